@@ -1,0 +1,263 @@
+#include "platform/rtl/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <dirent.h>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <fstream>
+
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/sysutils.h"
+
+namespace rtl {
+
+namespace {
+bool IsDelim(char16_t c) { return c == u'/' || c == u'\\'; }
+}
+
+std::string NativePath(std::u16string_view path) {
+  WideString p(path);
+  for (auto& c : p)
+    if (c == u'\\') c = u'/';
+  return WideToUtf8(p);
+}
+
+WideString FromNativePath(std::string_view native) { return Utf8ToWide(native); }
+
+bool FileExists(std::u16string_view path) {
+  struct stat st;
+  return !path.empty() && ::stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(std::u16string_view path) {
+  struct stat st;
+  return !path.empty() && ::stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CreateDir(std::u16string_view path) { return ::mkdir(NativePath(path).c_str(), 0777) == 0; }
+
+bool ForceDirectories(std::u16string_view path) {
+  WideString p = ExcludeTrailingPathDelimiter(path);
+  if (p.empty()) return false;
+  if (DirectoryExists(p)) return true;
+  WideString parent = ExtractFileDir(p);
+  if (!parent.empty() && parent != p && !DirectoryExists(parent) && !ForceDirectories(parent)) return false;
+  return CreateDir(p) || DirectoryExists(p);
+}
+
+bool DeleteFile(std::u16string_view path) { return FileExists(path) && ::unlink(NativePath(path).c_str()) == 0; }
+bool RemoveDir(std::u16string_view path) { return ::rmdir(NativePath(path).c_str()) == 0; }
+bool RenameFile(std::u16string_view from, std::u16string_view to) {
+  if (FileExists(to) || DirectoryExists(to)) return false;
+  return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+int64_t FileSize(std::u16string_view path) {
+  struct stat st;
+  if (::stat(NativePath(path).c_str(), &st) != 0) return -1;
+  return int64_t(st.st_size);
+}
+
+WideString ExtractFilePath(std::u16string_view path) {
+  size_t i = path.size();
+  while (i > 0 && !IsDelim(path[i - 1])) --i;
+  return WideString(path.substr(0, i));
+}
+
+WideString ExtractFileDir(std::u16string_view path) {
+  WideString p = ExtractFilePath(path);
+  if (p.size() > 1 && IsDelim(p.back())) p.pop_back();
+  return p;
+}
+
+WideString ExtractFileName(std::u16string_view path) {
+  size_t i = path.size();
+  while (i > 0 && !IsDelim(path[i - 1])) --i;
+  return WideString(path.substr(i));
+}
+
+WideString ExtractFileExt(std::u16string_view path) {
+  size_t i = path.size();
+  while (i > 0 && !IsDelim(path[i - 1]) && path[i - 1] != u'.') --i;
+  if (i > 0 && path[i - 1] == u'.') return WideString(path.substr(i - 1));
+  return {};
+}
+
+WideString ChangeFileExt(std::u16string_view path, std::u16string_view ext) {
+  size_t i = path.size();
+  while (i > 0 && !IsDelim(path[i - 1]) && path[i - 1] != u'.') --i;
+  if (i > 0 && path[i - 1] == u'.') return WideString(path.substr(0, i - 1)) + WideString(ext);
+  return WideString(path) + WideString(ext);
+}
+
+WideString IncludeTrailingPathDelimiter(std::u16string_view path) {
+  WideString p(path);
+  if (p.empty() || !IsDelim(p.back())) p.push_back(PathDelim);
+  return p;
+}
+
+WideString ExcludeTrailingPathDelimiter(std::u16string_view path) {
+  WideString p(path);
+  while (p.size() > 1 && IsDelim(p.back())) p.pop_back();
+  return p;
+}
+
+WideString ExpandFileName(std::u16string_view path) {
+  std::string n = NativePath(path);
+  if (n.empty() || n[0] != '/') {
+    char buf[PATH_MAX];
+    if (::getcwd(buf, sizeof buf)) n = std::string(buf) + "/" + n;
+  }
+  // Fold "." and ".." without touching the file system.
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= n.size()) {
+    size_t j = n.find('/', i);
+    if (j == std::string::npos) j = n.size();
+    std::string part = n.substr(i, j - i);
+    if (part == "..") { if (!parts.empty()) parts.pop_back(); }
+    else if (!part.empty() && part != ".") parts.push_back(part);
+    i = j + 1;
+  }
+  std::string r;
+  for (auto& p : parts) r += "/" + p;
+  if (r.empty()) r = "/";
+  if (n.size() > 1 && n.back() == '/') r += "/";
+  return FromNativePath(r);
+}
+
+WideString ExeFileName() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  return FromNativePath(std::string(buf, size_t(n)));
+}
+
+WideString ExeDir() { return ExtractFilePath(ExeFileName()); }
+
+WideString ConfigDir() {
+  std::string base;
+  if (const char* x = std::getenv("TESSIVO_CONFIG_DIR"); x && *x) base = x;
+  else if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = std::string(x) + "/tessivo";
+  else if (const char* h = std::getenv("HOME"); h && *h) base = std::string(h) + "/.config/tessivo";
+  else base = "/tmp/tessivo";
+  WideString w = FromNativePath(base);
+  ForceDirectories(w);
+  return IncludeTrailingPathDelimiter(w);
+}
+
+bool MatchesMask(std::u16string_view name, std::u16string_view mask) {
+  // "*.*" matches every name, also one without a dot.
+  if (mask == u"*.*" || mask == u"*") return true;
+  size_t n = 0, m = 0, starM = std::u16string_view::npos, starN = 0;
+  auto up = [](char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; };
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == u'?' || up(mask[m]) == up(name[n]))) { ++n; ++m; }
+    else if (m < mask.size() && mask[m] == u'*') { starM = m++; starN = n; }
+    else if (starM != std::u16string_view::npos) { m = starM + 1; n = ++starN; }
+    else return false;
+  }
+  while (m < mask.size() && (mask[m] == u'*' || (mask[m] == u'.' && m + 1 < mask.size() && mask[m + 1] == u'*' && m + 2 == mask.size())))
+    m += mask[m] == u'*' ? 1 : 2;
+  return m == mask.size();
+}
+
+namespace {
+int NextMatch(TSearchRec& sr) {
+  if (!sr.entries_) return 18;  // no more files
+  if (sr.next_ >= sr.entries_->size()) return 18;
+  const TSearchRec& e = (*sr.entries_)[sr.next_++];
+  sr.Name = e.Name;
+  sr.Attr = e.Attr;
+  sr.Size = e.Size;
+  sr.Time = e.Time;
+  return 0;
+}
+}  // namespace
+
+int FindFirst(std::u16string_view pattern, int attr, TSearchRec& sr) {
+  FindClose(sr);
+  WideString dir = ExtractFilePath(pattern);
+  WideString mask = ExtractFileName(pattern);
+  if (mask.empty()) mask = u"*";
+  std::string ndir = NativePath(dir.empty() ? u"./" : dir);
+  DIR* d = ::opendir(ndir.c_str());
+  if (!d) return 3;  // path not found
+  auto* entries = new std::vector<TSearchRec>();
+  while (dirent* de = ::readdir(d)) {
+    WideString name = FromNativePath(de->d_name);
+    if (!MatchesMask(name, mask)) continue;
+    struct stat st;
+    std::string full = ndir + (ndir.empty() || ndir.back() == '/' ? "" : "/") + de->d_name;
+    if (::stat(full.c_str(), &st) != 0) continue;
+    TSearchRec e;
+    e.Name = name;
+    e.Attr = S_ISDIR(st.st_mode) ? faDirectory : faArchive;
+    if (!(st.st_mode & S_IWUSR)) e.Attr |= faReadOnly;
+    if (de->d_name[0] == '.' && name != u"." && name != u"..") e.Attr |= faHidden;
+    if ((e.Attr & faDirectory) && !(attr & faDirectory)) continue;
+    if ((e.Attr & faHidden) && !(attr & faHidden)) continue;
+    e.Size = S_ISDIR(st.st_mode) ? 0 : int64_t(st.st_size);
+    e.Time = UnixToDateTime(double(st.st_mtime), true);
+    entries->push_back(std::move(e));
+  }
+  ::closedir(d);
+  std::sort(entries->begin(), entries->end(), [](const TSearchRec& a, const TSearchRec& b) {
+    int c = CompareText(std::u16string_view(a.Name), std::u16string_view(b.Name));
+    return c != 0 ? c < 0 : CompareStr(std::u16string_view(a.Name), std::u16string_view(b.Name)) < 0;
+  });
+  sr.entries_ = entries;
+  sr.next_ = 0;
+  sr.findAttr_ = attr;
+  int r = NextMatch(sr);
+  if (r != 0) FindClose(sr);
+  return r;
+}
+
+int FindNext(TSearchRec& sr) { return NextMatch(sr); }
+
+void FindClose(TSearchRec& sr) {
+  delete sr.entries_;
+  sr.entries_ = nullptr;
+  sr.next_ = 0;
+}
+
+bool TryReadFileBytes(std::u16string_view path, std::string& bytes) {
+  std::ifstream f(NativePath(path), std::ios::binary);
+  if (!f) return false;
+  bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return true;
+}
+
+std::string ReadFileBytes(std::u16string_view path) {
+  std::string b;
+  if (!TryReadFileBytes(path, b)) throw EFOpenError(FormatW(Utf8ToWide(msg::FOpenError), {WideString(path)}));
+  return b;
+}
+
+void WriteFileBytes(std::u16string_view path, std::string_view bytes) {
+  std::ofstream f(NativePath(path), std::ios::binary | std::ios::trunc);
+  if (!f) throw EFCreateError(FormatW(Utf8ToWide(msg::FCreateError), {WideString(path)}));
+  f.write(bytes.data(), std::streamsize(bytes.size()));
+  if (!f) throw EWriteError(msg::WriteError);
+}
+
+std::vector<WideString> LoadAnsiLines(std::u16string_view path) {
+  std::vector<WideString> r;
+  for (auto& l : SplitLines(std::string_view(ReadFileBytes(path)))) r.push_back(AnsiToWide(l));
+  return r;
+}
+
+void SaveAnsiLines(std::u16string_view path, const std::vector<WideString>& lines) {
+  std::string out;
+  for (auto& l : lines) {
+    out += WideToAnsi(l);
+    out += "\r\n";
+  }
+  WriteFileBytes(path, out);
+}
+
+}  // namespace rtl

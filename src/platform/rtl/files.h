@@ -1,0 +1,82 @@
+// File routines with the class library's names. Paths are WideStrings; both
+// "/" and "\" separate folders (the program builds paths with either), and the
+// file system is reached with "/" in UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/codepage.h"
+
+namespace rtl {
+
+constexpr char16_t PathDelim = u'/';
+
+// Native (UTF-8, "/"-separated) form of a program path.
+std::string NativePath(std::u16string_view path);
+WideString FromNativePath(std::string_view native);
+
+bool FileExists(std::u16string_view path);       // a regular file
+bool DirectoryExists(std::u16string_view path);
+bool CreateDir(std::u16string_view path);
+bool ForceDirectories(std::u16string_view path);
+bool DeleteFile(std::u16string_view path);
+bool RemoveDir(std::u16string_view path);
+bool RenameFile(std::u16string_view from, std::u16string_view to);
+int64_t FileSize(std::u16string_view path);      // -1 when missing
+
+WideString ExtractFilePath(std::u16string_view path);  // up to and including the last delimiter
+WideString ExtractFileDir(std::u16string_view path);   // without the trailing delimiter
+WideString ExtractFileName(std::u16string_view path);
+WideString ExtractFileExt(std::u16string_view path);   // with the dot, "" when none
+WideString ChangeFileExt(std::u16string_view path, std::u16string_view ext);
+WideString IncludeTrailingPathDelimiter(std::u16string_view path);
+WideString ExcludeTrailingPathDelimiter(std::u16string_view path);
+WideString ExpandFileName(std::u16string_view path);
+
+// The running executable's full path and folder (with a trailing delimiter).
+WideString ExeFileName();
+WideString ExeDir();
+// The user's configuration folder for the program (created on demand).
+WideString ConfigDir();
+
+// Directory listing.
+constexpr int faReadOnly = 0x01;
+constexpr int faHidden = 0x02;
+constexpr int faSysFile = 0x04;
+constexpr int faVolumeID = 0x08;
+constexpr int faDirectory = 0x10;
+constexpr int faArchive = 0x20;
+constexpr int faAnyFile = 0x3F;
+
+struct TSearchRec {
+  WideString Name;
+  int Attr = 0;
+  int64_t Size = 0;
+  double Time = 0;  // modification time as TDateTime (local)
+  // Listing state.
+  std::vector<TSearchRec>* entries_ = nullptr;
+  size_t next_ = 0;
+  int findAttr_ = 0;
+};
+// FindFirst("folder/*.mp4", faAnyFile, sr): 0 on success, non-zero when
+// nothing matches. Names come sorted case-insensitively, "." and ".." first
+// for folders; files always match, folders only when faDirectory is asked.
+// "*" and "?" match as on the original platform ("*.*" matches every name).
+int FindFirst(std::u16string_view pattern, int attr, TSearchRec& sr);
+int FindNext(TSearchRec& sr);
+void FindClose(TSearchRec& sr);
+// Wildcard match of a name, case-insensitive.
+bool MatchesMask(std::u16string_view name, std::u16string_view mask);
+
+// Whole-file access. Reading a missing file throws EFOpenError.
+std::string ReadFileBytes(std::u16string_view path);
+void WriteFileBytes(std::u16string_view path, std::string_view bytes);  // EFCreateError on failure
+bool TryReadFileBytes(std::u16string_view path, std::string& bytes);
+
+// Text files in the ANSI code page with CR LF line ends.
+std::vector<WideString> LoadAnsiLines(std::u16string_view path);
+void SaveAnsiLines(std::u16string_view path, const std::vector<WideString>& lines);
+
+}  // namespace rtl
