@@ -260,4 +260,42 @@ void SaveAnsiLines(std::u16string_view path, const std::vector<WideString>& line
   WriteFileBytes(path, out);
 }
 
+TextEncoding DetectTextEncoding(std::string_view b, size_t* bomLength) {
+  auto starts = [&](std::string_view mark) { return b.substr(0, mark.size()) == mark; };
+  TextEncoding e = TextEncoding::Ansi;
+  size_t n = 0;
+  if (starts("\xEF\xBB\xBF")) { e = TextEncoding::Utf8; n = 3; }
+  else if (starts("\xFF\xFE")) { e = TextEncoding::Utf16LE; n = 2; }
+  else if (starts("\xFE\xFF")) { e = TextEncoding::Utf16BE; n = 2; }
+  if (bomLength) *bomLength = n;
+  return e;
+}
+
+WideString DecodeText(std::string_view bytes, UINT codePage) {
+  size_t bom = 0;
+  TextEncoding e = DetectTextEncoding(bytes, &bom);
+  std::string_view body = bytes.substr(bom);
+  switch (e) {
+    case TextEncoding::Ansi: return AnsiToWide(body, codePage);
+    case TextEncoding::Utf8: return Utf8ToWide(body);
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE: {
+      WideString w;
+      w.reserve(body.size() / 2);
+      const bool le = e == TextEncoding::Utf16LE;
+      for (size_t i = 0; i + 1 < body.size(); i += 2) {
+        unsigned a = static_cast<unsigned char>(body[i]);
+        unsigned b = static_cast<unsigned char>(body[i + 1]);
+        w.push_back(char16_t(le ? (a | (b << 8)) : ((a << 8) | b)));
+      }
+      return w;
+    }
+  }
+  return {};
+}
+
+std::vector<WideString> LoadTextLines(std::u16string_view path) {
+  return SplitLines(std::u16string_view(DecodeText(ReadFileBytes(path))));
+}
+
 }  // namespace rtl

@@ -79,4 +79,17 @@ bool TryReadFileBytes(std::u16string_view path, std::string& bytes);
 std::vector<WideString> LoadAnsiLines(std::u16string_view path);
 void SaveAnsiLines(std::u16string_view path, const std::vector<WideString>& lines);
 
+// Text encodings recognised by their byte-order mark.
+enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+// The encoding a byte-order mark names (EF BB BF, FF FE, FE FF), Ansi when
+// there is none; bomLength receives the mark's length (0 without one).
+TextEncoding DetectTextEncoding(std::string_view bytes, size_t* bomLength = nullptr);
+// Decodes file contents: the byte-order mark decides, else the given code
+// page. The mark itself is not part of the result; a trailing odd byte of
+// UTF-16 text is dropped.
+WideString DecodeText(std::string_view bytes, UINT codePage = CP_ACP);
+// A text file's lines, honouring a byte-order mark and else the ANSI code
+// page; CR LF, lone CR and lone LF all end a line. A missing file throws EFOpenError.
+std::vector<WideString> LoadTextLines(std::u16string_view path);
+
 }  // namespace rtl
