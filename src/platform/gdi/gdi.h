@@ -1,0 +1,446 @@
+// The drawing interface: device contexts, drawing objects, regions, clipping,
+// rectangles. Names and numeric constants are the platform's; the functions
+// live in the global namespace so that drawing code reads as it always has.
+// Extensions used by the window system (device contexts over surfaces, region
+// rectangles) live in namespace gdi.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gdi/surface.h"
+#include "platform/rtl/windef.h"
+
+// ---------------------------------------------------------------------------
+// Rectangles
+// ---------------------------------------------------------------------------
+BOOL SetRect(RECT* rc, int left, int top, int right, int bottom);
+BOOL SetRectEmpty(RECT* rc);
+BOOL CopyRect(RECT* dst, const RECT* src);
+BOOL OffsetRect(RECT* rc, int dx, int dy);
+BOOL InflateRect(RECT* rc, int dx, int dy);
+// Returns FALSE (and an empty *dst) when the rectangles do not overlap.
+BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b);
+BOOL UnionRect(RECT* dst, const RECT* a, const RECT* b);
+// a minus b when b covers a whole side of a; otherwise a itself.
+BOOL SubtractRect(RECT* dst, const RECT* a, const RECT* b);
+BOOL PtInRect(const RECT* rc, POINT pt);
+BOOL IsRectEmpty(const RECT* rc);
+BOOL EqualRect(const RECT* a, const RECT* b);
+
+// ---------------------------------------------------------------------------
+// Objects
+// ---------------------------------------------------------------------------
+// GetObjectType results.
+constexpr DWORD OBJ_PEN = 1;
+constexpr DWORD OBJ_BRUSH = 2;
+constexpr DWORD OBJ_DC = 3;
+constexpr DWORD OBJ_PAL = 5;
+constexpr DWORD OBJ_FONT = 6;
+constexpr DWORD OBJ_BITMAP = 7;
+constexpr DWORD OBJ_REGION = 8;
+constexpr DWORD OBJ_MEMDC = 10;
+constexpr DWORD OBJ_EXTPEN = 11;
+
+// Stock objects.
+constexpr int WHITE_BRUSH = 0;
+constexpr int LTGRAY_BRUSH = 1;
+constexpr int GRAY_BRUSH = 2;
+constexpr int DKGRAY_BRUSH = 3;
+constexpr int BLACK_BRUSH = 4;
+constexpr int NULL_BRUSH = 5;
+constexpr int HOLLOW_BRUSH = NULL_BRUSH;
+constexpr int WHITE_PEN = 6;
+constexpr int BLACK_PEN = 7;
+constexpr int NULL_PEN = 8;
+constexpr int OEM_FIXED_FONT = 10;
+constexpr int ANSI_FIXED_FONT = 11;
+constexpr int ANSI_VAR_FONT = 12;
+constexpr int SYSTEM_FONT = 13;
+constexpr int DEVICE_DEFAULT_FONT = 14;
+constexpr int DEFAULT_PALETTE = 15;
+constexpr int SYSTEM_FIXED_FONT = 16;
+constexpr int DEFAULT_GUI_FONT = 17;
+constexpr int DC_BRUSH = 18;
+constexpr int DC_PEN = 19;
+
+HGDIOBJ GetStockObject(int index);
+// Selects a pen, brush, font or bitmap and returns the previous one; selecting
+// a region sets the clip region and returns its complexity (as a handle value).
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj);
+HGDIOBJ GetCurrentObject(HDC dc, UINT type);
+// A selected object is freed once it is no longer selected anywhere. Stock
+// objects are never freed.
+BOOL DeleteObject(HGDIOBJ obj);
+DWORD GetObjectType(HGDIOBJ obj);
+COLORREF SetDCBrushColor(HDC dc, COLORREF color);
+COLORREF GetDCBrushColor(HDC dc);
+COLORREF SetDCPenColor(HDC dc, COLORREF color);
+COLORREF GetDCPenColor(HDC dc);
+
+// Brushes.
+constexpr UINT BS_SOLID = 0;
+constexpr UINT BS_NULL = 1;
+constexpr UINT BS_HOLLOW = BS_NULL;
+constexpr UINT BS_HATCHED = 2;
+constexpr UINT BS_PATTERN = 3;
+constexpr int HS_HORIZONTAL = 0;
+constexpr int HS_VERTICAL = 1;
+constexpr int HS_FDIAGONAL = 2;
+constexpr int HS_BDIAGONAL = 3;
+constexpr int HS_CROSS = 4;
+constexpr int HS_DIAGCROSS = 5;
+struct LOGBRUSH {
+  UINT lbStyle = BS_SOLID;
+  COLORREF lbColor = 0;
+  ULONG_PTR lbHatch = 0;
+};
+HBRUSH CreateSolidBrush(COLORREF color);
+HBRUSH CreateHatchBrush(int hatch, COLORREF color);
+HBRUSH CreatePatternBrush(HBITMAP bitmap);
+HBRUSH CreateBrushIndirect(const LOGBRUSH* lb);
+
+// Pens.
+constexpr int PS_SOLID = 0;
+constexpr int PS_DASH = 1;
+constexpr int PS_DOT = 2;
+constexpr int PS_DASHDOT = 3;
+constexpr int PS_DASHDOTDOT = 4;
+constexpr int PS_NULL = 5;
+constexpr int PS_INSIDEFRAME = 6;
+struct LOGPEN {
+  UINT lopnStyle = PS_SOLID;
+  POINT lopnWidth;
+  COLORREF lopnColor = 0;
+};
+HPEN CreatePen(int style, int width, COLORREF color);
+HPEN CreatePenIndirect(const LOGPEN* lp);
+
+// ---------------------------------------------------------------------------
+// Bitmaps
+// ---------------------------------------------------------------------------
+struct BITMAP {
+  LONG bmType = 0;
+  LONG bmWidth = 0;
+  LONG bmHeight = 0;
+  LONG bmWidthBytes = 0;
+  WORD bmPlanes = 1;
+  WORD bmBitsPixel = 0;
+  void* bmBits = nullptr;
+};
+// A device-dependent bitmap: 1 bit per pixel (monochrome) or the display's 32.
+// bits (may be nullptr) holds rows padded to 16 bits, top row first.
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+// The format of the DC's surface: monochrome for a memory DC that still has
+// its initial bitmap, 32 bits otherwise. Starts black.
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+// GetObject on a bitmap fills BITMAP (or DIBSECTION for DIB sections); on a
+// pen LOGPEN, on a brush LOGBRUSH, on a font LOGFONT. Returns bytes written, or
+// the size needed when out is nullptr.
+int GetObjectA(HGDIOBJ obj, int size, void* out);
+int GetObjectW(HGDIOBJ obj, int size, void* out);
+inline int GetObject(HGDIOBJ obj, int size, void* out) { return GetObjectW(obj, size, out); }
+BOOL GetBitmapDimensionEx(HBITMAP bitmap, SIZE* size);
+
+// ---------------------------------------------------------------------------
+// Fonts
+// ---------------------------------------------------------------------------
+constexpr int LF_FACESIZE = 32;
+constexpr int FW_DONTCARE = 0;
+constexpr int FW_THIN = 100;
+constexpr int FW_LIGHT = 300;
+constexpr int FW_NORMAL = 400;
+constexpr int FW_MEDIUM = 500;
+constexpr int FW_SEMIBOLD = 600;
+constexpr int FW_BOLD = 700;
+constexpr int FW_HEAVY = 900;
+constexpr BYTE ANSI_CHARSET = 0;
+constexpr BYTE DEFAULT_CHARSET = 1;
+constexpr BYTE SYMBOL_CHARSET = 2;
+constexpr BYTE GB2312_CHARSET = 134;
+constexpr BYTE OUT_DEFAULT_PRECIS = 0;
+constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
+constexpr BYTE DEFAULT_QUALITY = 0;
+constexpr BYTE NONANTIALIASED_QUALITY = 3;
+constexpr BYTE ANTIALIASED_QUALITY = 4;
+constexpr BYTE CLEARTYPE_QUALITY = 5;
+constexpr BYTE DEFAULT_PITCH = 0;
+constexpr BYTE FIXED_PITCH = 1;
+constexpr BYTE VARIABLE_PITCH = 2;
+constexpr BYTE FF_DONTCARE = 0x00;
+constexpr BYTE FF_ROMAN = 0x10;
+constexpr BYTE FF_SWISS = 0x20;
+constexpr BYTE FF_MODERN = 0x30;
+
+// lfHeight < 0: character height (em size) in pixels; > 0: cell height
+// (ascent + descent); 0: a default size.
+struct LOGFONTA {
+  LONG lfHeight = 0;
+  LONG lfWidth = 0;
+  LONG lfEscapement = 0;
+  LONG lfOrientation = 0;
+  LONG lfWeight = 0;
+  BYTE lfItalic = 0;
+  BYTE lfUnderline = 0;
+  BYTE lfStrikeOut = 0;
+  BYTE lfCharSet = 0;
+  BYTE lfOutPrecision = 0;
+  BYTE lfClipPrecision = 0;
+  BYTE lfQuality = 0;
+  BYTE lfPitchAndFamily = 0;
+  char lfFaceName[LF_FACESIZE] = {};
+};
+struct LOGFONTW {
+  LONG lfHeight = 0;
+  LONG lfWidth = 0;
+  LONG lfEscapement = 0;
+  LONG lfOrientation = 0;
+  LONG lfWeight = 0;
+  BYTE lfItalic = 0;
+  BYTE lfUnderline = 0;
+  BYTE lfStrikeOut = 0;
+  BYTE lfCharSet = 0;
+  BYTE lfOutPrecision = 0;
+  BYTE lfClipPrecision = 0;
+  BYTE lfQuality = 0;
+  BYTE lfPitchAndFamily = 0;
+  WCHAR lfFaceName[LF_FACESIZE] = {};
+};
+typedef LOGFONTW LOGFONT;
+HFONT CreateFontIndirectA(const LOGFONTA* lf);
+HFONT CreateFontIndirectW(const LOGFONTW* lf);
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                  DWORD quality, DWORD pitchAndFamily, LPCSTR face);
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                  DWORD quality, DWORD pitchAndFamily, LPCWSTR face);
+
+// ---------------------------------------------------------------------------
+// Device contexts
+// ---------------------------------------------------------------------------
+// A memory DC starts with a 1 x 1 monochrome bitmap selected.
+HDC CreateCompatibleDC(HDC dc);
+BOOL DeleteDC(HDC dc);
+// Returns the new save level (1, 2, ...), 0 on failure.
+int SaveDC(HDC dc);
+// level > 0: back to that level; level < 0: that many levels back.
+BOOL RestoreDC(HDC dc, int level);
+
+// Logical to device mapping: device = logical - window origin + viewport origin.
+BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old);
+BOOL GetViewportOrgEx(HDC dc, POINT* org);
+BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* old);
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* old);
+BOOL GetWindowOrgEx(HDC dc, POINT* org);
+BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, POINT* old);
+BOOL LPtoDP(HDC dc, POINT* pts, int count);
+BOOL DPtoLP(HDC dc, POINT* pts, int count);
+BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* old);
+BOOL GetBrushOrgEx(HDC dc, POINT* org);
+
+// Colours and modes.
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+constexpr int BLACKONWHITE = 1;
+constexpr int WHITEONBLACK = 2;
+constexpr int COLORONCOLOR = 3;
+constexpr int HALFTONE = 4;
+constexpr int STRETCH_ANDSCANS = BLACKONWHITE;
+constexpr int STRETCH_ORSCANS = WHITEONBLACK;
+constexpr int STRETCH_DELETESCANS = COLORONCOLOR;
+constexpr int STRETCH_HALFTONE = HALFTONE;
+constexpr int R2_BLACK = 1;
+constexpr int R2_NOTMERGEPEN = 2;
+constexpr int R2_MASKNOTPEN = 3;
+constexpr int R2_NOTCOPYPEN = 4;
+constexpr int R2_MASKPENNOT = 5;
+constexpr int R2_NOT = 6;
+constexpr int R2_XORPEN = 7;
+constexpr int R2_NOTMASKPEN = 8;
+constexpr int R2_MASKPEN = 9;
+constexpr int R2_NOTXORPEN = 10;
+constexpr int R2_NOP = 11;
+constexpr int R2_MERGENOTPEN = 12;
+constexpr int R2_COPYPEN = 13;
+constexpr int R2_MERGEPENNOT = 14;
+constexpr int R2_MERGEPEN = 15;
+constexpr int R2_WHITE = 16;
+constexpr int ALTERNATE = 1;
+constexpr int WINDING = 2;
+constexpr int MM_TEXT = 1;
+COLORREF SetTextColor(HDC dc, COLORREF color);
+COLORREF GetTextColor(HDC dc);
+COLORREF SetBkColor(HDC dc, COLORREF color);
+COLORREF GetBkColor(HDC dc);
+int SetBkMode(HDC dc, int mode);
+int GetBkMode(HDC dc);
+int SetStretchBltMode(HDC dc, int mode);
+int GetStretchBltMode(HDC dc);
+int SetROP2(HDC dc, int rop2);
+int GetROP2(HDC dc);
+int SetPolyFillMode(HDC dc, int mode);
+int GetPolyFillMode(HDC dc);
+int SetMapMode(HDC dc, int mode);
+int GetMapMode(HDC dc);
+
+// GetDeviceCaps indexes.
+constexpr int HORZRES = 8;
+constexpr int VERTRES = 10;
+constexpr int BITSPIXEL = 12;
+constexpr int PLANES = 14;
+constexpr int NUMCOLORS = 24;
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+int GetDeviceCaps(HDC dc, int index);
+
+// ---------------------------------------------------------------------------
+// Regions
+// ---------------------------------------------------------------------------
+constexpr int ERROR = 0;
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+constexpr int COMPLEXREGION = 3;
+constexpr int RGN_ERROR = ERROR;
+constexpr int RGN_AND = 1;
+constexpr int RGN_OR = 2;
+constexpr int RGN_XOR = 3;
+constexpr int RGN_DIFF = 4;
+constexpr int RGN_COPY = 5;
+constexpr DWORD RDH_RECTANGLES = 1;
+
+struct RGNDATAHEADER {
+  DWORD dwSize = sizeof(RGNDATAHEADER);
+  DWORD iType = RDH_RECTANGLES;
+  DWORD nCount = 0;
+  DWORD nRgnSize = 0;
+  RECT rcBound;
+};
+// The header followed by nCount rectangles.
+struct RGNDATA {
+  RGNDATAHEADER rdh;
+  char Buffer[1];
+};
+struct XFORM {
+  float eM11 = 1, eM12 = 0, eM21 = 0, eM22 = 1, eDx = 0, eDy = 0;
+};
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+HRGN CreateRectRgnIndirect(const RECT* rc);
+// Rounded corners are quarter ellipses of widthEllipse x heightEllipse.
+HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int widthEllipse, int heightEllipse);
+HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
+HRGN CreateEllipticRgnIndirect(const RECT* rc);
+// A pixel belongs to the polygon when its centre lies inside (fill mode
+// ALTERNATE or WINDING).
+HRGN CreatePolygonRgn(const POINT* pts, int count, int fillMode);
+// xform may be nullptr; only translations and scalings are honoured.
+HRGN ExtCreateRegion(const XFORM* xform, DWORD size, const RGNDATA* data);
+// dst may be one of the sources.
+int CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode);
+int OffsetRgn(HRGN rgn, int dx, int dy);
+BOOL PtInRegion(HRGN rgn, int x, int y);
+BOOL RectInRegion(HRGN rgn, const RECT* rc);
+int GetRgnBox(HRGN rgn, RECT* rc);
+// Writes the region's rectangles (bands top to bottom, left to right inside a
+// band). Returns the size needed when data is nullptr or size is too small
+// (nothing written then), otherwise the size written; 0 on error.
+DWORD GetRegionData(HRGN rgn, DWORD size, RGNDATA* data);
+BOOL EqualRgn(HRGN a, HRGN b);
+BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom);
+BOOL FillRgn(HDC dc, HRGN rgn, HBRUSH brush);
+BOOL FrameRgn(HDC dc, HRGN rgn, HBRUSH brush, int width, int height);
+BOOL PaintRgn(HDC dc, HRGN rgn);
+BOOL InvertRgn(HDC dc, HRGN rgn);
+
+// ---------------------------------------------------------------------------
+// Clipping (regions passed in are in device coordinates and are copied)
+// ---------------------------------------------------------------------------
+int SelectClipRgn(HDC dc, HRGN rgn);
+int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode);
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
+int OffsetClipRgn(HDC dc, int dx, int dy);
+// Bounds of the visible part in logical coordinates.
+int GetClipBox(HDC dc, RECT* rc);
+// 1 and a copy in rgn when the DC has a clip region, 0 when it has none, -1 on error.
+int GetClipRgn(HDC dc, HRGN rgn);
+BOOL RectVisible(HDC dc, const RECT* rc);
+BOOL PtVisible(HDC dc, int x, int y);
+
+// ---------------------------------------------------------------------------
+// Filling
+// ---------------------------------------------------------------------------
+// brush may be a system colour index + 1 (COLOR_WINDOW + 1, ...).
+int FillRect(HDC dc, const RECT* rc, HBRUSH brush);
+int FrameRect(HDC dc, const RECT* rc, HBRUSH brush);
+BOOL InvertRect(HDC dc, const RECT* rc);
+
+// ---------------------------------------------------------------------------
+// System colours of the classic scheme
+// ---------------------------------------------------------------------------
+constexpr int COLOR_SCROLLBAR = 0;
+constexpr int COLOR_BACKGROUND = 1;
+constexpr int COLOR_DESKTOP = COLOR_BACKGROUND;
+constexpr int COLOR_ACTIVECAPTION = 2;
+constexpr int COLOR_INACTIVECAPTION = 3;
+constexpr int COLOR_MENU = 4;
+constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_WINDOWFRAME = 6;
+constexpr int COLOR_MENUTEXT = 7;
+constexpr int COLOR_WINDOWTEXT = 8;
+constexpr int COLOR_CAPTIONTEXT = 9;
+constexpr int COLOR_ACTIVEBORDER = 10;
+constexpr int COLOR_INACTIVEBORDER = 11;
+constexpr int COLOR_APPWORKSPACE = 12;
+constexpr int COLOR_HIGHLIGHT = 13;
+constexpr int COLOR_HIGHLIGHTTEXT = 14;
+constexpr int COLOR_BTNFACE = 15;
+constexpr int COLOR_3DFACE = COLOR_BTNFACE;
+constexpr int COLOR_BTNSHADOW = 16;
+constexpr int COLOR_3DSHADOW = COLOR_BTNSHADOW;
+constexpr int COLOR_GRAYTEXT = 17;
+constexpr int COLOR_BTNTEXT = 18;
+constexpr int COLOR_INACTIVECAPTIONTEXT = 19;
+constexpr int COLOR_BTNHIGHLIGHT = 20;
+constexpr int COLOR_3DHIGHLIGHT = COLOR_BTNHIGHLIGHT;
+constexpr int COLOR_3DHILIGHT = COLOR_BTNHIGHLIGHT;
+constexpr int COLOR_BTNHILIGHT = COLOR_BTNHIGHLIGHT;
+constexpr int COLOR_3DDKSHADOW = 21;
+constexpr int COLOR_3DLIGHT = 22;
+constexpr int COLOR_INFOTEXT = 23;
+constexpr int COLOR_INFOBK = 24;
+constexpr int COLOR_HOTLIGHT = 26;
+constexpr int COLOR_GRADIENTACTIVECAPTION = 27;
+constexpr int COLOR_GRADIENTINACTIVECAPTION = 28;
+constexpr int COLOR_MENUHILIGHT = 29;
+constexpr int COLOR_MENUBAR = 30;
+DWORD GetSysColor(int index);
+// A stock brush of the colour; never freed.
+HBRUSH GetSysColorBrush(int index);
+// Changes entries of the table (the brushes follow).
+BOOL SetSysColors(int count, const int* indexes, const COLORREF* colors);
+
+// ---------------------------------------------------------------------------
+// Extensions for the window system
+// ---------------------------------------------------------------------------
+namespace gdi {
+
+// A DC drawing into surface, with logical (0,0) at (originX, originY) of the
+// surface, restricted to clip (in the DC's device coordinates, that is relative
+// to the origin; nullptr: the whole surface). The region is copied. The surface
+// must outlive the DC (DeleteDC frees it).
+HDC CreateSurfaceDC(Surface* surface, int originX, int originY, HRGN clip);
+// Re-targets a DC made by CreateSurfaceDC (window moved, surface resized or
+// visible part changed) without touching its drawing state.
+BOOL SetSurfaceDC(HDC dc, Surface* surface, int originX, int originY, HRGN clip);
+// The surface a DC draws into (the selected bitmap's for memory DCs) and the
+// DC's origin on it.
+Surface* GetDCSurface(HDC dc);
+POINT GetDCOrigin(HDC dc);
+// The region's rectangles in band order.
+std::vector<RECT> GetRegionRects(HRGN rgn);
+// Region made of rectangles (they may overlap).
+HRGN CreateRegionFromRects(const RECT* rects, size_t count);
+
+}  // namespace gdi
