@@ -59,8 +59,22 @@ iconv_t GetConverter(const char* to, const char* from) {
 
 }  // namespace
 
+// A byte that can follow a lead byte. A lead byte before anything else
+// stands alone (and becomes "?"), so that it never swallows a line break.
+static bool IsTrailByte(unsigned char b, UINT cp) {
+  switch (cp) {
+    case 936: case 950: case 949: return b >= 0x40 && b != 0x7F && b != 0xFF;
+    case 932: return b >= 0x40 && b != 0x7F && b <= 0xFC;
+    default: return false;
+  }
+}
+
 UINT GetACP() { return g_acp.load(); }
-UINT SetACP(UINT codePage) { return g_acp.exchange(Resolve(codePage) == 0 ? 936 : codePage); }
+UINT SetACP(UINT codePage) {
+  // The aliases name no page of their own: they bring back the default.
+  if (codePage == CP_ACP || codePage == CP_THREAD_ACP || codePage == CP_OEMCP) codePage = 936;
+  return g_acp.exchange(codePage);
+}
 
 bool IsDBCSCodePage(UINT codePage) {
   UINT cp = Resolve(codePage);
@@ -126,7 +140,10 @@ WideString AnsiToWide(std::string_view s, UINT codePage) {
   iconv_t cd = GetConverter("UTF-16LE", name);
   size_t i = 0;
   while (i < s.size()) {
-    size_t n = (IsDBCSLeadByte(static_cast<unsigned char>(s[i]), cp) && i + 1 < s.size()) ? 2 : 1;
+    size_t n = (IsDBCSLeadByte(static_cast<unsigned char>(s[i]), cp) && i + 1 < s.size() &&
+                IsTrailByte(static_cast<unsigned char>(s[i + 1]), cp))
+                   ? 2
+                   : 1;
     char in_buf[2] = {s[i], n == 2 ? s[i + 1] : '\0'};
     char* in = in_buf;
     size_t inLeft = n;

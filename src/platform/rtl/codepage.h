@@ -15,7 +15,8 @@ namespace rtl {
 
 // The process ANSI code page (CP_ACP, CP_THREAD_ACP and CP_OEMCP all mean it).
 UINT GetACP();
-// Switches the process ANSI code page (tests use 1252). Returns the old one.
+// Switches the process ANSI code page (tests use 1252); an alias (CP_ACP...)
+// brings back the default, 936. Returns the old one.
 UINT SetACP(UINT codePage);
 // True when the code page has lead bytes (936).
 bool IsDBCSCodePage(UINT codePage = CP_ACP);

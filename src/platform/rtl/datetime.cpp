@@ -80,6 +80,12 @@ TDateTime Now() {
   return EncodeDate(st.wYear, st.wMonth, st.wDay) + EncodeTime(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
 }
 
+TDateTime NowUTC() {
+  SYSTEMTIME st;
+  GetSystemTime(&st);
+  return EncodeDate(st.wYear, st.wMonth, st.wDay) + EncodeTime(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
+}
+
 TDateTime Date() { return std::floor(Now()); }
 
 namespace {
@@ -123,24 +129,64 @@ void DecodeTime(TDateTime d, int& hour, int& min, int& sec, int& msec) {
   hour = int(ms / 3600000); min = int(ms / 60000 % 60); sec = int(ms / 1000 % 60); msec = int(ms % 1000);
 }
 
-WideString FormatDateTime(std::u16string_view p, TDateTime dt) {
-  int y, mo, d, h, mi, s, ms;
-  DecodeDate(dt, y, mo, d);
-  DecodeTime(dt, h, mi, s, ms);
-  static const char* const kMonths[] = {"January", "February", "March", "April", "May", "June", "July",
-                                        "August", "September", "October", "November", "December"};
-  WideString out;
+namespace {
+
+const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+// The formats that the single-letter specifiers stand for.
+constexpr std::u16string_view kShortDate = u"yyyy-mm-dd";
+constexpr std::u16string_view kLongDate = u"yyyy'\u5e74'm'\u6708'd'\u65e5'";
+constexpr std::u16string_view kShortTime = u"hh:nn";
+constexpr std::u16string_view kLongTime = u"hh:nn:ss";
+
+char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+
+bool StartsNoCase(std::u16string_view s, size_t i, std::u16string_view what) {
+  if (i + what.size() > s.size()) return false;
+  for (size_t k = 0; k < what.size(); ++k)
+    if (Lower(s[i + k]) != what[k]) return false;
+  return true;
+}
+
+// True when the pattern (outside quoted text) asks for a 12-hour clock.
+bool HasAmPm(std::u16string_view p) {
+  for (size_t i = 0; i < p.size(); ++i) {
+    if (p[i] == u'"' || p[i] == u'\'') {
+      size_t j = p.find(p[i], i + 1);
+      if (j == std::u16string_view::npos) return false;
+      i = j;
+      continue;
+    }
+    if (StartsNoCase(p, i, u"am/pm") || StartsNoCase(p, i, u"a/p") || StartsNoCase(p, i, u"ampm")) return true;
+  }
+  return false;
+}
+
+struct DateParts {
+  int y, mo, d, h, mi, s, ms, dow;
+};
+
+void Emit(std::u16string_view p, const DateParts& t, WideString& out, int depth) {
+  const bool twelve = HasAmPm(p);
   bool lastWasHour = false;
-  auto num = [&](int v, int w) {
-    std::string t = std::to_string(v);
-    while (int(t.size()) < w) t.insert(0, "0");
-    out += AsciiToWide(t);
+  auto num = [&](int v, size_t w) {
+    std::string digits = std::to_string(v);
+    if (digits.size() < w) digits = std::string(w - digits.size(), '0') + digits;
+    out += AsciiToWide(digits);
+  };
+  auto sub = [&](std::u16string_view format) {
+    if (depth < 2) Emit(format, t, out, depth + 1);
   };
   size_t i = 0;
-  auto run = [&](char16_t c) { size_t n = 0; while (i + n < p.size() && (p[i + n] | 0x20) == (c | 0x20)) ++n; return n; };
+  auto run = [&](char16_t c) {
+    size_t n = 0;
+    while (i + n < p.size() && Lower(p[i + n]) == c) ++n;
+    return n;
+  };
   while (i < p.size()) {
     char16_t c = p[i];
-    char16_t lc = char16_t(c | 0x20);
+    char16_t lc = Lower(c);
     if (c == u'"' || c == u'\'') {
       size_t j = p.find(c, i + 1);
       if (j == std::u16string_view::npos) j = p.size();
@@ -148,23 +194,111 @@ WideString FormatDateTime(std::u16string_view p, TDateTime dt) {
       i = j + 1;
       continue;
     }
-    if (lc == u'y') { size_t n = run(u'y'); if (n <= 2) num(y % 100, 2); else num(y, 4); i += n; lastWasHour = false; continue; }
-    if (lc == u'm') {
-      size_t n = run(u'm');
-      if (lastWasHour && n <= 2) num(mi, int(n));
-      else if (n <= 2) num(mo, int(n));
-      else if (n == 3) out += AsciiToWide(std::string(kMonths[mo - 1]).substr(0, 3));
-      else out += AsciiToWide(kMonths[mo - 1]);
-      i += n; lastWasHour = false; continue;
+    if (lc == u'a') {
+      // am/pm, a/p and ampm keep the letter case the pattern gives them.
+      bool pm = t.h >= 12;
+      if (StartsNoCase(p, i, u"am/pm")) {
+        out += p.substr(pm ? i + 3 : i, 2);
+        i += 5;
+        continue;
+      }
+      if (StartsNoCase(p, i, u"a/p")) {
+        out.push_back(p[pm ? i + 2 : i]);
+        i += 3;
+        continue;
+      }
+      if (StartsNoCase(p, i, u"ampm")) {
+        out += pm ? u"PM" : u"AM";
+        i += 4;
+        continue;
+      }
     }
-    if (lc == u'd') { size_t n = run(u'd'); num(d, n >= 2 ? 2 : 1); i += n; lastWasHour = false; continue; }
-    if (lc == u'h') { size_t n = run(u'h'); num(h, n >= 2 ? 2 : 1); i += n; lastWasHour = true; continue; }
-    if (lc == u'n') { size_t n = run(u'n'); num(mi, n >= 2 ? 2 : 1); i += n; lastWasHour = false; continue; }
-    if (lc == u's') { size_t n = run(u's'); num(s, n >= 2 ? 2 : 1); i += n; lastWasHour = false; continue; }
-    if (lc == u'z') { size_t n = run(u'z'); num(ms, n >= 3 ? 3 : 1); i += n; lastWasHour = false; continue; }
-    out.push_back(c);
-    ++i;
+    size_t n;
+    switch (lc) {
+      case u'y':
+        n = run(u'y');
+        if (n <= 2) num(t.y % 100, 2);
+        else num(t.y, 4);
+        lastWasHour = false;
+        break;
+      case u'm':
+        n = run(u'm');
+        if (lastWasHour && n <= 2) num(t.mi, n);
+        else if (n <= 2) num(t.mo, n);
+        else if (n == 3) out += AsciiToWide(std::string(kMonthNames[t.mo - 1]).substr(0, 3));
+        else out += AsciiToWide(kMonthNames[t.mo - 1]);
+        lastWasHour = false;
+        break;
+      case u'd':
+        n = run(u'd');
+        if (n <= 2) num(t.d, n);
+        else if (n == 3) out += AsciiToWide(std::string(kDayNames[t.dow]).substr(0, 3));
+        else if (n == 4) out += AsciiToWide(kDayNames[t.dow]);
+        else if (n == 5) sub(kShortDate);
+        else sub(kLongDate);
+        lastWasHour = false;
+        break;
+      case u'h': {
+        n = run(u'h');
+        int h = t.h;
+        if (twelve) {
+          h %= 12;
+          if (h == 0) h = 12;
+        }
+        num(h, n >= 2 ? 2 : 1);
+        lastWasHour = true;
+        break;
+      }
+      case u'n':
+        n = run(u'n');
+        num(t.mi, n >= 2 ? 2 : 1);
+        lastWasHour = false;
+        break;
+      case u's':
+        n = run(u's');
+        num(t.s, n >= 2 ? 2 : 1);
+        lastWasHour = false;
+        break;
+      case u'z':
+        n = run(u'z');
+        num(t.ms, n >= 3 ? 3 : 1);
+        lastWasHour = false;
+        break;
+      case u'c':
+        n = 1;
+        sub(kShortDate);
+        if (t.h || t.mi || t.s || t.ms) {
+          out.push_back(u' ');
+          sub(kLongTime);
+        }
+        lastWasHour = false;
+        break;
+      case u't':
+        n = run(u't');
+        sub(n >= 2 ? kLongTime : kShortTime);
+        lastWasHour = false;
+        break;
+      default:
+        n = 1;
+        out.push_back(c);
+        break;
+    }
+    i += n;
   }
+}
+
+}  // namespace
+
+WideString FormatDateTime(std::u16string_view p, TDateTime dt) {
+  DateParts t;
+  DecodeDate(dt, t.y, t.mo, t.d);
+  DecodeTime(dt, t.h, t.mi, t.s, t.ms);
+  // 1899-12-30 (day 0) was a Saturday.
+  int64_t day = int64_t(std::floor(dt));
+  t.dow = int(((day + 6) % 7 + 7) % 7);
+  if (t.mo < 1 || t.mo > 12) t.mo = 1;
+  WideString out;
+  Emit(p, t, out, 0);
   return out;
 }
 

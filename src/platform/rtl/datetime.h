@@ -59,7 +59,8 @@ void GetLocalTime(SYSTEMTIME* st);
 
 // TDateTime: days since 1899-12-30, fraction = time of day.
 typedef double TDateTime;
-TDateTime Now();
+TDateTime Now();     // local time
+TDateTime NowUTC();  // the same moment in UTC
 TDateTime Date();
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int min, int sec, int msec);

@@ -186,7 +186,7 @@ int FindFirst(std::u16string_view pattern, int attr, TSearchRec& sr) {
   std::string ndir = NativePath(dir.empty() ? u"./" : dir);
   DIR* d = ::opendir(ndir.c_str());
   if (!d) return 3;  // path not found
-  auto* entries = new std::vector<TSearchRec>();
+  auto entries = std::make_shared<std::vector<TSearchRec>>();
   while (dirent* de = ::readdir(d)) {
     WideString name = FromNativePath(de->d_name);
     if (!MatchesMask(name, mask)) continue;
@@ -206,22 +206,24 @@ int FindFirst(std::u16string_view pattern, int attr, TSearchRec& sr) {
   }
   ::closedir(d);
   std::sort(entries->begin(), entries->end(), [](const TSearchRec& a, const TSearchRec& b) {
+    // "." and ".." lead, as on the original platform.
+    int ra = a.Name == u"." ? 0 : a.Name == u".." ? 1 : 2;
+    int rb = b.Name == u"." ? 0 : b.Name == u".." ? 1 : 2;
+    if (ra != rb) return ra < rb;
     int c = CompareText(std::u16string_view(a.Name), std::u16string_view(b.Name));
     return c != 0 ? c < 0 : CompareStr(std::u16string_view(a.Name), std::u16string_view(b.Name)) < 0;
   });
-  sr.entries_ = entries;
+  if (entries->empty()) return 2;  // no file matches
+  sr.entries_ = std::move(entries);
   sr.next_ = 0;
   sr.findAttr_ = attr;
-  int r = NextMatch(sr);
-  if (r != 0) FindClose(sr);
-  return r;
+  return NextMatch(sr);
 }
 
 int FindNext(TSearchRec& sr) { return NextMatch(sr); }
 
 void FindClose(TSearchRec& sr) {
-  delete sr.entries_;
-  sr.entries_ = nullptr;
+  sr.entries_.reset();
   sr.next_ = 0;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,13 +56,13 @@ struct TSearchRec {
   int Attr = 0;
   int64_t Size = 0;
   double Time = 0;  // modification time as TDateTime (local)
-  // Listing state.
-  std::vector<TSearchRec>* entries_ = nullptr;
+  // Listing state (shared, so that a copied record neither frees nor leaks it).
+  std::shared_ptr<std::vector<TSearchRec>> entries_;
   size_t next_ = 0;
   int findAttr_ = 0;
 };
-// FindFirst("folder/*.mp4", faAnyFile, sr): 0 on success, non-zero when
-// nothing matches. Names come sorted case-insensitively, "." and ".." first
+// FindFirst("folder/*.mp4", faAnyFile, sr): 0 on success, 2 when nothing
+// matches, 3 when the folder does not exist; FindNext gives 18 at the end. Names come sorted case-insensitively, "." and ".." first
 // for folders; files always match, folders only when faDirectory is asked.
 // "*" and "?" match as on the original platform ("*.*" matches every name).
 int FindFirst(std::u16string_view pattern, int attr, TSearchRec& sr);

@@ -1,6 +1,7 @@
 #include "platform/rtl/sysutils.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -180,11 +181,15 @@ bool TryStrToFloatT(std::basic_string_view<C> s, double& value) {
   for (char c : t)
     if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
       return false;
-  char* end = nullptr;
-  errno = 0;
-  // strtod honours the C locale, which the program never changes.
-  double d = std::strtod(t.c_str(), &end);
-  if (end != t.c_str() + t.size() || errno == ERANGE) return false;
+  // from_chars reads "." whatever locale a library may have switched to.
+  std::string_view v(t);
+  if (v[0] == '+') {
+    v.remove_prefix(1);
+    if (v.empty() || v[0] == '-' || v[0] == '+') return false;
+  }
+  double d = 0;
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
+  if (ec != std::errc() || end != v.data() + v.size()) return false;
   value = d;
   return true;
 }
@@ -248,12 +253,19 @@ WideString AsciiToWide(std::string_view s) {
 
 AnsiString IntToStr(int64_t v) { return std::to_string(v); }
 WideString IntToStrW(int64_t v) { return AsciiToWide(std::to_string(v)); }
-AnsiString IntToHex(uint64_t v, int digits) {
+namespace {
+AnsiString HexDigits(uint64_t v, int digits) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%0*llX", std::clamp(digits, 0, 16), static_cast<unsigned long long>(v));
   return buf;
 }
-WideString IntToHexW(uint64_t v, int digits) { return AsciiToWide(IntToHex(v, digits)); }
+}  // namespace
+AnsiString IntToHex(int v, int digits) { return HexDigits(uint32_t(v), digits); }
+AnsiString IntToHex(unsigned v, int digits) { return HexDigits(v, digits); }
+AnsiString IntToHex(long v, int digits) { return HexDigits(uint64_t(v), digits); }
+AnsiString IntToHex(unsigned long v, int digits) { return HexDigits(v, digits); }
+AnsiString IntToHex(long long v, int digits) { return HexDigits(uint64_t(v), digits); }
+AnsiString IntToHex(unsigned long long v, int digits) { return HexDigits(v, digits); }
 
 bool TryStrToInt(std::string_view s, int& value) {
   int64_t v;
@@ -311,8 +323,8 @@ double StrToFloat(std::u16string_view s) {
 }
 AnsiString FloatToStr(double v) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
-  return buf;
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+  return std::string(buf, r.ptr);
 }
 
 // ---------------------------------------------------------------- Format
@@ -358,7 +370,8 @@ WideString FormatW(std::u16string_view fmt, std::initializer_list<FormatArg> arg
     char16_t type = fmt[i++];
     if (number >= 0) next = size_t(number);
     if (next >= list.size()) throw bad();
-    const auto& v = list[next++]->value();
+    const FormatArg& arg = *list[next++];
+    const auto& v = arg.value();
     WideString piece;
     auto asInt = [&](int64_t& iv, uint64_t& uv, bool& isSigned) {
       if (auto p = std::get_if<int64_t>(&v)) { iv = *p; uv = uint64_t(*p); isSigned = true; return true; }
@@ -372,10 +385,10 @@ WideString FormatW(std::u16string_view fmt, std::initializer_list<FormatArg> arg
         std::string digits;
         bool neg = false;
         if ((type == u'd' || type == u'D') && sg && iv < 0) { neg = true; digits = std::to_string(uv == (1ull << 63) ? uv : uint64_t(-iv)); }
-        else if (type == u'u' || type == u'U') digits = std::to_string(sg ? uint64_t(uint32_t(iv)) : uv);
+        else if (type == u'u' || type == u'U') digits = std::to_string(sg && !arg.Is64() ? uint64_t(uint32_t(iv)) : uv);
         else digits = sg ? std::to_string(iv) : std::to_string(uv);
         if (prec > 0 && int(digits.size()) < prec) digits.insert(0, size_t(prec) - digits.size(), '0');
-        if (neg) digits.insert(0, "-");
+        if (neg) digits = "-" + digits;
         piece = AsciiToWide(digits);
         break;
       }
@@ -383,7 +396,7 @@ WideString FormatW(std::u16string_view fmt, std::initializer_list<FormatArg> arg
         int64_t iv; uint64_t uv; bool sg;
         if (!asInt(iv, uv, sg)) throw bad();
         // 32-bit values print as 32-bit patterns, as the class library's Format.
-        if (sg && iv >= std::numeric_limits<int32_t>::min() && iv <= std::numeric_limits<int32_t>::max()) uv = uint32_t(int32_t(iv));
+        if (sg && !arg.Is64()) uv = uint32_t(int32_t(iv));
         char buf[32];
         std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(uv));
         std::string digits = buf;
@@ -412,11 +425,15 @@ WideString FormatW(std::u16string_view fmt, std::initializer_list<FormatArg> arg
         if (auto p = std::get_if<double>(&v)) dv = *p;
         else if (auto p = std::get_if<int64_t>(&v)) dv = double(*p);
         else throw bad();
-        char buf[64];
+        char buf[400];
         char t = char(type == u'n' || type == u'N' ? 'f' : std::tolower(char(type)));
-        std::string f = std::string("%.") + std::to_string(prec >= 0 ? prec : (t == 'g' ? 15 : 2)) + t;
-        std::snprintf(buf, sizeof buf, f.c_str(), dv);
-        piece = AsciiToWide(buf);
+        auto fmt = t == 'f' ? std::chars_format::fixed : t == 'e' ? std::chars_format::scientific : std::chars_format::general;
+        int p = std::min(prec >= 0 ? prec : (t == 'g' ? 15 : 2), 60);
+        // to_chars writes "." whatever the locale.
+        auto r = std::to_chars(buf, buf + sizeof buf, dv, fmt, p);
+        piece = r.ec == std::errc() ? AsciiToWide(std::string_view(buf, size_t(r.ptr - buf))) : AsciiToWide("?");
+        if (type == u'E' || type == u'G')
+          for (auto& ch : piece) ch = Up(ch);
         break;
       }
       default:

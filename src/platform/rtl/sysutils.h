@@ -129,8 +129,16 @@ WideString AsciiToWide(std::string_view s);
 
 AnsiString IntToStr(int64_t v);
 WideString IntToStrW(int64_t v);
-AnsiString IntToHex(uint64_t v, int digits);
-WideString IntToHexW(uint64_t v, int digits);
+// Upper-case hexadecimal, at least `digits` digits. A 32-bit value prints as
+// its 32-bit pattern (IntToHex(-1, 2) is "FFFFFFFF"), a 64-bit one as 64 bits.
+AnsiString IntToHex(int v, int digits);
+AnsiString IntToHex(unsigned v, int digits);
+AnsiString IntToHex(long v, int digits);
+AnsiString IntToHex(unsigned long v, int digits);
+AnsiString IntToHex(long long v, int digits);
+AnsiString IntToHex(unsigned long long v, int digits);
+template <class T>
+WideString IntToHexW(T v, int digits) { return AsciiToWide(IntToHex(v, digits)); }
 // Strict: optional blanks before, optional sign, decimal digits or "$"/"0x"
 // hex digits, nothing after; out of the 32-bit range or anything else raises
 // EConvertError "'<text>' is not a valid integer value".
@@ -158,10 +166,10 @@ class FormatArg {
  public:
   FormatArg(int v) : v_(int64_t(v)) {}
   FormatArg(unsigned v) : v_(uint64_t(v)) {}
-  FormatArg(long v) : v_(int64_t(v)) {}
-  FormatArg(unsigned long v) : v_(uint64_t(v)) {}
-  FormatArg(long long v) : v_(int64_t(v)) {}
-  FormatArg(unsigned long long v) : v_(uint64_t(v)) {}
+  FormatArg(long v) : v_(int64_t(v)), is64_(true) {}
+  FormatArg(unsigned long v) : v_(uint64_t(v)), is64_(true) {}
+  FormatArg(long long v) : v_(int64_t(v)), is64_(true) {}
+  FormatArg(unsigned long long v) : v_(uint64_t(v)), is64_(true) {}
   FormatArg(double v) : v_(v) {}
   // Narrow texts are ANSI (process code page), like AnsiString.
   FormatArg(const char* s) : v_(Text{AnsiToWide(s ? s : "")}) {}
@@ -174,9 +182,12 @@ class FormatArg {
   struct Text { WideString text; };
   struct Pointer { uintptr_t value; };
   const std::variant<int64_t, uint64_t, double, Text, Pointer>& value() const { return v_; }
+  // A 64-bit integer argument (a 32-bit one prints its 32-bit pattern in %x and %u).
+  bool Is64() const { return is64_; }
 
  private:
   std::variant<int64_t, uint64_t, double, Text, Pointer> v_;
+  bool is64_ = false;
 };
 
 // Format with the class library's specifiers: %s %d %u %x %X %e %f %g %n %p %%,
