@@ -374,6 +374,32 @@ TEST_F(Select, ASetThatFreesItsQueryRunsTheSameStatementAgain) {
   }
 }
 
+TEST_F(Select, TheSetWithoutAResetRunsOnTheUnopenedSecondConnection) {
+  RSqlSearchParameterControl& r = Sql().SqlSearchParameterNoNeedNav_dataExport1;
+  r.sql = u"select * from termcat";
+  EXPECT_THROW(Sql().SelectPage(r, true), EOleException);
+  EXPECT_FALSE(Sql().secondConnection.Connected());
+}
+
+TEST_F(Select, WideTextsComeBackAsStored) {
+  const ODArray texts = {u"字幕翻译", u"\U00020BB7\U0001F4D6 book", u"quote \"in\" it", u"", u"  blanks  "};
+  RSqlSearchParameterControl& ins = Sql().singleResultNoPage;
+  TSqlCommandClass::SplitToArray(ins.columns, u"termE,termC");
+  ins.sql = u"select * from term";
+  Sql().insertGrid.clear();
+  for (const WideString& t : texts) Sql().insertGrid.push_back({t, t + u"!"});
+  Sql().InsertRows(ins);
+  RSqlSearchParameterControl& r = Sql().SqlSearchParameterNoNav_noLimit;
+  TSqlCommandClass::SplitToArray(r.columns, u"termE,termC");
+  r.sql = u"select * from term order by id";
+  Sql().SelectPage(r, true);
+  ASSERT_EQ(Sql().resultGrid.size(), texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(Sql().resultGrid[i][0], texts[i]) << i;
+    EXPECT_EQ(Sql().resultGrid[i][1], texts[i] + u"!") << i;
+  }
+}
+
 // ---------------------------------------------------------------- writing
 
 TEST_F(DatabaseFile, InsertRowsAppendsEveryRowOfTheInsertGrid) {
