@@ -230,3 +230,185 @@ int gdi::GetBitmapObject(BitmapObj* bm, int size, void* out) {
   std::memcpy(out, &b, size_t(n));
   return n;
 }
+
+// --- DIB formats ------------------------------------------------------------------
+
+namespace gdi {
+
+namespace {
+
+uint32_t QuadToPixel(const RGBQUAD& q) { return (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue; }
+RGBQUAD PixelToQuad(uint32_t p) {
+  RGBQUAD q;
+  q.rgbRed = BYTE(p >> 16);
+  q.rgbGreen = BYTE(p >> 8);
+  q.rgbBlue = BYTE(p);
+  return q;
+}
+
+}  // namespace
+
+// Default colour tables for results of GetDIBits at 1, 4 and 8 bits.
+std::vector<uint32_t> DefaultPalette(int bpp) {
+  if (bpp == 1) return {0x000000, 0xFFFFFF};
+  static const uint32_t vga[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                   0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                   0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  std::vector<uint32_t> pal(vga, vga + 16);
+  if (bpp == 4) return pal;
+  // 8 bits: the 16 colours, a 6 x 6 x 6 cube, then greys.
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b) pal.push_back(uint32_t(r * 51) << 16 | uint32_t(g * 51) << 8 | uint32_t(b * 51));
+  for (int i = 0; pal.size() < 256; ++i) {
+    uint32_t v = uint32_t(8 + i * 6) & 0xFF;
+    pal.push_back(v << 16 | v << 8 | v);
+  }
+  return pal;
+}
+
+bool ParseDibInfo(const BITMAPINFO* bmi, UINT usage, DibFormat* f) {
+  if (!bmi || usage != DIB_RGB_COLORS) return false;
+  const BITMAPINFOHEADER& h = bmi->bmiHeader;
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1) return false;
+  int bpp = h.biBitCount;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+  if (h.biCompression == BI_BITFIELDS) {
+    const auto* masks = reinterpret_cast<const DWORD*>(reinterpret_cast<const uint8_t*>(bmi) + h.biSize);
+    bool std16 = bpp == 16 && masks[0] == 0x7C00 && masks[1] == 0x3E0 && masks[2] == 0x1F;
+    bool std32 = bpp == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
+    if (!std16 && !std32) return false;
+  } else if (h.biCompression != BI_RGB) {
+    return false;
+  }
+  int64_t w = h.biWidth, ht = h.biHeight < 0 ? -int64_t(h.biHeight) : h.biHeight;
+  if (!SaneSize(w, ht)) return false;
+  f->width = int(w);
+  f->height = int(ht);
+  f->topDown = h.biHeight < 0;
+  f->bpp = bpp;
+  f->stride = DibStride(f->width, bpp);
+  f->palette.clear();
+  if (bpp <= 8) {
+    uint32_t n = h.biClrUsed ? std::min<uint32_t>(h.biClrUsed, 1u << bpp) : (1u << bpp);
+    const auto* colors = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(bmi) + h.biSize);
+    for (uint32_t i = 0; i < n; ++i) f->palette.push_back(QuadToPixel(colors[i]));
+  }
+  return true;
+}
+
+bool DibToSurface(const BITMAPINFO* bmi, const void* bits, UINT usage, Surface* out) {
+  DibFormat f;
+  if (!bits || !ParseDibInfo(bmi, usage, &f)) return false;
+  out->Resize(f.width, f.height);
+  const auto* src = static_cast<const uint8_t*>(bits);
+  for (int y = 0; y < f.height; ++y) {
+    int row = f.topDown ? y : f.height - 1 - y;
+    UnpackRow(src + size_t(row) * size_t(f.stride), f.width, f.bpp, f.palette, out->Row(y));
+    for (int x = 0; x < f.width; ++x) out->Row(y)[x] &= 0xFFFFFF;
+  }
+  return true;
+}
+
+}  // namespace gdi
+
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE section, DWORD offset) {
+  if (bits) *bits = nullptr;
+  DibFormat f;
+  if (section || !ParseDibInfo(bmi, usage, &f)) return nullptr;
+  auto* bm = new BitmapObj;
+  bm->isDib = true;
+  bm->bitsPixel = f.bpp;
+  bm->topDown = f.topDown;
+  bm->stride = f.stride;
+  bm->palette = f.palette;
+  if (f.bpp <= 8 && bm->palette.empty()) bm->palette = DefaultPalette(f.bpp);
+  bm->surf.Resize(f.width, f.height, 0);
+  if (f.bpp == 32 && f.topDown) {
+    bm->bitsAreSurface = true;
+    bm->bits = reinterpret_cast<uint8_t*>(bm->surf.pixels.data());
+  } else {
+    bm->bitsStore.assign(size_t(f.stride) * size_t(f.height), 0);
+    bm->bits = bm->bitsStore.data();
+    SyncBitsToSurface(bm);
+  }
+  RegisterObject(bm);
+  if (bits) *bits = bm->bits;
+  return reinterpret_cast<HBITMAP>(static_cast<GdiObject*>(bm));
+}
+
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* bmi, UINT usage) {
+  BitmapObj* bm = BitmapFrom(bitmap);
+  if (!bm || !bmi || usage != DIB_RGB_COLORS) return 0;
+  BITMAPINFOHEADER& h = bmi->bmiHeader;
+  if (h.biSize < sizeof(BITMAPINFOHEADER)) return 0;
+  if (bm->isDib && !bm->bitsAreSurface) SyncBitsToSurface(bm);
+  int w = bm->surf.width, ht = bm->surf.height;
+  if (h.biBitCount == 0) {
+    if (bits) return 0;
+    h.biWidth = w;
+    h.biHeight = bm->isDib && bm->topDown ? -ht : ht;
+    h.biPlanes = 1;
+    h.biBitCount = WORD(bm->bitsPixel);
+    h.biCompression = BI_RGB;
+    h.biSizeImage = DWORD(DibStride(w, bm->bitsPixel) * ht);
+    h.biClrUsed = 0;
+    h.biClrImportant = 0;
+    return 1;
+  }
+  int bpp = h.biBitCount;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return 0;
+  if (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS) return 0;
+  std::vector<uint32_t> pal;
+  if (bpp <= 8) {
+    pal = (bm->isDib && bm->bitsPixel == bpp && !bm->palette.empty()) ? bm->palette : DefaultPalette(bpp);
+    pal.resize(size_t(1) << bpp, 0);
+    for (size_t i = 0; i < pal.size(); ++i) bmi->bmiColors[i] = PixelToQuad(pal[i]);
+  } else if (h.biCompression == BI_BITFIELDS) {
+    auto* masks = reinterpret_cast<DWORD*>(bmi->bmiColors);
+    if (bpp == 16) { masks[0] = 0x7C00; masks[1] = 0x3E0; masks[2] = 0x1F; }
+    else if (bpp == 32) { masks[0] = 0xFF0000; masks[1] = 0xFF00; masks[2] = 0xFF; }
+    else return 0;
+  }
+  int stride = DibStride(w, bpp);
+  h.biSizeImage = DWORD(stride * ht);
+  if (!bits) return int(ht);
+  bool topDown = h.biHeight < 0;
+  if (start >= UINT(ht)) return 0;
+  lines = std::min<UINT>(lines, UINT(ht) - start);
+  auto* dst = static_cast<uint8_t*>(bits);
+  for (UINT i = 0; i < lines; ++i) {
+    int scan = int(start + i);
+    int row = topDown ? scan : ht - 1 - scan;
+    PackRow(bm->surf.Row(row), w, bpp, pal, dst + size_t(i) * size_t(stride));
+  }
+  return int(lines);
+}
+
+int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* bmi, UINT usage) {
+  BitmapObj* bm = BitmapFrom(bitmap);
+  DibFormat f;
+  if (!bm || !bits || !ParseDibInfo(bmi, usage, &f)) return 0;
+  if (bm->isDib && !bm->bitsAreSurface) SyncBitsToSurface(bm);
+  int w = std::min(f.width, bm->surf.width);
+  int ht = bm->surf.height;
+  if (start >= UINT(f.height)) return 0;
+  lines = std::min<UINT>(lines, UINT(f.height) - start);
+  std::vector<uint32_t> row(size_t(f.width));
+  const auto* src = static_cast<const uint8_t*>(bits);
+  UINT done = 0;
+  for (UINT i = 0; i < lines; ++i) {
+    int scan = int(start + i);
+    int y = f.topDown ? scan : f.height - 1 - scan;
+    if (y < 0 || y >= ht) continue;
+    UnpackRow(src + size_t(i) * size_t(f.stride), f.width, f.bpp, f.palette, row.data());
+    uint32_t* out = bm->surf.Row(y);
+    for (int x = 0; x < w; ++x) out[x] = bm->IsMono() && !bm->isDib ? MonoPixel(row[size_t(x)]) : (row[size_t(x)] & 0xFFFFFF);
+    ++done;
+  }
+  if (bm->isDib && !bm->bitsAreSurface) {
+    SyncSurfaceToBits(bm);
+    SyncBitsToSurface(bm);  // back to the colours the bits can hold
+  }
+  return int(done);
+}

@@ -74,14 +74,18 @@ DrawTarget::DrawTarget(DCObj* dc, bool writes) : writes_(writes) {
 
 DrawTarget::~DrawTarget() {
   if (!surf || !writes_ || !bm_) return;
-  if (bm_->IsMono()) {
+  if (bm_->IsMono() && !bm_->isDib) {
     RECT box = clip.Box();
     for (int y = box.top; y < box.bottom; ++y) {
       uint32_t* row = surf->Row(y);
       for (int x = box.left; x < box.right; ++x) row[x] = MonoPixel(row[x]);
     }
   }
-  if (bm_->isDib && !bm_->bitsAreSurface) SyncSurfaceToBits(bm_);
+  if (bm_->isDib && !bm_->bitsAreSurface) {
+    SyncSurfaceToBits(bm_);
+    // Leave the surface showing what the bits can hold (palette colours).
+    if (bm_->bitsPixel <= 16) SyncBitsToSurface(bm_);
+  }
 }
 
 bool BrushPixel(const DCObj* dc, const BrushObj* b, int x, int y, uint32_t* out) {

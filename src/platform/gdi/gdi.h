@@ -142,6 +142,59 @@ int GetObjectW(HGDIOBJ obj, int size, void* out);
 inline int GetObject(HGDIOBJ obj, int size, void* out) { return GetObjectW(obj, size, out); }
 BOOL GetBitmapDimensionEx(HBITMAP bitmap, SIZE* size);
 
+// Device-independent bitmaps.
+constexpr DWORD BI_RGB = 0;
+constexpr DWORD BI_RLE8 = 1;
+constexpr DWORD BI_RLE4 = 2;
+constexpr DWORD BI_BITFIELDS = 3;
+constexpr UINT DIB_RGB_COLORS = 0;
+constexpr UINT DIB_PAL_COLORS = 1;
+struct RGBQUAD {
+  BYTE rgbBlue = 0, rgbGreen = 0, rgbRed = 0, rgbReserved = 0;
+};
+struct BITMAPINFOHEADER {
+  DWORD biSize = sizeof(BITMAPINFOHEADER);
+  LONG biWidth = 0;
+  LONG biHeight = 0;  // > 0: rows bottom-up; < 0: top-down
+  WORD biPlanes = 1;
+  WORD biBitCount = 0;
+  DWORD biCompression = BI_RGB;
+  DWORD biSizeImage = 0;
+  LONG biXPelsPerMeter = 0;
+  LONG biYPelsPerMeter = 0;
+  DWORD biClrUsed = 0;
+  DWORD biClrImportant = 0;
+};
+// The header followed by the colour table (bmiColors has 2^bits entries for
+// 1, 4 and 8 bits unless biClrUsed says fewer; callers allocate room for it).
+struct BITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
+};
+struct DIBSECTION {
+  BITMAP dsBm;
+  BITMAPINFOHEADER dsBmih;
+  DWORD dsBitfields[3] = {0, 0, 0};
+  HANDLE dshSection = nullptr;
+  DWORD dsOffset = 0;
+};
+// Rows are padded to 32 bits. Supported: 1, 4, 8 (with colour tables), 16
+// (5-5-5), 24 and 32 bits, BI_RGB (BI_BITFIELDS with the standard masks).
+// *bits receives the pixel memory, which stays valid until the bitmap is
+// deleted; drawing through a DC and writing the memory both show in the other.
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE section, DWORD offset);
+// Copies scan lines [start, start + lines) (numbered in the DIB's row order:
+// from the bottom for bottom-up DIBs) into bits in the format of bmi. With
+// bits == nullptr and biBitCount == 0 only the header is filled in. Tables of
+// 1/4/8-bit results are written into bmi. Returns the lines copied, 0 on error.
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* bmi, UINT usage);
+int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* bmi,
+              UINT usage);
+int SetDIBitsToDevice(HDC dc, int x, int y, DWORD w, DWORD h, int sx, int sy, UINT start, UINT lines,
+                      const void* bits, const BITMAPINFO* bmi, UINT usage);
+int StretchDIBits(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh, const void* bits,
+                  const BITMAPINFO* bmi, UINT usage, DWORD rop);
+
 // ---------------------------------------------------------------------------
 // Fonts
 // ---------------------------------------------------------------------------
@@ -375,6 +428,47 @@ BOOL PtVisible(HDC dc, int x, int y);
 int FillRect(HDC dc, const RECT* rc, HBRUSH brush);
 int FrameRect(HDC dc, const RECT* rc, HBRUSH brush);
 BOOL InvertRect(HDC dc, const RECT* rc);
+
+// ---------------------------------------------------------------------------
+// Raster operations
+// ---------------------------------------------------------------------------
+// Ternary raster operations: bits 16..23 are the truth table of
+// f(pattern, source, destination) indexed by P*4 + S*2 + D.
+constexpr DWORD SRCCOPY = 0x00CC0020;
+constexpr DWORD SRCPAINT = 0x00EE0086;
+constexpr DWORD SRCAND = 0x008800C6;
+constexpr DWORD SRCINVERT = 0x00660046;
+constexpr DWORD SRCERASE = 0x00440328;
+constexpr DWORD NOTSRCCOPY = 0x00330008;
+constexpr DWORD NOTSRCERASE = 0x001100A6;
+constexpr DWORD MERGECOPY = 0x00C000CA;
+constexpr DWORD MERGEPAINT = 0x00BB0226;
+constexpr DWORD PATCOPY = 0x00F00021;
+constexpr DWORD PATPAINT = 0x00FB0A09;
+constexpr DWORD PATINVERT = 0x005A0049;
+constexpr DWORD DSTINVERT = 0x00550009;
+constexpr DWORD BLACKNESS = 0x00000042;
+constexpr DWORD WHITENESS = 0x00FF0062;
+constexpr DWORD NOMIRRORBITMAP = 0x80000000;
+constexpr DWORD CAPTUREBLT = 0x40000000;
+// Quaternary operation for MaskBlt: fore where the mask is 1, back where it is 0.
+constexpr DWORD MAKEROP4(DWORD fore, DWORD back) { return ((back << 8) & 0xFF000000) | fore; }
+
+// Colour and monochrome meet in blits as they do on the display: a
+// monochrome source paints its 0 bits in the destination's text colour and
+// its 1 bits in the destination's background colour; a colour source drawn
+// into a monochrome destination gives 1 where it has the source DC's
+// background colour and 0 elsewhere. Monochrome DIB sections use their colour
+// tables instead.
+BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop);
+BOOL PatBlt(HDC dc, int x, int y, int w, int h, DWORD rop);
+// Negative extents mirror: a negative width covers (x + w, x] and flips.
+BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop);
+BOOL MaskBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, HBITMAP mask, int mx, int my,
+             DWORD rop4);
+// Copies (stretching) every source pixel except those of the key colour.
+BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, UINT key);
+BOOL GdiTransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, UINT key);
 
 // ---------------------------------------------------------------------------
 // System colours of the classic scheme

@@ -67,6 +67,19 @@ struct BitmapObj : GdiObject {
 // Defined by the bitmap module.
 void SyncBitsToSurface(BitmapObj* bm);
 void SyncSurfaceToBits(BitmapObj* bm);
+int DibStride(int width, int bpp);
+void UnpackRow(const uint8_t* src, int width, int bpp, const std::vector<uint32_t>& pal, uint32_t* out);
+void PackRow(const uint32_t* in, int width, int bpp, const std::vector<uint32_t>& pal, uint8_t* dst);
+std::vector<uint32_t> DefaultPalette(int bpp);
+bool SaneSize(int64_t w, int64_t h);
+struct DibFormat {
+  int width = 0, height = 0, bpp = 0, stride = 0;
+  bool topDown = false;
+  std::vector<uint32_t> palette;
+};
+bool ParseDibInfo(const BITMAPINFO* bmi, UINT usage, DibFormat* f);
+// A packed DIB as a top-down surface.
+bool DibToSurface(const BITMAPINFO* bmi, const void* bits, UINT usage, Surface* out);
 
 // A logical font; the text module realises it.
 struct FontObj : GdiObject {
