@@ -1,0 +1,616 @@
+#include "playback/DSKit.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr LONG AM_MEDIAEVENT_NOTIFY = 0;
+
+// Runs a step on a destruction path: failures there are swallowed.
+template <class F>
+void Quietly(F&& f) noexcept {
+  try {
+    f();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- construction
+
+TFilterGraph::TFilterGraph() {
+  eventWindow_ = media::RegisterMessageTarget(
+      [this](UINT msg, WPARAM wp, LPARAM lp) { return EventWindowProc(msg, wp, lp); });
+}
+
+TFilterGraph::~TFilterGraph() {
+  Quietly([&] { SetActive(false); });
+  Quietly([&] { CloseLog(); });
+  media::UnregisterMessageTarget(eventWindow_);
+}
+
+HRESULT TFilterGraph::QueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (riid == IID_IUnknown || riid == IID_IAMGraphBuilderCallback) {
+    *ppv = static_cast<IAMGraphBuilderCallback*>(this);
+    return S_OK;
+  }
+  if (riid == IID_IAMFilterGraphCallback) {
+    *ppv = static_cast<IAMFilterGraphCallback*>(this);
+    return S_OK;
+  }
+  if (riid == IID_IServiceProvider) {
+    *ppv = static_cast<IServiceProvider*>(this);
+    return S_OK;
+  }
+  if (!active_) return E_NOINTERFACE;
+  // The graph objects of the mode answer for the component.
+  std::vector<IUnknown*> order;
+  if (mode_ == gmCapture && captureBuilder_) order.push_back(captureBuilder_.get());
+  if (mode_ == gmDVD && dvdBuilder_) order.push_back(dvdBuilder_.get());
+  if (graph_) order.push_back(graph_.get());
+  for (IUnknown* u : order)
+    if (SUCCEEDED(u->QueryInterface(riid, ppv))) return S_OK;
+  return E_NOINTERFACE;
+}
+
+// ---------------------------------------------------------------- builder callbacks
+
+HRESULT TFilterGraph::SelectedFilter(IMoniker* Moniker) {
+  if (!OnSelectedFilter) return S_OK;
+  GUID clsid = GUID_NULL;
+  WideString name;
+  com::Ptr<IPropertyBag> bag;
+  if (Moniker && SUCCEEDED(Moniker->BindToStorage(IID_IPropertyBag, bag.PutVoid())) && bag) {
+    Variant v;
+    if (SUCCEEDED(bag->Read(u"CLSID", &v)) && v.kind == Variant::Text) {
+      if (!com::StringToGuid(rtl::WideToUtf8(v.text), clsid)) clsid = GUID_NULL;
+    }
+    Variant n;
+    if (SUCCEEDED(bag->Read(u"FriendlyName", &n)) && n.kind == Variant::Text) name = n.text;
+  }
+  return OnSelectedFilter(Moniker, name, clsid) ? S_OK : E_FAIL;
+}
+
+HRESULT TFilterGraph::CreatedFilter(IBaseFilter* Filter) {
+  if (!OnCreatedFilter) return S_OK;
+  GUID clsid = GUID_NULL;
+  if (Filter) Filter->GetClassID(&clsid);
+  return OnCreatedFilter(Filter, clsid) ? S_OK : E_FAIL;
+}
+
+HRESULT TFilterGraph::UnableToRender(IPin* Pin) {
+  if (!Pin) return S_FALSE;
+  PIN_INFO pi{};
+  if (FAILED(Pin->QueryPinInfo(&pi)) || !pi.pFilter) return S_FALSE;
+  com::Ptr<IBaseFilter> filter = com::Ptr<IBaseFilter>::Attach(pi.pFilter);
+  FILTER_INFO fi{};
+  if (FAILED(filter->QueryFilterInfo(&fi)) || !fi.pGraph) return S_FALSE;
+  com::Ptr<IFilterGraph> graph = com::Ptr<IFilterGraph>::Attach(fi.pGraph);
+  auto sp = graph.As<IServiceProvider>();
+  if (!sp) return S_FALSE;
+  void* obj = nullptr;
+  if (FAILED(sp->QueryService(SID_FilterGraphComponent, SID_FilterGraphComponent, &obj)) || !obj) return S_FALSE;
+  auto* component = static_cast<TFilterGraph*>(obj);
+  if (component->OnUnableToRender && component->OnUnableToRender(Pin)) return S_OK;
+  return S_FALSE;
+}
+
+HRESULT TFilterGraph::QueryService(REFGUID service, REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (service == SID_FilterGraphComponent && riid == SID_FilterGraphComponent) {
+    *object = this;
+    return S_OK;
+  }
+  return E_NOINTERFACE;
+}
+
+// ---------------------------------------------------------------- notifications
+
+void TFilterGraph::Notify(TGraphNotification Event, LONG_PTR Param) {
+  if (!listeners_) return;
+  // A copy: a listener may remove itself (or others) while it is told.
+  std::vector<com::Ptr<IGraphListener>> copy = *listeners_;
+  for (auto& l : copy) l->ControlEvent(Event, Param);
+}
+
+void TFilterGraph::AddListener(IGraphListener* Listener) {
+  if (!Listener) return;
+  if (!listeners_) listeners_ = std::make_unique<std::vector<com::Ptr<IGraphListener>>>();
+  listeners_->emplace_back(Listener);
+}
+
+void TFilterGraph::RemoveListener(IGraphListener* Listener) {
+  if (!listeners_) return;
+  auto it = std::find_if(listeners_->begin(), listeners_->end(),
+                         [&](const com::Ptr<IGraphListener>& l) { return l.get() == Listener; });
+  if (it != listeners_->end()) listeners_->erase(it);
+  if (listeners_->empty()) listeners_.reset();
+}
+
+void TFilterGraph::AddProviderFilter(IGraphFilterProvider* p) {
+  p->NotifyFilter(fnAdding, 0);
+  if (graph_) {
+    com::Ptr<IBaseFilter> f = p->GetFilter();
+    WideString name = p->GetName();
+    if (f) graph_->AddFilter(f.get(), name.c_str());
+  }
+  p->NotifyFilter(fnAdded, 0);
+}
+
+void TFilterGraph::RemoveProviderFilter(IGraphFilterProvider* p) {
+  p->NotifyFilter(fnRemoving, 0);
+  if (graph_) {
+    com::Ptr<IBaseFilter> f = p->GetFilter();
+    if (f) graph_->RemoveFilter(f.get());
+  }
+  p->NotifyFilter(fnRemoved, 0);
+}
+
+void TFilterGraph::AddFilterProvider(IGraphFilterProvider* Provider) {
+  if (!Provider) return;
+  if (!providers_) providers_ = std::make_unique<std::vector<com::Ptr<IGraphFilterProvider>>>();
+  providers_->emplace_back(Provider);
+  if (active_) AddProviderFilter(Provider);
+}
+
+void TFilterGraph::RemoveFilterProvider(IGraphFilterProvider* Provider) {
+  if (!providers_) return;
+  auto it = std::find_if(providers_->begin(), providers_->end(),
+                         [&](const com::Ptr<IGraphFilterProvider>& p) { return p.get() == Provider; });
+  if (it == providers_->end()) return;
+  com::Ptr<IGraphFilterProvider> keep = *it;
+  providers_->erase(it);
+  if (active_) RemoveProviderFilter(keep.get());
+  if (providers_->empty()) providers_.reset();
+}
+
+// ---------------------------------------------------------------- state
+
+void TFilterGraph::SetActive(bool value) {
+  if (value == active_) return;
+  if (value) {
+    switch (mode_) {
+      case gmNormal:
+        CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterGraph2, graph_.PutVoid());
+        break;
+      case gmCapture:
+        CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                         captureBuilder_.PutVoid());
+        CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterGraph2, graph_.PutVoid());
+        break;
+      case gmDVD:
+        // Without a disc graph builder there is no graph to take from it.
+        CoCreateInstance(CLSID_DvdGraphBuilder, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, dvdBuilder_.PutVoid());
+        break;
+    }
+    active_ = true;
+    com::Ptr<IMediaEventEx> ev;
+    if (SUCCEEDED(QueryInterface(IID_IMediaEventEx, ev.PutVoid())) && ev) {
+      mediaEvent_ = ev;
+      ev->SetNotifyFlags(AM_MEDIAEVENT_NOTIFY);
+      ev->SetNotifyWindow(OAHWND(eventWindow_), LONG(WM_GRAPHNOTIFY), LONG_PTR(ev.get()));
+    }
+    if (graph_) {
+      if (auto site = graph_.As<IObjectWithSite>()) {
+        site->SetSite(static_cast<IAMGraphBuilderCallback*>(this));
+        site->SetSite(static_cast<IAMFilterGraphCallback*>(this));
+      }
+    }
+    SetGraphEdit(graphEdit_);
+    SetLogFile(logFile_);
+    if (providers_) {
+      std::vector<com::Ptr<IGraphFilterProvider>> copy = *providers_;
+      for (auto& p : copy) AddProviderFilter(p.get());
+    }
+    if (OnActivate) OnActivate(this);
+    Notify(gnActive, 1);
+  } else {
+    Notify(gnActive, 0);
+    if (providers_) {
+      std::vector<com::Ptr<IGraphFilterProvider>> copy = *providers_;
+      for (auto& p : copy) RemoveProviderFilter(p.get());
+    }
+    if (mediaEvent_) {
+      mediaEvent_->SetNotifyFlags(AM_MEDIAEVENT_NONOTIFY);
+      mediaEvent_ = nullptr;
+    }
+    if (rotCookie_ != 0) {
+      UnregisterGraphFromROT(rotCookie_);
+      rotCookie_ = 0;
+    }
+    if (graph_) graph_->SetLogFile(0);
+    CloseLog();
+    if (auto site = graph_ ? graph_.As<IObjectWithSite>() : nullptr) site->SetSite(nullptr);
+    graph_ = nullptr;  // the last reference joins the graph's workers
+    captureBuilder_ = nullptr;
+    dvdBuilder_ = nullptr;
+    active_ = false;
+  }
+}
+
+void TFilterGraph::SetMode(TGraphMode value) {
+  if (value == mode_) return;
+  bool was = active_;
+  SetActive(false);
+  mode_ = value;
+  SetActive(was);
+}
+
+void TFilterGraph::SetGraphEdit(bool value) {
+  if (!value) {
+    if (rotCookie_ != 0) {
+      UnregisterGraphFromROT(rotCookie_);
+      rotCookie_ = 0;
+    }
+  } else if (rotCookie_ == 0 && active_ && graph_) {
+    DWORD cookie = 0;
+    if (SUCCEEDED(RegisterGraphInROT(graph_.get(), cookie))) rotCookie_ = cookie;
+  }
+  graphEdit_ = value;
+}
+
+void TFilterGraph::CloseLog() {
+  if (logFd_ >= 0) {
+    ::close(logFd_);
+    logFd_ = -1;
+  }
+}
+
+void TFilterGraph::SetLogFile(const WideString& value) {
+  if (active_) {
+    if (graph_) graph_->SetLogFile(0);
+    CloseLog();
+    if (!value.empty()) {
+      std::string path = rtl::WideToUtf8(value);
+      int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+      if (fd < 0) {
+        logFile_ = value;
+        throw rtl::EFCreateError(rtl::Format(rtl::Utf8ToWide(rtl::msg::FCreateError), {value}));
+      }
+      logFd_ = fd;
+      if (graph_) graph_->SetLogFile(DWORD_PTR(fd));
+    }
+  }
+  logFile_ = value;
+}
+
+void TFilterGraph::SetLinearVolume(bool value) {
+  if (value == linearVolume_) return;
+  linearVolume_ = value;
+  SetVolume(volume_);
+  SetBalance(balance_);
+}
+
+void TFilterGraph::SetVolume(int value) {
+  volume_ = std::clamp(value, 0, 10000);
+  com::Ptr<IBasicAudio> audio;
+  if (SUCCEEDED(QueryInterface(IID_IBasicAudio, audio.PutVoid())) && audio)
+    audio->put_Volume(linearVolume_ ? LinearToAttenuation(volume_) : volume_ - 10000);
+}
+
+void TFilterGraph::SetBalance(int value) {
+  balance_ = std::clamp(value, -10000, 10000);
+  com::Ptr<IBasicAudio> audio;
+  if (SUCCEEDED(QueryInterface(IID_IBasicAudio, audio.PutVoid())) && audio)
+    audio->put_Balance(linearVolume_ ? LinearToBalance(balance_) : balance_);
+}
+
+void TFilterGraph::SetRate(double value) {
+  rate_ = value;
+  com::Ptr<IMediaSeeking> seeking;
+  if (SUCCEEDED(QueryInterface(IID_IMediaSeeking, seeking.PutVoid())) && seeking) seeking->SetRate(rate_);
+}
+
+void TFilterGraph::Loaded(bool designing) {
+  if (AutoCreate && !designing) SetActive(true);
+}
+
+// ---------------------------------------------------------------- operations
+
+HRESULT TFilterGraph::RenderFile(const WideString& FileName) {
+  if (!graph_) return S_FALSE;
+  Notify(gnRenderingFile, 0);
+  HRESULT hr = CheckDSResult(graph_->RenderFile(FileName.c_str(), nullptr));
+  SetVolume(volume_);
+  SetBalance(balance_);
+  SetRate(rate_);
+  Notify(gnFileRendered, 0);
+  return hr;
+}
+
+bool TFilterGraph::Play() {
+  com::Ptr<IMediaControl> control;
+  if (FAILED(QueryInterface(IID_IMediaControl, control.PutVoid())) || !control) return false;
+  Notify(gnPlay, 0);
+  CheckDSResult(control->Run());
+  return true;
+}
+
+bool TFilterGraph::Stop() {
+  com::Ptr<IMediaControl> control;
+  if (FAILED(QueryInterface(IID_IMediaControl, control.PutVoid())) || !control) return false;
+  Notify(gnStop, 0);
+  return CheckDSResult(control->Stop()) == S_OK;
+}
+
+// ---------------------------------------------------------------- events
+
+LRESULT TFilterGraph::EventWindowProc(UINT msg, WPARAM, LPARAM) {
+  if (msg == WM_GRAPHNOTIFY) {
+    DrainEvents();
+    return 0;
+  }
+  return 0;  // the default window procedure has nothing to do for this window
+}
+
+void TFilterGraph::DrainEvents() {
+  LONG code;
+  LONG_PTR p1, p2;
+  for (;;) {
+    com::Ptr<IMediaEventEx> ev = mediaEvent_;  // a handler may drop the graph
+    if (!ev || ev->GetEvent(&code, &p1, &p2, 0) != S_OK) break;
+    HandleGraphEvent(code, p1, p2);
+    ev->FreeEventParams(code, p1, p2);
+  }
+}
+
+namespace {
+
+int DvdFrameRate(BYTE f9) { return f9 == 1 ? 25 : f9 == 3 ? 30 : 0; }
+
+struct DvdTime {
+  int hours, minutes, seconds, frames, rate;
+};
+DvdTime UnpackTime(DWORD code) {
+  BYTE f[9];
+  UnpackDVDTimeCode(code, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]);
+  return {f[0] + 10 * f[1], f[2] + 10 * f[3], f[4] + 10 * f[5], f[6] + 10 * f[7], DvdFrameRate(f[8])};
+}
+
+WideString EventText(LONG_PTR p) {
+  const auto* s = reinterpret_cast<const WCHAR*>(p);
+  return s ? WideString(s) : WideString();
+}
+
+typedef void (*Dispatch)(TFilterGraph& g, LONG_PTR p1, LONG_PTR p2);
+
+template <class H, class... A>
+void Call(TFilterGraph& g, H& handler, A&&... args) {
+  if (handler) handler(&g, std::forward<A>(args)...);
+}
+
+// One handler chosen by the first parameter (1-based).
+template <size_t N>
+void CallByParam(TFilterGraph& g, TGraphNotifyEvent TFilterGraph::*const (&handlers)[N], LONG_PTR p1) {
+  if (p1 >= 1 && size_t(p1) <= N) Call(g, g.*handlers[p1 - 1]);
+}
+
+TGraphNotifyEvent TFilterGraph::*const kDomains[] = {
+    &TFilterGraph::OnDVDDomainFirstPlay, &TFilterGraph::OnDVDDomainVideoManagerMenu,
+    &TFilterGraph::OnDVDDomainVideoTitleSetMenu, &TFilterGraph::OnDVDDomainTitle, &TFilterGraph::OnDVDDomainStop};
+TGraphNotifyEvent TFilterGraph::*const kDvdErrors[] = {
+    &TFilterGraph::OnDVDErrorUnexpected,
+    &TFilterGraph::OnDVDErrorCopyProtectFail,
+    &TFilterGraph::OnDVDErrorInvalidDVD1_0Disc,
+    &TFilterGraph::OnDVDErrorInvalidDiscRegion,
+    &TFilterGraph::OnDVDErrorLowParentalLevel,
+    &TFilterGraph::OnDVDErrorMacrovisionFail,
+    &TFilterGraph::OnDVDErrorIncompatibleSystemAndDecoderRegions,
+    &TFilterGraph::OnDVDErrorIncompatibleDiscAndDecoderRegions};
+TGraphNotifyEvent TFilterGraph::*const kDvdWarnings[] = {
+    &TFilterGraph::OnDVDWarningInvalidDVD1_0Disc, &TFilterGraph::OnDVDWarningFormatNotSupported,
+    &TFilterGraph::OnDVDWarningIllegalNavCommand,  &TFilterGraph::OnDVDWarningOpen,
+    &TFilterGraph::OnDVDWarningSeek,               &TFilterGraph::OnDVDWarningRead};
+
+struct EventEntry {
+  LONG code;
+  Dispatch dispatch;
+};
+
+// The event codes and the event properties they reach.
+const EventEntry kEventTable[] = {
+    {EC_COMPLETE, [](TFilterGraph& g, LONG_PTR a, LONG_PTR b) { Call(g, g.OnGraphComplete, HRESULT(a), reinterpret_cast<IBaseFilter*>(b)); }},
+    {EC_USERABORT, [](TFilterGraph& g, LONG_PTR, LONG_PTR) { Call(g, g.OnGraphUserAbort); }},
+    {EC_ERRORABORT, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { Call(g, g.OnGraphErrorAbort, HRESULT(a)); }},
+    {EC_STREAM_ERROR_STOPPED, [](TFilterGraph& g, LONG_PTR a, LONG_PTR b) { Call(g, g.OnGraphStreamErrorStopped, a, b); }},
+    {EC_STREAM_ERROR_STILLPLAYING, [](TFilterGraph& g, LONG_PTR a, LONG_PTR b) { Call(g, g.OnGraphStreamErrorStillPlaying, a, b); }},
+    {EC_ERROR_STILLPLAYING, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { Call(g, g.OnGraphErrorStillPlaying, HRESULT(a)); }},
+    {EC_PALETTE_CHANGED, [](TFilterGraph& g, LONG_PTR, LONG_PTR) { Call(g, g.OnGraphPaletteChanged); }},
+    {EC_VIDEO_SIZE_CHANGED, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { Call(g, g.OnGraphVideoSizeChanged, LOWORD(DWORD_PTR(a)), HIWORD(DWORD_PTR(a))); }},
+    {EC_QUALITY_CHANGE, [](TFilterGraph& g, LONG_PTR, LONG_PTR) { Call(g, g.OnGraphQualityChange); }},
+    {EC_CLOCK_CHANGED, [](TFilterGraph& g, LONG_PTR, LONG_PTR) { Call(g, g.OnGraphClockChanged); }},
+    {EC_PAUSED, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { Call(g, g.OnGraphPaused, HRESULT(a)); }},
+    {EC_OPENING_FILE, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { Call(g, g.OnGraphOpeningFile, a == 1); }},
+    {EC_BUFFERING_DATA, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { Call(g, g.OnGraphBufferingData, a == 1); }},
+    {EC_FULLSCREEN_LOST, [](TFilterGraph& g, LONG_PTR, LONG_PTR b) { Call(g, g.OnGraphFullscreenLost, reinterpret_cast<IBaseFilter*>(b)); }},
+    {EC_OLE_EVENT, [](TFilterGraph& g, LONG_PTR a, LONG_PTR b) { Call(g, g.OnGraphOleEvent, EventText(a), EventText(b)); }},
+    {EC_STREAM_CONTROL_STOPPED, [](TFilterGraph& g, LONG_PTR a, LONG_PTR b) { Call(g, g.OnGraphStreamControlStopped, reinterpret_cast<IPin*>(a), b); }},
+    {EC_STREAM_CONTROL_STARTED, [](TFilterGraph& g, LONG_PTR a, LONG_PTR b) { Call(g, g.OnGraphStreamControlStarted, reinterpret_cast<IPin*>(a), b); }},
+    {EC_END_OF_SEGMENT, [](TFilterGraph& g, LONG_PTR a, LONG_PTR b) {
+       const auto* t = reinterpret_cast<const int64_t*>(a);
+       Call(g, g.OnGraphEndOfSegment, t ? *t : int64_t(0), b);
+     }},
+    {EC_DEVICE_LOST, [](TFilterGraph& g, LONG_PTR a, LONG_PTR b) { Call(g, g.OnGraphDeviceLost, reinterpret_cast<IUnknown*>(a), b == 1); }},
+    {EC_STEP_COMPLETE, [](TFilterGraph& g, LONG_PTR, LONG_PTR) { Call(g, g.OnGraphStepComplete); }},
+    {EC_TIMECODE_AVAILABLE, [](TFilterGraph& g, LONG_PTR a, LONG_PTR b) { Call(g, g.OnGraphTimeCodeAvailable, reinterpret_cast<IBaseFilter*>(a), b); }},
+    {EC_EXTDEVICE_MODE_CHANGE, [](TFilterGraph& g, LONG_PTR a, LONG_PTR b) { Call(g, g.OnGraphEXTDeviceModeChange, a, b); }},
+    {EC_GRAPH_CHANGED, [](TFilterGraph& g, LONG_PTR, LONG_PTR) { Call(g, g.OnGraphChanged); }},
+    {EC_CLOCK_UNSET, [](TFilterGraph& g, LONG_PTR, LONG_PTR) { Call(g, g.OnGraphClockUnset); }},
+    {EC_VMR_RENDERDEVICE_SET, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { Call(g, g.OnGraphVMRRenderDevice, a); }},
+    {EC_SNDDEV_IN_ERROR, [](TFilterGraph& g, LONG_PTR a, LONG_PTR b) { Call(g, g.OnGraphSNDDevInError, a, b); }},
+    {EC_SNDDEV_OUT_ERROR, [](TFilterGraph& g, LONG_PTR a, LONG_PTR b) { Call(g, g.OnGraphSNDDevOutError, a, b); }},
+    // Disc events.
+    {EC_DVD_DOMAIN_CHANGE, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { CallByParam(g, kDomains, a); }},
+    {EC_DVD_TITLE_CHANGE, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { Call(g, g.OnDVDTitleChange, a); }},
+    {EC_DVD_CHAPTER_START, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { Call(g, g.OnDVDChapterStart, a); }},
+    // No disc navigator exists here to name the stream's language.
+    {EC_DVD_AUDIO_STREAM_CHANGE, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { Call(g, g.OnDVDAudioStreamChange, a, DWORD(0), WideString()); }},
+    {EC_DVD_SUBPICTURE_STREAM_CHANGE, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { Call(g, g.OnDVDSubpictureStreamChange, a, DWORD(0), WideString()); }},
+    {EC_DVD_ANGLE_CHANGE, [](TFilterGraph& g, LONG_PTR a, LONG_PTR b) { Call(g, g.OnDVDAngleChange, a, b); }},
+    {EC_DVD_BUTTON_CHANGE, [](TFilterGraph& g, LONG_PTR a, LONG_PTR b) { Call(g, g.OnDVDButtonChange, a, b); }},
+    {EC_DVD_VALID_UOPS_CHANGE, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { Call(g, g.OnDVDValidUOPSChange, a); }},
+    {EC_DVD_STILL_ON, [](TFilterGraph& g, LONG_PTR a, LONG_PTR b) { Call(g, g.OnDVDStillOn, a == 1, b); }},
+    {EC_DVD_STILL_OFF, [](TFilterGraph& g, LONG_PTR, LONG_PTR) { Call(g, g.OnDVDStillOff); }},
+    {EC_DVD_CURRENT_TIME, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) {
+       DvdTime t = UnpackTime(DWORD(a));
+       Call(g, g.OnDVDCurrentTime, t.hours, t.minutes, t.seconds, t.frames, t.rate);
+     }},
+    {EC_DVD_ERROR, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { CallByParam(g, kDvdErrors, a); }},
+    {EC_DVD_WARNING, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { CallByParam(g, kDvdWarnings, a); }},
+    {EC_DVD_CHAPTER_AUTOSTOP, [](TFilterGraph& g, LONG_PTR, LONG_PTR) { Call(g, g.OnDVDChapterAutoStop); }},
+    {EC_DVD_NO_FP_PGC, [](TFilterGraph& g, LONG_PTR, LONG_PTR) { Call(g, g.OnDVDNoFP_PGC); }},
+    {EC_DVD_PLAYBACK_RATE_CHANGE, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { Call(g, g.OnDVDPlaybackRateChange, float(a) / 10000.0f); }},
+    {EC_DVD_PARENTAL_LEVEL_CHANGE, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { Call(g, g.OnDVDParentalLevelChange, a); }},
+    {EC_DVD_PLAYBACK_STOPPED, [](TFilterGraph& g, LONG_PTR, LONG_PTR) { Call(g, g.OnDVDPlaybackStopped); }},
+    {EC_DVD_ANGLES_AVAILABLE, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { Call(g, g.OnDVDAnglesAvailable, a == 1); }},
+    {EC_DVD_PLAYPERIOD_AUTOSTOP, [](TFilterGraph& g, LONG_PTR, LONG_PTR) { Call(g, g.OnDVDPlayPeriodAutoStop); }},
+    {EC_DVD_BUTTON_AUTO_ACTIVATED, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { Call(g, g.OnDVDButtonAutoActivated, a); }},
+    {EC_DVD_CMD_START, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { Call(g, g.OnDVDCMDStart, a); }},
+    {EC_DVD_CMD_END, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { Call(g, g.OnDVDCMDEnd, a); }},
+    {EC_DVD_DISC_EJECTED, [](TFilterGraph& g, LONG_PTR, LONG_PTR) { Call(g, g.OnDVDDiscEjected); }},
+    {EC_DVD_DISC_INSERTED, [](TFilterGraph& g, LONG_PTR, LONG_PTR) { Call(g, g.OnDVDDiscInserted); }},
+    {EC_DVD_CURRENT_HMSF_TIME, [](TFilterGraph& g, LONG_PTR a, LONG_PTR b) {
+       DWORD r = DWORD(a);  // hours in the lowest byte
+       TDVDHMSFTimeCode hmsf{BYTE(r & 0xFF), BYTE((r >> 8) & 0xFF), BYTE((r >> 16) & 0xFF), BYTE((r >> 24) & 0xFF)};
+       DvdTime t = UnpackTime(DWORD(b));
+       Call(g, g.OnDVDCurrentHMSFTime, hmsf, t.hours, t.minutes, t.seconds, t.frames, t.rate);
+     }},
+    {EC_DVD_KARAOKE_MODE, [](TFilterGraph& g, LONG_PTR a, LONG_PTR) { Call(g, g.OnDVDKaraokeMode, a != 0); }},
+};
+
+}  // namespace
+
+void TFilterGraph::HandleGraphEvent(LONG Event, LONG_PTR Param1, LONG_PTR Param2) {
+  if (listeners_) {
+    std::vector<com::Ptr<IGraphListener>> copy = *listeners_;
+    for (auto& l : copy) l->GraphEvent(Event, Param1, Param2);
+  }
+  if (OnDSEvent) OnDSEvent(this, Event, Param1, Param2);
+  for (const EventEntry& e : kEventTable) {
+    if (e.code == Event) {
+      e.dispatch(*this, Param1, Param2);
+      return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- track bar logic
+
+TDSTrackBarLogic::TDSTrackBarLogic(Control control) : control_(std::move(control)) {}
+
+TDSTrackBarLogic::~TDSTrackBarLogic() {
+  Quietly([&] {
+    timerEnabled_ = false;
+    if (control_.KillTimer) control_.KillTimer();
+  });
+  Quietly([&] { SetFilterGraph(nullptr); });
+  seeking_ = nullptr;
+}
+
+HRESULT TDSTrackBarLogic::QueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (riid == IID_IUnknown || riid == IID_IGraphListener) {
+    *ppv = static_cast<IGraphListener*>(this);
+    return S_OK;
+  }
+  return E_NOINTERFACE;
+}
+
+void TDSTrackBarLogic::UpdateTimer() {
+  if (control_.KillTimer) control_.KillTimer();
+  if (interval_ != 0 && timerEnabled_) {
+    if (!control_.ResetTimer || !control_.ResetTimer(interval_))
+      throw EOutOfResources("Not enough timers available");
+  }
+}
+
+void TDSTrackBarLogic::SetTimerEnabled(bool value) {
+  if (value == timerEnabled_) return;
+  timerEnabled_ = value;
+  UpdateTimer();
+}
+
+void TDSTrackBarLogic::SetTimerInterval(UINT value) {
+  if (value == interval_) return;
+  interval_ = value;
+  UpdateTimer();
+}
+
+void TDSTrackBarLogic::SetOnTimer(TTimerEvent handler) {
+  onTimer_ = std::move(handler);
+  UpdateTimer();
+}
+
+void TDSTrackBarLogic::SetFilterGraph(TFilterGraph* value) {
+  if (value == filterGraph_) return;
+  if (filterGraph_) filterGraph_->RemoveListener(this);
+  if (value) value->AddListener(this);
+  filterGraph_ = value;
+}
+
+void TDSTrackBarLogic::GraphRemoved() {
+  seeking_ = nullptr;
+  filterGraph_ = nullptr;
+}
+
+void TDSTrackBarLogic::Timer() {
+  if (!seeking_ || thumbHeld_) return;
+  LONGLONG d = 0, c = 0;
+  if (FAILED(seeking_->GetDuration(&d)) || FAILED(seeking_->GetCurrentPosition(&c))) return;
+  const DWORD current = DWORD(RefTimeToMilliseconds(c));
+  const DWORD stop = DWORD(RefTimeToMilliseconds(d));
+  if (interval_ != 0 && control_.SetRange) control_.SetRange(0, int(stop / interval_), int(current / interval_));
+  if (onTimer_) onTimer_(this, current, stop);
+}
+
+void TDSTrackBarLogic::MouseDown(bool leftButton) {
+  if (leftButton) thumbHeld_ = true;
+}
+
+void TDSTrackBarLogic::MouseUp(bool leftButton) {
+  if (leftButton && seeking_) {
+    LONGLONG s = 0;
+    const int max = control_.Max ? control_.Max() : 0;
+    // Nothing to seek to when the stop position is unknown or the range is empty.
+    if (SUCCEEDED(seeking_->GetStopPosition(&s)) && max != 0) {
+      LONGLONG pos = s * LONGLONG(control_.Position ? control_.Position() : 0) / LONGLONG(max);
+      seeking_->SetPositions(&pos, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    }
+  }
+  thumbHeld_ = false;
+}
+
+void TDSTrackBarLogic::ControlEvent(TGraphNotification Event, LONG_PTR Param) {
+  switch (Event) {
+    case gnPlay:
+      SetTimerEnabled(control_.Enabled ? control_.Enabled() : true);
+      break;
+    case gnPause:
+    case gnStop:
+      SetTimerEnabled(false);
+      break;
+    case gnActive:
+      seeking_ = nullptr;
+      if (Param == 1 && filterGraph_)
+        filterGraph_->QueryInterface(IID_IMediaSeeking, seeking_.PutVoid());
+      break;
+    default:
+      break;
+  }
+}
+
+void TDSTrackBarLogic::GraphEvent(LONG Event, LONG_PTR, LONG_PTR) {
+  if (Event == EC_CLOCK_CHANGED && seeking_) {
+    LONGLONG zero = 0;
+    seeking_->SetPositions(&zero, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+  }
+}

@@ -1,0 +1,290 @@
+// The playback components: the filter graph that plays a file and tells the
+// controls bound to it what it does, and the logic of the position track bar.
+//
+// TFilterGraph keeps the state and operations of the component; the class
+// library's component form (owner, name, streaming of published properties)
+// wraps it. Its hidden event window is a message target of the media layer
+// that the owning thread pumps; the window system provides a real window.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/media/dshow.h"
+#include "platform/rtl/datetime.h"
+#include "playback/DSKitUtil.h"
+
+enum TGraphMode { gmNormal, gmCapture, gmDVD };
+
+enum TGraphNotification : LONG {
+  gnPlay = 0,
+  gnPause = 1,
+  gnStop = 2,
+  gnRenderingFile = 3,
+  gnFileRendered = 4,
+  gnBuilding = 5,
+  gnBuilt = 6,
+  gnActive = 7,
+};
+
+enum TFilterOperation : LONG { fnAdding = 0, fnAdded = 1, fnRemoving = 2, fnRemoved = 3 };
+
+inline constexpr GUID IID_IGraphListener{0x6B0E9A51, 0x3C2D, 0x4E7F, {0x9A, 0x10, 0x5D, 0x21, 0x7C, 0x3E, 0x43, 0x01}};
+inline constexpr GUID IID_IGraphFilterProvider{0x6B0E9A51, 0x3C2D, 0x4E7F, {0x9A, 0x10, 0x5D, 0x21, 0x7C, 0x3E, 0x43, 0x02}};
+// The private service by which a graph leads back to its component.
+inline constexpr GUID SID_FilterGraphComponent{0xC7CAA944, 0xC191, 0x4AB1, {0xA2, 0xA7, 0xD8, 0xB4, 0x0E, 0xF4, 0xD5, 0xB2}};
+
+// Implemented by the controls bound to a graph component. Event parameters
+// are pointer-sized: they may carry pointers.
+struct IGraphListener : IUnknown {
+  virtual void GraphEvent(LONG Event, LONG_PTR Param1, LONG_PTR Param2) = 0;
+  virtual void ControlEvent(TGraphNotification Event, LONG_PTR Param) = 0;
+};
+TESS_INTERFACE_ID(IGraphListener, IID_IGraphListener);
+
+// Implemented by a component that puts a filter of its own into the graph.
+struct IGraphFilterProvider : IUnknown {
+  virtual com::Ptr<IBaseFilter> GetFilter() = 0;
+  virtual WideString GetName() = 0;
+  virtual void NotifyFilter(TFilterOperation Operation, LONG_PTR Param) = 0;
+};
+TESS_INTERFACE_ID(IGraphFilterProvider, IID_IGraphFilterProvider);
+
+class TFilterGraph;
+
+// Event types.
+typedef std::function<void(TFilterGraph* Sender)> TGraphNotifyEvent;
+typedef std::function<void(TFilterGraph* Sender, LONG Event, LONG_PTR Param1, LONG_PTR Param2)> TOnDSEvent;
+typedef std::function<void(TFilterGraph* Sender, HRESULT Result, IBaseFilter* Renderer)> TOnGraphComplete;
+typedef std::function<void(TFilterGraph* Sender, HRESULT Result)> TOnDSResult;
+typedef std::function<void(TFilterGraph* Sender, LONG_PTR Operation, LONG_PTR Value)> TOnGraphStreamError;
+typedef std::function<void(TFilterGraph* Sender, WORD Width, WORD Height)> TOnGraphVideoSizeChanged;
+typedef std::function<void(TFilterGraph* Sender, bool Value)> TOnGraphFlag;
+typedef std::function<void(TFilterGraph* Sender, IBaseFilter* Renderer)> TOnGraphFilter;
+typedef std::function<void(TFilterGraph* Sender, const WideString& String1, const WideString& String2)> TOnGraphOleEvent;
+typedef std::function<void(TFilterGraph* Sender, IPin* PinSender, LONG_PTR Cookie)> TOnGraphStreamControl;
+typedef std::function<void(TFilterGraph* Sender, int64_t StreamTime, LONG_PTR NumSegment)> TOnGraphEndOfSegment;
+typedef std::function<void(TFilterGraph* Sender, IUnknown* Device, bool Removed)> TOnGraphDeviceLost;
+typedef std::function<void(TFilterGraph* Sender, IBaseFilter* From, LONG_PTR DeviceID)> TOnGraphTimeCodeAvailable;
+typedef std::function<void(TFilterGraph* Sender, LONG_PTR Value1, LONG_PTR Value2)> TOnGraphValues;
+typedef std::function<void(TFilterGraph* Sender, LONG_PTR Value)> TOnGraphValue;
+typedef std::function<void(TFilterGraph* Sender, LONG_PTR Stream, DWORD lcid, const WideString& Lang)> TOnDVDStreamChange;
+typedef std::function<void(TFilterGraph* Sender, float Rate)> TOnDVDPlaybackRateChange;
+typedef std::function<void(TFilterGraph* Sender, int Hours, int Minutes, int Seconds, int Frames, int FrameRate)>
+    TOnDVDCurrentTime;
+struct TDVDHMSFTimeCode {
+  BYTE Hours, Minutes, Seconds, Frames;
+};
+typedef std::function<void(TFilterGraph* Sender, TDVDHMSFTimeCode HMSF, int Hours, int Minutes, int Seconds,
+                           int Frames, int FrameRate)>
+    TOnDVDCurrentHMSFTime;
+typedef std::function<bool(IMoniker* Moniker, const WideString& FilterName, const GUID& ClassID)> TOnSelectedFilter;
+typedef std::function<bool(IBaseFilter* Filter, const GUID& ClassID)> TOnCreatedFilter;
+typedef std::function<bool(IPin* Pin)> TOnUnableToRender;
+
+class TFilterGraph : public IAMGraphBuilderCallback, public IAMFilterGraphCallback, public IServiceProvider {
+ public:
+  TFilterGraph();
+  virtual ~TFilterGraph();
+  TFilterGraph(const TFilterGraph&) = delete;
+  TFilterGraph& operator=(const TFilterGraph&) = delete;
+
+  // The component's lifetime belongs to its owner: counting does not free it.
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  ULONG AddRef() override { return ULONG(-1); }
+  ULONG Release() override { return ULONG(-1); }
+
+  // IAMGraphBuilderCallback / IAMFilterGraphCallback
+  HRESULT SelectedFilter(IMoniker* Moniker) override;
+  HRESULT CreatedFilter(IBaseFilter* Filter) override;
+  HRESULT UnableToRender(IPin* Pin) override;
+  // IServiceProvider
+  HRESULT QueryService(REFGUID service, REFIID riid, void** object) override;
+
+  bool Play();
+  bool Stop();
+  HRESULT RenderFile(const WideString& FileName);
+
+  bool Active() const { return active_; }
+  void SetActive(bool value);
+  bool AutoCreate = false;
+  TGraphMode Mode() const { return mode_; }
+  void SetMode(TGraphMode value);
+  bool GraphEdit() const { return graphEdit_; }
+  void SetGraphEdit(bool value);
+  const WideString& LogFile() const { return logFile_; }
+  void SetLogFile(const WideString& value);
+  bool LinearVolume() const { return linearVolume_; }
+  void SetLinearVolume(bool value);
+  int Volume() const { return volume_; }
+  void SetVolume(int value);
+  int Balance() const { return balance_; }
+  void SetBalance(int value);
+  double Rate() const { return rate_; }
+  void SetRate(double value);
+
+  void AddListener(IGraphListener* Listener);
+  void RemoveListener(IGraphListener* Listener);
+  void AddFilterProvider(IGraphFilterProvider* Provider);
+  void RemoveFilterProvider(IGraphFilterProvider* Provider);
+  int ListenerCount() const { return listeners_ ? int(listeners_->size()) : 0; }
+  bool HasListenerList() const { return bool(listeners_); }
+
+  // What the class library calls once the form was read.
+  void Loaded(bool designing = false);
+  // Called once per event taken from the graph.
+  virtual void HandleGraphEvent(LONG Event, LONG_PTR Param1, LONG_PTR Param2);
+  // The hidden event window: its handle and its window procedure.
+  HWND EventWindow() const { return eventWindow_; }
+  LRESULT EventWindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+  // The running-object-table registration (0 when not registered).
+  DWORD RotCookie() const { return rotCookie_; }
+  // The graph as made for the mode (empty while inactive).
+  com::Ptr<IFilterGraph2> Graph() const { return graph_; }
+
+  WideString Name;
+
+  TGraphNotifyEvent OnActivate;
+  TOnDSEvent OnDSEvent;
+  TOnGraphComplete OnGraphComplete;
+  TGraphNotifyEvent OnGraphUserAbort;
+  TOnDSResult OnGraphErrorAbort;
+  TOnGraphStreamError OnGraphStreamErrorStopped;
+  TOnGraphStreamError OnGraphStreamErrorStillPlaying;
+  TOnDSResult OnGraphErrorStillPlaying;
+  TGraphNotifyEvent OnGraphPaletteChanged;
+  TOnGraphVideoSizeChanged OnGraphVideoSizeChanged;
+  TGraphNotifyEvent OnGraphQualityChange;
+  TGraphNotifyEvent OnGraphClockChanged;
+  TOnDSResult OnGraphPaused;
+  TOnGraphFlag OnGraphOpeningFile;
+  TOnGraphFlag OnGraphBufferingData;
+  TOnGraphFilter OnGraphFullscreenLost;
+  TOnGraphOleEvent OnGraphOleEvent;
+  TOnGraphStreamControl OnGraphStreamControlStopped;
+  TOnGraphStreamControl OnGraphStreamControlStarted;
+  TOnGraphEndOfSegment OnGraphEndOfSegment;
+  TOnGraphDeviceLost OnGraphDeviceLost;
+  TGraphNotifyEvent OnGraphStepComplete;
+  TOnGraphTimeCodeAvailable OnGraphTimeCodeAvailable;
+  TOnGraphValues OnGraphEXTDeviceModeChange;
+  TGraphNotifyEvent OnGraphChanged;
+  TGraphNotifyEvent OnGraphClockUnset;
+  TOnGraphValue OnGraphVMRRenderDevice;
+  TOnGraphValues OnGraphSNDDevInError;
+  TOnGraphValues OnGraphSNDDevOutError;
+
+  TGraphNotifyEvent OnDVDDomainFirstPlay, OnDVDDomainVideoManagerMenu, OnDVDDomainVideoTitleSetMenu,
+      OnDVDDomainTitle, OnDVDDomainStop;
+  TOnGraphValue OnDVDTitleChange, OnDVDChapterStart;
+  TOnDVDStreamChange OnDVDAudioStreamChange, OnDVDSubpictureStreamChange;
+  TOnGraphValues OnDVDAngleChange, OnDVDButtonChange;
+  TOnGraphValue OnDVDValidUOPSChange;
+  std::function<void(TFilterGraph* Sender, bool NoButtonAvailable, LONG_PTR Seconds)> OnDVDStillOn;
+  TGraphNotifyEvent OnDVDStillOff;
+  TOnDVDCurrentTime OnDVDCurrentTime;
+  TGraphNotifyEvent OnDVDErrorUnexpected, OnDVDErrorCopyProtectFail, OnDVDErrorInvalidDVD1_0Disc,
+      OnDVDErrorInvalidDiscRegion, OnDVDErrorLowParentalLevel, OnDVDErrorMacrovisionFail,
+      OnDVDErrorIncompatibleSystemAndDecoderRegions, OnDVDErrorIncompatibleDiscAndDecoderRegions;
+  TGraphNotifyEvent OnDVDWarningInvalidDVD1_0Disc, OnDVDWarningFormatNotSupported, OnDVDWarningIllegalNavCommand,
+      OnDVDWarningOpen, OnDVDWarningSeek, OnDVDWarningRead;
+  TGraphNotifyEvent OnDVDChapterAutoStop, OnDVDNoFP_PGC;
+  TOnDVDPlaybackRateChange OnDVDPlaybackRateChange;
+  TOnGraphValue OnDVDParentalLevelChange;
+  TGraphNotifyEvent OnDVDPlaybackStopped;
+  TOnGraphFlag OnDVDAnglesAvailable;
+  TGraphNotifyEvent OnDVDPlayPeriodAutoStop;
+  TOnGraphValue OnDVDButtonAutoActivated, OnDVDCMDStart, OnDVDCMDEnd;
+  TGraphNotifyEvent OnDVDDiscEjected, OnDVDDiscInserted;
+  TOnDVDCurrentHMSFTime OnDVDCurrentHMSFTime;
+  TOnGraphFlag OnDVDKaraokeMode;
+
+  TOnSelectedFilter OnSelectedFilter;
+  TOnCreatedFilter OnCreatedFilter;
+  TOnUnableToRender OnUnableToRender;
+
+ private:
+  void Notify(TGraphNotification Event, LONG_PTR Param);
+  void AddProviderFilter(IGraphFilterProvider* p);
+  void RemoveProviderFilter(IGraphFilterProvider* p);
+  void CloseLog();
+  void DrainEvents();
+
+  bool active_ = false;
+  HWND eventWindow_ = nullptr;
+  TGraphMode mode_ = gmNormal;
+  int volume_ = 10000;
+  int balance_ = 0;
+  double rate_ = 1.0;
+  bool linearVolume_ = true;
+  std::unique_ptr<std::vector<com::Ptr<IGraphFilterProvider>>> providers_;
+  std::unique_ptr<std::vector<com::Ptr<IGraphListener>>> listeners_;
+  com::Ptr<IFilterGraph2> graph_;
+  com::Ptr<IUnknown> captureBuilder_;
+  com::Ptr<IUnknown> dvdBuilder_;
+  com::Ptr<IMediaEventEx> mediaEvent_;
+  bool graphEdit_ = false;
+  DWORD rotCookie_ = 0;
+  WideString logFile_;
+  int logFd_ = -1;
+};
+
+// The window message the graph posts to the component's event window.
+constexpr UINT WM_GRAPHNOTIFY = 0x8000 + 1;
+
+// The position track bar's logic: its timer tick, the seek on release of the
+// thumb and its reactions to the graph. The control it drives (range and
+// thumb position) and the timer it runs are given by the control layer.
+class TDSTrackBarLogic : public IGraphListener {
+ public:
+  // What the logic needs of the track-bar control and of its timer.
+  struct Control {
+    std::function<void(int Min, int Max, int Position)> SetRange;  // Min, Max, Position in that order
+    std::function<int()> Position;
+    std::function<int()> Max;
+    std::function<bool()> Enabled;
+    // Kills timer 1 and, when interval > 0, sets it again; false when it could not be set.
+    std::function<bool(UINT interval)> ResetTimer;
+    std::function<void()> KillTimer;
+  };
+  typedef std::function<void(TDSTrackBarLogic* Sender, DWORD CurrentPos, DWORD StopPos)> TTimerEvent;
+
+  explicit TDSTrackBarLogic(Control control);
+  virtual ~TDSTrackBarLogic();
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  ULONG AddRef() override { return ULONG(-1); }
+  ULONG Release() override { return ULONG(-1); }
+  void GraphEvent(LONG Event, LONG_PTR Param1, LONG_PTR Param2) override;
+  void ControlEvent(TGraphNotification Event, LONG_PTR Param) override;
+
+  TFilterGraph* FilterGraph() const { return filterGraph_; }
+  void SetFilterGraph(TFilterGraph* value);
+  // The bound graph component went away.
+  void GraphRemoved();
+  UINT TimerInterval() const { return interval_; }
+  void SetTimerInterval(UINT value);
+  void SetOnTimer(TTimerEvent handler);
+  bool TimerEnabled() const { return timerEnabled_; }
+  bool ThumbHeld() const { return thumbHeld_; }
+  bool HoldsSeeking() const { return bool(seeking_); }
+
+  // One timer tick.
+  virtual void Timer();
+  // Mouse button down and up on the control (after the control's own handling).
+  void MouseDown(bool leftButton);
+  void MouseUp(bool leftButton);
+
+ private:
+  void UpdateTimer();
+  void SetTimerEnabled(bool value);
+
+  Control control_;
+  TFilterGraph* filterGraph_ = nullptr;
+  com::Ptr<IMediaSeeking> seeking_;
+  UINT interval_ = 1000;
+  TTimerEvent onTimer_;
+  bool timerEnabled_ = false;
+  bool thumbHeld_ = false;
+};
