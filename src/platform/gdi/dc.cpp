@@ -403,13 +403,14 @@ DWORD GetObjectType(HGDIOBJ obj) {
     case ObjKind::Region: return OBJ_REGION;
     case ObjKind::Palette: return OBJ_PAL;
     case ObjKind::DC: return static_cast<DCObj*>(o)->memory ? OBJ_MEMDC : OBJ_DC;
+    case ObjKind::Icon: return 0;
   }
   return 0;
 }
 
 BOOL DeleteObject(HGDIOBJ obj) {
   GdiObject* o = LookupObject(obj);
-  if (!o || o->kind == ObjKind::DC) return FALSE;
+  if (!o || o->kind == ObjKind::DC || o->kind == ObjKind::Icon) return FALSE;
   if (o->stock) return TRUE;
   if (o->selections > 0) {
     // Still selected: freed when the last DC lets go of it.

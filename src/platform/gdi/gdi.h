@@ -471,6 +471,152 @@ BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy
 BOOL GdiTransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, UINT key);
 
 // ---------------------------------------------------------------------------
+// Lines and shapes (outlines with the pen, interiors with the brush)
+// ---------------------------------------------------------------------------
+BOOL MoveToEx(HDC dc, int x, int y, POINT* old);
+BOOL GetCurrentPositionEx(HDC dc, POINT* pos);
+// Draws from the current position up to, not including, (x, y).
+BOOL LineTo(HDC dc, int x, int y);
+BOOL Polyline(HDC dc, const POINT* pts, int count);
+BOOL Polygon(HDC dc, const POINT* pts, int count);
+// The outline runs along the inside of (left, top, right, bottom).
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height);
+BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
+BOOL SetPixelV(HDC dc, int x, int y, COLORREF color);
+// CLR_INVALID outside the visible part.
+COLORREF GetPixel(HDC dc, int x, int y);
+
+// Edges and frame controls in the classic look.
+constexpr UINT BDR_RAISEDOUTER = 0x0001;
+constexpr UINT BDR_SUNKENOUTER = 0x0002;
+constexpr UINT BDR_RAISEDINNER = 0x0004;
+constexpr UINT BDR_SUNKENINNER = 0x0008;
+constexpr UINT BDR_OUTER = 0x0003;
+constexpr UINT BDR_INNER = 0x000C;
+constexpr UINT EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER;
+constexpr UINT EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER;
+constexpr UINT EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER;
+constexpr UINT EDGE_BUMP = BDR_RAISEDOUTER | BDR_SUNKENINNER;
+constexpr UINT BF_LEFT = 0x0001;
+constexpr UINT BF_TOP = 0x0002;
+constexpr UINT BF_RIGHT = 0x0004;
+constexpr UINT BF_BOTTOM = 0x0008;
+constexpr UINT BF_TOPLEFT = BF_TOP | BF_LEFT;
+constexpr UINT BF_TOPRIGHT = BF_TOP | BF_RIGHT;
+constexpr UINT BF_BOTTOMLEFT = BF_BOTTOM | BF_LEFT;
+constexpr UINT BF_BOTTOMRIGHT = BF_BOTTOM | BF_RIGHT;
+constexpr UINT BF_RECT = BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM;
+constexpr UINT BF_DIAGONAL = 0x0010;
+constexpr UINT BF_MIDDLE = 0x0800;
+constexpr UINT BF_SOFT = 0x1000;
+constexpr UINT BF_ADJUST = 0x2000;
+constexpr UINT BF_FLAT = 0x4000;
+constexpr UINT BF_MONO = 0x8000;
+// Outer border first, then inner, one pixel each; left and top lines stop one
+// pixel short so that the bottom-right colour owns the two outer corners.
+BOOL DrawEdge(HDC dc, RECT* rc, UINT edge, UINT flags);
+// Inverts every other pixel of the rectangle's outline (drawing twice undoes it).
+BOOL DrawFocusRect(HDC dc, const RECT* rc);
+
+constexpr UINT DFC_CAPTION = 1;
+constexpr UINT DFC_MENU = 2;
+constexpr UINT DFC_SCROLL = 3;
+constexpr UINT DFC_BUTTON = 4;
+constexpr UINT DFCS_CAPTIONCLOSE = 0x0000;
+constexpr UINT DFCS_CAPTIONMIN = 0x0001;
+constexpr UINT DFCS_CAPTIONMAX = 0x0002;
+constexpr UINT DFCS_CAPTIONRESTORE = 0x0003;
+constexpr UINT DFCS_CAPTIONHELP = 0x0004;
+constexpr UINT DFCS_MENUARROW = 0x0000;
+constexpr UINT DFCS_MENUCHECK = 0x0001;
+constexpr UINT DFCS_MENUBULLET = 0x0002;
+constexpr UINT DFCS_MENUARROWRIGHT = 0x0004;
+constexpr UINT DFCS_SCROLLUP = 0x0000;
+constexpr UINT DFCS_SCROLLDOWN = 0x0001;
+constexpr UINT DFCS_SCROLLLEFT = 0x0002;
+constexpr UINT DFCS_SCROLLRIGHT = 0x0003;
+constexpr UINT DFCS_SCROLLCOMBOBOX = 0x0005;
+constexpr UINT DFCS_SCROLLSIZEGRIP = 0x0008;
+constexpr UINT DFCS_SCROLLSIZEGRIPRIGHT = 0x0010;
+constexpr UINT DFCS_BUTTONCHECK = 0x0000;
+constexpr UINT DFCS_BUTTONRADIOIMAGE = 0x0001;
+constexpr UINT DFCS_BUTTONRADIOMASK = 0x0002;
+constexpr UINT DFCS_BUTTONRADIO = 0x0004;
+constexpr UINT DFCS_BUTTON3STATE = 0x0008;
+constexpr UINT DFCS_BUTTONPUSH = 0x0010;
+constexpr UINT DFCS_INACTIVE = 0x0100;
+constexpr UINT DFCS_PUSHED = 0x0200;
+constexpr UINT DFCS_CHECKED = 0x0400;
+constexpr UINT DFCS_TRANSPARENT = 0x0800;
+constexpr UINT DFCS_HOT = 0x1000;
+constexpr UINT DFCS_ADJUSTRECT = 0x2000;
+constexpr UINT DFCS_FLAT = 0x4000;
+constexpr UINT DFCS_MONO = 0x8000;
+// Menu glyphs are drawn black on white so that they can serve as masks.
+BOOL DrawFrameControl(HDC dc, RECT* rc, UINT type, UINT state);
+
+// Built-in bitmaps (LoadBitmap with no instance).
+constexpr int OBM_CLOSE = 32754;
+constexpr int OBM_UPARROW = 32753;
+constexpr int OBM_DNARROW = 32752;
+constexpr int OBM_RGARROW = 32751;
+constexpr int OBM_LFARROW = 32750;
+constexpr int OBM_REDUCE = 32749;
+constexpr int OBM_ZOOM = 32748;
+constexpr int OBM_RESTORE = 32747;
+constexpr int OBM_UPARROWI = 32737;
+constexpr int OBM_DNARROWI = 32736;
+constexpr int OBM_RGARROWI = 32735;
+constexpr int OBM_LFARROWI = 32734;
+constexpr int OBM_MNARROW = 32739;
+constexpr int OBM_COMBO = 32738;
+constexpr int OBM_CHECK = 32760;
+constexpr int OBM_CHECKBOXES = 32759;
+constexpr int OBM_BTNCORNERS = 32758;
+constexpr int OBM_SIZE = 32766;
+// name is a resource number (< 0x10000) of one of the OBM_* bitmaps; other
+// names and instances give nullptr (the program carries no bitmap resources).
+HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
+HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
+
+// ---------------------------------------------------------------------------
+// Icons (colour image plus AND mask)
+// ---------------------------------------------------------------------------
+struct ICONINFO {
+  BOOL fIcon = TRUE;
+  DWORD xHotspot = 0;
+  DWORD yHotspot = 0;
+  HBITMAP hbmMask = nullptr;   // 1 = keep the destination
+  HBITMAP hbmColor = nullptr;  // may be nullptr: then the mask is twice as high (AND over XOR)
+};
+constexpr UINT IMAGE_BITMAP = 0;
+constexpr UINT IMAGE_ICON = 1;
+constexpr UINT IMAGE_CURSOR = 2;
+constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+constexpr UINT LR_MONOCHROME = 0x0001;
+constexpr UINT LR_COPYDELETEORG = 0x0008;
+constexpr UINT LR_CREATEDIBSECTION = 0x2000;
+constexpr UINT LR_COPYRETURNORG = 0x0004;
+constexpr UINT DI_MASK = 0x0001;
+constexpr UINT DI_IMAGE = 0x0002;
+constexpr UINT DI_NORMAL = 0x0003;
+constexpr UINT DI_COMPAT = 0x0004;
+constexpr UINT DI_DEFAULTSIZE = 0x0008;
+HICON CreateIconIndirect(const ICONINFO* info);
+// Copies of the bitmaps (the caller deletes them).
+BOOL GetIconInfo(HICON icon, ICONINFO* info);
+BOOL DestroyIcon(HICON icon);
+HICON CopyIcon(HICON icon);
+// Bitmaps and icons, optionally resized (cx, cy 0: same size).
+HANDLE CopyImage(HANDLE image, UINT type, int cx, int cy, UINT flags);
+// Draws the icon: destination AND mask, then XOR colour (DI_NORMAL), stretched
+// to cx x cy (0: the icon's size). With a brush, draws flicker-free into it first.
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flickerFree, UINT flags);
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+
+// ---------------------------------------------------------------------------
 // System colours of the classic scheme
 // ---------------------------------------------------------------------------
 constexpr int COLOR_SCROLLBAR = 0;

@@ -11,7 +11,7 @@
 
 namespace gdi {
 
-enum class ObjKind { Pen, Brush, Font, Bitmap, Region, DC, Palette };
+enum class ObjKind { Pen, Brush, Font, Bitmap, Region, DC, Palette, Icon };
 
 struct GdiObject {
   explicit GdiObject(ObjKind k) : kind(k) {}
@@ -201,6 +201,9 @@ class DrawTarget {
 // hatch colours, DC brush colour). Returns false where a hatch brush leaves the
 // background alone (transparent background mode).
 bool BrushPixel(const DCObj* dc, const BrushObj* brush, int x, int y, uint32_t* out);
+
+// Fills a rectangle in surface coordinates with a brush, through the clip.
+void FillWithBrush(DCObj* dc, DrawTarget& t, const RECT& rc, const BrushObj* b);
 
 // Quantises pixels of a monochrome target to black or white.
 inline uint32_t MonoPixel(uint32_t p) {
