@@ -614,3 +614,281 @@ void TDSTrackBarLogic::GraphEvent(LONG Event, LONG_PTR, LONG_PTR) {
     seeking_->SetPositions(&zero, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
   }
 }
+
+// ---------------------------------------------------------------- video window
+
+namespace {
+constexpr LONG kWS_CAPTION = 0x00C00000;
+constexpr LONG kWS_THICKFRAME = 0x00040000;
+constexpr LONG kWS_CHILD = 0x40000000;
+constexpr LONG kWS_CLIPSIBLINGS = 0x04000000;
+constexpr LONG kWS_EX_DLGMODALFRAME = 0x00000001;
+constexpr LONG kWS_EX_TOPMOST = 0x00000008;
+constexpr LONG kWS_EX_WINDOWEDGE = 0x00000100;
+constexpr LONG kWS_EX_CLIENTEDGE = 0x00000200;
+constexpr LONG kWS_EX_STATICEDGE = 0x00020000;
+}  // namespace
+
+void TVMROptions::SetMode(TVMRVideoMode value) {
+  mode_ = value;
+  owner_->Rebuild();
+}
+
+void TVMROptions::SetStreams(DWORD value) {
+  streams_ = value >= 1 && value <= 16 ? value : 1;
+  owner_->Rebuild();
+}
+
+void TVMROptions::SetPreferences(TVMRPreferences value) {
+  preferences_ = value;
+  owner_->Rebuild();
+}
+
+void TVMROptions::SetKeepAspectRatio(bool value) {
+  keepAspectRatio_ = value;
+  owner_->ApplyAspectRatio();
+}
+
+TVideoWindowLogic::TVideoWindowLogic(Host host) : host_(std::move(host)), options_(std::make_unique<TVMROptions>(this)) {}
+
+TVideoWindowLogic::~TVideoWindowLogic() {
+  // Unbound first: taking the renderer out still reads the options.
+  Quietly([&] { SetFilterGraph(nullptr); });
+  options_.reset();
+}
+
+HRESULT TVideoWindowLogic::QueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (riid == IID_IVMRWindowlessControl9 && windowless_) {
+    *ppv = windowless_.get();
+    windowless_->AddRef();
+    return S_OK;
+  }
+  if (riid == IID_IUnknown || riid == IID_IGraphListener) {
+    *ppv = static_cast<IGraphListener*>(this);
+    return S_OK;
+  }
+  if (riid == IID_IGraphFilterProvider) {
+    *ppv = static_cast<IGraphFilterProvider*>(this);
+    return S_OK;
+  }
+  if (baseFilter_) return baseFilter_->QueryInterface(riid, ppv);
+  return E_NOINTERFACE;
+}
+
+void TVideoWindowLogic::SetFilterGraph(TFilterGraph* value) {
+  if (value == filterGraph_) return;
+  if (filterGraph_) {
+    filterGraph_->RemoveFilterProvider(this);
+    filterGraph_->RemoveListener(this);
+  }
+  if (value) {
+    value->AddFilterProvider(this);
+    value->AddListener(this);
+  }
+  filterGraph_ = value;
+}
+
+void TVideoWindowLogic::Rebuild() {
+  if (mode_ == vmVMR && filterGraph_ && filterGraph_->Active()) {
+    filterGraph_->RemoveFilterProvider(this);
+    filterGraph_->AddFilterProvider(this);
+  }
+}
+
+void TVideoWindowLogic::SetMode(TVideoMode value) {
+  if (value == vmVMR) {
+    // Only where a mixing renderer can be made.
+    com::Ptr<IBaseFilter> trial;
+    if (FAILED(CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                trial.PutVoid())))
+      value = vmNormal;
+  }
+  mode_ = value;
+  if (filterGraph_ && filterGraph_->Active()) {
+    filterGraph_->RemoveFilterProvider(this);
+    filterGraph_->AddFilterProvider(this);
+  }
+}
+
+void TVideoWindowLogic::ApplyAspectRatio() {
+  const TVMRVideoMode m = options_->mode_;
+  if (m != vmrWindowed && m != vmrWindowless) return;
+  com::Ptr<IVMRAspectRatioControl9> ar;
+  if (SUCCEEDED(QueryInterface(IID_IVMRAspectRatioControl9, ar.PutVoid())) && ar)
+    CheckDSResult(ar->SetAspectRatioMode(options_->keepAspectRatio_ ? VMR9ARMode_LetterBox : VMR9ARMode_None));
+}
+
+void TVideoWindowLogic::NotifyFilter(TFilterOperation Operation, LONG_PTR) {
+  const TVMROptions& o = *options_;
+  switch (Operation) {
+    case fnAdding:
+      if (mode_ == vmNormal) {
+        CoCreateInstance(CLSID_VideoRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, baseFilter_.PutVoid());
+      } else {
+        CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                         baseFilter_.PutVoid());
+        auto config = baseFilter_.As<IVMRFilterConfig9>();
+        if (!config) break;
+        const DWORD modes[] = {VMR9Mode_Windowed, VMR9Mode_Windowless, VMR9Mode_Renderless};
+        CheckDSResult(config->SetRenderingMode(modes[o.mode_]));
+        if (o.mode_ == vmrRenderless) {
+          if (!AllocatorClass) throw EDSKitException(u"Allocator class not set.");
+          HRESULT hr = AllocatorClass(host_.Handle ? host_.Handle() : nullptr, allocator_.Put());
+          if (FAILED(hr) || !allocator_) throw EDSKitException(u"Error Creating Allocator", FAILED(hr) ? hr : E_FAIL);
+          auto notify = baseFilter_.As<IVMRSurfaceAllocatorNotify9>();
+          if (notify) CheckDSResult(notify->AdviseSurfaceAllocator(RenderlessUserID, allocator_.get()));
+          if (notify) CheckDSResult(allocator_->AdviseNotify(notify.get()));
+        }
+      }
+      break;
+    case fnAdded:
+      if (mode_ == vmNormal) {
+        videoWindow_ = baseFilter_ ? baseFilter_.As<IVideoWindow>() : nullptr;
+      } else if (baseFilter_) {
+        auto config = baseFilter_.As<IVMRFilterConfig9>();
+        if (config && (o.streams_ != 4 || (o.preferences_ & VMRPreference(vpForceMixer)))) {
+          CheckDSResult(config->SetNumberOfStreams(o.streams_));
+          DWORD n = 0;
+          CheckDSResult(config->GetNumberOfStreams(&n));
+          options_->streams_ = n;
+        }
+        bool prefs = false;
+        if (o.mode_ == vmrWindowed) {
+          videoWindow_ = baseFilter_.As<IVideoWindow>();
+          prefs = true;
+        } else if (o.mode_ == vmrWindowless) {
+          windowless_ = baseFilter_.As<IVMRWindowlessControl9>();
+          if (windowless_) CheckDSResult(windowless_->SetVideoClippingWindow(host_.Handle ? host_.Handle() : nullptr));
+          prefs = true;
+        }
+        if (prefs && config) {
+          const bool forceMixer = (o.preferences_ & VMRPreference(vpForceMixer)) != 0;
+          CheckDSResult(config->SetRenderingPrefs(o.preferences_ & ~VMRPreference(vpForceMixer)));
+          DWORD back = 0;
+          CheckDSResult(config->GetRenderingPrefs(&back));
+          options_->preferences_ = back | (forceMixer ? VMRPreference(vpForceMixer) : 0);
+        }
+        ApplyAspectRatio();
+      }
+      break;
+    case fnRemoving:
+      if (baseFilter_) {
+        CheckDSResult(baseFilter_->Stop());
+        TPinList pins(baseFilter_.get());
+        for (int i = 0; i < pins.Count(); ++i) CheckDSResult(pins.Items(i)->Disconnect());
+      }
+      if (mode_ == vmVMR && o.mode_ == vmrRenderless) allocator_ = nullptr;
+      break;
+    case fnRemoved:
+      videoWindow_ = nullptr;
+      windowless_ = nullptr;
+      baseFilter_ = nullptr;
+      break;
+  }
+}
+
+bool TVideoWindowLogic::RendererConnected() {
+  if (!baseFilter_) return false;
+  TPinList pins(baseFilter_.get());
+  for (int i = 0; i < pins.Count(); ++i)
+    if (pins.Connected(i)) return true;
+  return false;
+}
+
+void TVideoWindowLogic::SetFullScreen(bool value) {
+  if (videoWindow_ && RendererConnected()) {
+    if (value) {
+      CheckDSResult(videoWindow_->put_Owner(0));
+      CheckDSResult(videoWindow_->put_WindowStyle(savedStyle_ & ~(kWS_CAPTION | kWS_THICKFRAME)));
+      LONG ex = savedExStyle_ & ~(kWS_EX_DLGMODALFRAME | kWS_EX_WINDOWEDGE | kWS_EX_CLIENTEDGE | kWS_EX_STATICEDGE);
+      if (fullScreenTopMost_) ex |= kWS_EX_TOPMOST;
+      CheckDSResult(videoWindow_->put_WindowStyleEx(ex));
+      SIZE screen = host_.ScreenSize ? host_.ScreenSize() : SIZE{};
+      CheckDSResult(videoWindow_->SetWindowPosition(0, 0, screen.cx, screen.cy));
+      inFullScreen_ = true;
+    } else {
+      CheckDSResult(videoWindow_->put_Owner(OAHWND(host_.ParentHandle ? host_.ParentHandle() : nullptr)));
+      CheckDSResult(videoWindow_->put_WindowStyle(savedStyle_ | kWS_CHILD | kWS_CLIPSIBLINGS));
+      CheckDSResult(videoWindow_->put_WindowStyleEx(savedExStyle_));
+      RECT b = host_.Bounds ? host_.Bounds() : RECT{};
+      CheckDSResult(videoWindow_->SetWindowPosition(b.left, b.top, b.Width(), b.Height()));
+      inFullScreen_ = false;
+    }
+  }
+  if (windowless_) inFullScreen_ = false;
+  fullScreen_ = value;
+}
+
+void TVideoWindowLogic::SetFullScreenTopMost(bool value) {
+  fullScreenTopMost_ = value;
+  if (fullScreen_) SetFullScreen(true);
+}
+
+void TVideoWindowLogic::Loaded(LONG style, LONG exStyle) {
+  savedStyle_ = style;
+  savedExStyle_ = exStyle;
+}
+
+void TVideoWindowLogic::ShowInOwner() {
+  WideString name = GetName();
+  if (!name.empty()) CheckDSResult(videoWindow_->put_Caption(name));
+  CheckDSResult(videoWindow_->put_MessageDrain(OAHWND(host_.Handle ? host_.Handle() : nullptr)));
+}
+
+void TVideoWindowLogic::ControlEvent(TGraphNotification Event, LONG_PTR) {
+  if (Event == gnPlay) {
+    if (!RendererConnected()) return;
+    if (mode_ == vmVMR) {
+      SetFullScreen(fullScreen_);
+    } else if (videoWindow_) {
+      SetFullScreen(fullScreen_);
+      ShowInOwner();
+    }
+  } else if (Event == gnBuilt) {
+    if (!baseFilter_) return;
+    FILTER_INFO info{};
+    if (FAILED(baseFilter_->QueryFilterInfo(&info))) return;
+    if (info.pGraph) {
+      info.pGraph->Release();
+      return;
+    }
+    if (mode_ != vmNormal || !filterGraph_) return;
+    TFilterList filters(filterGraph_->Graph().get());
+    for (int i = 0; i < filters.Count(); ++i) {
+      CLSID c;
+      if (SUCCEEDED(filters.Items(i)->GetClassID(&c)) && c == CLSID_VideoRenderer) {
+        videoWindow_ = nullptr;
+        windowless_ = nullptr;
+        baseFilter_ = filters.Items(i);
+        videoWindow_ = baseFilter_.As<IVideoWindow>();
+        break;
+      }
+    }
+  }
+}
+
+void TVideoWindowLogic::GraphEvent(LONG Event, LONG_PTR, LONG_PTR) {
+  if (Event == EC_PALETTE_CHANGED && videoWindow_) {
+    SetFullScreen(fullScreen_);
+    ShowInOwner();
+  } else if (Event == EC_VMR_RENDERDEVICE_SET && options_->mode_ == vmrWindowed && videoWindow_) {
+    ShowInOwner();
+  }
+}
+
+void TVideoWindowLogic::Resized() {
+  if (fullScreen_) return;
+  RECT b = host_.Bounds ? host_.Bounds() : RECT{};
+  if (videoWindow_ && (mode_ == vmNormal || options_->mode_ == vmrWindowed)) {
+    videoWindow_->SetWindowPosition(b.left, b.top, b.Width(), b.Height());
+  } else if (mode_ == vmVMR && options_->mode_ == vmrWindowless && windowless_) {
+    RECT dest{0, 0, b.Width(), b.Height()};
+    windowless_->SetVideoPosition(nullptr, &dest);
+  }
+}
+
+void TVideoWindowLogic::SetVisible(bool value) {
+  if (videoWindow_) CheckDSResult(videoWindow_->put_Visible(value ? OATRUE : OAFALSE));
+}

@@ -288,3 +288,114 @@ class TDSTrackBarLogic : public IGraphListener {
   bool timerEnabled_ = false;
   bool thumbHeld_ = false;
 };
+
+// ---------------------------------------------------------------- video window
+
+enum TVideoMode { vmNormal, vmVMR };
+enum TVMRVideoMode { vmrWindowed, vmrWindowless, vmrRenderless };
+enum TVMRPreference {
+  vpForceOffscreen,
+  vpForceOverlays,
+  vpForceMixer,
+  vpDoNotRenderColorKeyAndBorder,
+  vpRestrictToInitialMonitor,
+  vpPreferAGPMemWhenMixing,
+};
+// A set of TVMRPreference: bit (1 << preference), as the renderer takes it.
+typedef DWORD TVMRPreferences;
+constexpr TVMRPreferences VMRPreference(TVMRPreference p) { return TVMRPreferences(1u << unsigned(p)); }
+
+class TVideoWindowLogic;
+
+// The mixing renderer's options of one video window.
+class TVMROptions {
+ public:
+  explicit TVMROptions(TVideoWindowLogic* owner) : owner_(owner) {}
+  TVMRVideoMode Mode() const { return mode_; }
+  void SetMode(TVMRVideoMode value);
+  DWORD Streams() const { return streams_; }
+  void SetStreams(DWORD value);
+  TVMRPreferences Preferences() const { return preferences_; }
+  void SetPreferences(TVMRPreferences value);
+  bool KeepAspectRatio() const { return keepAspectRatio_; }
+  void SetKeepAspectRatio(bool value);
+
+ private:
+  friend class TVideoWindowLogic;
+  TVideoWindowLogic* owner_;
+  DWORD streams_ = 4;
+  TVMRPreferences preferences_ = VMRPreference(vpForceMixer);
+  TVMRVideoMode mode_ = vmrWindowed;
+  bool keepAspectRatio_ = true;
+};
+
+// The video window's logic: it contributes the renderer to the bound graph,
+// configures it and keeps its window placed (in the control's bounds or full
+// screen). The control and its window are given by the control layer.
+class TVideoWindowLogic : public IGraphListener, public IGraphFilterProvider {
+ public:
+  struct Host {
+    std::function<WideString()> Name;
+    std::function<HWND()> Handle;        // the control's own window
+    std::function<HWND()> ParentHandle;  // the window of the control's parent
+    std::function<RECT()> Bounds;        // Left, Top, Left + Width, Top + Height
+    std::function<SIZE()> ScreenSize;
+  };
+  // Makes the renderless allocator for the control's window.
+  typedef std::function<HRESULT(HWND window, IVMRSurfaceAllocator9** allocator)> TAllocatorClass;
+
+  explicit TVideoWindowLogic(Host host);
+  virtual ~TVideoWindowLogic();
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  ULONG AddRef() override { return ULONG(-1); }
+  ULONG Release() override { return ULONG(-1); }
+  void GraphEvent(LONG Event, LONG_PTR Param1, LONG_PTR Param2) override;
+  void ControlEvent(TGraphNotification Event, LONG_PTR Param) override;
+  com::Ptr<IBaseFilter> GetFilter() override { return baseFilter_; }
+  WideString GetName() override { return host_.Name ? host_.Name() : WideString(); }
+  void NotifyFilter(TFilterOperation Operation, LONG_PTR Param) override;
+
+  TVideoMode Mode() const { return mode_; }
+  void SetMode(TVideoMode value);
+  TVMROptions& VMROptions() { return *options_; }
+  TFilterGraph* FilterGraph() const { return filterGraph_; }
+  void SetFilterGraph(TFilterGraph* value);
+  void GraphRemoved() { filterGraph_ = nullptr; }
+  bool FullScreen() const { return fullScreen_; }
+  void SetFullScreen(bool value);
+  bool FullScreenTopMost() const { return fullScreenTopMost_; }
+  void SetFullScreenTopMost(bool value);
+  bool InFullScreen() const { return inFullScreen_; }
+  // The styles read from the control's own window once the form has loaded.
+  void Loaded(LONG style, LONG exStyle);
+  // Placement after a resize of the control.
+  void Resized();
+  void SetVisible(bool value);
+  TAllocatorClass AllocatorClass;
+  DWORD_PTR RenderlessUserID = 0xACDCACDC;
+
+  com::Ptr<IVideoWindow> VideoWindow() const { return videoWindow_; }
+  com::Ptr<IVMRWindowlessControl9> WindowlessControl() const { return windowless_; }
+
+ private:
+  friend class TVMROptions;
+  bool RendererConnected();
+  void Rebuild();
+  void ApplyAspectRatio();
+  void ShowInOwner();
+
+  Host host_;
+  TVideoMode mode_ = vmNormal;
+  std::unique_ptr<TVMROptions> options_;
+  com::Ptr<IBaseFilter> baseFilter_;
+  com::Ptr<IVideoWindow> videoWindow_;
+  com::Ptr<IVMRWindowlessControl9> windowless_;
+  bool fullScreen_ = false;
+  TFilterGraph* filterGraph_ = nullptr;
+  LONG savedStyle_ = 0;
+  LONG savedExStyle_ = 0;
+  bool fullScreenTopMost_ = false;
+  bool inFullScreen_ = false;
+  com::Ptr<IVMRSurfaceAllocator9> allocator_;
+};
