@@ -1,0 +1,67 @@
+// A small HTTP host for the project's services: routes by method and exact
+// path, serves on one address from a pool of worker threads and writes one
+// log line per request. The HTTP library stays inside http_service.cpp.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace services {
+
+struct HttpRequest {
+  std::string method;
+  std::string path;      // decoded path without the query
+  std::string target;    // path and query exactly as they arrived
+  std::string rawQuery;  // the part of target after the first "?", undecoded
+  std::string body;
+  std::string remoteAddr;
+  std::multimap<std::string, std::string> headers;  // names lower-cased
+  std::string Header(const std::string& lowerName) const;
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string contentType = "text/html; charset=utf-8";
+  std::string body;
+  std::multimap<std::string, std::string> headers;
+  void SetNoCache();
+};
+
+using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
+
+class HttpService {
+ public:
+  // name appears in the log lines ("maker-server").
+  explicit HttpService(std::string name);
+  ~HttpService();
+  HttpService(const HttpService&) = delete;
+  HttpService& operator=(const HttpService&) = delete;
+
+  // Routes must be added before Start. A path matches exactly.
+  void Get(const std::string& path, HttpHandler handler);
+  void Post(const std::string& path, HttpHandler handler);
+
+  // Where the log lines go (default std::cerr); nullptr silences them.
+  void SetLog(std::ostream* log);
+
+  // Binds host:port (port 0 = any free port) and serves on a thread of its
+  // own. Returns the bound port; throws std::runtime_error when the address
+  // cannot be bound.
+  int Start(const std::string& host, int port);
+  void Stop();
+  int Port() const { return port_; }
+  const std::string& Host() const { return host_; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::string name_;
+  std::string host_;
+  int port_ = 0;
+};
+
+}  // namespace services

@@ -1,0 +1,342 @@
+#include "services/maker/maker_store.h"
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <set>
+#include <stdexcept>
+
+#include "services/maker/password.h"
+
+namespace maker {
+
+namespace {
+
+const char* const kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS nodes (
+  id INTEGER PRIMARY KEY,
+  catalogue TEXT NOT NULL,
+  parent INTEGER NOT NULL DEFAULT 0,
+  is_folder INTEGER NOT NULL DEFAULT 0,
+  name TEXT NOT NULL,
+  note TEXT NOT NULL DEFAULT '',
+  info TEXT NOT NULL DEFAULT '',
+  url TEXT NOT NULL DEFAULT '',
+  sort INTEGER NOT NULL DEFAULT 0,
+  added TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS nodes_parent ON nodes(catalogue, parent);
+CREATE TABLE IF NOT EXISTS entries (
+  id INTEGER PRIMARY KEY,
+  course INTEGER NOT NULL REFERENCES nodes(id),
+  name TEXT NOT NULL,
+  detail TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS entries_course ON entries(course);
+CREATE TABLE IF NOT EXISTS cues (
+  entry INTEGER NOT NULL REFERENCES entries(id),
+  seq INTEGER NOT NULL,
+  start_ms INTEGER NOT NULL,
+  end_ms INTEGER NOT NULL,
+  english TEXT NOT NULL,
+  chinese TEXT NOT NULL DEFAULT '',
+  PRIMARY KEY (entry, seq)
+);
+CREATE TABLE IF NOT EXISTS glossary (
+  id INTEGER PRIMARY KEY,
+  english TEXT NOT NULL,
+  chinese TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS members (
+  id INTEGER PRIMARY KEY,
+  username TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL,
+  level INTEGER NOT NULL DEFAULT 1,
+  expires TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS settings (
+  name TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+)SQL";
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+      throw std::runtime_error(std::string("store: ") + sqlite3_errmsg(db));
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement& Bind(int i, const std::string& s) {
+    sqlite3_bind_text(stmt_, i, s.data(), int(s.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Statement& Bind(int i, int64_t v) {
+    sqlite3_bind_int64(stmt_, i, v);
+    return *this;
+  }
+  bool Step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw std::runtime_error(std::string("store: ") + sqlite3_errmsg(db_));
+  }
+  std::string Text(int col) {
+    const unsigned char* t = sqlite3_column_text(stmt_, col);
+    return t ? std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(stmt_, col))) : std::string();
+  }
+  int64_t Int(int col) { return sqlite3_column_int64(stmt_, col); }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+const char* const kNodeColumns = "id, catalogue, parent, is_folder, name, note, info, url, sort, added";
+
+Node ReadNode(Statement& s) {
+  Node n;
+  n.id = s.Int(0);
+  n.catalogue = s.Text(1);
+  n.parent = s.Int(2);
+  n.isFolder = s.Int(3) != 0;
+  n.name = s.Text(4);
+  n.note = s.Text(5);
+  n.info = s.Text(6);
+  n.url = s.Text(7);
+  n.sort = int(s.Int(8));
+  n.added = s.Text(9);
+  return n;
+}
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+}  // namespace
+
+struct MakerStore::Impl {
+  sqlite3* db = nullptr;
+  void Exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+      std::string m = err ? err : "unknown error";
+      sqlite3_free(err);
+      throw std::runtime_error("store: " + m);
+    }
+  }
+};
+
+MakerStore::MakerStore(const std::string& path) : impl_(std::make_unique<Impl>()) {
+  int rc = sqlite3_open_v2(path.c_str(), &impl_->db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string m = impl_->db ? sqlite3_errmsg(impl_->db) : "out of memory";
+    sqlite3_close(impl_->db);
+    impl_->db = nullptr;
+    throw std::runtime_error("store: cannot open " + path + ": " + m);
+  }
+  sqlite3_busy_timeout(impl_->db, 5000);
+  try {
+    impl_->Exec(kSchema);
+  } catch (...) {
+    sqlite3_close(impl_->db);
+    impl_->db = nullptr;
+    throw;
+  }
+}
+
+MakerStore::~MakerStore() {
+  if (impl_ && impl_->db) sqlite3_close(impl_->db);
+}
+
+void MakerStore::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  impl_->Exec("DELETE FROM cues; DELETE FROM entries; DELETE FROM nodes; DELETE FROM glossary;"
+              " DELETE FROM members; DELETE FROM settings;");
+}
+
+void MakerStore::Begin() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  impl_->Exec("BEGIN");
+}
+
+void MakerStore::Commit() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  impl_->Exec("COMMIT");
+}
+
+int64_t MakerStore::AddNode(const Node& n) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement s(impl_->db,
+              n.id > 0 ? "INSERT INTO nodes (catalogue, parent, is_folder, name, note, info, url, sort, added, id)"
+                         " VALUES (?,?,?,?,?,?,?,?,?,?)"
+                       : "INSERT INTO nodes (catalogue, parent, is_folder, name, note, info, url, sort, added)"
+                         " VALUES (?,?,?,?,?,?,?,?,?)");
+  s.Bind(1, n.catalogue).Bind(2, n.parent).Bind(3, int64_t(n.isFolder ? 1 : 0)).Bind(4, n.name).Bind(5, n.note);
+  s.Bind(6, n.info).Bind(7, n.url).Bind(8, int64_t(n.sort)).Bind(9, n.added);
+  if (n.id > 0) s.Bind(10, n.id);
+  s.Step();
+  return sqlite3_last_insert_rowid(impl_->db);
+}
+
+int64_t MakerStore::AddEntry(const Entry& e) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement s(impl_->db, "INSERT INTO entries (course, name, detail) VALUES (?,?,?)");
+  s.Bind(1, e.course).Bind(2, e.name).Bind(3, e.detail);
+  s.Step();
+  return sqlite3_last_insert_rowid(impl_->db);
+}
+
+void MakerStore::AddCue(int64_t entryId, int seq, const Cue& c) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement s(impl_->db, "INSERT INTO cues (entry, seq, start_ms, end_ms, english, chinese) VALUES (?,?,?,?,?,?)");
+  s.Bind(1, entryId).Bind(2, int64_t(seq)).Bind(3, c.startMs).Bind(4, c.endMs).Bind(5, c.english).Bind(6, c.chinese);
+  s.Step();
+}
+
+void MakerStore::AddGlossaryPair(const GlossaryPair& p) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement s(impl_->db, "INSERT INTO glossary (english, chinese) VALUES (?,?)");
+  s.Bind(1, p.english).Bind(2, p.chinese);
+  s.Step();
+}
+
+int64_t MakerStore::AddMember(const std::string& username, const std::string& password, int level,
+                              const std::string& expires) {
+  std::string hash = HashPassword(password);
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement s(impl_->db, "INSERT INTO members (username, password_hash, level, expires) VALUES (?,?,?,?)");
+  s.Bind(1, username).Bind(2, hash).Bind(3, int64_t(level)).Bind(4, expires);
+  s.Step();
+  return sqlite3_last_insert_rowid(impl_->db);
+}
+
+void MakerStore::SetSetting(const std::string& name, const std::string& value) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement s(impl_->db, "INSERT OR REPLACE INTO settings (name, value) VALUES (?,?)");
+  s.Bind(1, name).Bind(2, value);
+  s.Step();
+}
+
+std::optional<Node> MakerStore::GetNode(int64_t id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement s(impl_->db, (std::string("SELECT ") + kNodeColumns + " FROM nodes WHERE id = ?").c_str());
+  s.Bind(1, id);
+  if (!s.Step()) return std::nullopt;
+  return ReadNode(s);
+}
+
+std::vector<Node> MakerStore::Children(const std::string& catalogue, int64_t parent) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement s(impl_->db, (std::string("SELECT ") + kNodeColumns +
+                          " FROM nodes WHERE catalogue = ? AND parent = ? ORDER BY sort, id")
+                             .c_str());
+  s.Bind(1, catalogue).Bind(2, parent);
+  std::vector<Node> out;
+  while (s.Step()) out.push_back(ReadNode(s));
+  return out;
+}
+
+std::vector<Node> MakerStore::SearchCourses(const std::vector<std::string>& words, int limit) {
+  std::vector<Node> all;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Statement s(impl_->db, (std::string("SELECT ") + kNodeColumns + " FROM nodes ORDER BY sort, id").c_str());
+    while (s.Step()) all.push_back(ReadNode(s));
+  }
+  // Courses in the order the catalogues list them: free before linked, each
+  // tree depth first.
+  std::vector<const Node*> ordered;
+  std::set<int64_t> visited;
+  std::function<void(const std::string&, int64_t)> walk = [&](const std::string& catalogue, int64_t parent) {
+    for (const auto& n : all)
+      if (n.catalogue == catalogue && n.parent == parent) {
+        if (n.isFolder) {
+          if (visited.insert(n.id).second) walk(catalogue, n.id);
+        } else {
+          ordered.push_back(&n);
+        }
+      }
+  };
+  walk(kFreeCatalogue, 0);
+  walk(kLinkedCatalogue, 0);
+  std::vector<Node> out;
+  for (const Node* n : ordered) {
+    if (int(out.size()) >= limit) break;
+    std::string name = LowerAscii(n->name);
+    bool allFound = true;
+    for (const auto& w : words)
+      if (name.find(LowerAscii(w)) == std::string::npos) allFound = false;
+    if (allFound) out.push_back(*n);
+  }
+  return out;
+}
+
+int MakerStore::CountCoursesAddedOn(const std::string& day) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement s(impl_->db, "SELECT count(*) FROM nodes WHERE is_folder = 0 AND added = ?");
+  s.Bind(1, day);
+  s.Step();
+  return int(s.Int(0));
+}
+
+std::vector<Entry> MakerStore::Entries(int64_t courseId) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement s(impl_->db, "SELECT id, course, name, detail FROM entries WHERE course = ? ORDER BY id");
+  s.Bind(1, courseId);
+  std::vector<Entry> out;
+  while (s.Step()) out.push_back(Entry{s.Int(0), s.Int(1), s.Text(2), s.Text(3)});
+  return out;
+}
+
+std::optional<Entry> MakerStore::GetEntry(int64_t id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement s(impl_->db, "SELECT id, course, name, detail FROM entries WHERE id = ?");
+  s.Bind(1, id);
+  if (!s.Step()) return std::nullopt;
+  return Entry{s.Int(0), s.Int(1), s.Text(2), s.Text(3)};
+}
+
+std::vector<Cue> MakerStore::Cues(int64_t entryId) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement s(impl_->db, "SELECT start_ms, end_ms, english, chinese FROM cues WHERE entry = ? ORDER BY seq");
+  s.Bind(1, entryId);
+  std::vector<Cue> out;
+  while (s.Step()) out.push_back(Cue{s.Int(0), s.Int(1), s.Text(2), s.Text(3)});
+  return out;
+}
+
+std::vector<GlossaryPair> MakerStore::Glossary() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement s(impl_->db, "SELECT english, chinese FROM glossary ORDER BY id");
+  std::vector<GlossaryPair> out;
+  while (s.Step()) out.push_back(GlossaryPair{s.Text(0), s.Text(1)});
+  return out;
+}
+
+std::optional<Member> MakerStore::FindMember(const std::string& username) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement s(impl_->db, "SELECT id, username, password_hash, level, expires FROM members WHERE username = ?");
+  s.Bind(1, username);
+  if (!s.Step()) return std::nullopt;
+  Member m;
+  m.id = s.Int(0);
+  m.username = s.Text(1);
+  m.passwordHash = s.Text(2);
+  m.level = int(s.Int(3));
+  m.expires = s.Text(4);
+  return m;
+}
+
+std::string MakerStore::Setting(const std::string& name, const std::string& fallback) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement s(impl_->db, "SELECT value FROM settings WHERE name = ?");
+  s.Bind(1, name);
+  if (!s.Step()) return fallback;
+  return s.Text(0);
+}
+
+}  // namespace maker

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "app/subtitles/scramble.h"
+#include "client_view.h"
+#include "platform/rtl/codepage.h"
+#include "sample_site.h"
+#include "services/maker/member_login.h"
+
+namespace {
+
+using testview::RunningSite;
+
+// Percent-encodes the bytes of a text in GBK, as the program's login page
+// posts its form.
+std::string GbkField(const std::string& utf8) {
+  std::string bytes = rtl::WideToAnsi(rtl::Utf8ToWide(utf8), 936);
+  std::string out;
+  static const char hex[] = "0123456789ABCDEF";
+  for (unsigned char c : bytes) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.') {
+      out += char(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string PostLogin(RunningSite& s, const std::string& user, const std::string& password, const std::string& code) {
+  std::string body = "username=" + GbkField(user) + "&userpassword=" + GbkField(password) + "&rancode=" +
+                     GbkField(code) + "&softwarev=brim&Submit=" + GbkField("提交");
+  auto r = s.client->Post("/linkedlogin/ckunlogin.asp", body, "application/x-www-form-urlencoded");
+  if (!r) return "<no answer>";
+  return testview::BodyOf(r->body);
+}
+
+// A substitution code drawn as the program draws it.
+std::string DrawCode(std::mt19937& rng) {
+  std::string sources[4] = {"0123456789", "abcdef", "ABCDE", "*^@!~"};
+  std::string code;
+  for (int row = 0; row < 4; ++row) {
+    char picked[4];
+    for (int col = 0; col < 4; ++col) {
+      std::string& src = sources[col];
+      size_t n = src.size() > 1 ? src.size() - 1 : 1;
+      picked[col] = src[std::uniform_int_distribution<size_t>(0, n - 1)(rng)];
+      code += picked[col];
+    }
+    for (int col = 0; col < 4; ++col) sources[col].erase(sources[col].find(picked[col]), 1);
+  }
+  return code;
+}
+
+// What the program does with the answer: the reply between the markers, the
+// member data before "/", replace-back, Dec.
+bool ReadMemberData(const std::string& page, const std::string& code, std::string& data) {
+  auto b = page.find("$$$");
+  if (b == std::string::npos) return false;
+  auto e = page.find("***", b + 3);
+  if (e == std::string::npos) return false;
+  std::string reply = page.substr(b + 3, e - b - 3);
+  if (reply.rfind("登陆失败", 0) == 0) return false;
+  std::string member = reply.substr(0, reply.find('/'));
+  std::string plain;
+  if (!app::TryDec(testview::ReplaceBack(member, code), plain)) return false;
+  data = rtl::WideToUtf8(rtl::AnsiToWide(plain, 936));
+  return true;
+}
+
+class Login : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { site_ = new RunningSite(testview::SeedSample); }
+  static void TearDownTestSuite() {
+    delete site_;
+    site_ = nullptr;
+  }
+  static RunningSite* site_;
+};
+RunningSite* Login::site_ = nullptr;
+
+TEST_F(Login, Table) {
+  const std::string good = "3aB*7cD^1eA@5bC!";
+  struct Case {
+    const char* what;
+    std::string user, password, code;
+    bool accepted;
+  } cases[] = {
+      {"member", "learner", "Tessivo-2026", good, true},
+      {"member with a Chinese name posted in GBK", "学员", "xueyuan-2026", good, true},
+      {"unknown user", "nobody", "Tessivo-2026", good, false},
+      {"wrong password", "learner", "tessivo-2026", good, false},
+      {"empty password", "learner", "", good, false},
+      {"membership ended", "lapsed", "lapsed-2020", good, false},
+      {"code too short", "learner", "Tessivo-2026", good.substr(0, 15), false},
+      {"code too long", "learner", "Tessivo-2026", good + "0", false},
+      {"code repeats a digit", "learner", "Tessivo-2026", "3aB*3cD^1eA@5bC!", false},
+      {"code has a letter out of its set", "learner", "Tessivo-2026", "3gB*7cD^1eA@5bC!", false},
+      {"code has a column out of order", "learner", "Tessivo-2026", "a3B*7cD^1eA@5bC!", false},
+      {"no code", "learner", "Tessivo-2026", "", false},
+  };
+  for (const auto& c : cases) {
+    std::string page = PostLogin(*site_, c.user, c.password, c.code);
+    ASSERT_EQ(page.rfind("$$$", 0), 0u) << c.what << ": " << page;
+    ASSERT_EQ(page.size() - page.rfind("***"), 3u) << c.what;
+    std::string data;
+    bool accepted = ReadMemberData(page, c.code, data);
+    EXPECT_EQ(accepted, c.accepted) << c.what << ": " << page;
+    if (c.accepted) {
+      EXPECT_NE(data.find("member:" + c.user + ";"), std::string::npos) << c.what << ": " << data;
+    } else {
+      EXPECT_EQ(page.substr(3, std::string("登陆失败").size()), "登陆失败") << c.what << ": " << page;
+    }
+  }
+}
+
+TEST_F(Login, AGetWithoutTheFormIsRefused) {
+  auto r = site_->client->Get("/linkedlogin/ckunlogin.asp");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(testview::BodyOf(r->body).rfind("$$$登陆失败", 0), 0u);
+}
+
+// Whatever code a login draws, the substituted member data never holds the
+// end marker, and the program's reversal gives the data back.
+TEST_F(Login, EveryDrawnCodeRestoresTheMemberData) {
+  std::mt19937 rng(20260301);
+  for (int i = 0; i < 40; ++i) {
+    std::string code = DrawCode(rng);
+    ASSERT_TRUE(maker::IsValidRancode(code)) << code;
+    std::string data;
+    ASSERT_TRUE(ReadMemberData(PostLogin(*site_, "learner", "Tessivo-2026", code), code, data)) << code;
+    EXPECT_NE(data.find("member:learner;level:1;expires:2099-12-31"), std::string::npos) << data;
+  }
+}
+
+// A member whose scrambled data holds three equal letters: with the code that
+// turns that letter into "*", a plain substitution would hold the end marker.
+TEST(LoginReply, MemberDataNeverHoldsTheEndMarker) {
+  std::string name;
+  char letter = 0;
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int i = 0; i < 60000 && !letter; ++i) {
+    std::string candidate = "u";
+    for (int v = i; v > 0; v /= 36) candidate += alphabet[v % 36];
+    std::string hex = app::Enc("member:" + candidate + ";level:1;expires:2099-12-31");
+    for (char c : std::string("ABCDE"))
+      if (hex.find(std::string(3, c)) != std::string::npos) {
+        name = candidate;
+        letter = c;
+        break;
+      }
+  }
+  ASSERT_NE(letter, 0);
+  // Row 0 maps the letter to "*".
+  std::string others;
+  for (char c : std::string("ABCDE"))
+    if (c != letter) others += c;
+  std::string code = std::string("0a") + letter + "*" + "1b" + others[0] + "^" + "2c" + others[1] + "@" + "3d" +
+                     others[2] + "!";
+  ASSERT_TRUE(maker::IsValidRancode(code)) << code;
+
+  testview::TempDir dir;
+  maker::MakerStore store(dir.path() + "/m.db");
+  store.AddMember(name, "pw", 1, "2099-12-31");
+  std::string reply = maker::LoginReply(store, {name, "pw", code, "brim"}, testview::kToday);
+  std::string data;
+  ASSERT_TRUE(ReadMemberData("$$$" + reply + "***", code, data)) << reply;
+  EXPECT_NE(data.find("member:" + name + ";level:1;expires:2099-12-31"), std::string::npos) << data;
+}
+
+TEST(LoginSubstitution, UpperLettersBecomeSignsAndDigitsBecomeLetters) {
+  const std::string code = "3aB*7cD^1eA@5bC!";
+  EXPECT_EQ(maker::SubstituteWithRancode("3B7D1A5C09EF", code), "a*c^e@b!09EF");
+  EXPECT_EQ(testview::ReplaceBack("a*c^e@b!09EF", code), "3B7D1A5C09EF");
+  // All 256 byte values survive Enc, the substitution and the way back.
+  std::string bytes;
+  for (int c = 0; c < 256; ++c) bytes += char(c);
+  std::string back = testview::ReplaceBack(maker::SubstituteWithRancode(app::Enc(bytes), code), code);
+  EXPECT_EQ(app::Dec(back), bytes);
+}
+
+}  // namespace
