@@ -1,0 +1,158 @@
+// The modal loops of the default frame: moving and sizing a window with the
+// mouse or the keyboard, and pressing a caption button; and resetting the
+// whole window system.
+#include <algorithm>
+
+#include "platform/gdi/gdi.h"
+#include "platform/win/internal.h"
+
+namespace win::detail {
+
+namespace {
+constexpr int kMsgfSize = 4;
+
+bool IsMouse(UINT m) { return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK); }
+}  // namespace
+
+void SysCommandMoveSize(HWND hwnd, WPARAM cmd, POINT start) {
+  Window* w = W(hwnd);
+  if (!w || (w->style & WS_MAXIMIZE)) return;
+  bool sizing = (cmd & 0xFFF0) == SC_SIZE;
+  int edge = int(cmd & 0x000F);  // 1 left .. 8 bottom-right (hit code - HTLEFT + 1)
+  if (sizing && !edge) return;   // keyboard sizing is not offered
+  if (!sizing && (cmd & 0x000F) != HTCAPTION) return;
+  RECT orig = w->rcWindow;
+  Window* parent = w->parent;
+  SetCapture(hwnd);
+  Send(hwnd, WM_ENTERSIZEMOVE, 0, 0, true);
+  MINMAXINFO mmi;
+  GetMinMax(w, mmi);
+  for (;;) {
+    MSG m;
+    if (!GetMessageW(&m, nullptr, 0, 0)) {
+      PostQuitMessage(int(m.wParam));
+      break;
+    }
+    if (CallMsgFilterW(&m, kMsgfSize)) continue;
+    if (!(w = W(hwnd)) || GetCapture() != hwnd) break;
+    if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) break;
+    if (m.message == WM_KEYDOWN && (m.wParam == VK_ESCAPE || m.wParam == VK_RETURN)) {
+      if (m.wParam == VK_ESCAPE) {
+        RECT rel = ToParentClient(w, orig);
+        SetWindowPos(hwnd, nullptr, rel.left, rel.top, rel.right - rel.left, rel.bottom - rel.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      break;
+    }
+    if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
+      int dx = m.pt.x - start.x, dy = m.pt.y - start.y;
+      RECT r = orig;
+      if (!sizing) {
+        r = RectOffset(orig, dx, dy);
+        Send(hwnd, WM_MOVING, 0, LPARAM(&r), true);
+      } else {
+        LRESULT hit = LRESULT(edge) + HTLEFT - 1;
+        if (hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT) r.left += dx;
+        if (hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT) r.right += dx;
+        if (hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT) r.top += dy;
+        if (hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT) r.bottom += dy;
+        int minX = mmi.ptMinTrackSize.x, minY = mmi.ptMinTrackSize.y;
+        if (r.right - r.left < minX) {
+          if (r.left != orig.left) r.left = r.right - minX; else r.right = r.left + minX;
+        }
+        if (r.bottom - r.top < minY) {
+          if (r.top != orig.top) r.top = r.bottom - minY; else r.bottom = r.top + minY;
+        }
+        Send(hwnd, WM_SIZING, WPARAM(edge), LPARAM(&r), true);
+      }
+      if (!(w = W(hwnd))) break;
+      RECT rel = RectOffset(r, -parent->rcClient.left, -parent->rcClient.top);
+      SetWindowPos(hwnd, nullptr, rel.left, rel.top, rel.right - rel.left, rel.bottom - rel.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      continue;
+    }
+    if (IsMouse(m.message)) continue;
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  if (GetCapture() == hwnd) ReleaseCapture();
+  if (W(hwnd)) Send(hwnd, WM_EXITSIZEMOVE, 0, 0, true);
+}
+
+bool TrackCaptionButton(HWND hwnd, LRESULT hit) {
+  if (!W(hwnd)) return false;
+  SetCapture(hwnd);
+  bool pressed = false;
+  for (;;) {
+    MSG m;
+    if (!GetMessageW(&m, nullptr, 0, 0)) {
+      PostQuitMessage(int(m.wParam));
+      break;
+    }
+    if (CallMsgFilterW(&m, kMsgfSize)) continue;
+    if (!W(hwnd) || GetCapture() != hwnd) break;
+    if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) {
+      LRESULT at = Send(hwnd, WM_NCHITTEST, 0, MAKELPARAM(WORD(SHORT(m.pt.x)), WORD(SHORT(m.pt.y))), true);
+      pressed = at == hit;
+      break;
+    }
+    if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) break;
+    if (IsMouse(m.message)) continue;
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  if (GetCapture() == hwnd) ReleaseCapture();
+  return pressed;
+}
+
+}  // namespace win::detail
+
+namespace win {
+
+void ResetWindowSystem() {
+  using namespace win::detail;
+  State& s = S();
+  W(nullptr);
+  // Windows first (they may still talk to hooks and timers while they go).
+  for (int pass = 0; pass < 4; ++pass) {
+    std::vector<HWND> all;
+    for (auto& kv : s.windows)
+      if (!kv.second->dead && IsTopLevel(kv.second)) all.push_back(kv.second->hwnd);
+    if (all.empty()) break;
+    for (HWND h : all)
+      if (W(h)) DestroyWindow(h);
+  }
+  Queue& q = CurrentQueue();
+  for (auto& h : q.hooks) h->alive = false;
+  q.hooks.clear();
+  q.timers.clear();
+  q.input.clear();
+  q.ansiTail.clear();
+  q.pendingLead = -1;
+  {
+    std::lock_guard<std::mutex> lock(q.m);
+    q.posted.clear();
+    q.raw.clear();
+    q.quit = false;
+  }
+  s.graveyard.clear();
+  s.classes.clear();
+  s.systemClassesDone = false;
+  s.active = s.focus = s.capture = s.mouseWindow = nullptr;
+  s.lastClickWnd = nullptr;
+  s.lastClickButton = -1;
+  s.lastWasDouble = false;
+  s.lastClickTime = 0;
+  std::fill(std::begin(s.keys), std::end(s.keys), 0);
+  std::fill(std::begin(s.asyncKeys), std::end(s.asyncKeys), 0);
+  s.cursor = s.mousePos = POINT{0, 0};
+  s.failFast = false;
+  s.keysMakeText = true;
+  s.inputThread = 0;
+  s.doubleClickTime = 500;
+  s.screen = SIZE{1280, 800};
+  s.desktop->rcWindow = s.desktop->rcClient = RECT{0, 0, 1280, 800};
+  ++s.screenGeneration;
+}
+
+}  // namespace win

@@ -1,0 +1,336 @@
+// The window system's interface: windows, classes, window procedures, the
+// message queue, timers, hooks, positions, activation, input and painting.
+// Functions carry the platform's names and live in the global namespace;
+// extensions of our own live in namespace win.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/gdi/gdi.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/windef.h"
+#include "platform/win/winuser.h"
+
+// ---------------------------------------------------------------------------
+// Process, errors, version, locale
+// ---------------------------------------------------------------------------
+DWORD GetLastError();
+void SetLastError(DWORD code);
+DWORD GetCurrentThreadId();
+DWORD GetVersion();
+BOOL GetVersionExW(OSVERSIONINFOW* info);
+BOOL GetVersionExA(OSVERSIONINFOA* info);
+DWORD GetThreadLocale();
+DWORD GetUserDefaultLCID();
+DWORD GetSystemDefaultLCID();
+HINSTANCE GetModuleHandleW(LPCWSTR name);
+HINSTANCE GetModuleHandleA(LPCSTR name);
+
+// ---------------------------------------------------------------------------
+// Atoms, registered messages, properties
+// ---------------------------------------------------------------------------
+inline LPCWSTR MAKEINTATOMW(ATOM a) { return reinterpret_cast<LPCWSTR>(uintptr_t(a)); }
+inline LPCSTR MAKEINTATOMA(ATOM a) { return reinterpret_cast<LPCSTR>(uintptr_t(a)); }
+inline bool IS_INTRESOURCE(const void* p) { return (uintptr_t(p) >> 16) == 0; }
+ATOM GlobalAddAtomW(LPCWSTR name);
+ATOM GlobalAddAtomA(LPCSTR name);
+ATOM GlobalFindAtomW(LPCWSTR name);
+ATOM GlobalFindAtomA(LPCSTR name);
+ATOM GlobalDeleteAtom(ATOM atom);
+UINT GlobalGetAtomNameW(ATOM atom, LPWSTR buffer, int size);
+UINT GlobalGetAtomNameA(ATOM atom, LPSTR buffer, int size);
+ATOM AddAtomW(LPCWSTR name);
+ATOM AddAtomA(LPCSTR name);
+ATOM FindAtomW(LPCWSTR name);
+ATOM FindAtomA(LPCSTR name);
+ATOM DeleteAtom(ATOM atom);
+UINT RegisterWindowMessageW(LPCWSTR name);
+UINT RegisterWindowMessageA(LPCSTR name);
+
+BOOL SetPropW(HWND hwnd, LPCWSTR name, HANDLE data);
+BOOL SetPropA(HWND hwnd, LPCSTR name, HANDLE data);
+HANDLE GetPropW(HWND hwnd, LPCWSTR name);
+HANDLE GetPropA(HWND hwnd, LPCSTR name);
+HANDLE RemovePropW(HWND hwnd, LPCWSTR name);
+HANDLE RemovePropA(HWND hwnd, LPCSTR name);
+
+// ---------------------------------------------------------------------------
+// System metrics and parameters
+// ---------------------------------------------------------------------------
+int GetSystemMetrics(int index);
+BOOL SystemParametersInfoW(UINT action, UINT param, LPVOID data, UINT winIni);
+BOOL SystemParametersInfoA(UINT action, UINT param, LPVOID data, UINT winIni);
+UINT GetDoubleClickTime();
+BOOL SetDoubleClickTime(UINT ms);
+
+// ---------------------------------------------------------------------------
+// Window procedures
+// ---------------------------------------------------------------------------
+namespace win {
+using WndProcFunction = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
+// The token of a plain function; the same function and side give the same token.
+WNDPROC ProcFromFunctionW(WNDPROCFN fn);
+WNDPROC ProcFromFunctionA(WNDPROCFN fn);
+// True when the token expects Unicode text.
+bool IsProcUnicode(WNDPROC proc);
+}  // namespace win
+// A new token bound to a callable (a method bound to its object). Each call
+// gives a distinct token; FreeObjectInstance unbinds it (a freed token called
+// later does nothing and returns 0).
+WNDPROC MakeObjectInstance(win::WndProcFunction method, bool unicode = false);
+void FreeObjectInstance(WNDPROC proc);
+
+LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL IsWindowUnicode(HWND hwnd);
+
+// ---------------------------------------------------------------------------
+// Classes
+// ---------------------------------------------------------------------------
+ATOM RegisterClassW(const WNDCLASSW* wc);
+ATOM RegisterClassA(const WNDCLASSA* wc);
+ATOM RegisterClassExW(const WNDCLASSEXW* wc);
+ATOM RegisterClassExA(const WNDCLASSEXA* wc);
+BOOL UnregisterClassW(LPCWSTR name, HINSTANCE inst);
+BOOL UnregisterClassA(LPCSTR name, HINSTANCE inst);
+BOOL GetClassInfoW(HINSTANCE inst, LPCWSTR name, WNDCLASSW* wc);
+BOOL GetClassInfoA(HINSTANCE inst, LPCSTR name, WNDCLASSA* wc);
+BOOL GetClassInfoExW(HINSTANCE inst, LPCWSTR name, WNDCLASSEXW* wc);
+BOOL GetClassInfoExA(HINSTANCE inst, LPCSTR name, WNDCLASSEXA* wc);
+int GetClassNameW(HWND hwnd, LPWSTR buffer, int size);
+int GetClassNameA(HWND hwnd, LPSTR buffer, int size);
+ULONG_PTR GetClassLongPtrW(HWND hwnd, int index);
+ULONG_PTR GetClassLongPtrA(HWND hwnd, int index);
+ULONG_PTR SetClassLongPtrW(HWND hwnd, int index, LONG_PTR value);
+ULONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value);
+DWORD GetClassLongW(HWND hwnd, int index);
+DWORD GetClassLongA(HWND hwnd, int index);
+
+namespace win {
+// System classes ("Button", "Edit", ...) are registered by the layer that
+// implements them through this hook: each registrar runs once, before the
+// first class lookup, and again after ResetWindowSystem.
+void AddSystemClassRegistrar(std::function<void()> registrar);
+// The class's procedure token by name (nullptr when unknown).
+WNDPROC GetClassProc(std::u16string_view name);
+}  // namespace win
+
+// ---------------------------------------------------------------------------
+// Windows
+// ---------------------------------------------------------------------------
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param);
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param);
+inline HWND CreateWindowW(LPCWSTR c, LPCWSTR n, DWORD s, int x, int y, int w, int h, HWND p, HMENU m,
+                          HINSTANCE i, LPVOID l) {
+  return CreateWindowExW(0, c, n, s, x, y, w, h, p, m, i, l);
+}
+inline HWND CreateWindowA(LPCSTR c, LPCSTR n, DWORD s, int x, int y, int w, int h, HWND p, HMENU m,
+                          HINSTANCE i, LPVOID l) {
+  return CreateWindowExA(0, c, n, s, x, y, w, h, p, m, i, l);
+}
+BOOL DestroyWindow(HWND hwnd);
+BOOL IsWindow(HWND hwnd);
+BOOL IsChild(HWND parent, HWND hwnd);
+BOOL IsWindowVisible(HWND hwnd);
+BOOL IsWindowEnabled(HWND hwnd);
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+BOOL IsIconic(HWND hwnd);
+BOOL IsZoomed(HWND hwnd);
+
+LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
+LONG_PTR GetWindowLongPtrA(HWND hwnd, int index);
+LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
+LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value);
+// The 32-bit forms; GWL_WNDPROC still exchanges whole tokens.
+LONG_PTR GetWindowLongW(HWND hwnd, int index);
+LONG_PTR GetWindowLongA(HWND hwnd, int index);
+LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value);
+LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value);
+int GetDlgCtrlID(HWND hwnd);
+HWND GetDlgItem(HWND dialog, int id);
+
+BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
+BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
+int GetWindowTextW(HWND hwnd, LPWSTR buffer, int size);
+int GetWindowTextA(HWND hwnd, LPSTR buffer, int size);
+int GetWindowTextLengthW(HWND hwnd);
+int GetWindowTextLengthA(HWND hwnd);
+
+HWND GetDesktopWindow();
+HWND GetParent(HWND hwnd);
+HWND SetParent(HWND hwnd, HWND parent);
+HWND GetAncestor(HWND hwnd, UINT flags);
+HWND GetWindow(HWND hwnd, UINT cmd);
+HWND GetTopWindow(HWND hwnd);
+HWND GetNextWindow(HWND hwnd, UINT cmd);
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
+HWND FindWindowA(LPCSTR className, LPCSTR windowName);
+HWND FindWindowExW(HWND parent, HWND after, LPCWSTR className, LPCWSTR windowName);
+HWND FindWindowExA(HWND parent, HWND after, LPCSTR className, LPCSTR windowName);
+BOOL EnumWindows(WNDENUMPROC fn, LPARAM param);
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC fn, LPARAM param);
+BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC fn, LPARAM param);
+DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
+
+// ---------------------------------------------------------------------------
+// Geometry and positions
+// ---------------------------------------------------------------------------
+BOOL GetWindowRect(HWND hwnd, RECT* rc);
+BOOL GetClientRect(HWND hwnd, RECT* rc);
+BOOL ClientToScreen(HWND hwnd, POINT* pt);
+BOOL ScreenToClient(HWND hwnd, POINT* pt);
+int MapWindowPoints(HWND from, HWND to, POINT* pts, UINT count);
+HWND WindowFromPoint(POINT pt);
+HWND ChildWindowFromPoint(HWND parent, POINT pt);
+HWND ChildWindowFromPointEx(HWND parent, POINT pt, UINT flags);
+BOOL AdjustWindowRect(RECT* rc, DWORD style, BOOL menu);
+BOOL AdjustWindowRectEx(RECT* rc, DWORD style, BOOL menu, DWORD exStyle);
+
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+BOOL ShowWindow(HWND hwnd, int cmd);
+BOOL BringWindowToTop(HWND hwnd);
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp);
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp);
+BOOL OpenIcon(HWND hwnd);
+BOOL CloseWindow(HWND hwnd);
+// Window regions: the system owns the region after the call.
+int SetWindowRgn(HWND hwnd, HRGN rgn, BOOL redraw);
+int GetWindowRgn(HWND hwnd, HRGN rgn);
+
+// ---------------------------------------------------------------------------
+// Activation, focus, capture
+// ---------------------------------------------------------------------------
+HWND GetActiveWindow();
+HWND SetActiveWindow(HWND hwnd);
+HWND GetForegroundWindow();
+BOOL SetForegroundWindow(HWND hwnd);
+HWND GetFocus();
+HWND SetFocus(HWND hwnd);
+HWND GetCapture();
+HWND SetCapture(HWND hwnd);
+BOOL ReleaseCapture();
+
+// ---------------------------------------------------------------------------
+// Messages and the queue
+// ---------------------------------------------------------------------------
+LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL PostThreadMessageA(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+BOOL WaitMessage();
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessageW(const MSG* msg);
+LRESULT DispatchMessageA(const MSG* msg);
+DWORD GetMessageTime();
+DWORD GetMessagePos();
+BOOL InSendMessage();
+constexpr DWORD QS_KEY = 0x0001;
+constexpr DWORD QS_MOUSEMOVE = 0x0002;
+constexpr DWORD QS_MOUSEBUTTON = 0x0004;
+constexpr DWORD QS_POSTMESSAGE = 0x0008;
+constexpr DWORD QS_TIMER = 0x0010;
+constexpr DWORD QS_PAINT = 0x0020;
+constexpr DWORD QS_SENDMESSAGE = 0x0040;
+constexpr DWORD QS_HOTKEY = 0x0080;
+constexpr DWORD QS_MOUSE = QS_MOUSEMOVE | QS_MOUSEBUTTON;
+constexpr DWORD QS_INPUT = QS_MOUSE | QS_KEY;
+constexpr DWORD QS_ALLEVENTS = QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY;
+constexpr DWORD QS_ALLINPUT = QS_ALLEVENTS | QS_SENDMESSAGE;
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+// Waits until a message is queued or the time-out passes. Object handles are
+// not supported (count must be 0). Returns WAIT_OBJECT_0 + count when a
+// message is there, WAIT_TIMEOUT otherwise.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, DWORD wakeMask);
+DWORD GetQueueStatus(UINT flags);
+
+// Timers.
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
+BOOL KillTimer(HWND hwnd, UINT_PTR id);
+
+// Hooks.
+HHOOK SetWindowsHookExW(int idHook, HOOKPROC proc, HINSTANCE mod, DWORD threadId);
+HHOOK SetWindowsHookExA(int idHook, HOOKPROC proc, HINSTANCE mod, DWORD threadId);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+BOOL CallMsgFilterW(MSG* msg, int code);
+BOOL CallMsgFilterA(MSG* msg, int code);
+namespace win {
+// A hook bound to a callable (a method bound to its object).
+HHOOK SetHook(int idHook, std::function<LRESULT(int, WPARAM, LPARAM)> proc, bool unicode = true);
+}  // namespace win
+
+// ---------------------------------------------------------------------------
+// Input
+// ---------------------------------------------------------------------------
+BOOL GetCursorPos(POINT* pt);
+BOOL SetCursorPos(int x, int y);
+void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR extra);
+void keybd_event(BYTE vk, BYTE scan, DWORD flags, ULONG_PTR extra);
+SHORT GetKeyState(int vk);
+SHORT GetAsyncKeyState(int vk);
+BOOL GetKeyboardState(BYTE* state);
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);
+BOOL DragDetect(HWND hwnd, POINT pt);
+UINT MapVirtualKeyW(UINT code, UINT mapType);
+UINT MapVirtualKeyA(UINT code, UINT mapType);
+SHORT VkKeyScanW(WCHAR ch);
+SHORT VkKeyScanA(char ch);
+int GetKeyNameTextW(LONG lParam, LPWSTR buffer, int size);
+int GetKeyNameTextA(LONG lParam, LPSTR buffer, int size);
+int ToUnicode(UINT vk, UINT scan, const BYTE* keyState, LPWSTR buffer, int size, UINT flags);
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+int ShowCursor(BOOL show);
+BOOL MessageBeep(UINT type);
+
+// ---------------------------------------------------------------------------
+// Painting
+// ---------------------------------------------------------------------------
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+HDC GetDC(HWND hwnd);
+HDC GetWindowDC(HWND hwnd);
+HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags);
+int ReleaseDC(HWND hwnd, HDC dc);
+HWND WindowFromDC(HDC dc);
+BOOL InvalidateRect(HWND hwnd, const RECT* rc, BOOL erase);
+BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase);
+BOOL ValidateRect(HWND hwnd, const RECT* rc);
+BOOL ValidateRgn(HWND hwnd, HRGN rgn);
+BOOL UpdateWindow(HWND hwnd);
+BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN rgn, UINT flags);
+BOOL GetUpdateRect(HWND hwnd, RECT* rc, BOOL erase);
+int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase);
+BOOL LockWindowUpdate(HWND hwnd);
+
+// ---------------------------------------------------------------------------
+// Extensions: test support and the whole window system
+// ---------------------------------------------------------------------------
+namespace win {
+// When on, a message loop that would block with nothing queued, no timer set
+// and nothing to paint throws ELoopStalled instead of waiting forever.
+void SetFailFastWhenIdle(bool on);
+class ELoopStalled : public std::exception {
+ public:
+  const char* what() const noexcept override { return "the message loop waits for a message that can never arrive"; }
+};
+// Destroys every window and forgets hooks, timers, classes, queues and input
+// state (tests start from a clean window system).
+void ResetWindowSystem();
+}  // namespace win
