@@ -43,11 +43,9 @@ PageServer::PageServer() : impl_(std::make_unique<Impl>()) {
     if (!c.disposition.empty()) res.set_header("Content-Disposition", c.disposition);
     res.set_content(c.body, c.type);
   };
-  // One request per connection: the server stops without waiting for idle
-  // connections of the engine to time out.
-  impl_->server.set_keep_alive_max_count(1);
-  impl_->server.set_read_timeout(0, 200000);
-  impl_->server.set_keep_alive_timeout(0);
+  // Idle connections of the engine are dropped after a second, so that the
+  // server stops soon at the end of a test.
+  impl_->server.set_keep_alive_timeout(1);
   impl_->server.Get(".*", handler);
   impl_->server.Post(".*", handler);
   port_ = impl_->server.bind_to_any_port("127.0.0.1");

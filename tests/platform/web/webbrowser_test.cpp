@@ -296,7 +296,10 @@ TEST_F(BrowserTest, ScriptDialogsAreAnsweredSilentlyOrAsOk) {
       dialogs.push_back(U(kind) + ":" + U(msg));
     };
     ASSERT_TRUE(r.Load(server.Url("/d.html")));
-    EXPECT_EQ(U(r.browser.Document().getElementById(u"r")->innerText()), c.expected);
+    auto result = r.browser.Document().getElementById(u"r");
+    ASSERT_TRUE(result.has_value()) << U(r.browser.Document().documentElement().outerHTML()) << " "
+                                    << U(r.browser.LocationURL()) << " " << r.completed.size();
+    EXPECT_EQ(U(result->innerText()), c.expected);
     PumpUntil([&] { return c.silent || dialogs.size() == 2; }, 5000);
     if (c.silent) EXPECT_TRUE(dialogs.empty());
     else EXPECT_EQ(dialogs, (std::vector<std::string>{"alert:hi", "confirm:sure?"}));
