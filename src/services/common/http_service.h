@@ -55,6 +55,7 @@ class HttpService {
   void Stop();
   int Port() const { return port_; }
   const std::string& Host() const { return host_; }
+  const std::string& Name() const { return name_; }
 
  private:
   struct Impl;

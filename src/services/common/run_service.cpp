@@ -26,10 +26,10 @@ int RunUntilSignalled(HttpService& http, const std::string& host, int port) {
     std::cerr << e.what() << std::endl;
     return 1;
   }
-  std::cout << "listening on http://" << host << ":" << bound << "/" << std::endl;
+  std::cout << http.Name() << " listening on http://" << host << ":" << bound << "/" << std::endl;
   int sig = 0;
   sigwait(&set, &sig);
-  std::cerr << "stopping (signal " << sig << ")" << std::endl;
+  std::cerr << http.Name() << " stopping (signal " << sig << ")" << std::endl;
   http.Stop();
   return 0;
 }
