@@ -89,10 +89,10 @@ TEST(DictionaryFile, TheShippedTableTranslatesSampleSubtitles) {
   std::string error;
   ASSERT_TRUE(d.LoadFile(TESS_DICTIONARY, error)) << error;
   EXPECT_GT(d.size(), 300u);
-  EXPECT_EQ(TranslateLine(d, "Click a cell, type a value, and press Enter."),
-            "单击一个单元格，输入一个值，和按输入。");
-  EXPECT_EQ(TranslateLine(d, "Use git log to see the history of your project."),
-            "使用 git log 看历史的你的项目。");
+  EXPECT_EQ(TranslateLine(d, "Click a cell, type a value, and press Enter."), "单击一个单元格，输入一个值，然后按回车键。");
+  EXPECT_EQ(TranslateLine(d, "The aperture controls how much light comes in."), "光圈控制多少光线进入。");
+  EXPECT_EQ(TranslateLine(d, "At the start of each week, write down your most important goals."),
+            "在每周开始时，写下你的最重要的目标。");
 }
 
 }  // namespace
