@@ -1,6 +1,7 @@
 #include "services/common/http_service.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <ctime>
@@ -106,6 +107,14 @@ HttpService::HttpService(std::string name) : impl_(std::make_unique<Impl>()), na
   impl_->server.Post(".*", [this, dispatch](const httplib::Request& req, httplib::Response& res) {
     dispatch(impl_->postRoutes, req, res);
   });
+  // Address reuse after a restart, but never a port shared with a second
+  // running instance (which port reuse would silently allow).
+  impl_->server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<void*>(&yes), sizeof(yes));
+  });
+  // Forms and translation batches are a few kilobytes; refuse anything huge.
+  impl_->server.set_payload_max_length(kMaxPayload);
   impl_->server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
     if (!impl_->log) return;
     std::lock_guard<std::mutex> lock(impl_->logMutex);

@@ -31,6 +31,9 @@ struct HttpResponse {
   void SetNoCache();
 };
 
+// Larger request bodies are refused (413).
+inline constexpr size_t kMaxPayload = 4 * 1024 * 1024;
+
 using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
 
 class HttpService {
