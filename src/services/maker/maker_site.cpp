@@ -67,9 +67,9 @@ class MakerSite::Site {
     if (!options_.publicUrl.empty()) return options_.publicUrl;
     std::string host = req.Header("host");
     if (SaneHost(host)) return "http://" + host;
-    std::string h = http_ptr_->Host();
+    std::string h = http_->Host();
     if (h.empty() || h == "0.0.0.0") h = "127.0.0.1";
-    return "http://" + h + ":" + std::to_string(http_ptr_->Port());
+    return "http://" + h + ":" + std::to_string(http_->Port());
   }
 
   static void Page(services::HttpResponse& res, const std::string& title, const std::string& body) {
@@ -201,7 +201,7 @@ class MakerSite::Site {
   }
 
   void Register(services::HttpService& http) {
-    http_ptr_ = &http;
+    http_ = &http;
     auto route = [this, &http](const std::string& name, void (Site::*fn)(const services::HttpRequest&,
                                                                   services::HttpResponse&)) {
       http.Get(std::string(kProgramDir) + name, [this, fn](const services::HttpRequest& q, services::HttpResponse& r) {
@@ -238,7 +238,7 @@ class MakerSite::Site {
   }
 
  private:
-  services::HttpService* http_ptr_ = nullptr;
+  services::HttpService* http_ = nullptr;
   MakerStore& store_;
   SiteOptions options_;
 };
