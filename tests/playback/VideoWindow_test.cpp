@@ -288,6 +288,7 @@ TEST_F(VideoWindow, RenderlessNeedsAWorkingAllocator) {
   while (alloc->pictures == 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_GT(alloc->pictures, 0);
+  graph.Stop();  // the workers end: their writes are seen
   EXPECT_EQ(DWORD_PTR(0xACDCACDC), alloc->userId);
   EXPECT_EQ(160, alloc->width);
 }

@@ -388,7 +388,10 @@ bool DecoderFilter::Open(AVFormatContext* fmt, int stream) {
     return false;
   }
   ctx->pkt_timebase = fmt->streams[stream]->time_base;
-  ctx->thread_count = video_ ? 2 : 1;
+  // Slice threads work inside each decoding call; frame threads would keep
+  // pictures in flight between calls, across seeks and flushes.
+  ctx->thread_type = FF_THREAD_SLICE;
+  ctx->thread_count = video_ ? 0 : 1;
   if (avcodec_open2(ctx, codec, nullptr) < 0) {
     avcodec_free_context(&ctx);
     return false;
