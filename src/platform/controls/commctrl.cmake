@@ -1,8 +1,14 @@
 # The common controls: track bar, progress bar, up-down, tree view, tab
-# control, status bar and tool tips. The item and geometry models build on
-# the run-time library alone; the window classes need the window system.
-set(TESS_COMMCTRL_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/trackbar.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/treemodel.cpp)
-set(TESS_COMMCTRL_DEPS tess_rtl)
-tess_library(tess_commctrl SOURCES ${TESS_COMMCTRL_SOURCES} DEPS ${TESS_COMMCTRL_DEPS})
+# control, status bar and tool tips, registered as system classes with the
+# window system.
+tess_library(tess_commctrl
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/commctrl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/trackbar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/trackbar_wnd.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/progress.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/updown.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/treemodel.cpp
+  DEPS tess_win tess_gdi tess_rtl)
+# The registration of the classes sits in a static initialiser: keep it.
+target_link_options(tess_commctrl INTERFACE "LINKER:--undefined=tess_commctrl_anchor")
