@@ -85,14 +85,15 @@ const KeyInfo* ByScan(UINT scan, bool extended) {
 }
 
 bool Down(int vk) { return (S().keys[vk & 0xFF] & 0x80) != 0; }
+bool CookDown(int vk) { return (S().cookKeys[vk & 0xFF] & 0x80) != 0; }
 
 WPARAM MouseKeys() {
   WPARAM k = 0;
-  if (Down(VK_LBUTTON)) k |= MK_LBUTTON;
-  if (Down(VK_RBUTTON)) k |= MK_RBUTTON;
-  if (Down(VK_MBUTTON)) k |= MK_MBUTTON;
-  if (Down(VK_SHIFT)) k |= MK_SHIFT;
-  if (Down(VK_CONTROL)) k |= MK_CONTROL;
+  if (CookDown(VK_LBUTTON)) k |= MK_LBUTTON;
+  if (CookDown(VK_RBUTTON)) k |= MK_RBUTTON;
+  if (CookDown(VK_MBUTTON)) k |= MK_MBUTTON;
+  if (CookDown(VK_SHIFT)) k |= MK_SHIFT;
+  if (CookDown(VK_CONTROL)) k |= MK_CONTROL;
   return k;
 }
 
@@ -207,9 +208,9 @@ void CookMouse(Queue& q, const RawInput& r) {
   if (r.kind == RawKind::Button) {
     UINT vk = r.button == 0 ? VK_LBUTTON : r.button == 1 ? VK_RBUTTON : VK_MBUTTON;
     if (r.down)
-      s.keys[vk] |= 0x80;
+      s.cookKeys[vk] |= 0x80;
     else
-      s.keys[vk] &= 0x7F;
+      s.cookKeys[vk] &= 0x7F;
     base = (r.down ? WM_LBUTTONDOWN : WM_LBUTTONUP) + UINT(3 * r.button);
   }
   if (r.kind == RawKind::Wheel) {
@@ -270,20 +271,20 @@ void CookMouse(Queue& q, const RawInput& r) {
 void CookKey(Queue& q, const RawInput& r) {
   State& s = S();
   UINT vk = r.vk & 0xFF;
-  bool prev = (s.keys[vk] & 0x80) != 0;
+  bool prev = (s.cookKeys[vk] & 0x80) != 0;
   auto setKey = [&](UINT k) {
     if (r.down) {
-      if (!(s.keys[k] & 0x80)) s.keys[k] ^= 0x01;
-      s.keys[k] |= 0x80;
+      if (!(s.cookKeys[k] & 0x80)) s.cookKeys[k] ^= 0x01;
+      s.cookKeys[k] |= 0x80;
     } else {
-      s.keys[k] &= 0x7F;
+      s.cookKeys[k] &= 0x7F;
     }
   };
   setKey(vk);
   if (vk == VK_LSHIFT || vk == VK_RSHIFT) setKey(VK_SHIFT);
   if (vk == VK_LCONTROL || vk == VK_RCONTROL) setKey(VK_CONTROL);
   if (vk == VK_LMENU || vk == VK_RMENU) setKey(VK_MENU);
-  bool alt = Down(VK_MENU), ctrl = Down(VK_CONTROL);
+  bool alt = CookDown(VK_MENU), ctrl = CookDown(VK_CONTROL);
   HWND target = GetFocus();
   bool sys = (alt && !ctrl) || vk == VK_F10 || vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU;
   if (!target) {
@@ -298,7 +299,11 @@ void CookKey(Queue& q, const RawInput& r) {
   if (!r.down) lp |= LPARAM(1) << 31;
   lp &= LPARAM(0xFFFFFFFF);
   UINT msg = sys ? (r.down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (r.down ? WM_KEYDOWN : WM_KEYUP);
-  PushMsg(q, target, msg, vk, lp, r.time, S().cursor);
+  // Messages name the generic shift, control and alt keys.
+  UINT mvk = (vk == VK_LSHIFT || vk == VK_RSHIFT) ? VK_SHIFT
+             : (vk == VK_LCONTROL || vk == VK_RCONTROL) ? VK_CONTROL
+             : (vk == VK_LMENU || vk == VK_RMENU) ? VK_MENU : vk;
+  PushMsg(q, target, msg, mvk, lp, r.time, S().cursor);
 }
 
 }  // namespace
@@ -329,6 +334,29 @@ void CookRawInput(Queue& q) {
         break;
       }
     }
+  }
+}
+
+void ApplyInputState(const MSG& m) {
+  State& s = S();
+  auto set = [&](UINT k, bool down) {
+    if (down) {
+      if (!(s.keys[k] & 0x80)) s.keys[k] ^= 0x01;
+      s.keys[k] |= 0x80;
+    } else {
+      s.keys[k] &= 0x7F;
+    }
+  };
+  switch (m.message) {
+    case WM_KEYDOWN: case WM_SYSKEYDOWN: set(UINT(m.wParam) & 0xFF, true); break;
+    case WM_KEYUP: case WM_SYSKEYUP: set(UINT(m.wParam) & 0xFF, false); break;
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_NCLBUTTONDOWN: case WM_NCLBUTTONDBLCLK: set(VK_LBUTTON, true); break;
+    case WM_LBUTTONUP: case WM_NCLBUTTONUP: set(VK_LBUTTON, false); break;
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_NCRBUTTONDOWN: case WM_NCRBUTTONDBLCLK: set(VK_RBUTTON, true); break;
+    case WM_RBUTTONUP: case WM_NCRBUTTONUP: set(VK_RBUTTON, false); break;
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: case WM_NCMBUTTONDOWN: case WM_NCMBUTTONDBLCLK: set(VK_MBUTTON, true); break;
+    case WM_MBUTTONUP: case WM_NCMBUTTONUP: set(VK_MBUTTON, false); break;
+    default: break;
   }
 }
 

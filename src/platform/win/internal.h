@@ -161,6 +161,7 @@ struct State {
   POINT mousePos{0, 0};  // where the mouse was at the last input taken from the queue
   BYTE keys[256] = {};       // GetKeyState: bit 0x80 down, bit 0x01 toggled
   BYTE asyncKeys[256] = {};
+  BYTE cookKeys[256] = {};   // key state as input is turned into messages
   HWND mouseWindow = nullptr;  // window under the mouse at the last move
   LRESULT mouseHit = HTNOWHERE;
   // Double clicks.
@@ -236,6 +237,8 @@ void FocusLostWithin(Window* w);  // focus or capture inside a window that hides
 
 // Input.
 void CookRawInput(Queue& q);
+// GetKeyState follows the input messages as they are taken from the queue.
+void ApplyInputState(const MSG& m);
 SHORT KeyStateOf(int vk);
 WCHAR CharFromKey(UINT vk, bool shift, bool caps, bool ctrl);
 

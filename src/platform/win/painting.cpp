@@ -318,8 +318,11 @@ void ForgetPainting(Window* w) {
 void PaintWindowNow(Window* w, bool children) {
   HWND hwnd = w->hwnd;
   if (Shown(w)) {
-    EraseNow(w, false);
-    if (!(w = W(hwnd))) return;
+    if (!NeedsPaint(w) && w->ncPaint) {
+      w->ncPaint = false;
+      Send(hwnd, WM_NCPAINT, 1, 0, true);
+      if (!(w = W(hwnd))) return;
+    }
     if (NeedsPaint(w)) {
       Send(hwnd, WM_PAINT, 0, 0, true);
       if (!(w = W(hwnd))) return;

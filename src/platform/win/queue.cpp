@@ -375,7 +375,10 @@ bool Fetch(Queue& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, bool& 
     if (!WindowMatches(it->hwnd, filter) || !InRange(it->message, lo, hi)) continue;
     if (it->hwnd && !W(it->hwnd)) continue;
     *out = *it;
-    if (remove) q.input.erase(it);
+    if (remove) {
+      q.input.erase(it);
+      ApplyInputState(*out);
+    }
     return true;
   }
   // Drop input for windows that are gone.

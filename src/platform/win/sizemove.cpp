@@ -145,6 +145,7 @@ void ResetWindowSystem() {
   s.lastClickTime = 0;
   std::fill(std::begin(s.keys), std::end(s.keys), 0);
   std::fill(std::begin(s.asyncKeys), std::end(s.asyncKeys), 0);
+  std::fill(std::begin(s.cookKeys), std::end(s.cookKeys), 0);
   s.cursor = s.mousePos = POINT{0, 0};
   s.failFast = false;
   s.keysMakeText = true;

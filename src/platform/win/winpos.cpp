@@ -274,6 +274,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     }
   }
   if (!wasVisible) swp |= SWP_SHOWWINDOW;
+  if (w->style & WS_CHILD) swp |= SWP_NOACTIVATE | SWP_NOZORDER;  // children keep their place
   SetWindowPos(hwnd, HWND_TOP, target.left, target.top, target.right - target.left, target.bottom - target.top, swp);
   if (state == 3 && (w = W(hwnd)) && S().active == hwnd) ActivateNextAfter(w);
   return wasVisible ? TRUE : FALSE;

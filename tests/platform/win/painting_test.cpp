@@ -1,0 +1,243 @@
+// The painting model: update regions and WM_PAINT, erasing, clipping of
+// children and siblings, window regions, printing, redraw switching, the
+// default frame and the composed screen.
+#include "wintest.h"
+
+using namespace wintest;
+using Log = std::vector<std::string>;
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+uint32_t Px(COLORREF c) { return gdi::PixelFromColor(c); }
+
+class Painting : public WinTest {
+ protected:
+  uint32_t ScreenAt(int x, int y) { return win::ComposeScreen().Row(y)[x]; }
+
+  // Makes the window paint its whole client area in one colour, counting paints.
+  void PaintsIn(HWND h, COLORREF color, int* count = nullptr, RECT* rcPaint = nullptr, RECT* clip = nullptr) {
+    gHandlers[h] = [=](HWND hw, UINT m, WPARAM w, LPARAM, LRESULT* r) {
+      if (m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hw, &ps);
+        if (rcPaint) *rcPaint = ps.rcPaint;
+        if (clip) GetClipBox(dc, clip);
+        RECT cr;
+        GetClientRect(hw, &cr);
+        HBRUSH b = CreateSolidBrush(color);
+        FillRect(dc, &cr, b);
+        DeleteObject(b);
+        EndPaint(hw, &ps);
+        if (count) ++*count;
+        *r = 0;
+        return true;
+      }
+      if (m == WM_PRINTCLIENT) {
+        RECT cr;
+        GetClientRect(hw, &cr);
+        HBRUSH b = CreateSolidBrush(color);
+        FillRect(HDC(w), &cr, b);
+        DeleteObject(b);
+        return true;
+      }
+      return false;
+    };
+  }
+};
+
+}  // namespace
+
+TEST_F(Painting, InvalidRectangleGivesExactlyOnePaintClippedToIt) {
+  HWND h = Make("w", WS_POPUP | WS_VISIBLE, 50, 50, 100, 80);
+  int paints = 0;
+  RECT rcPaint{}, clip{};
+  PaintsIn(h, kRed, &paints, &rcPaint, &clip);
+  Pump();
+  EXPECT_EQ(paints, 1);
+  // Paint the window white again without going through WM_PAINT.
+  HDC dc = GetDC(h);
+  RECT all{0, 0, 100, 80};
+  FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+  ReleaseDC(h, dc);
+  paints = 0;
+  RECT r{10, 10, 30, 20};
+  uint64_t gen = win::ScreenGeneration();
+  InvalidateRect(h, &r, TRUE);
+  InvalidateRect(h, &r, FALSE);  // the same spot twice is still one paint
+  Pump();
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(rcPaint, r);
+  EXPECT_EQ(clip, r);
+  EXPECT_GT(win::ScreenGeneration(), gen);
+  EXPECT_EQ(ScreenAt(50 + 15, 50 + 15), Px(kRed));
+  EXPECT_EQ(ScreenAt(50 + 5, 50 + 5), Px(RGB(255, 255, 255)));
+  EXPECT_EQ(ScreenAt(50 + 35, 50 + 15), Px(RGB(255, 255, 255)));
+  EXPECT_EQ(Pump(), 0);
+  RECT upd;
+  EXPECT_FALSE(GetUpdateRect(h, &upd, FALSE));
+}
+
+TEST_F(Painting, BeginPaintSendsFramePaintAndEraseOnlyWhenAsked) {
+  struct Case {
+    const char* name;
+    UINT flags;
+    Log expected;
+  };
+  const Case cases[] = {
+      {"erase", RDW_INVALIDATE | RDW_ERASE, {"w:WM_PAINT", "w:WM_ERASEBKGND"}},
+      {"no erase", RDW_INVALIDATE, {"w:WM_PAINT"}},
+      {"frame", RDW_INVALIDATE | RDW_FRAME, {"w:WM_PAINT", "w:WM_NCPAINT"}},
+      {"erase now", RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW, {"w:WM_ERASEBKGND", "w:WM_PAINT"}},
+      {"update now", RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW, {"w:WM_PAINT", "w:WM_ERASEBKGND"}},
+      {"validate", RDW_INVALIDATE | RDW_VALIDATE, {}},
+      {"internal paint", RDW_INTERNALPAINT, {"w:WM_PAINT"}},
+  };
+  HWND h = Make("w", WS_POPUP | WS_BORDER | WS_VISIBLE, 10, 10, 60, 60);
+  Pump();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rec.Take();
+    RedrawWindow(h, nullptr, nullptr, c.flags);
+    Pump();
+    EXPECT_EQ(rec.Take(), c.expected);
+  }
+}
+
+TEST_F(Painting, ChildrenAreClippedOutOfTheParentOnlyWithClipChildren) {
+  struct Case {
+    const char* name;
+    DWORD parentStyle;
+    COLORREF atChild;
+  };
+  const Case cases[] = {
+      {"WS_CLIPCHILDREN", WS_CLIPCHILDREN, kGreen},
+      {"no clipping", 0, kBlue},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND parent = Make("parent", WS_POPUP | WS_VISIBLE | c.parentStyle, 300, 300, 200, 200);
+    HWND child = Make("child", WS_CHILD | WS_VISIBLE, 50, 50, 50, 50, parent, u"Rec", WS_EX_NOPARENTNOTIFY);
+    PaintsIn(parent, kBlue);
+    PaintsIn(child, kGreen);
+    Pump();
+    EXPECT_EQ(ScreenAt(375, 375), Px(kGreen));
+    EXPECT_EQ(ScreenAt(310, 310), Px(kBlue));
+    // The parent alone paints again.
+    RedrawWindow(parent, nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW);
+    EXPECT_EQ(ScreenAt(375, 375), Px(c.atChild));
+    EXPECT_EQ(ScreenAt(310, 310), Px(kBlue));
+    DestroyWindow(parent);
+  }
+}
+
+TEST_F(Painting, SiblingsAboveAreClippedWithClipSiblings) {
+  HWND parent = Make("parent", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 200, 200);
+  HWND upper = Make("upper", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, parent, u"Rec", WS_EX_NOPARENTNOTIFY);
+  HWND lower = Make("lower", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 50, 50, 100, 100, parent, u"Rec",
+                    WS_EX_NOPARENTNOTIFY);
+  ASSERT_EQ(GetWindow(upper, GW_HWNDNEXT), lower);  // the later child sits below
+  PaintsIn(parent, kBlue);
+  PaintsIn(upper, kRed);
+  PaintsIn(lower, kGreen);
+  Pump();
+  RedrawWindow(lower, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(ScreenAt(75, 75), Px(kRed));    // overlap belongs to the upper sibling
+  EXPECT_EQ(ScreenAt(125, 125), Px(kGreen));
+}
+
+TEST_F(Painting, WindowRegionShapesHitTestingAndTheScreen) {
+  HWND back = Make("back", WS_POPUP | WS_VISIBLE, 500, 100, 100, 100);
+  HWND front = Make("front", WS_POPUP | WS_VISIBLE, 500, 100, 100, 100);
+  PaintsIn(back, kBlue);
+  PaintsIn(front, kRed);
+  // The front window keeps only its left half.
+  EXPECT_EQ(SetWindowRgn(front, CreateRectRgn(0, 0, 50, 100), TRUE), 1);
+  Pump();
+  EXPECT_EQ(ScreenAt(510, 150), Px(kRed));
+  EXPECT_EQ(ScreenAt(570, 150), Px(kBlue));
+  EXPECT_EQ(WindowFromPoint(POINT{510, 150}), front);
+  EXPECT_EQ(WindowFromPoint(POINT{570, 150}), back);
+  rec.Take();
+  win::InjectMouseMove(570, 150);
+  win::InjectMouseButton(0, true);
+  win::InjectMouseButton(0, false);
+  Pump();
+  Log log = rec.Take();
+  EXPECT_NE(std::find(log.begin(), log.end(), "back:WM_LBUTTONDOWN"), log.end());
+  EXPECT_EQ(std::find(log.begin(), log.end(), "front:WM_LBUTTONDOWN"), log.end());
+  HRGN copy = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(front, copy), SIMPLEREGION);
+  RECT box;
+  GetRgnBox(copy, &box);
+  EXPECT_EQ(box, (RECT{0, 0, 50, 100}));
+  DeleteObject(copy);
+}
+
+TEST_F(Painting, PrintDrawsTheClientAndChildrenIntoAGivenDC) {
+  HWND parent = Make("parent", WS_POPUP, 0, 0, 40, 40);  // hidden: printing does not need the screen
+  HWND child = Make("child", WS_CHILD | WS_VISIBLE, 10, 10, 10, 10, parent, u"Rec", WS_EX_NOPARENTNOTIFY);
+  PaintsIn(parent, kBlue);
+  PaintsIn(child, kGreen);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 40, 40);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  SendMessageW(parent, WM_PRINT, WPARAM(mem), PRF_CLIENT | PRF_CHILDREN);
+  EXPECT_EQ(GetPixel(mem, 5, 5), kBlue);
+  EXPECT_EQ(GetPixel(mem, 15, 15), kGreen);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  (void)child;
+}
+
+TEST_F(Painting, SetRedrawOffSuppressesPainting) {
+  HWND h = Make("w", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+  int paints = 0;
+  PaintsIn(h, kRed, &paints);
+  Pump();
+  paints = 0;
+  SendMessageW(h, WM_SETREDRAW, FALSE, 0);
+  InvalidateRect(h, nullptr, TRUE);
+  Pump();
+  EXPECT_EQ(paints, 0);
+  SendMessageW(h, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  Pump();
+  EXPECT_EQ(paints, 1);
+}
+
+TEST_F(Painting, DefaultFrameDrawsTheCaptionInTheActivationColour) {
+  HWND a = Make("a", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200);
+  Pump();
+  RECT wr;
+  GetWindowRect(a, &wr);
+  int cx = wr.left + 60, cy = wr.top + 10;
+  EXPECT_EQ(ScreenAt(cx, cy), Px(GetSysColor(COLOR_ACTIVECAPTION)));
+  HWND b = Make("b", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 300, 300, 200);
+  Pump();
+  EXPECT_EQ(GetActiveWindow(), b);
+  EXPECT_EQ(ScreenAt(cx, cy), Px(GetSysColor(COLOR_INACTIVECAPTION)));
+  // The class brush erased the client area.
+  POINT c{10, 10};
+  ClientToScreen(a, &c);
+  EXPECT_EQ(ScreenAt(c.x, c.y), Px(GetSysColor(COLOR_WINDOW)));
+  // The desktop shows where no window is.
+  EXPECT_EQ(ScreenAt(1270, 5), Px(GetSysColor(COLOR_DESKTOP)));
+}
+
+TEST_F(Painting, ControlColourMessagesGiveTheClassicBrushes) {
+  HWND h = Make("w", WS_POPUP, 0, 0, 10, 10);
+  HDC dc = GetDC(h);
+  EXPECT_EQ(HBRUSH(DefWindowProcW(h, WM_CTLCOLOREDIT, WPARAM(dc), 0)), GetSysColorBrush(COLOR_WINDOW));
+  EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(HBRUSH(DefWindowProcW(h, WM_CTLCOLORSTATIC, WPARAM(dc), 0)), GetSysColorBrush(COLOR_3DFACE));
+  EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_3DFACE));
+  EXPECT_EQ(GetTextColor(dc), GetSysColor(COLOR_WINDOWTEXT));
+  ReleaseDC(h, dc);
+}
