@@ -1,0 +1,36 @@
+#include "app/toolkit/messagepump.h"
+
+#include "platform/web/engine.h"
+#include "platform/win/winapi.h"
+
+namespace app {
+
+WindowMessagePump::WindowMessagePump() : thread_(GetCurrentThreadId()) {
+  DWORD thread = thread_;
+  // A null message only wakes the loop; the engine's work is picked up by
+  // ProcessMessages.
+  web::Engine::Instance().SetWakeCallback([thread] { PostThreadMessageW(thread, WM_NULL, 0, 0); });
+}
+
+WindowMessagePump::~WindowMessagePump() { web::Engine::Instance().SetWakeCallback(nullptr); }
+
+void WindowMessagePump::ProcessMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      // Leave the quit for the main loop.
+      PostQuitMessage(int(msg.wParam));
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  web::Engine::Instance().ProcessEvents();
+}
+
+void WindowMessagePump::WaitForMessage(DWORD timeoutMs) {
+  if (web::Engine::Instance().HasPendingEvents()) return;
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs, QS_ALLINPUT);
+}
+
+}  // namespace app

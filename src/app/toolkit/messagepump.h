@@ -1,0 +1,35 @@
+// What a pumping wait needs of the message loop: handle everything that is
+// pending, and sleep until something new arrives or a time passes.
+#pragma once
+
+#include "platform/rtl/windef.h"
+
+namespace app {
+
+class MessagePump {
+ public:
+  virtual ~MessagePump() = default;
+  // Handles every pending message and browser-engine event; returns at once
+  // when there is nothing to do.
+  virtual void ProcessMessages() = 0;
+  // Blocks until a message or engine event is waiting or timeoutMs passed.
+  virtual void WaitForMessage(DWORD timeoutMs) = 0;
+};
+
+// The user-interface thread's pump over the window system's queue. Engine
+// events wake it (the engine posts the thread a message) and are delivered
+// inside ProcessMessages.
+class WindowMessagePump : public MessagePump {
+ public:
+  // Hooks the browser engine to the calling thread's queue; call it on the
+  // user-interface thread.
+  WindowMessagePump();
+  ~WindowMessagePump() override;
+  void ProcessMessages() override;
+  void WaitForMessage(DWORD timeoutMs) override;
+
+ private:
+  DWORD thread_;
+};
+
+}  // namespace app
