@@ -82,6 +82,34 @@ TEST_F(BrowserTest, LocalFileLoadsAsFileAddress) {
   EXPECT_EQ(U(r.browser.Document().getElementById(u"k")->innerText()), "from disk");
 }
 
+TEST_F(BrowserTest, BeforeNavigateIsRaisedForOwnAndPageStartedNavigations) {
+  server.Page("/a.html", "<html><body><a id=l href=\"/b.html\">next</a></body></html>");
+  server.Page("/b.html", "<html><body>b</body></html>");
+  std::vector<std::string> before;
+  r.browser.OnBeforeNavigate2 = [&](web::WebBrowser&, void* pDisp, const WideString& url, bool&) {
+    EXPECT_EQ(pDisp, r.browser.DefaultDispatch());
+    before.push_back(U(url));
+  };
+  ASSERT_TRUE(r.Load(server.Url("/a.html")));
+  r.browser.Document().getElementById(u"l")->click();
+  ASSERT_TRUE(PumpUntil([&] { return r.completed.size() == 2; }));
+  EXPECT_EQ(before, (std::vector<std::string>{server.Url("/a.html"), server.Url("/b.html")}));
+  EXPECT_EQ(r.completed.back(), server.Url("/b.html"));
+}
+
+TEST_F(BrowserTest, CancelledNavigateLoadsNothing) {
+  server.Page("/blocked.html", "<html><body>blocked</body></html>");
+  server.Page("/ok.html", "<html><body>ok</body></html>");
+  r.browser.OnBeforeNavigate2 = [&](web::WebBrowser&, void*, const WideString& url, bool& cancel) {
+    cancel = U(url).find("blocked") != std::string::npos;
+  };
+  r.browser.Navigate(W(server.Url("/blocked.html")));
+  EXPECT_FALSE(r.browser.Busy());
+  ASSERT_TRUE(r.Load(server.Url("/ok.html")));
+  EXPECT_EQ(r.completed, std::vector<std::string>{server.Url("/ok.html")});
+  EXPECT_FALSE(server.WasRequested("/blocked.html"));
+}
+
 TEST_F(BrowserTest, ReadsBodyAndRootMarkup) {
   server.Page("/m.html", "<html><head><title>M</title></head><body><p id=\"x\">hello <i>you</i></p></body></html>");
   ASSERT_TRUE(r.Load(server.Url("/m.html")));
