@@ -87,8 +87,8 @@ LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode)
           !(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) {
         MINMAXINFO mmi;
         GetMinMax(w, mmi);
-        wp->cx = std::clamp<int>(wp->cx, std::min<int>(wp->cx, mmi.ptMinTrackSize.x), std::max<int>(0, mmi.ptMaxTrackSize.x));
-        wp->cy = std::clamp<int>(wp->cy, std::min<int>(wp->cy, mmi.ptMinTrackSize.y), std::max<int>(0, mmi.ptMaxTrackSize.y));
+        wp->cx = std::min<int>(std::max<int>(wp->cx, mmi.ptMinTrackSize.x), std::max<int>(0, mmi.ptMaxTrackSize.x));
+        wp->cy = std::min<int>(std::max<int>(wp->cy, mmi.ptMinTrackSize.y), std::max<int>(0, mmi.ptMaxTrackSize.y));
       }
       return 0;
     }

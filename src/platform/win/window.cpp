@@ -340,8 +340,10 @@ HWND CreateCommon(CreateArgs& a) {
     GetMinMax(w, mmi);
     w = W(hwnd);
     if (!w) return nullptr;
-    cx = std::clamp<int>(cx, std::min<int>(cx, mmi.ptMinTrackSize.x), std::max<int>(mmi.ptMaxTrackSize.x, 0));
-    cy = std::clamp<int>(cy, std::min<int>(cy, mmi.ptMinTrackSize.y), std::max<int>(mmi.ptMaxTrackSize.y, 0));
+    // Creation keeps a size below the minimum tracking size (as the platform
+    // does) but not one above the maximum.
+    cx = std::min<int>(cx, std::max<int>(mmi.ptMaxTrackSize.x, 0));
+    cy = std::min<int>(cy, std::max<int>(mmi.ptMaxTrackSize.y, 0));
     w->rcWindow.right = w->rcWindow.left + cx;
     w->rcWindow.bottom = w->rcWindow.top + cy;
     w->rcClient = w->rcWindow;

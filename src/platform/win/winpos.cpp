@@ -62,6 +62,11 @@ bool PosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
   }
   if (cx < 0) cx = 0;
   if (cy < 0) cy = 0;
+  {
+    RECT rel = ToParentClient(w, w->rcWindow);
+    if (cx == rel.right - rel.left && cy == rel.bottom - rel.top) flags |= SWP_NOSIZE;
+    if (x == rel.left && y == rel.top) flags |= SWP_NOMOVE;
+  }
   bool visible = (w->style & WS_VISIBLE) != 0;
   if (visible) flags &= ~SWP_SHOWWINDOW;
   if (!visible) flags &= ~SWP_HIDEWINDOW;

@@ -1,5 +1,6 @@
 // Window procedure tokens, calling them, and the conversion of text messages
 // between the ANSI and the Unicode side.
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -69,6 +70,111 @@ size_t CopyWide(const std::u16string& s, char16_t* buf, size_t cap) {
   return n;
 }
 
+// String messages of the list, combo and edit controls (numbers as the
+// controls define them). List and combo boxes keep strings only when they
+// are not owner-drawn or have the has-strings style.
+enum class TextKind { None, InString, GetItemText, GetItemLength, GetLine };
+TextKind KindOf(HWND hwnd, UINT msg) {
+  auto style = [&] {
+    Window* w = W(hwnd);
+    return w ? w->style : DWORD(0);
+  };
+  auto listHasStrings = [&] { DWORD st = style(); return (st & 0x40) || !(st & 0x30); };
+  auto comboHasStrings = [&] { DWORD st = style(); return (st & 0x200) || !(st & 0x30); };
+  switch (msg) {
+    case 0x00C2: return TextKind::InString;                                   // EM_REPLACESEL
+    case 0x00C4: return TextKind::GetLine;                                    // EM_GETLINE
+    case 0x0180: case 0x0181: case 0x018F: case 0x01A2: case 0x018C:           // LB_ADD/INSERT/FIND/FINDEXACT/SELECTSTRING
+      return listHasStrings() ? TextKind::InString : TextKind::None;
+    case 0x018D: return TextKind::InString;                                   // LB_DIR
+    case 0x0189: return listHasStrings() ? TextKind::GetItemText : TextKind::None;    // LB_GETTEXT
+    case 0x018A: return listHasStrings() ? TextKind::GetItemLength : TextKind::None;  // LB_GETTEXTLEN
+    case 0x0143: case 0x014A: case 0x014C: case 0x0158: case 0x014D:           // CB_ADD/INSERT/FIND/FINDEXACT/SELECTSTRING
+      return comboHasStrings() ? TextKind::InString : TextKind::None;
+    case 0x0145: return TextKind::InString;                                   // CB_DIR
+    case 0x0148: return comboHasStrings() ? TextKind::GetItemText : TextKind::None;    // CB_GETLBTEXT
+    case 0x0149: return comboHasStrings() ? TextKind::GetItemLength : TextKind::None;  // CB_GETLBTEXTLEN
+    default: return TextKind::None;
+  }
+}
+UINT LengthMessageOf(UINT msg) { return msg == 0x0189 ? 0x018A : 0x0149; }
+
+LRESULT ControlTextAtoW(WNDPROC p, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TextKind kind) {
+  switch (kind) {
+    case TextKind::InString: {
+      if (!lParam) return Invoke(p, hwnd, msg, wParam, 0);
+      std::u16string w = FromA(reinterpret_cast<LPCSTR>(lParam));
+      return Invoke(p, hwnd, msg, wParam, LPARAM(w.c_str()));
+    }
+    case TextKind::GetItemLength:
+    case TextKind::GetItemText: {
+      UINT lenMsg = kind == TextKind::GetItemLength ? msg : LengthMessageOf(msg);
+      LRESULT n = Invoke(p, hwnd, lenMsg, wParam, 0);
+      if (n < 0) return n;
+      std::u16string buf(size_t(n) + 1, u'\0');
+      LRESULT got = Invoke(p, hwnd, kind == TextKind::GetItemLength ? (msg == 0x018A ? 0x0189 : 0x0148) : msg, wParam,
+                           LPARAM(buf.data()));
+      if (got < 0) return got;
+      buf.resize(size_t(std::min(got, n)));
+      std::string a = rtl::WideToAnsi(buf);
+      if (kind == TextKind::GetItemLength) return LRESULT(a.size());
+      if (lParam) std::memcpy(reinterpret_cast<char*>(lParam), a.c_str(), a.size() + 1);
+      return LRESULT(a.size());
+    }
+    case TextKind::GetLine: {
+      if (!lParam) return 0;
+      WORD cap = *reinterpret_cast<WORD*>(lParam);
+      std::u16string buf(std::max<size_t>(cap, 1) + 1, u'\0');
+      *reinterpret_cast<WORD*>(buf.data()) = WORD(buf.size() - 1);
+      LRESULT got = Invoke(p, hwnd, msg, wParam, LPARAM(buf.data()));
+      buf.resize(size_t(std::max<LRESULT>(0, got)));
+      std::string a = rtl::WideToAnsi(buf);
+      size_t n = std::min<size_t>(a.size(), cap);
+      std::memcpy(reinterpret_cast<char*>(lParam), a.data(), n);
+      return LRESULT(n);
+    }
+    default: return Invoke(p, hwnd, msg, wParam, lParam);
+  }
+}
+
+LRESULT ControlTextWtoA(WNDPROC p, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, TextKind kind) {
+  switch (kind) {
+    case TextKind::InString: {
+      if (!lParam) return Invoke(p, hwnd, msg, wParam, 0);
+      std::string a = rtl::WideToAnsi(reinterpret_cast<LPCWSTR>(lParam));
+      return Invoke(p, hwnd, msg, wParam, LPARAM(a.c_str()));
+    }
+    case TextKind::GetItemLength:
+    case TextKind::GetItemText: {
+      UINT lenMsg = kind == TextKind::GetItemLength ? msg : LengthMessageOf(msg);
+      LRESULT n = Invoke(p, hwnd, lenMsg, wParam, 0);
+      if (n < 0) return n;
+      std::string buf(size_t(n) + 1, '\0');
+      LRESULT got = Invoke(p, hwnd, kind == TextKind::GetItemLength ? (msg == 0x018A ? 0x0189 : 0x0148) : msg, wParam,
+                           LPARAM(buf.data()));
+      if (got < 0) return got;
+      buf.resize(size_t(std::min(got, n)));
+      std::u16string w = rtl::AnsiToWide(buf);
+      if (kind == TextKind::GetItemLength) return LRESULT(w.size());
+      if (lParam) std::copy(w.c_str(), w.c_str() + w.size() + 1, reinterpret_cast<char16_t*>(lParam));
+      return LRESULT(w.size());
+    }
+    case TextKind::GetLine: {
+      if (!lParam) return 0;
+      WORD cap = *reinterpret_cast<WORD*>(lParam);
+      std::string buf(size_t(cap) * 2 + 2, '\0');
+      *reinterpret_cast<WORD*>(buf.data()) = WORD(buf.size() - 1);
+      LRESULT got = Invoke(p, hwnd, msg, wParam, LPARAM(buf.data()));
+      buf.resize(size_t(std::max<LRESULT>(0, got)));
+      std::u16string w = rtl::AnsiToWide(buf);
+      size_t n = std::min<size_t>(w.size(), cap);
+      std::copy(w.begin(), w.begin() + long(n), reinterpret_cast<char16_t*>(lParam));
+      return LRESULT(n);
+    }
+    default: return Invoke(p, hwnd, msg, wParam, lParam);
+  }
+}
+
 // The caller speaks ANSI, the procedure Unicode.
 LRESULT CallAtoW(WNDPROC p, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -110,6 +216,11 @@ LRESULT CallAtoW(WNDPROC p, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
+  if (msg == 0x00CC) {  // EM_SETPASSWORDCHAR
+    std::u16string w = rtl::AnsiToWide(std::string(1, char(wParam & 0xFF)));
+    return Invoke(p, hwnd, msg, wParam ? WPARAM(w.empty() ? u'?' : w[0]) : 0, lParam);
+  }
+  if (TextKind k = KindOf(hwnd, msg); k != TextKind::None) return ControlTextAtoW(p, hwnd, msg, wParam, lParam, k);
   if (IsCharMessage(msg)) {
     Queue& q = CurrentQueue();
     std::string bytes;
@@ -175,6 +286,11 @@ LRESULT CallWtoA(WNDPROC p, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
+  if (msg == 0x00CC) {  // EM_SETPASSWORDCHAR
+    std::string a = rtl::WideToAnsi(std::u16string(1, char16_t(wParam)));
+    return Invoke(p, hwnd, msg, wParam ? WPARAM(static_cast<unsigned char>(a.empty() ? '?' : a[0])) : 0, lParam);
+  }
+  if (TextKind k = KindOf(hwnd, msg); k != TextKind::None) return ControlTextWtoA(p, hwnd, msg, wParam, lParam, k);
   if (IsCharMessage(msg)) {
     char16_t c = char16_t(wParam);
     std::string a = rtl::WideToAnsi(std::u16string(1, c));

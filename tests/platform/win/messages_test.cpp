@@ -313,6 +313,50 @@ TEST_P(Conversion, CreateStructNamesAreConverted) {
   EXPECT_STREQ(cls, "NameWnd");
 }
 
+namespace {
+// A tiny list that keeps Unicode strings, or item data when owner-drawn.
+std::vector<std::u16string> gItems;
+std::vector<LPARAM> gData;
+LRESULT ListProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  switch (m) {
+    case 0x0180:  // LB_ADDSTRING
+      gData.push_back(l);
+      if (!(GetWindowLongPtrW(h, GWL_STYLE) & 0x30)) gItems.push_back(reinterpret_cast<LPCWSTR>(l));
+      return LRESULT(gData.size() - 1);
+    case 0x018A:  // LB_GETTEXTLEN
+      return w < gItems.size() ? LRESULT(gItems[w].size()) : -1;
+    case 0x0189:  // LB_GETTEXT
+      if (w >= gItems.size()) return -1;
+      std::copy(gItems[w].c_str(), gItems[w].c_str() + gItems[w].size() + 1, reinterpret_cast<char16_t*>(l));
+      return LRESULT(gItems[w].size());
+  }
+  return DefWindowProcW(h, m, w, l);
+}
+}  // namespace
+
+TEST_P(Conversion, ListStringsCrossSidesUnlessOwnerDrawn) {
+  const AcpCase& c = GetParam();
+  WNDCLASSW wc;
+  wc.lpfnWndProc = win::ProcFromFunctionW(ListProc);
+  wc.lpszClassName = u"MiniList";
+  RegisterClassW(&wc);
+  gItems.clear();
+  gData.clear();
+  HWND list = CreateWindowExW(0, u"MiniList", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  std::string ansi = rtl::WideToAnsi(c.text);
+  EXPECT_EQ(SendMessageA(list, 0x0180, 0, LPARAM(ansi.c_str())), 0);
+  ASSERT_EQ(gItems.size(), 1u);
+  EXPECT_EQ(gItems[0], c.text);
+  EXPECT_EQ(SendMessageA(list, 0x018A, 0, 0), LRESULT(ansi.size()));
+  std::string back(ansi.size() + 1, '\0');
+  EXPECT_EQ(SendMessageA(list, 0x0189, 0, LPARAM(back.data())), LRESULT(ansi.size()));
+  EXPECT_STREQ(back.c_str(), ansi.c_str());
+  // Owner-drawn without strings: the value is item data and passes untouched.
+  SetWindowLongPtrW(list, GWL_STYLE, WS_POPUP | 0x10);
+  EXPECT_EQ(SendMessageA(list, 0x0180, 0, LPARAM(0x1234)), 1);
+  EXPECT_EQ(gData.back(), LPARAM(0x1234));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     CodePages, Conversion,
     ::testing::Values(AcpCase{936, u"\u4E2D\u6587\u7A97\u53E3", u'\u4E2D', {0xD6, 0xD0}},
