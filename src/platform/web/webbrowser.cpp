@@ -441,7 +441,7 @@ class BrowserPage : public SessionListener, public BrowserListener {
     PictureChanged();
   }
 
-  void Key(bool down, int vk, int modifiers) {
+  void Key(bool down, int vk, int modifiers, bool typesText = true) {
     Json p = {{"type", down ? "keyDown" : "keyUp"}, {"windowsVirtualKeyCode", vk}, {"nativeVirtualKeyCode", vk},
               {"modifiers", modifiers}};
     std::string key, code, text;
@@ -473,7 +473,7 @@ class BrowserPage : public SessionListener, public BrowserListener {
         default: break;
       }
     }
-    if (modifiers & (MOD_CTRL_KEY | MOD_ALT_KEY | MOD_META_KEY)) text.clear();
+    if ((modifiers & (MOD_CTRL_KEY | MOD_ALT_KEY | MOD_META_KEY)) || !typesText) text.clear();
     if (!key.empty()) p["key"] = key;
     if (!code.empty()) p["code"] = code;
     if (down && !text.empty()) {
@@ -584,7 +584,7 @@ void WebBrowser::Wheel(int x, int y, int deltaX, int deltaY) {
               {{"type", "mouseWheel"}, {"x", x}, {"y", y}, {"deltaX", deltaX}, {"deltaY", deltaY}});
   page_->PictureChanged();
 }
-void WebBrowser::KeyDown(int vk, int modifiers) { page_->Key(true, vk, modifiers); }
+void WebBrowser::KeyDown(int vk, int modifiers, bool typesText) { page_->Key(true, vk, modifiers, typesText); }
 void WebBrowser::KeyUp(int vk, int modifiers) { page_->Key(false, vk, modifiers); }
 void WebBrowser::KeyStroke(int vk, int modifiers) {
   KeyDown(vk, modifiers);

@@ -127,8 +127,9 @@ class WebBrowser {
   void ClickAt(int x, int y);
   void Wheel(int x, int y, int deltaX, int deltaY);
   // A key by its virtual-key code (0x08 back space, 0x0D return, 0x41..0x5A
-  // letters, ...) with modifiers; printable keys type their character.
-  void KeyDown(int vk, int modifiers = 0);
+  // letters, ...) with modifiers; printable keys type their character unless
+  // typesText is false (the character then comes separately, as InsertText).
+  void KeyDown(int vk, int modifiers = 0, bool typesText = true);
   void KeyUp(int vk, int modifiers = 0);
   void KeyStroke(int vk, int modifiers = 0);
   // Types text into the focused element (text input, paste).
