@@ -159,10 +159,11 @@ LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode)
                        : (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE;
           Send(hwnd, WM_SYSCOMMAND, cmd, lParam, unicode);
         }
-      } else if (hit == HTSYSMENU) {
-        Send(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTSYSMENU, lParam, unicode);
+      } else {
+        const win::NonClientParts& parts = win::GetNonClientParts();
+        if (parts.press && parts.press(hwnd, hit, pt)) return 0;
+        if (hit == HTSYSMENU && W(hwnd)) Send(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTSYSMENU, lParam, unicode);
       }
-      (void)pt;
       return 0;
     }
     case WM_NCLBUTTONDBLCLK:
@@ -186,6 +187,14 @@ LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode)
         case SC_SIZE:
           SysCommandMoveSize(hwnd, wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
           return 0;
+        case SC_MOUSEMENU:
+        case SC_KEYMENU:
+        case SC_HSCROLL:
+        case SC_VSCROLL: {
+          const win::NonClientParts& parts = win::GetNonClientParts();
+          if (parts.sysCommand) parts.sysCommand(hwnd, wParam, lParam);
+          return 0;
+        }
         default: return 0;
       }
     }

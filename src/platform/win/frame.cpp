@@ -123,7 +123,20 @@ void PaintFrame(Window* w, HDC dc) {
   ScrollBack(dc, l.vscroll, true);
   ScrollBack(dc, l.hscroll, false);
   if (!RectEmpty(l.sizeBox)) Fill(dc, l.sizeBox, COLOR_3DFACE);
+  const win::NonClientParts& parts = win::GetNonClientParts();
+  if (parts.paint) parts.paint(w->hwnd, dc);
   RestoreDC(dc, saved);
 }
 
 }  // namespace win::detail
+
+namespace win {
+namespace {
+NonClientParts& Parts() {
+  static auto* p = new NonClientParts();
+  return *p;
+}
+}  // namespace
+void SetNonClientParts(NonClientParts parts) { Parts() = std::move(parts); }
+const NonClientParts& GetNonClientParts() { return Parts(); }
+}  // namespace win

@@ -111,6 +111,29 @@ DWORD GetClassLongW(HWND hwnd, int index);
 DWORD GetClassLongA(HWND hwnd, int index);
 
 namespace win {
+// Parts of the non-client area drawn and run by the layer that owns them
+// (scroll bars, the menu band). The default frame calls them.
+struct NonClientParts {
+  // After the frame is drawn (WM_NCPAINT, WM_NCACTIVATE, WM_PRINT): a DC on the
+  // whole window with the client area clipped out.
+  std::function<void(HWND, HDC)> paint;
+  // WM_NCLBUTTONDOWN on a part the frame does not handle itself (scroll bars,
+  // menu band, system menu); true when handled.
+  std::function<bool(HWND, LRESULT hit, POINT screenPt)> press;
+  // WM_SYSCOMMAND with SC_MOUSEMENU, SC_KEYMENU, SC_HSCROLL or SC_VSCROLL; true when handled.
+  std::function<bool(HWND, WPARAM cmd, LPARAM lParam)> sysCommand;
+  // After WM_NCDESTROY.
+  std::function<void(HWND)> destroyed;
+};
+void SetNonClientParts(NonClientParts parts);
+const NonClientParts& GetNonClientParts();
+// Converts a message the window system does not convert itself between a
+// caller and a procedure of different sides; returns true with *result when
+// it took the message.
+using TextMessageConverter = bool (*)(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                      bool callerAnsi, LRESULT* result);
+void SetTextMessageConverter(TextMessageConverter converter);
+
 // System classes ("Button", "Edit", ...) are registered by the layer that
 // implements them through this hook: each registrar runs once, before the
 // first class lookup, and again after ResetWindowSystem.

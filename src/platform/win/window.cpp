@@ -467,6 +467,7 @@ void SendNcDestroy(HWND hwnd) {
   if (!w) return;
   KillWindowTimers(hwnd);
   Send(hwnd, WM_NCDESTROY, 0, 0, true);
+  if (const auto& parts = win::GetNonClientParts(); parts.destroyed) parts.destroyed(hwnd);
   w = W(hwnd);
   if (!w) return;
   w->props.clear();

@@ -308,11 +308,24 @@ LRESULT CallWtoA(WNDPROC p, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+win::TextMessageConverter gConverter = nullptr;
+
 namespace win::detail {
 
 LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool callerUnicode) {
   if (!proc) return 0;
   if (proc->unicode == callerUnicode) return Invoke(proc, hwnd, msg, wParam, lParam);
+  switch (msg) {
+    case WM_SETTEXT: case WM_GETTEXT: case WM_GETTEXTLENGTH: case WM_NCCREATE: case WM_CREATE:
+    case WM_CHAR: case WM_SYSCHAR: case WM_DEADCHAR: case WM_SYSDEADCHAR: case WM_IME_CHAR:
+      break;
+    default:
+      if (gConverter) {
+        LRESULT result = 0;
+        if (gConverter(proc, hwnd, msg, wParam, lParam, !callerUnicode, &result)) return result;
+      }
+      break;
+  }
   return callerUnicode ? CallWtoA(proc, hwnd, msg, wParam, lParam) : CallAtoW(proc, hwnd, msg, wParam, lParam);
 }
 
@@ -336,6 +349,7 @@ LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode) {
 }  // namespace win::detail
 
 namespace win {
+void SetTextMessageConverter(TextMessageConverter converter) { gConverter = converter; }
 WNDPROC ProcFromFunctionW(WNDPROCFN fn) { return Intern(fn, true); }
 WNDPROC ProcFromFunctionA(WNDPROCFN fn) { return Intern(fn, false); }
 bool IsProcUnicode(WNDPROC proc) { return proc && proc->unicode; }

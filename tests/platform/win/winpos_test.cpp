@@ -178,3 +178,37 @@ TEST_F(WinTest, CaptionButtonsActOnRelease) {
   EXPECT_NE(std::find(log.begin(), log.end(), "w:WM_CLOSE"), log.end());
   EXPECT_FALSE(IsWindow(h));
 }
+
+TEST_F(WinTest, NonClientPartsOfOtherLayersArePaintedPressedAndForgotten) {
+  std::vector<std::string> calls;
+  win::NonClientParts parts;
+  parts.paint = [&](HWND, HDC dc) { calls.push_back(dc ? "paint" : "paint without dc"); };
+  parts.press = [&](HWND, LRESULT hit, POINT) {
+    calls.push_back("press " + std::to_string(hit));
+    return true;
+  };
+  parts.sysCommand = [&](HWND, WPARAM cmd, LPARAM) {
+    calls.push_back("command " + std::to_string(cmd & 0xFFF0));
+    return true;
+  };
+  parts.destroyed = [&](HWND) { calls.push_back("destroyed"); };
+  win::SetNonClientParts(parts);
+  HWND h = Make("w", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 100, 100, 300, 200);
+  Pump();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "paint"), calls.end());
+  calls.clear();
+  POINT c{0, 0};
+  ClientToScreen(h, &c);
+  RECT cr;
+  GetClientRect(h, &cr);
+  // The vertical bar sits right of the client area.
+  EXPECT_EQ(SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(WORD(c.x + cr.right + 5), WORD(c.y + 50))), HTVSCROLL);
+  win::InjectMouseMove(c.x + cr.right + 5, c.y + 50);
+  win::InjectMouseButton(0, true);
+  win::InjectMouseButton(0, false);
+  Pump();
+  SendMessageW(h, WM_SYSCOMMAND, SC_KEYMENU, 'f');
+  DestroyWindow(h);
+  EXPECT_EQ(calls, (std::vector<std::string>{"press 7", "command 61696", "destroyed"}));
+  win::SetNonClientParts({});
+}
