@@ -269,6 +269,136 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
                   DWORD quality, DWORD pitchAndFamily, LPCWSTR face);
 
+// The built-in test font: every character a solid box, metrics fixed by the
+// height alone (cell height H = |lfHeight| or 16; ascent H - H/4, descent
+// H/4; characters below U+1100 advance H/2 (or lfWidth) and are boxes of
+// that width less one pixel, from one pixel below the cell top down to the
+// baseline; wider scripts advance twice as far; spaces leave no ink).
+// Selected by this face name; tests use it to check layouts exactly.
+namespace gdi {
+constexpr char kTestFontFace[] = "Tessivo Test";
+}  // namespace gdi
+
+struct TEXTMETRICW {
+  LONG tmHeight = 0;
+  LONG tmAscent = 0;
+  LONG tmDescent = 0;
+  LONG tmInternalLeading = 0;
+  LONG tmExternalLeading = 0;
+  LONG tmAveCharWidth = 0;
+  LONG tmMaxCharWidth = 0;
+  LONG tmWeight = 0;
+  LONG tmOverhang = 0;
+  LONG tmDigitizedAspectX = 96;
+  LONG tmDigitizedAspectY = 96;
+  WCHAR tmFirstChar = 0x20;
+  WCHAR tmLastChar = 0xFFFC;
+  WCHAR tmDefaultChar = 0x1F;
+  WCHAR tmBreakChar = 0x20;
+  BYTE tmItalic = 0;
+  BYTE tmUnderlined = 0;
+  BYTE tmStruckOut = 0;
+  BYTE tmPitchAndFamily = 0;  // TMPF_FIXED_PITCH set means variable pitch
+  BYTE tmCharSet = 0;
+};
+struct TEXTMETRICA {
+  LONG tmHeight = 0;
+  LONG tmAscent = 0;
+  LONG tmDescent = 0;
+  LONG tmInternalLeading = 0;
+  LONG tmExternalLeading = 0;
+  LONG tmAveCharWidth = 0;
+  LONG tmMaxCharWidth = 0;
+  LONG tmWeight = 0;
+  LONG tmOverhang = 0;
+  LONG tmDigitizedAspectX = 96;
+  LONG tmDigitizedAspectY = 96;
+  BYTE tmFirstChar = 0x20;
+  BYTE tmLastChar = 0xFF;
+  BYTE tmDefaultChar = 0x1F;
+  BYTE tmBreakChar = 0x20;
+  BYTE tmItalic = 0;
+  BYTE tmUnderlined = 0;
+  BYTE tmStruckOut = 0;
+  BYTE tmPitchAndFamily = 0;
+  BYTE tmCharSet = 0;
+};
+typedef TEXTMETRICW TEXTMETRIC;
+constexpr BYTE TMPF_FIXED_PITCH = 0x01;
+constexpr BYTE TMPF_VECTOR = 0x02;
+constexpr BYTE TMPF_TRUETYPE = 0x04;
+
+BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* tm);
+BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* tm);
+int GetTextFaceW(HDC dc, int count, LPWSTR face);
+int GetTextFaceA(HDC dc, int count, LPSTR face);
+// Width of the text and the font's cell height.
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size);
+// Also the number of characters that fit in maxExtent and the extents after
+// each character.
+BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, int* fit, int* dx, SIZE* size);
+
+constexpr UINT TA_NOUPDATECP = 0;
+constexpr UINT TA_UPDATECP = 1;
+constexpr UINT TA_LEFT = 0;
+constexpr UINT TA_RIGHT = 2;
+constexpr UINT TA_CENTER = 6;
+constexpr UINT TA_TOP = 0;
+constexpr UINT TA_BOTTOM = 8;
+constexpr UINT TA_BASELINE = 24;
+constexpr UINT TA_RTLREADING = 256;
+constexpr UINT GDI_ERROR = 0xFFFFFFFF;
+UINT SetTextAlign(HDC dc, UINT align);
+UINT GetTextAlign(HDC dc);
+
+// Text is drawn in the text colour; in OPAQUE mode its cell is filled with
+// the background colour first.
+BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
+BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count);
+constexpr UINT ETO_OPAQUE = 0x0002;
+constexpr UINT ETO_CLIPPED = 0x0004;
+constexpr UINT ETO_GLYPH_INDEX = 0x0010;
+constexpr UINT ETO_RTLREADING = 0x0080;
+// dx (may be nullptr): the advance after each character.
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rc, LPCWSTR text, UINT count, const INT* dx);
+BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rc, LPCSTR text, UINT count, const INT* dx);
+
+constexpr UINT DT_TOP = 0x00000000;
+constexpr UINT DT_LEFT = 0x00000000;
+constexpr UINT DT_CENTER = 0x00000001;
+constexpr UINT DT_RIGHT = 0x00000002;
+constexpr UINT DT_VCENTER = 0x00000004;
+constexpr UINT DT_BOTTOM = 0x00000008;
+constexpr UINT DT_WORDBREAK = 0x00000010;
+constexpr UINT DT_SINGLELINE = 0x00000020;
+constexpr UINT DT_EXPANDTABS = 0x00000040;
+constexpr UINT DT_TABSTOP = 0x00000080;
+constexpr UINT DT_NOCLIP = 0x00000100;
+constexpr UINT DT_EXTERNALLEADING = 0x00000200;
+constexpr UINT DT_CALCRECT = 0x00000400;
+constexpr UINT DT_NOPREFIX = 0x00000800;
+constexpr UINT DT_INTERNAL = 0x00001000;
+constexpr UINT DT_EDITCONTROL = 0x00002000;
+constexpr UINT DT_PATH_ELLIPSIS = 0x00004000;
+constexpr UINT DT_END_ELLIPSIS = 0x00008000;
+constexpr UINT DT_MODIFYSTRING = 0x00010000;
+constexpr UINT DT_RTLREADING = 0x00020000;
+constexpr UINT DT_WORD_ELLIPSIS = 0x00040000;
+constexpr UINT DT_NOFULLWIDTHCHARBREAK = 0x00080000;
+constexpr UINT DT_HIDEPREFIX = 0x00100000;
+constexpr UINT DT_PREFIXONLY = 0x00200000;
+// count -1: up to the terminating zero. Lines break at CR LF, LF or CR (not
+// with DT_SINGLELINE); DT_WORDBREAK wraps at spaces and between East Asian
+// characters, and breaks a word that alone is too wide. "&x" underlines x
+// (DT_HIDEPREFIX: no underline, DT_NOPREFIX: "&" kept), "&&" is "&". Tabs
+// (DT_EXPANDTABS) stop every 8 average character widths, or every n with
+// DT_TABSTOP and n in bits 8..15. DT_CALCRECT only measures: right becomes
+// left plus the widest line, bottom top plus the lines. Returns the height of
+// the text (for DT_VCENTER and DT_BOTTOM, its bottom relative to rc->top).
+int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rc, UINT format);
+int DrawTextA(HDC dc, LPCSTR text, int count, RECT* rc, UINT format);
+
 // ---------------------------------------------------------------------------
 // Device contexts
 // ---------------------------------------------------------------------------

@@ -188,8 +188,9 @@ TEST(FrameControls, CheckMarksAndBuiltInBitmaps) {
     ASSERT_TRUE(DrawFrameControl(d.dc, &r, c.type, c.state));
     EXPECT_EQ(blackPixels(d, RECT{4, 4, 9, 9}) > 0, c.mark);
     // Nothing is left of the background.
-    for (uint32_t p : d.Pixels())
-      if (c.type != DFC_BUTTON || !(c.state & DFCS_BUTTONRADIO)) ASSERT_NE(p, G);
+    if (c.type != DFC_BUTTON || !(c.state & DFCS_BUTTONRADIO)) {
+      for (uint32_t p : d.Pixels()) ASSERT_NE(p, G);
+    }
   }
   HBITMAP check = LoadBitmapW(nullptr, reinterpret_cast<LPCWSTR>(uintptr_t(OBM_CHECK)));
   ASSERT_NE(check, nullptr);
