@@ -343,6 +343,51 @@ int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase);
 BOOL LockWindowUpdate(HWND hwnd);
 
 // ---------------------------------------------------------------------------
+// Global memory and the clipboard
+// ---------------------------------------------------------------------------
+constexpr UINT GMEM_FIXED = 0x0000;
+constexpr UINT GMEM_MOVEABLE = 0x0002;
+constexpr UINT GMEM_ZEROINIT = 0x0040;
+constexpr UINT GMEM_DDESHARE = 0x2000;
+constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+constexpr UINT GPTR = GMEM_FIXED | GMEM_ZEROINIT;
+HGLOBAL GlobalAlloc(UINT flags, size_t bytes);
+HGLOBAL GlobalFree(HGLOBAL mem);  // nullptr on success
+LPVOID GlobalLock(HGLOBAL mem);
+BOOL GlobalUnlock(HGLOBAL mem);
+size_t GlobalSize(HGLOBAL mem);
+
+constexpr UINT CF_TEXT = 1;
+constexpr UINT CF_BITMAP = 2;
+constexpr UINT CF_OEMTEXT = 7;
+constexpr UINT CF_DIB = 8;
+constexpr UINT CF_UNICODETEXT = 13;
+constexpr UINT CF_LOCALE = 16;
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+// The clipboard owns the memory from then on.
+HANDLE SetClipboardData(UINT format, HANDLE mem);
+// The memory stays the clipboard's; text is offered in both forms.
+HANDLE GetClipboardData(UINT format);
+BOOL IsClipboardFormatAvailable(UINT format);
+int CountClipboardFormats();
+UINT EnumClipboardFormats(UINT format);
+HWND GetClipboardOwner();
+HWND GetOpenClipboardWindow();
+UINT RegisterClipboardFormatW(LPCWSTR name);
+UINT RegisterClipboardFormatA(LPCSTR name);
+namespace win {
+// The display's own clipboard, when there is one: text put on the clipboard
+// goes there as well, and text found there is what the clipboard offers.
+struct ClipboardHost {
+  std::function<bool(std::u16string* text)> get;  // false when the host holds no text
+  std::function<void(const std::u16string& text)> set;
+};
+void SetClipboardHost(ClipboardHost host);
+}  // namespace win
+
+// ---------------------------------------------------------------------------
 // Extensions: test support and the whole window system
 // ---------------------------------------------------------------------------
 namespace win {
