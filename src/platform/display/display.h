@@ -1,0 +1,50 @@
+// Presenters of the virtual screen. The headless presenter keeps the composed
+// screen in memory (tests, screenshots); the SDL presenter shows it in one host
+// window and turns the host's mouse, keyboard and text input into the window
+// system's input. Nothing above this layer knows which one runs.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/gdi/surface.h"
+
+namespace display {
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  virtual const char* Name() const = 0;
+  // Call on the user-interface thread when it is idle: composes the screen if
+  // any window changed and hands it to the host. False once the host window
+  // has been closed.
+  virtual bool Pump() = 0;
+  // The image most recently handed over by Pump.
+  virtual const gdi::Surface& Shown() const = 0;
+  // Text on the host's clipboard.
+  virtual void SetClipboardText(const std::u16string& text) = 0;
+  virtual std::u16string GetClipboardText() = 0;
+  // Called (from the host's thread) when the user closes the host window.
+  virtual void SetOnClose(std::function<void()> onClose) = 0;
+};
+
+enum class Kind { Headless, Sdl };
+
+// TESSIVO_DISPLAY=headless or TESSIVO_DISPLAY=sdl decides; otherwise SDL when
+// the session has a display (DISPLAY or WAYLAND_DISPLAY set), headless if not.
+Kind ChooseKind();
+
+std::unique_ptr<Presenter> CreateHeadlessPresenter();
+// nullptr when no host window can be opened.
+std::unique_ptr<Presenter> CreateSdlPresenter();
+// The chosen kind; falls back to headless when SDL cannot start.
+std::unique_ptr<Presenter> CreatePresenter();
+
+// Composes the screen and writes it as a PNG file.
+bool SaveScreenshot(const std::string& path);
+
+// The platform's virtual-key code of an SDL key code (0 when it has none).
+unsigned VirtualKeyFromSdl(int sdlKeycode);
+
+}  // namespace display

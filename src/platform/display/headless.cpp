@@ -1,0 +1,58 @@
+// The headless presenter: the screen lives in memory only.
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/display/display.h"
+#include "platform/gdi/imagefile.h"
+#include "platform/win/screen.h"
+
+namespace display {
+
+namespace {
+
+class HeadlessPresenter : public Presenter {
+ public:
+  const char* Name() const override { return "headless"; }
+  bool Pump() override {
+    uint64_t gen = win::ScreenGeneration();
+    if (!shownOnce_ || gen != generation_) {
+      shown_ = win::ComposeScreen();
+      generation_ = gen;
+      shownOnce_ = true;
+    }
+    return true;
+  }
+  const gdi::Surface& Shown() const override { return shown_; }
+  void SetClipboardText(const std::u16string& text) override { clipboard_ = text; }
+  std::u16string GetClipboardText() override { return clipboard_; }
+  void SetOnClose(std::function<void()>) override {}  // there is no host window to close
+
+ private:
+  gdi::Surface shown_;
+  uint64_t generation_ = 0;
+  bool shownOnce_ = false;
+  std::u16string clipboard_;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> CreateHeadlessPresenter() { return std::make_unique<HeadlessPresenter>(); }
+
+Kind ChooseKind() {
+  const char* forced = std::getenv("TESSIVO_DISPLAY");
+  if (forced && std::strcmp(forced, "headless") == 0) return Kind::Headless;
+  if (forced && std::strcmp(forced, "sdl") == 0) return Kind::Sdl;
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  return ((x && *x) || (wl && *wl)) ? Kind::Sdl : Kind::Headless;
+}
+
+std::unique_ptr<Presenter> CreatePresenter() {
+  if (ChooseKind() == Kind::Sdl)
+    if (auto p = CreateSdlPresenter()) return p;
+  return CreateHeadlessPresenter();
+}
+
+bool SaveScreenshot(const std::string& path) { return gdi::SavePngFile(win::ComposeScreen(), path); }
+
+}  // namespace display
