@@ -5,6 +5,7 @@
 // subsystem is brought up with it so that the media layer finds a device.
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "platform/display/display.h"
 #include "platform/rtl/codepage.h"
 #include "platform/win/screen.h"
+#include "platform/win/winapi.h"
 
 namespace display {
 
@@ -45,6 +47,7 @@ namespace {
 class SdlPresenter : public Presenter {
  public:
   ~SdlPresenter() override {
+    if (ok_) win::SetClipboardHost(win::ClipboardHost());
     {
       std::lock_guard<std::mutex> g(mu_);
       stop_ = true;
@@ -56,8 +59,28 @@ class SdlPresenter : public Presenter {
 
   bool Start() {
     host_ = std::thread([this] { HostThread(); });
-    std::unique_lock<std::mutex> lk(mu_);
-    cv_.wait(lk, [this] { return started_; });
+    {
+      std::unique_lock<std::mutex> lk(mu_);
+      cv_.wait(lk, [this] { return started_; });
+    }
+    if (ok_) {
+      // The window system's clipboard shares its text with the host's.
+      win::ClipboardHost host;
+      host.get = [this](std::u16string* text) {
+        bool has = false;
+        OnHost([&] {
+          has = SDL_HasClipboardText();
+          if (has) {
+            char* t = SDL_GetClipboardText();
+            *text = t ? rtl::Utf8ToWide(t) : std::u16string();
+            SDL_free(t);
+          }
+        });
+        return has;
+      };
+      host.set = [this](const std::u16string& text) { SetClipboardText(text); };
+      win::SetClipboardHost(host);
+    }
     return ok_;
   }
 
@@ -83,13 +106,16 @@ class SdlPresenter : public Presenter {
 
   void SetClipboardText(const std::u16string& text) override {
     std::string utf8 = rtl::WideToUtf8(text);
-    SDL_SetClipboardText(utf8.c_str());
+    OnHost([&] { SDL_SetClipboardText(utf8.c_str()); });
   }
 
   std::u16string GetClipboardText() override {
-    char* t = SDL_GetClipboardText();
-    std::u16string out = t ? rtl::Utf8ToWide(t) : std::u16string();
-    SDL_free(t);
+    std::u16string out;
+    OnHost([&] {
+      char* t = SDL_GetClipboardText();
+      if (t) out = rtl::Utf8ToWide(t);
+      SDL_free(t);
+    });
     return out;
   }
 
@@ -99,6 +125,38 @@ class SdlPresenter : public Presenter {
   }
 
  private:
+  // Runs f on the host thread (the video system's clipboard belongs to it) and waits.
+  void OnHost(const std::function<void()>& f) {
+    if (std::this_thread::get_id() == host_.get_id()) return f();
+    bool done = false;
+    {
+      std::lock_guard<std::mutex> g(mu_);
+      if (stop_ || !ok_) return;
+      tasks_.push_back([&] {
+        f();
+        std::lock_guard<std::mutex> g2(mu_);
+        done = true;
+        cv_.notify_all();
+      });
+    }
+    Wake();
+    std::unique_lock<std::mutex> lk(mu_);
+    cv_.wait(lk, [&] { return done || stop_; });
+  }
+
+  void RunTasks() {
+    while (true) {
+      std::function<void()> task;
+      {
+        std::lock_guard<std::mutex> g(mu_);
+        if (tasks_.empty()) return;
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+
   void Wake() {
     if (wakeEvent_ == 0) return;
     SDL_Event e{};
@@ -146,6 +204,7 @@ class SdlPresenter : public Presenter {
         HandleEvent(e);
         got = SDL_PollEvent(&e) != 0;
       }
+      RunTasks();
       gdi::Surface frame;
       bool ready = false;
       {
@@ -177,6 +236,7 @@ class SdlPresenter : public Presenter {
         presentAgain_ = false;
       }
     }
+    RunTasks();
     SDL_StopTextInput();
     if (texture) SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
@@ -244,6 +304,7 @@ class SdlPresenter : public Presenter {
   uint64_t generation_ = 0;
   bool shownOnce_ = false;
   std::function<void()> onClose_;
+  std::deque<std::function<void()>> tasks_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -184,6 +185,19 @@ TEST_F(Screen, SdlHostInputReachesWindows) {
   EXPECT_EQ(gChars[0], WPARAM(0x4E2D));
   p->SetClipboardText(u"abc \u4E2D");
   EXPECT_EQ(p->GetClipboardText(), u"abc \u4E2D");
+  // The window system's clipboard offers the host's text, and hands its own to the host.
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE mem = GetClipboardData(CF_UNICODETEXT);
+  ASSERT_NE(mem, nullptr);
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(GlobalLock(mem))), u"abc \u4E2D");
+  GlobalUnlock(mem);
+  EmptyClipboard();
+  HGLOBAL mine = GlobalAlloc(GMEM_MOVEABLE, 8);
+  std::memcpy(GlobalLock(mine), u"xyz", 8);
+  GlobalUnlock(mine);
+  SetClipboardData(CF_UNICODETEXT, mine);
+  CloseClipboard();
+  EXPECT_EQ(p->GetClipboardText(), u"xyz");
   bool closed = false;
   p->SetOnClose([&] { closed = true; });
   SDL_Event q{};
