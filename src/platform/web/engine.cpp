@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +80,24 @@ bool WriteAll(int fd, const char* p, size_t n) {
   return true;
 }
 
+// Profile folders of engines that ended without a clean shutdown (the
+// program was killed): their lock names a process that no longer exists.
+void RemoveAbandonedProfiles(const std::string& base) {
+  std::error_code ec;
+  for (auto& entry : std::filesystem::directory_iterator(base, ec)) {
+    if (!entry.is_directory(ec) || entry.path().filename().string().rfind("profile-", 0) != 0) continue;
+    std::filesystem::path lock = entry.path() / "SingletonLock";
+    std::error_code lec;
+    std::filesystem::path target = std::filesystem::read_symlink(lock, lec);
+    if (lec) continue;  // no lock: starting up or not an engine's folder
+    std::string t = target.string();  // "host-pid"
+    size_t dash = t.rfind('-');
+    if (dash == std::string::npos) continue;
+    int pid = atoi(t.c_str() + dash + 1);
+    if (pid <= 0 || (kill(pid, 0) != 0 && errno == ESRCH)) std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ EngineImpl
@@ -145,6 +164,7 @@ void EngineImpl::StartLocked() {
   if (base.empty()) base = rtl::NativePath(rtl::ConfigDir()) + "/browser";
   std::error_code ec;
   std::filesystem::create_directories(base, ec);
+  RemoveAbandonedProfiles(base);
   std::string templ = base + "/profile-XXXXXX";
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back(0);
@@ -328,11 +348,11 @@ void EngineImpl::OnReaderEnd(uint64_t generation) {
   for (auto& p : failed) {
     if (p->callback) Post([p] { p->callback(p->result, p->error); });
   }
-  Post([this] {
+  Post([this, generation] {
     auto listeners = browserListeners_;
     for (BrowserListener* l : listeners) {
       if (std::find(browserListeners_.begin(), browserListeners_.end(), l) != browserListeners_.end())
-        l->OnEngineLost();
+        l->OnEngineLost(generation);
     }
   });
 }

@@ -33,8 +33,9 @@ class BrowserListener {
  public:
   virtual ~BrowserListener() = default;
   virtual void OnBrowserEvent(const std::string& method, const Json& params) = 0;
-  // The engine process ended (crash or shutdown); its pages are gone.
-  virtual void OnEngineLost() {}
+  // The engine process of that generation ended (crash or shutdown); its
+  // pages are gone.
+  virtual void OnEngineLost(uint64_t generation) {}
 };
 
 // Answers a script dialog on the reader thread (a dialog blocks the page, and

@@ -220,10 +220,13 @@ class BrowserPage : public SessionListener, public BrowserListener {
     navPending_ = true;
     readyState_ = READYSTATE_LOADING;
     std::string requested = U8(address);
+    // The reply may come after the control is gone: it then finds no page.
+    std::weak_ptr<BrowserPage*> alive = alive_;
     engine_.CallAsync("Page.navigate", {{"url", requested}}, session_,
-                      [this, seq, requested, gen = generation_](const Json& r, const std::string& error) {
-                        if (gen != generation_) return;
-                        OnNavigateReply(seq, requested, r, error);
+                      [alive, seq, requested, gen = generation_](const Json& r, const std::string& error) {
+                        auto page = alive.lock();
+                        if (!page || gen != (*page)->generation_) return;
+                        (*page)->OnNavigateReply(seq, requested, r, error);
                       });
   }
 
@@ -389,7 +392,8 @@ class BrowserPage : public SessionListener, public BrowserListener {
     }
   }
 
-  void OnEngineLost() override {
+  void OnEngineLost(uint64_t generation) override {
+    if (generation != generation_) return;  // a page of a later engine lives on
     if (!session_.empty()) engine_.RemoveSessionListener(session_);
     session_.clear();
     target_.clear();
@@ -513,6 +517,7 @@ class BrowserPage : public SessionListener, public BrowserListener {
 
   WebBrowser* owner_;
   EngineImpl& engine_;
+  std::shared_ptr<BrowserPage*> alive_ = std::make_shared<BrowserPage*>(this);
   std::string target_, session_;
   uint64_t generation_ = 0;
   int navSeq_ = 0;

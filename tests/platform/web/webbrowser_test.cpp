@@ -1,6 +1,8 @@
 // The browser control against the real engine and a page server on loopback.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -405,6 +407,19 @@ TEST_F(BrowserTest, NonPageAddressIsDownloadedIntoTheChosenFolder) {
   EXPECT_TRUE(r.completed.empty());
 }
 
+TEST_F(BrowserTest, ControlGoneBeforeItsReplyLeavesOthersWorking) {
+  server.Page("/slow.html", "<html><body>slow</body></html>");
+  server.Page("/b.html", "<html><body>b</body></html>");
+  {
+    web::WebBrowser shortLived;
+    shortLived.OnDocumentComplete = [](web::WebBrowser&, void*, const WideString&) { FAIL() << "control is gone"; };
+    shortLived.Navigate(W(server.Url("/slow.html")));
+  }
+  ASSERT_TRUE(r.Load(server.Url("/b.html")));
+  webtest::PumpFor(200);
+  EXPECT_EQ(r.completed, std::vector<std::string>{server.Url("/b.html")});
+}
+
 TEST_F(BrowserTest, CookiesAreSharedBetweenControls) {
   server.Page("/set.html", "<html><body><script>document.cookie='member=42; path=/';</script></body></html>");
   server.Page("/get.html", "<html><body>get</body></html>");
@@ -412,6 +427,33 @@ TEST_F(BrowserTest, CookiesAreSharedBetweenControls) {
   Recorded other;
   ASSERT_TRUE(other.Load(server.Url("/get.html")));
   EXPECT_EQ(other.browser.EvaluateJson("document.cookie"), "\"member=42\"");
+}
+
+TEST_F(BrowserTest, StartRemovesProfilesOfEnginesThatAreGone) {
+  namespace fs = std::filesystem;
+  auto& engine = web::Engine::Instance();
+  engine.Shutdown();
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);  // a process id that no longer runs
+  fs::path base = webtest::EngineEnvironment::TempFolder();
+  const struct {
+    const char* folder;
+    std::string lock;  // "" : no lock at all
+    bool kept;
+  } cases[] = {
+      {"profile-dead", "host-" + std::to_string(child), false},
+      {"profile-live", "host-" + std::to_string(getpid()), true},
+      {"profile-nolock", "", true},
+      {"other-dead", "host-" + std::to_string(child), true},
+  };
+  for (const auto& c : cases) {
+    fs::create_directories(base / c.folder);
+    if (!c.lock.empty()) fs::create_symlink(c.lock, base / c.folder / "SingletonLock");
+  }
+  engine.EnsureStarted();
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(base / c.folder), c.kept) << c.folder;
+  EXPECT_TRUE(fs::exists(engine.ProfileFolder()));
 }
 
 TEST_F(BrowserTest, EngineThatDiedIsStartedAgain) {
