@@ -34,6 +34,23 @@ int Modifiers() {
   return m;
 }
 
+WideString ClipboardText(HWND owner) {
+  WideString text;
+  if (!OpenClipboard(owner)) return text;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    HGLOBAL mem = HGLOBAL(h);
+    if (auto* p = static_cast<const char16_t*>(GlobalLock(mem))) {
+      size_t max = GlobalSize(mem) / sizeof(char16_t);
+      size_t n = 0;
+      while (n < max && p[n]) ++n;
+      text.assign(p, n);
+      GlobalUnlock(mem);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
 void Paint(HWND hwnd, View& v) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
@@ -117,6 +134,12 @@ LRESULT ViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       case WM_KEYDOWN:
+        if (wp == 'V' && Modifiers() == MOD_CTRL_KEY) {
+          // Ctrl+V pastes the clipboard's text into the page's focused element.
+          WideString text = ClipboardText(hwnd);
+          if (!text.empty()) b.Paste(text);
+          return 0;
+        }
         b.KeyDown(int(wp), Modifiers(), false);
         return 0;
       case WM_KEYUP:

@@ -10,6 +10,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/datetime.h"
 #include "platform/web/web_fixture.h"
+#include "platform/web/webview.h"
 #include "platform/win/winapi.h"
 
 using webtest::PageServer;
@@ -224,6 +225,43 @@ TEST_F(ToolkitTest, SendClickReachesTheTranslatorPageTwice) {
   kit.sendclick(40, 40);
   rtl::SetClock(nullptr);
   EXPECT_EQ(U(browser.Document().getElementById(u"box")->innerText()), "2/2");
+}
+
+LRESULT HostProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); }
+
+void PutOnClipboard(const WideString& text) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+  auto* p = static_cast<char16_t*>(GlobalLock(mem));
+  std::copy(text.begin(), text.end(), p);
+  p[text.size()] = 0;
+  GlobalUnlock(mem);
+  SetClipboardData(CF_UNICODETEXT, mem);
+  CloseClipboard();
+}
+
+TEST_F(ToolkitTest, ClickAndPasteReachTheFieldOfAVisibleControl) {
+  WNDCLASSW wc;
+  wc.lpfnWndProc = win::ProcFromFunctionW(HostProc);
+  wc.lpszClassName = u"PasteHost";
+  RegisterClassW(&wc);
+  HWND host = CreateWindowExW(0, u"PasteHost", u"", WS_POPUP | WS_VISIBLE, 100, 100, 400, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(host, nullptr);
+  HWND view = web::CreateBrowserView(browser, host, 0, 0, 400, 200);
+  ASSERT_NE(view, nullptr);
+  server.Page("/paste.html",
+              "<html><body style='margin:0'><input id=f style='position:absolute;left:0;top:0;width:300px;"
+              "height:40px'></body></html>");
+  ASSERT_TRUE(Load(server.Url("/paste.html")));
+  kit.mouseclick(100 + 50, 100 + 20);  // screen pixels of the field
+  kit.Wait(0);
+  ASSERT_EQ(GetFocus(), view);
+  PutOnClipboard(W("粘贴的 text"));
+  kit.sendpaste();
+  EXPECT_EQ(U(browser.Document().getElementById(u"f")->value()), "粘贴的 text");
+  DestroyWindow(host);
 }
 
 }  // namespace
