@@ -110,6 +110,10 @@ void RegisterAll() {
   RegisterTrackBarClass();
   RegisterProgressClass();
   RegisterUpDownClass();
+  RegisterTabControlClass();
+  RegisterStatusBarClass();
+  RegisterTreeViewClass();
+  RegisterToolTipsClass();
 }
 }  // namespace
 

@@ -162,7 +162,7 @@ bool OnKeyDown(HWND hwnd, TrackBar* tb, WPARAM vk) {
 void DrawChannel(HDC dc, TrackBar* tb, bool selRange) {
   RECT ch = tb->m.ChannelRect();
   RECT r = ch;
-  DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
   FillSys(dc, r, COLOR_BTNHIGHLIGHT);
   if (selRange && tb->m.SelEnd() > tb->m.SelStart()) {
     RECT sel = r;

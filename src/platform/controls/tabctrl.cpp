@@ -1,0 +1,539 @@
+// "SysTabControl32": the tab control window. Items with texts, images and
+// data; tabs on the top, bottom, left or right, as tabs or (flat) buttons, in
+// one scrolling line or several rows; TCM_ADJUSTRECT between the window and
+// the display area; selection by mouse and keys with TCN_SELCHANGING (which
+// the parent may refuse) and TCN_SELCHANGE; an up-down child scrolls a single
+// line of tabs that does not fit.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/controls/commctrl_internal.h"
+
+namespace commctrl {
+namespace {
+
+constexpr int kMargin = 2;     // between the window edge and the first tab
+constexpr int kPaneInset = 4;  // between the pane's edge and the display area
+constexpr int kButtonGap = 3;
+constexpr int kScrollerWidth = 32;
+
+struct TabItem {
+  std::u16string text;
+  int image = -1;
+  LPARAM param = 0;
+  DWORD state = 0;
+};
+
+struct Tab {
+  std::vector<TabItem> items;
+  int cur = -1, focus = -1;
+  HFONT font = nullptr;
+  HIMAGELIST images = nullptr;
+  int padX = 6, padY = 3;
+  SIZE fixed{};
+  int minWidth = -1;
+  int first = 0;  // first tab shown of a scrolled single line
+  HWND scroller = nullptr;
+  HWND tooltips = nullptr;
+  bool unicodeNotify = true;
+  DWORD exStyle = 0;
+  // Layout results.
+  std::vector<RECT> rects;  // in client coordinates, before scrolling is applied
+  int rows = 1;
+  int tabHeight = 0;
+};
+
+StateTable<Tab>& States() {
+  static StateTable<Tab> t;
+  return t;
+}
+
+bool Vertical(DWORD s) { return (s & TCS_VERTICAL) != 0; }
+bool Far(DWORD s) { return (s & TCS_BOTTOM) != 0; }  // bottom, or right with TCS_VERTICAL
+bool Buttons(DWORD s) { return (s & TCS_BUTTONS) != 0; }
+
+void Layout(HWND hwnd, Tab* t) {
+  DWORD s = StyleOf(hwnd);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  int fontH = FontHeight(t->font);
+  t->tabHeight = t->fixed.cy > 0 ? t->fixed.cy : fontH + 2 * t->padY + 2;
+  int along = Vertical(s) ? client.bottom : client.right;
+  int gap = Buttons(s) ? kButtonGap : 0;
+  std::vector<int> widths;
+  for (const TabItem& it : t->items) {
+    int w;
+    if ((s & TCS_FIXEDWIDTH) && t->fixed.cx > 0)
+      w = t->fixed.cx;
+    else
+      w = int(TextExtent(nullptr, t->font, it.text).cx) + 2 * t->padX;
+    if (t->minWidth > 0) w = std::max(w, t->minWidth);
+    widths.push_back(std::max(w, 2 * t->padX));
+  }
+  // Rows: several when the style asks for them, else a single line.
+  std::vector<int> rowOf(widths.size(), 0);
+  std::vector<int> startOf(widths.size(), 0);
+  int row = 0, x = kMargin;
+  bool multi = (s & TCS_MULTILINE) || Vertical(s);
+  for (size_t i = 0; i < widths.size(); ++i) {
+    if (multi && x > kMargin && x + widths[i] > along - kMargin) {
+      ++row;
+      x = kMargin;
+    }
+    rowOf[i] = row;
+    startOf[i] = x;
+    x += widths[i] + gap;
+  }
+  t->rows = row + 1;
+  t->rects.assign(widths.size(), RECT{});
+  for (size_t i = 0; i < widths.size(); ++i) {
+    int band0 = kMargin + rowOf[i] * t->tabHeight;  // distance of the row from its edge
+    RECT r;
+    if (!Vertical(s)) {
+      r.left = startOf[i];
+      r.right = startOf[i] + widths[i];
+      if (Far(s)) {
+        r.bottom = client.bottom - band0;
+        r.top = r.bottom - t->tabHeight;
+      } else {
+        r.top = band0;
+        r.bottom = r.top + t->tabHeight;
+      }
+    } else {
+      r.top = startOf[i];
+      r.bottom = startOf[i] + widths[i];
+      if (Far(s)) {
+        r.right = client.right - band0;
+        r.left = r.right - t->tabHeight;
+      } else {
+        r.left = band0;
+        r.right = r.left + t->tabHeight;
+      }
+    }
+    t->rects[i] = r;
+  }
+  // A single line that does not fit scrolls with an up-down child.
+  bool overflow = !multi && x - gap > along - kMargin;
+  if (overflow) {
+    if (!t->scroller) {
+      t->scroller = CreateWindowExW(0, UPDOWN_CLASSW, u"", WS_CHILD | UDS_HORZ, 0, 0, 0, 0, hwnd,
+                                    HMENU(intptr_t(1)), nullptr, nullptr);
+    }
+    if (t->scroller) {
+      int y = Far(s) ? client.bottom - kMargin - t->tabHeight : kMargin;
+      SetWindowPos(t->scroller, nullptr, client.right - kScrollerWidth, y, kScrollerWidth, t->tabHeight - 2,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+      SendMessageW(t->scroller, UDM_SETRANGE32, 0, std::max(0, int(t->items.size()) - 1));
+      SendMessageW(t->scroller, UDM_SETPOS32, 0, t->first);
+    }
+  } else {
+    t->first = 0;
+    if (t->scroller) ShowWindow(t->scroller, SW_HIDE);
+  }
+  t->first = std::clamp(t->first, 0, std::max(0, int(t->items.size()) - 1));
+}
+
+// The rectangle of item i as shown (scrolling applied); false when scrolled away.
+bool ItemRect(HWND hwnd, Tab* t, int i, RECT* out) {
+  if (i < 0 || i >= int(t->rects.size())) return false;
+  RECT r = t->rects[size_t(i)];
+  if (t->first > 0 && t->first < int(t->rects.size())) {
+    int shift = t->rects[size_t(t->first)].left - kMargin;
+    OffsetRect(&r, -shift, 0);
+  }
+  *out = r;
+  return i >= t->first;
+}
+
+int HitTest(HWND hwnd, Tab* t, POINT pt, UINT* flags) {
+  for (int i = t->first; i < int(t->rects.size()); ++i) {
+    RECT r;
+    if (ItemRect(hwnd, t, i, &r) && PtInRect(&r, pt)) {
+      if (flags) *flags = TCHT_ONITEMLABEL;
+      return i;
+    }
+  }
+  if (flags) *flags = TCHT_NOWHERE;
+  return -1;
+}
+
+void Adjust(HWND hwnd, Tab* t, bool larger, RECT* rc) {
+  DWORD s = StyleOf(hwnd);
+  int band = kMargin + t->rows * t->tabHeight;
+  int sign = larger ? -1 : 1;
+  InflateRect(rc, -sign * kPaneInset, -sign * kPaneInset);
+  if (!Vertical(s)) {
+    if (Far(s))
+      rc->bottom -= sign * band;
+    else
+      rc->top += sign * band;
+  } else {
+    if (Far(s))
+      rc->right -= sign * band;
+    else
+      rc->left += sign * band;
+  }
+}
+
+// Selects item i as the user does: the parent hears TCN_SELCHANGING first and
+// may keep the old selection.
+bool SelectByUser(HWND hwnd, Tab* t, int i) {
+  if (i < 0 || i >= int(t->items.size())) return false;
+  if (i == t->cur) {
+    t->focus = i;
+    return true;
+  }
+  if (SendNotifyCode(hwnd, TCN_SELCHANGING)) return false;
+  t->cur = t->focus = i;
+  InvalidateRect(hwnd, nullptr, TRUE);
+  SendNotifyCode(hwnd, TCN_SELCHANGE);
+  return true;
+}
+
+void Paint(HWND hwnd, Tab* t, HDC dc) {
+  DWORD s = StyleOf(hwnd);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  FillSys(dc, client, COLOR_BTNFACE);
+  if (!Buttons(s)) {
+    RECT pane = client;
+    Adjust(hwnd, t, false, &pane);
+    InflateRect(&pane, kPaneInset, kPaneInset);
+    DrawEdge(dc, &pane, EDGE_RAISED, BF_RECT | BF_SOFT);
+  }
+  bool focused = GetFocus() == hwnd;
+  for (int i = t->first; i < int(t->items.size()); ++i) {
+    RECT r;
+    if (!ItemRect(hwnd, t, i, &r)) continue;
+    bool sel = i == t->cur;
+    if (Buttons(s)) {
+      if (sel || !(s & TCS_FLATBUTTONS)) DrawEdge(dc, &r, sel ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_SOFT);
+      if ((s & TCS_FLATBUTTONS) && i + 1 < int(t->items.size())) {
+        RECT sep{r.right + 1, r.top + 2, r.right + 2, r.bottom - 2};
+        FillSys(dc, sep, COLOR_BTNSHADOW);
+      }
+    } else {
+      RECT e = r;
+      if (sel) InflateRect(&e, 2, 2);  // the selected tab stands out and joins the pane
+      UINT sides = !Vertical(s) ? (Far(s) ? BF_LEFT | BF_BOTTOM | BF_RIGHT : BF_LEFT | BF_TOP | BF_RIGHT)
+                                : (Far(s) ? BF_TOP | BF_RIGHT | BF_BOTTOM : BF_TOP | BF_LEFT | BF_BOTTOM);
+      FillSys(dc, e, COLOR_BTNFACE);
+      DrawEdge(dc, &e, EDGE_RAISED, sides | BF_SOFT);
+    }
+    if (t->scroller && IsWindowVisible(t->scroller)) {
+      RECT sr;
+      GetWindowRect(t->scroller, &sr);
+      POINT p{sr.left, sr.top};
+      ScreenToClient(hwnd, &p);
+      if (r.left >= p.x) continue;
+    }
+    DrawTextIn(dc, t->font, t->items[size_t(i)].text, r,
+               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS,
+               (t->items[size_t(i)].state & TCIS_HIGHLIGHTED) ? GetSysColor(COLOR_HIGHLIGHT)
+                                                              : GetSysColor(COLOR_BTNTEXT));
+    if (focused && i == t->focus && !(s & TCS_FOCUSNEVER)) {
+      RECT f = r;
+      InflateRect(&f, -3, -3);
+      DrawFocusRect(dc, &f);
+    }
+  }
+}
+
+template <class ITEM>
+void ReadItem(const ITEM* in, TabItem& it) {
+  if (in->mask & TCIF_TEXT) {
+    if constexpr (std::is_same_v<decltype(in->pszText), LPWSTR>)
+      it.text = in->pszText ? std::u16string(in->pszText) : std::u16string();
+    else
+      it.text = FromAnsi(in->pszText);
+  }
+  if (in->mask & TCIF_IMAGE) it.image = in->iImage;
+  if (in->mask & TCIF_PARAM) it.param = in->lParam;
+  if (in->mask & TCIF_STATE) it.state = (it.state & ~in->dwStateMask) | (in->dwState & in->dwStateMask);
+}
+
+template <class ITEM>
+BOOL WriteItem(const TabItem& it, ITEM* out) {
+  if ((out->mask & TCIF_TEXT) && out->pszText && out->cchTextMax > 0) CopyOut(it.text, out->pszText, out->cchTextMax);
+  if (out->mask & TCIF_IMAGE) out->iImage = it.image;
+  if (out->mask & TCIF_PARAM) out->lParam = it.param;
+  if (out->mask & TCIF_STATE) out->dwState = it.state & out->dwStateMask;
+  return TRUE;
+}
+
+void Changed(HWND hwnd, Tab* t) {
+  Layout(hwnd, t);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+LRESULT TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Tab* t = States().Get(hwnd);
+  if (msg == WM_NCCREATE) {
+    States().Create(hwnd);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+  if (!t) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  switch (msg) {
+    case WM_NCDESTROY:
+      States().Drop(hwnd);
+      break;
+    case WM_CREATE:
+      t->unicodeNotify = QueryUnicodeNotify(hwnd);
+      Layout(hwnd, t);
+      return 0;
+    case WM_SIZE:
+    case WM_STYLECHANGED:
+      Changed(hwnd, t);
+      return 0;
+    case WM_SETFONT:
+      t->font = reinterpret_cast<HFONT>(wParam);
+      Changed(hwnd, t);
+      return 0;
+    case WM_GETFONT: return LRESULT(t->font);
+    case WM_GETDLGCODE: return 0x0001;  // the arrow keys move between tabs
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+    case WM_PRINTCLIENT: {
+      PaintScope ps(hwnd, wParam);
+      if (ps.dc()) Paint(hwnd, t, ps.dc());
+      return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      int i = HitTest(hwnd, t, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, nullptr);
+      DWORD s = StyleOf(hwnd);
+      if (!(s & TCS_FOCUSNEVER) && ((s & TCS_FOCUSONBUTTONDOWN) || !Buttons(s)) && GetFocus() != hwnd) SetFocus(hwnd);
+      if (i >= 0) SelectByUser(hwnd, t, i);
+      return 0;
+    }
+    case WM_LBUTTONUP:
+      SendNotifyCode(hwnd, NM_CLICK);
+      return 0;
+    case WM_RBUTTONUP:
+      SendNotifyCode(hwnd, NM_RCLICK);
+      return 0;
+    case WM_KEYDOWN: {
+      NMTCKEYDOWN kd;
+      kd.wVKey = WORD(wParam);
+      kd.flags = UINT(HIWORD(DWORD_PTR(lParam)));
+      SendNotify(hwnd, TCN_KEYDOWN, &kd.hdr);
+      int n = int(t->items.size());
+      if (n == 0) return 0;
+      int from = t->focus >= 0 ? t->focus : std::max(t->cur, 0);
+      int to = -1;
+      bool vert = Vertical(StyleOf(hwnd));
+      switch (wParam) {
+        case VK_LEFT: if (!vert) to = from - 1; break;
+        case VK_RIGHT: if (!vert) to = from + 1; break;
+        case VK_UP: if (vert) to = from - 1; break;
+        case VK_DOWN: if (vert) to = from + 1; break;
+        case VK_HOME: to = 0; break;
+        case VK_END: to = n - 1; break;
+        default: break;
+      }
+      if (to >= 0 && to < n) {
+        SelectByUser(hwnd, t, to);
+        // Keep the selected tab of a scrolled line in view.
+        if (t->cur < t->first) t->first = t->cur;
+        RECT r, client;
+        GetClientRect(hwnd, &client);
+        while (ItemRect(hwnd, t, t->cur, &r) && t->scroller && IsWindowVisible(t->scroller) &&
+               r.right > client.right - kScrollerWidth && t->first < t->cur)
+          ++t->first;
+        Changed(hwnd, t);
+      }
+      return 0;
+    }
+    case WM_HSCROLL:
+      if (HWND(lParam) == t->scroller && t->scroller) {
+        if (LOWORD(wParam) == 4) {  // thumb position: the new first tab
+          t->first = std::clamp(int(HIWORD(wParam)), 0, std::max(0, int(t->items.size()) - 1));
+          InvalidateRect(hwnd, nullptr, TRUE);
+        }
+      }
+      return 0;
+    case WM_NOTIFY: return 0;
+
+    case TCM_GETITEMCOUNT: return LRESULT(t->items.size());
+    case TCM_INSERTITEMW:
+    case TCM_INSERTITEMA: {
+      if (!lParam) return -1;
+      TabItem it;
+      if (msg == TCM_INSERTITEMW)
+        ReadItem(reinterpret_cast<const TCITEMW*>(lParam), it);
+      else
+        ReadItem(reinterpret_cast<const TCITEMA*>(lParam), it);
+      int i = std::clamp(int(wParam), 0, int(t->items.size()));
+      t->items.insert(t->items.begin() + i, it);
+      if (t->items.size() == 1) {
+        t->cur = 0;
+        t->focus = 0;
+      } else {
+        if (t->cur >= i) ++t->cur;
+        if (t->focus >= i) ++t->focus;
+      }
+      Changed(hwnd, t);
+      return i;
+    }
+    case TCM_SETITEMW:
+    case TCM_SETITEMA: {
+      int i = int(wParam);
+      if (i < 0 || i >= int(t->items.size()) || !lParam) return FALSE;
+      if (msg == TCM_SETITEMW)
+        ReadItem(reinterpret_cast<const TCITEMW*>(lParam), t->items[size_t(i)]);
+      else
+        ReadItem(reinterpret_cast<const TCITEMA*>(lParam), t->items[size_t(i)]);
+      Changed(hwnd, t);
+      return TRUE;
+    }
+    case TCM_GETITEMW:
+    case TCM_GETITEMA: {
+      int i = int(wParam);
+      if (i < 0 || i >= int(t->items.size()) || !lParam) return FALSE;
+      if (msg == TCM_GETITEMW) return WriteItem(t->items[size_t(i)], reinterpret_cast<TCITEMW*>(lParam));
+      return WriteItem(t->items[size_t(i)], reinterpret_cast<TCITEMA*>(lParam));
+    }
+    case TCM_DELETEITEM: {
+      int i = int(wParam);
+      if (i < 0 || i >= int(t->items.size())) return FALSE;
+      t->items.erase(t->items.begin() + i);
+      if (t->cur == i)
+        t->cur = -1;
+      else if (t->cur > i)
+        --t->cur;
+      if (t->focus == i)
+        t->focus = t->cur;
+      else if (t->focus > i)
+        --t->focus;
+      Changed(hwnd, t);
+      return TRUE;
+    }
+    case TCM_DELETEALLITEMS:
+      t->items.clear();
+      t->cur = t->focus = -1;
+      t->first = 0;
+      Changed(hwnd, t);
+      return TRUE;
+    case TCM_GETITEMRECT: {
+      RECT r;
+      int i = int(wParam);
+      if (i < 0 || i >= int(t->items.size()) || !lParam) return FALSE;
+      ItemRect(hwnd, t, i, &r);
+      *reinterpret_cast<RECT*>(lParam) = r;
+      return TRUE;
+    }
+    case TCM_GETCURSEL: return t->cur;
+    case TCM_SETCURSEL: {
+      int i = int(wParam);
+      if (i < 0 || i >= int(t->items.size())) return -1;
+      int old = t->cur;
+      t->cur = t->focus = i;
+      if (t->cur < t->first) t->first = t->cur;
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return old;
+    }
+    case TCM_GETCURFOCUS: return t->focus;
+    case TCM_SETCURFOCUS: {
+      int i = int(wParam);
+      if (i < 0 || i >= int(t->items.size())) return 0;
+      if (Buttons(StyleOf(hwnd))) {
+        t->focus = i;
+        InvalidateRect(hwnd, nullptr, FALSE);
+      } else {
+        SelectByUser(hwnd, t, i);
+      }
+      return 0;
+    }
+    case TCM_HITTEST: {
+      auto* ht = reinterpret_cast<TCHITTESTINFO*>(lParam);
+      if (!ht) return -1;
+      return HitTest(hwnd, t, ht->pt, &ht->flags);
+    }
+    case TCM_ADJUSTRECT:
+      if (lParam) Adjust(hwnd, t, wParam != 0, reinterpret_cast<RECT*>(lParam));
+      return 0;
+    case TCM_SETITEMSIZE: {
+      LRESULT old = MAKELRESULT(WORD(t->rects.empty() ? t->fixed.cx : t->rects[0].right - t->rects[0].left),
+                                WORD(t->tabHeight));
+      t->fixed.cx = LOWORD(DWORD_PTR(lParam));
+      t->fixed.cy = HIWORD(DWORD_PTR(lParam));
+      Changed(hwnd, t);
+      return old;
+    }
+    case TCM_SETPADDING:
+      t->padX = LOWORD(DWORD_PTR(lParam));
+      t->padY = HIWORD(DWORD_PTR(lParam));
+      Changed(hwnd, t);
+      return 0;
+    case TCM_SETMINTABWIDTH: {
+      int old = t->minWidth;
+      t->minWidth = int(lParam);
+      Changed(hwnd, t);
+      return old;
+    }
+    case TCM_GETROWCOUNT: return t->rows;
+    case TCM_GETIMAGELIST: return LRESULT(t->images);
+    case TCM_SETIMAGELIST: {
+      HIMAGELIST old = t->images;
+      t->images = reinterpret_cast<HIMAGELIST>(lParam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return LRESULT(old);
+    }
+    case TCM_REMOVEIMAGE:
+      for (TabItem& it : t->items) {
+        if (it.image == int(wParam))
+          it.image = -1;
+        else if (it.image > int(wParam))
+          --it.image;
+      }
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case TCM_HIGHLIGHTITEM: {
+      int i = int(wParam);
+      if (i < 0 || i >= int(t->items.size())) return FALSE;
+      DWORD& st = t->items[size_t(i)].state;
+      st = LOWORD(DWORD_PTR(lParam)) ? (st | TCIS_HIGHLIGHTED) : (st & ~TCIS_HIGHLIGHTED);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    }
+    case TCM_DESELECTALL:
+      for (size_t i = 0; i < t->items.size(); ++i)
+        if (!wParam || int(i) != t->cur) t->items[i].state &= ~TCIS_BUTTONPRESSED;
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case TCM_SETEXTENDEDSTYLE: {
+      DWORD old = t->exStyle;
+      DWORD mask = wParam ? DWORD(wParam) : 0xFFFFFFFF;
+      t->exStyle = (t->exStyle & ~mask) | (DWORD(lParam) & mask);
+      return old;
+    }
+    case TCM_GETEXTENDEDSTYLE: return t->exStyle;
+    case TCM_SETTOOLTIPS:
+      t->tooltips = reinterpret_cast<HWND>(wParam);
+      return 0;
+    case TCM_GETTOOLTIPS: return LRESULT(t->tooltips);
+    case TCM_SETITEMEXTRA: return t->items.empty() ? TRUE : FALSE;
+    case CCM_SETUNICODEFORMAT: {
+      bool old = t->unicodeNotify;
+      t->unicodeNotify = wParam != 0;
+      return old;
+    }
+    case CCM_GETUNICODEFORMAT: return t->unicodeNotify;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+void RegisterTabControlClass() {
+  RegisterControlClass(WC_TABCONTROLW, &TabProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
+}
+
+}  // namespace commctrl

@@ -1,0 +1,1203 @@
+// "SysTreeView32": the tree view window. The items live in a TreeModel; this
+// procedure answers the TVM_* messages in both character sets, sends the
+// TVN_* notifications in the set the parent chose (WM_NOTIFYFORMAT, changed
+// by CCM_SETUNICODEFORMAT), asks the parent for callback texts and images,
+// paints rows with lines and buttons, keeps the scroll bars current, edits
+// labels in an "Edit" child and shows a tool tip for cut-off labels.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/controls/commctrl_internal.h"
+#include "platform/controls/treemodel.h"
+#ifdef TESS_COMMCTRL_WITH_CONTROLS
+#include "platform/controls/controls.h"
+#endif
+
+namespace commctrl {
+namespace {
+
+constexpr UINT_PTR kEditTimer = 1;
+constexpr int kDefaultIndent = 19;
+constexpr int kTextMargin = 3;
+constexpr LRESULT kWantAllKeys = 0x0004 | 0x0001;  // WM_GETDLGCODE: all keys and arrows
+constexpr int kBarVert = 1, kBarHorz = 0;            // scroll bar kinds
+
+struct TreeView {
+  TreeModel model;
+  TreeNode* caret = nullptr;
+  TreeNode* dropHilite = nullptr;
+  int topRow = 0;    // index of the first visible row
+  int xOffset = 0;   // horizontal scroll in pixels
+  int indent = kDefaultIndent;
+  int itemHeight = 0;  // 0: from the font
+  HFONT font = nullptr;
+  COLORREF bk = CLR_NONE, text = CLR_NONE, line = CLR_DEFAULT;
+  HIMAGELIST normal = nullptr, state = nullptr;
+  bool unicodeNotify = true;
+  HWND edit = nullptr;
+  TreeNode* editItem = nullptr;
+  WNDPROC editHook = nullptr;
+  WNDPROC editOld = nullptr;
+  WNDPROC retiredHook = nullptr;
+  bool ending = false;
+  TreeNode* pendingEdit = nullptr;  // a click on the selected label edits it shortly after
+  HWND tooltip = nullptr;
+  TreeNode* tipItem = nullptr;
+  bool redraw = true;
+};
+
+StateTable<TreeView>& States() {
+  static StateTable<TreeView> t;
+  return t;
+}
+
+TreeNode* Node(TreeView* tv, HTREEITEM h) {
+  auto* n = reinterpret_cast<TreeNode*>(h);
+  return tv->model.Contains(n) ? n : nullptr;
+}
+HTREEITEM Handle(TreeNode* n) { return reinterpret_cast<HTREEITEM>(n); }
+bool IsRootHandle(HTREEITEM h) { return h == nullptr || h == TVI_ROOT; }
+
+int RowHeight(TreeView* tv) {
+  if (tv->itemHeight > 0) return tv->itemHeight;
+  return std::max(FontHeight(tv->font) + 3, 16);
+}
+
+int ClientHeight(HWND hwnd) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  return rc.bottom - rc.top;
+}
+int ClientWidth(HWND hwnd) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  return rc.right - rc.left;
+}
+int VisibleCount(HWND hwnd, TreeView* tv) { return std::max(1, ClientHeight(hwnd) / RowHeight(tv)); }
+
+// ---------------------------------------------------------------------------
+// Notifications in the chosen character set
+// ---------------------------------------------------------------------------
+UINT CodeFor(TreeView* tv, UINT wide, UINT ansi) { return tv->unicodeNotify ? wide : ansi; }
+
+void FillItemW(TreeNode* n, TVITEMW& it, UINT mask) {
+  it.mask = mask;
+  it.hItem = Handle(n);
+  if (!n) return;
+  it.state = n->state | (n->expanded ? TVIS_EXPANDED : 0) | (n->expandedOnce ? TVIS_EXPANDEDONCE : 0);
+  it.stateMask = 0xFFFF;
+  it.lParam = n->lParam;
+  it.iImage = n->imageCallback ? I_IMAGECALLBACK : n->image;
+  it.iSelectedImage = n->selectedImageCallback ? I_IMAGECALLBACK : n->selectedImage;
+  it.cChildren = n->childrenCallback ? I_CHILDRENCALLBACK : (n->HasChildren() || n->childrenFlag > 0 ? 1 : 0);
+}
+
+// Sends a notification carrying an NMTREEVIEW; texts travel in the parent's
+// set (the stored texts are kept alive for the duration of the call).
+LRESULT NotifyTree(HWND hwnd, TreeView* tv, UINT wideCode, UINT ansiCode, UINT action, TreeNode* oldItem,
+                   TreeNode* newItem, UINT mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM, POINT drag = {}) {
+  if (tv->unicodeNotify) {
+    NMTREEVIEWW nm;
+    nm.action = action;
+    FillItemW(oldItem, nm.itemOld, oldItem ? mask : 0);
+    FillItemW(newItem, nm.itemNew, newItem ? mask : 0);
+    nm.ptDrag = drag;
+    return SendNotify(hwnd, wideCode, &nm.hdr);
+  }
+  NMTREEVIEWA nm;
+  nm.action = action;
+  TVITEMW o, n;
+  FillItemW(oldItem, o, oldItem ? mask : 0);
+  FillItemW(newItem, n, newItem ? mask : 0);
+  auto copy = [](const TVITEMW& w, TVITEMA& a) {
+    a.mask = w.mask;
+    a.hItem = w.hItem;
+    a.state = w.state;
+    a.stateMask = w.stateMask;
+    a.lParam = w.lParam;
+    a.iImage = w.iImage;
+    a.iSelectedImage = w.iSelectedImage;
+    a.cChildren = w.cChildren;
+  };
+  copy(o, nm.itemOld);
+  copy(n, nm.itemNew);
+  nm.ptDrag = drag;
+  return SendNotify(hwnd, ansiCode, &nm.hdr);
+}
+
+// TVN_GETDISPINFO for the fields of `mask` the item gets by callback.
+// Returns the text when asked for.
+std::u16string AskDispInfo(HWND hwnd, TreeView* tv, TreeNode* n, UINT mask, int* image = nullptr,
+                           int* selImage = nullptr, int* children = nullptr) {
+  std::u16string text;
+  if (tv->unicodeNotify) {
+    NMTVDISPINFOW di;
+    FillItemW(n, di.item, mask);
+    di.item.mask = mask;
+    char16_t buf[260] = {};
+    di.item.pszText = buf;
+    di.item.cchTextMax = 260;
+    SendNotify(hwnd, TVN_GETDISPINFOW, &di.hdr);
+    if ((mask & TVIF_TEXT) && di.item.pszText && di.item.pszText != LPSTR_TEXTCALLBACKW) {
+      const char16_t* p = di.item.pszText;
+      size_t len = 0;
+      while (len < 4096 && p[len]) ++len;
+      text.assign(p, len);
+    }
+    if (image) *image = di.item.iImage;
+    if (selImage) *selImage = di.item.iSelectedImage;
+    if (children) *children = di.item.cChildren;
+    if (di.item.mask & TVIF_DI_SETITEM) {
+      if (mask & TVIF_TEXT) {
+        n->text = text;
+        n->textCallback = false;
+      }
+    }
+    return text;
+  }
+  NMTVDISPINFOA di;
+  TVITEMW w;
+  FillItemW(n, w, mask);
+  di.item.mask = mask;
+  di.item.hItem = w.hItem;
+  di.item.state = w.state;
+  di.item.stateMask = w.stateMask;
+  di.item.lParam = w.lParam;
+  di.item.iImage = w.iImage;
+  di.item.iSelectedImage = w.iSelectedImage;
+  di.item.cChildren = w.cChildren;
+  char buf[520] = {};
+  di.item.pszText = buf;
+  di.item.cchTextMax = 520;
+  SendNotify(hwnd, TVN_GETDISPINFOA, &di.hdr);
+  if ((mask & TVIF_TEXT) && di.item.pszText && di.item.pszText != LPSTR_TEXTCALLBACKA)
+    text = FromAnsi(std::string(di.item.pszText, strnlen(di.item.pszText, 8192)).c_str());
+  if (image) *image = di.item.iImage;
+  if (selImage) *selImage = di.item.iSelectedImage;
+  if (children) *children = di.item.cChildren;
+  if ((di.item.mask & TVIF_DI_SETITEM) && (mask & TVIF_TEXT)) {
+    n->text = text;
+    n->textCallback = false;
+  }
+  return text;
+}
+
+std::u16string TextOf(HWND hwnd, TreeView* tv, TreeNode* n) {
+  if (!n->textCallback) return n->text;
+  return AskDispInfo(hwnd, tv, n, TVIF_TEXT);
+}
+
+bool ShowsButton(HWND hwnd, TreeView* tv, TreeNode* n) {
+  if (n->HasChildren()) return true;
+  if (n->childrenCallback) {
+    int c = 0;
+    AskDispInfo(hwnd, tv, n, TVIF_CHILDREN, nullptr, nullptr, &c);
+    return c > 0;
+  }
+  return n->childrenFlag > 0;
+}
+
+// ---------------------------------------------------------------------------
+// Geometry
+// ---------------------------------------------------------------------------
+int RowOf(TreeView* tv, TreeNode* n) {
+  std::vector<TreeNode*> rows = tv->model.VisibleRows();
+  auto it = std::find(rows.begin(), rows.end(), n);
+  return it == rows.end() ? -1 : int(it - rows.begin());
+}
+
+// Left edge of an item's button/indent column (depth and root lines counted).
+int LevelX(HWND hwnd, TreeView* tv, TreeNode* n) {
+  int depth = tv->model.Depth(n);
+  DWORD s = StyleOf(hwnd);
+  if (s & TVS_LINESATROOT) ++depth;
+  return depth * tv->indent - tv->xOffset;
+}
+
+RECT TextRect(HWND hwnd, TreeView* tv, TreeNode* n, int row) {
+  int h = RowHeight(tv);
+  int x = LevelX(hwnd, tv, n);
+  std::u16string t = TextOf(hwnd, tv, n);
+  SIZE sz = TextExtent(nullptr, tv->font, t);
+  RECT rc;
+  rc.left = x;
+  rc.top = (row - tv->topRow) * h;
+  rc.right = x + sz.cx + 2 * kTextMargin;
+  rc.bottom = rc.top + h;
+  return rc;
+}
+
+int ContentWidth(HWND hwnd, TreeView* tv) {
+  int w = 0;
+  std::vector<TreeNode*> rows = tv->model.VisibleRows();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    RECT r = TextRect(hwnd, tv, rows[i], int(i));
+    w = std::max(w, int(r.right) + tv->xOffset);
+  }
+  return w;
+}
+
+void UpdateScrollBars(HWND hwnd, TreeView* tv) {
+  int rows = int(tv->model.VisibleRows().size());
+  int page = VisibleCount(hwnd, tv);
+  tv->topRow = std::clamp(tv->topRow, 0, std::max(0, rows - page));
+#ifdef TESS_COMMCTRL_WITH_CONTROLS
+  DWORD style = StyleOf(hwnd);
+  if (!(style & TVS_NOSCROLL)) {
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = std::max(0, rows - 1);
+    si.nPage = UINT(page);
+    si.nPos = tv->topRow;
+    SetScrollInfo(hwnd, kBarVert, &si, TRUE);
+    if (!(style & TVS_NOHSCROLL)) {
+      int width = ContentWidth(hwnd, tv);
+      int client = ClientWidth(hwnd);
+      tv->xOffset = std::clamp(tv->xOffset, 0, std::max(0, width - client));
+      si.nMax = std::max(0, width - 1);
+      si.nPage = UINT(std::max(client, 0));
+      si.nPos = tv->xOffset;
+      SetScrollInfo(hwnd, kBarHorz, &si, TRUE);
+    }
+  }
+#endif
+}
+
+void Changed(HWND hwnd, TreeView* tv) {
+  UpdateScrollBars(hwnd, tv);
+  if (tv->redraw) InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// ---------------------------------------------------------------------------
+// Expansion, selection, visibility
+// ---------------------------------------------------------------------------
+bool Expand(HWND hwnd, TreeView* tv, TreeNode* n, WPARAM how, bool notify, UINT cause = TVC_UNKNOWN);
+
+bool EnsureVisible(HWND hwnd, TreeView* tv, TreeNode* n) {
+  bool changed = false;
+  std::vector<TreeNode*> chain;
+  for (TreeNode* p = n->parent; p && p != tv->model.Root(); p = p->parent) chain.push_back(p);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    if (!(*it)->expanded) changed |= Expand(hwnd, tv, *it, TVE_EXPAND, true);
+  int row = RowOf(tv, n);
+  int page = VisibleCount(hwnd, tv);
+  if (row >= 0 && row < tv->topRow) {
+    tv->topRow = row;
+    changed = true;
+  } else if (row >= tv->topRow + page) {
+    tv->topRow = row - page + 1;
+    changed = true;
+  }
+  Changed(hwnd, tv);
+  return changed;
+}
+
+// Moves the caret with TVN_SELCHANGING (which may refuse) and TVN_SELCHANGED.
+bool Select(HWND hwnd, TreeView* tv, TreeNode* n, UINT cause) {
+  if (n == tv->caret) {
+    if (n) EnsureVisible(hwnd, tv, n);
+    return true;
+  }
+  TreeNode* old = tv->caret;
+  if (NotifyTree(hwnd, tv, TVN_SELCHANGINGW, TVN_SELCHANGINGA, cause, old, n)) return false;
+  if (old && tv->model.Contains(old)) old->state &= ~TVIS_SELECTED;
+  tv->caret = n;
+  if (n) n->state |= TVIS_SELECTED;
+  if (n) EnsureVisible(hwnd, tv, n);
+  NotifyTree(hwnd, tv, TVN_SELCHANGEDW, TVN_SELCHANGEDA, cause, old && tv->model.Contains(old) ? old : nullptr, n);
+  Changed(hwnd, tv);
+  return true;
+}
+
+bool Expand(HWND hwnd, TreeView* tv, TreeNode* n, WPARAM how, bool notify, UINT cause) {
+  WPARAM op = how & 3;
+  bool reset = (how & TVE_COLLAPSERESET) != 0;
+  bool want = op == TVE_TOGGLE ? !n->expanded : op == TVE_EXPAND;
+  if (op == 0) return false;
+  if (want == n->expanded && !reset) return false;
+  // After the first expansion the message no longer tells the parent; the
+  // user's clicks and keys always do.
+  bool tell = notify || !n->expandedOnce;
+  UINT action = want ? UINT(TVE_EXPAND) : UINT(TVE_COLLAPSE);
+  if (tell && want && !n->HasChildren() && !ShowsButton(hwnd, tv, n)) return false;
+  if (tell && NotifyTree(hwnd, tv, TVN_ITEMEXPANDINGW, TVN_ITEMEXPANDINGA, action, nullptr, n)) return false;
+  if (want && !n->HasChildren()) {
+    // Nothing to show even after the parent had its say.
+    if (n->childrenCallback || n->childrenFlag > 0) n->expandedOnce = true;
+    Changed(hwnd, tv);
+    return false;
+  }
+  n->expanded = want;
+  if (want) n->expandedOnce = true;
+  if (!want && tv->caret) {
+    // A caret hidden inside the collapsed branch moves up to the branch.
+    for (TreeNode* p = tv->caret->parent; p; p = p->parent)
+      if (p == n) {
+        Select(hwnd, tv, n, TVC_UNKNOWN);
+        break;
+      }
+  }
+  if (reset && !want) {
+    while (n->firstChild) tv->model.Delete(n->firstChild);
+    n->expandedOnce = false;
+  }
+  if (tell) NotifyTree(hwnd, tv, TVN_ITEMEXPANDEDW, TVN_ITEMEXPANDEDA, action, nullptr, n);
+  (void)cause;
+  Changed(hwnd, tv);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Items in and out
+// ---------------------------------------------------------------------------
+int CompareText(const std::u16string& a, const std::u16string& b) {
+  // Case-insensitive for Latin letters, then by code unit.
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    char16_t x = a[i], y = b[i];
+    if (x >= u'A' && x <= u'Z') x = char16_t(x + 32);
+    if (y >= u'A' && y <= u'Z') y = char16_t(y + 32);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+template <class ITEM>
+void ReadItem(const ITEM& it, TreeNode& n, bool wide) {
+  UINT m = it.mask;
+  if (m & TVIF_TEXT) {
+    if (reinterpret_cast<intptr_t>(it.pszText) == -1) {
+      n.textCallback = true;
+      n.text.clear();
+    } else {
+      n.textCallback = false;
+      if constexpr (std::is_same_v<decltype(it.pszText), LPWSTR>)
+        n.text = it.pszText ? std::u16string(it.pszText) : std::u16string();
+      else
+        n.text = FromAnsi(it.pszText);
+    }
+  }
+  if (m & TVIF_IMAGE) {
+    n.imageCallback = it.iImage == I_IMAGECALLBACK;
+    n.image = it.iImage;
+  }
+  if (m & TVIF_SELECTEDIMAGE) {
+    n.selectedImageCallback = it.iSelectedImage == I_IMAGECALLBACK;
+    n.selectedImage = it.iSelectedImage;
+  }
+  if (m & TVIF_CHILDREN) {
+    n.childrenCallback = it.cChildren == I_CHILDRENCALLBACK;
+    n.childrenFlag = it.cChildren == I_CHILDRENCALLBACK ? 0 : (it.cChildren > 0 ? 1 : 0);
+  }
+  if (m & TVIF_PARAM) n.lParam = it.lParam;
+  if (m & TVIF_STATE) {
+    UINT keep = ~it.stateMask | TVIS_SELECTED | TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+    n.state = (n.state & keep) | (it.state & it.stateMask & ~(TVIS_SELECTED | TVIS_EXPANDED | TVIS_EXPANDEDONCE));
+  }
+  (void)wide;
+}
+
+template <class INSERT>
+LRESULT InsertItem(HWND hwnd, TreeView* tv, const INSERT* ins, bool wide) {
+  if (!ins) return 0;
+  TreeNode* parent = nullptr;
+  if (!IsRootHandle(ins->hParent)) {
+    parent = Node(tv, ins->hParent);
+    if (!parent) return 0;
+  }
+  TreeNode fields;
+  ReadItem(ins->item, fields, wide);
+  if (ins->item.mask & TVIF_INTEGRAL) fields.integral = std::max(1, ins->itemex.iIntegral);
+  TreeModel::Where where = TreeModel::Where::Last;
+  TreeNode* after = nullptr;
+  HTREEITEM h = ins->hInsertAfter;
+  if (h == TVI_FIRST)
+    where = TreeModel::Where::First;
+  else if (h == TVI_SORT)
+    where = TreeModel::Where::Sorted;
+  else if (h == TVI_LAST || h == nullptr || h == TVI_ROOT)
+    where = TreeModel::Where::Last;
+  else {
+    where = TreeModel::Where::After;
+    after = Node(tv, h);
+  }
+  TreeNode* n = tv->model.Insert(parent, where, after, fields, [&](TreeNode* a, TreeNode* b) {
+    return CompareText(TextOf(hwnd, tv, a), TextOf(hwnd, tv, b));
+  });
+  if (fields.state & TVIS_EXPANDED) n->expanded = true;
+  Changed(hwnd, tv);
+  return LRESULT(Handle(n));
+}
+
+void EndEdit(HWND hwnd, TreeView* tv, bool cancel);
+
+void DeleteItem(HWND hwnd, TreeView* tv, TreeNode* n) {
+  if (tv->edit && tv->editItem) {
+    for (TreeNode* p = tv->editItem; p; p = p->parent)
+      if (p == n || !n) {
+        EndEdit(hwnd, tv, true);
+        break;
+      }
+  }
+  auto tell = [&](TreeNode* d) {
+    NotifyTree(hwnd, tv, TVN_DELETEITEMW, TVN_DELETEITEMA, 0, d, nullptr, TVIF_HANDLE | TVIF_PARAM);
+    if (d == tv->caret) tv->caret = nullptr;
+    if (d == tv->dropHilite) tv->dropHilite = nullptr;
+    if (d == tv->pendingEdit) tv->pendingEdit = nullptr;
+    if (d == tv->tipItem) tv->tipItem = nullptr;
+  };
+  if (!n)
+    tv->model.DeleteAll(tell);
+  else
+    tv->model.Delete(n, tell);
+  Changed(hwnd, tv);
+}
+
+template <class ITEM>
+BOOL GetItem(HWND hwnd, TreeView* tv, ITEM* it) {
+  if (!it) return FALSE;
+  TreeNode* n = Node(tv, it->hItem);
+  if (!n) return FALSE;
+  UINT m = it->mask;
+  TVITEMW w;
+  FillItemW(n, w, m);
+  if (m & TVIF_STATE) it->state = w.state & (it->stateMask ? it->stateMask : 0xFFFF);
+  if (m & TVIF_PARAM) it->lParam = n->lParam;
+  int image = n->image, sel = n->selectedImage, children = w.cChildren;
+  UINT ask = 0;
+  if ((m & TVIF_IMAGE) && n->imageCallback) ask |= TVIF_IMAGE;
+  if ((m & TVIF_SELECTEDIMAGE) && n->selectedImageCallback) ask |= TVIF_SELECTEDIMAGE;
+  if ((m & TVIF_CHILDREN) && n->childrenCallback) ask |= TVIF_CHILDREN;
+  if ((m & TVIF_TEXT) && n->textCallback) ask |= TVIF_TEXT;
+  std::u16string text = n->text;
+  if (ask) {
+    std::u16string got = AskDispInfo(hwnd, tv, n, ask, &image, &sel, &children);
+    if (ask & TVIF_TEXT) text = got;
+  }
+  if (m & TVIF_IMAGE) it->iImage = image;
+  if (m & TVIF_SELECTEDIMAGE) it->iSelectedImage = sel;
+  if (m & TVIF_CHILDREN) it->cChildren = children;
+  if ((m & TVIF_TEXT) && it->pszText && it->cchTextMax > 0) {
+    if constexpr (std::is_same_v<decltype(it->pszText), LPWSTR>)
+      CopyOut(text, it->pszText, it->cchTextMax);
+    else
+      CopyOut(text, it->pszText, it->cchTextMax);
+  }
+  if constexpr (std::is_same_v<ITEM, TVITEMEXW> || std::is_same_v<ITEM, TVITEMEXA>)
+    if (m & TVIF_INTEGRAL) it->iIntegral = n->integral;
+  return TRUE;
+}
+
+template <class ITEM>
+BOOL SetItem(HWND hwnd, TreeView* tv, const ITEM* it, bool wide) {
+  if (!it) return FALSE;
+  TreeNode* n = Node(tv, it->hItem);
+  if (!n) return FALSE;
+  ReadItem(*it, *n, wide);
+  if ((it->mask & TVIF_STATE) && (it->stateMask & TVIS_EXPANDED)) n->expanded = (it->state & TVIS_EXPANDED) && n->HasChildren();
+  if ((it->mask & TVIF_STATE) && (it->stateMask & TVIS_SELECTED) && (it->state & TVIS_SELECTED)) n->state |= TVIS_SELECTED;
+  Changed(hwnd, tv);
+  return TRUE;
+}
+
+HTREEITEM NextItem(HWND hwnd, TreeView* tv, WPARAM flag, HTREEITEM h) {
+  TreeNode* n = IsRootHandle(h) ? nullptr : Node(tv, h);
+  std::vector<TreeNode*> rows;
+  switch (flag) {
+    case TVGN_ROOT: return Handle(tv->model.Root()->firstChild);
+    case TVGN_CARET: return Handle(tv->caret);
+    case TVGN_DROPHILITE: return Handle(tv->dropHilite);
+    case TVGN_FIRSTVISIBLE:
+      rows = tv->model.VisibleRows();
+      return tv->topRow < int(rows.size()) ? Handle(rows[size_t(tv->topRow)]) : nullptr;
+    case TVGN_LASTVISIBLE:
+      rows = tv->model.VisibleRows();
+      return rows.empty() ? nullptr : Handle(rows.back());
+    case TVGN_CHILD:
+      if (IsRootHandle(h)) return Handle(tv->model.Root()->firstChild);
+      return n ? Handle(n->firstChild) : nullptr;
+    case TVGN_NEXT: return n ? Handle(n->next) : nullptr;
+    case TVGN_PREVIOUS: return n ? Handle(n->prev) : nullptr;
+    case TVGN_PARENT: return n && n->parent != tv->model.Root() ? Handle(n->parent) : nullptr;
+    case TVGN_NEXTVISIBLE: return n && tv->model.IsVisible(n) ? Handle(tv->model.NextVisible(n)) : nullptr;
+    case TVGN_PREVIOUSVISIBLE: return n && tv->model.IsVisible(n) ? Handle(tv->model.PrevVisible(n)) : nullptr;
+    default: return nullptr;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Hit testing
+// ---------------------------------------------------------------------------
+TreeNode* HitTest(HWND hwnd, TreeView* tv, POINT pt, UINT* flags) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  UINT f = 0;
+  if (pt.x < client.left) f |= TVHT_TOLEFT;
+  if (pt.x >= client.right) f |= TVHT_TORIGHT;
+  if (pt.y < client.top) f |= TVHT_ABOVE;
+  if (pt.y >= client.bottom) f |= TVHT_BELOW;
+  if (f) {
+    if (flags) *flags = f;
+    return nullptr;
+  }
+  std::vector<TreeNode*> rows = tv->model.VisibleRows();
+  int row = tv->topRow + pt.y / RowHeight(tv);
+  if (row < 0 || row >= int(rows.size())) {
+    if (flags) *flags = TVHT_NOWHERE;
+    return nullptr;
+  }
+  TreeNode* n = rows[size_t(row)];
+  RECT text = TextRect(hwnd, tv, n, row);
+  int level = LevelX(hwnd, tv, n);
+  if (pt.x >= text.right)
+    f = TVHT_ONITEMRIGHT;
+  else if (pt.x >= text.left)
+    f = TVHT_ONITEMLABEL;
+  else if (pt.x >= level - tv->indent && (StyleOf(hwnd) & TVS_HASBUTTONS) && ShowsButton(hwnd, tv, n) &&
+           (tv->model.Depth(n) > 0 || (StyleOf(hwnd) & TVS_LINESATROOT)))
+    f = TVHT_ONITEMBUTTON;
+  else
+    f = TVHT_ONITEMINDENT;
+  if (flags) *flags = f;
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+// Label editing
+// ---------------------------------------------------------------------------
+void EndEdit(HWND hwnd, TreeView* tv, bool cancel) {
+  if (!tv->edit || tv->ending) return;
+  tv->ending = true;
+  HWND edit = tv->edit;
+  TreeNode* n = tv->editItem;
+  int len = GetWindowTextLengthW(edit);
+  std::u16string text(size_t(std::max(len, 0)) + 1, u'\0');
+  text.resize(size_t(std::max(0, GetWindowTextW(edit, text.data(), int(text.size())))));
+  bool accepted = false;
+  if (n && tv->model.Contains(n)) {
+    if (tv->unicodeNotify) {
+      NMTVDISPINFOW di;
+      FillItemW(n, di.item, TVIF_HANDLE | TVIF_PARAM | TVIF_TEXT);
+      di.item.pszText = cancel ? nullptr : text.data();
+      di.item.cchTextMax = int(text.size()) + 1;
+      accepted = SendNotify(hwnd, TVN_ENDLABELEDITW, &di.hdr) != 0;
+    } else {
+      NMTVDISPINFOA di;
+      std::string a = ToAnsi(text);
+      di.item.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_TEXT;
+      di.item.hItem = Handle(n);
+      di.item.lParam = n->lParam;
+      di.item.pszText = cancel ? nullptr : a.data();
+      di.item.cchTextMax = int(a.size()) + 1;
+      accepted = SendNotify(hwnd, TVN_ENDLABELEDITA, &di.hdr) != 0;
+    }
+    if (!cancel && accepted && tv->model.Contains(n)) {
+      if (n->textCallback) {
+        // The parent keeps callback texts: tell it the new one.
+        if (tv->unicodeNotify) {
+          NMTVDISPINFOW di;
+          FillItemW(n, di.item, TVIF_HANDLE | TVIF_TEXT);
+          di.item.pszText = text.data();
+          SendNotify(hwnd, TVN_SETDISPINFOW, &di.hdr);
+        } else {
+          NMTVDISPINFOA di;
+          std::string a = ToAnsi(text);
+          di.item.mask = TVIF_HANDLE | TVIF_TEXT;
+          di.item.hItem = Handle(n);
+          di.item.pszText = a.data();
+          SendNotify(hwnd, TVN_SETDISPINFOA, &di.hdr);
+        }
+      } else {
+        n->text = text;
+      }
+    }
+  }
+  tv->edit = nullptr;
+  tv->editItem = nullptr;
+  if (IsWindow(edit)) DestroyWindow(edit);
+  // The hook may be running right now (Enter, Escape, focus loss): it is
+  // released at the next edit or when the tree goes.
+  if (tv->retiredHook) FreeObjectInstance(tv->retiredHook);
+  tv->retiredHook = tv->editHook;
+  tv->editHook = nullptr;
+  tv->editOld = nullptr;
+  tv->ending = false;
+  Changed(hwnd, tv);
+}
+
+HWND BeginEdit(HWND hwnd, TreeView* tv, TreeNode* n) {
+  if (!n) return nullptr;
+  if (tv->edit) EndEdit(hwnd, tv, false);
+  EnsureVisible(hwnd, tv, n);
+  std::u16string text = TextOf(hwnd, tv, n);
+  if (tv->unicodeNotify) {
+    NMTVDISPINFOW di;
+    FillItemW(n, di.item, TVIF_HANDLE | TVIF_PARAM | TVIF_TEXT | TVIF_STATE);
+    di.item.pszText = text.data();
+    di.item.cchTextMax = int(text.size()) + 1;
+    if (SendNotify(hwnd, TVN_BEGINLABELEDITW, &di.hdr)) return nullptr;
+  } else {
+    NMTVDISPINFOA di;
+    std::string a = ToAnsi(text);
+    di.item.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_TEXT | TVIF_STATE;
+    di.item.hItem = Handle(n);
+    di.item.lParam = n->lParam;
+    di.item.pszText = a.data();
+    di.item.cchTextMax = int(a.size()) + 1;
+    if (SendNotify(hwnd, TVN_BEGINLABELEDITA, &di.hdr)) return nullptr;
+  }
+  if (!tv->model.Contains(n)) return nullptr;
+  int row = RowOf(tv, n);
+  RECT rc = TextRect(hwnd, tv, n, row);
+  rc.right = std::max(rc.right, rc.left + 60);
+  HWND edit = CreateWindowExW(0, u"Edit", text.c_str(), WS_CHILD | WS_BORDER | 0x0080 /* auto h-scroll */,
+                              rc.left, rc.top, rc.right - rc.left + 8, rc.bottom - rc.top, hwnd, nullptr, nullptr,
+                              nullptr);
+  if (!edit) return nullptr;
+  tv->edit = edit;
+  tv->editItem = n;
+  SendMessageW(edit, WM_SETFONT, WPARAM(tv->font), FALSE);
+  // Enter accepts, Escape cancels, losing the focus accepts.
+  tv->editHook = MakeObjectInstance(
+      [hwnd](HWND e, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        TreeView* st = States().Get(hwnd);
+        WNDPROC old = st ? st->editOld : nullptr;
+        if (!st || !old) return DefWindowProcW(e, msg, wParam, lParam);
+        switch (msg) {
+          case WM_GETDLGCODE:
+            return CallWindowProcW(old, e, msg, wParam, lParam) | kWantAllKeys;
+          case WM_KEYDOWN:
+            if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+              EndEdit(hwnd, st, wParam == VK_ESCAPE);
+              return 0;
+            }
+            break;
+          case WM_CHAR:
+            if (wParam == u'\r' || wParam == 27) return 0;
+            break;
+          case WM_KILLFOCUS: {
+            LRESULT r = CallWindowProcW(old, e, msg, wParam, lParam);
+            if (st->edit == e) EndEdit(hwnd, st, false);
+            return r;
+          }
+          default:
+            break;
+        }
+        return CallWindowProcW(old, e, msg, wParam, lParam);
+      },
+      true);
+  tv->editOld = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(edit, GWLP_WNDPROC, LONG_PTR(tv->editHook)));
+  SendMessageW(edit, 0x00B1 /* select all */, 0, -1);
+  ShowWindow(edit, SW_SHOW);
+  SetFocus(edit);
+  return edit;
+}
+
+// ---------------------------------------------------------------------------
+// Tool tip for labels cut off by the right edge
+// ---------------------------------------------------------------------------
+void TrackTip(HWND hwnd, TreeView* tv, POINT pt) {
+  if (!tv->tooltip || (StyleOf(hwnd) & TVS_NOTOOLTIPS)) return;
+  UINT flags = 0;
+  TreeNode* n = HitTest(hwnd, tv, pt, &flags);
+  if (!(flags & TVHT_ONITEMLABEL)) n = nullptr;
+  if (n) {
+    RECT rc = TextRect(hwnd, tv, n, RowOf(tv, n));
+    if (rc.right <= ClientWidth(hwnd)) n = nullptr;  // fully shown: no tip
+  }
+  if (n == tv->tipItem) return;
+  tv->tipItem = n;
+  TTTOOLINFOW ti;
+  ti.hwnd = hwnd;
+  ti.uId = UINT_PTR(hwnd);
+  ti.uFlags = TTF_IDISHWND;
+  std::u16string text = n ? TextOf(hwnd, tv, n) : std::u16string();
+  ti.lpszText = text.data();
+  SendMessageW(tv->tooltip, TTM_UPDATETIPTEXTW, 0, LPARAM(&ti));
+  if (n) {
+    RECT rc = TextRect(hwnd, tv, n, RowOf(tv, n));
+    POINT at{rc.left, rc.top};
+    ClientToScreen(hwnd, &at);
+    SendMessageW(tv->tooltip, TTM_TRACKPOSITION, 0, MAKELPARAM(WORD(at.x), WORD(at.y)));
+  }
+  SendMessageW(tv->tooltip, TTM_TRACKACTIVATE, n != nullptr, LPARAM(&ti));
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+// ---------------------------------------------------------------------------
+void DottedLine(HDC dc, int x0, int y0, int x1, int y1, COLORREF c) {
+  if (x0 == x1)
+    for (int y = std::min(y0, y1); y <= std::max(y0, y1); y += 2) SetPixel(dc, x0, y, c);
+  else
+    for (int x = std::min(x0, x1); x <= std::max(x0, x1); x += 2) SetPixel(dc, x, y0, c);
+}
+
+void Paint(HWND hwnd, TreeView* tv, HDC dc) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  DWORD style = StyleOf(hwnd);
+  COLORREF bk = tv->bk == CLR_NONE ? GetSysColor(COLOR_WINDOW) : tv->bk;
+  COLORREF fg = tv->text == CLR_NONE ? GetSysColor(COLOR_WINDOWTEXT) : tv->text;
+  COLORREF lc = tv->line == CLR_DEFAULT ? GetSysColor(COLOR_GRAYTEXT) : tv->line;
+  LRESULT pre = CustomDraw(hwnd, CDDS_PREPAINT, dc, client);
+  if (pre & CDRF_SKIPDEFAULT) return;
+  FillSolid(dc, client, bk);
+  std::vector<TreeNode*> rows = tv->model.VisibleRows();
+  int h = RowHeight(tv);
+  bool focused = GetFocus() == hwnd;
+  bool rootLines = (style & TVS_LINESATROOT) != 0;
+  for (int row = tv->topRow; row < int(rows.size()); ++row) {
+    int y = (row - tv->topRow) * h;
+    if (y >= client.bottom) break;
+    TreeNode* n = rows[size_t(row)];
+    int depth = tv->model.Depth(n);
+    int x = LevelX(hwnd, tv, n);
+    int cy = y + h / 2;
+    // Lines: from the parent's column down to this row, and across to the item.
+    if ((style & TVS_HASLINES) && (depth > 0 || rootLines)) {
+      int col = x - tv->indent / 2 - 1;
+      DottedLine(dc, col, cy, x - 2, cy, lc);
+      // The very first row has nothing above it to connect to.
+      int lineTop = (n->prev || n->parent != tv->model.Root()) ? y : cy;
+      DottedLine(dc, col, lineTop, col, n->next ? y + h : cy, lc);
+      // The ancestors' columns continue while they have later siblings.
+      int ax = col;
+      for (TreeNode* p = n->parent; p && p != tv->model.Root(); p = p->parent) {
+        ax -= tv->indent;
+        if (p->next && (tv->model.Depth(p) > 0 || rootLines)) DottedLine(dc, ax, y, ax, y + h, lc);
+      }
+    }
+    if ((style & TVS_HASBUTTONS) && (depth > 0 || rootLines) && ShowsButton(hwnd, tv, n)) {
+      int bx = x - tv->indent / 2 - 1;
+      RECT box{bx - 4, cy - 4, bx + 5, cy + 5};
+      FillSolid(dc, box, bk);
+      HBRUSH frame = CreateSolidBrush(lc);
+      FrameRect(dc, &box, frame);
+      DeleteObject(frame);
+      RECT minus{bx - 2, cy, bx + 3, cy + 1};
+      FillSolid(dc, minus, fg);
+      if (!n->expanded) {
+        RECT plus{bx, cy - 2, bx + 1, cy + 3};
+        FillSolid(dc, plus, fg);
+      }
+    }
+    RECT text = TextRect(hwnd, tv, n, row);
+    bool selected = n == tv->caret && (focused || (style & TVS_SHOWSELALWAYS));
+    bool hilite = selected || n == tv->dropHilite;
+    UINT state = (n == tv->caret ? CDIS_SELECTED : 0) | (n == tv->caret && focused ? CDIS_FOCUS : 0);
+    LRESULT ir = (pre & CDRF_NOTIFYITEMDRAW) ? CustomDraw(hwnd, CDDS_ITEMPREPAINT, dc, text, DWORD_PTR(Handle(n)),
+                                                          state, n->lParam)
+                                             : CDRF_DODEFAULT;
+    if (!(ir & CDRF_SKIPDEFAULT)) {
+      if (hilite) FillSys(dc, text, focused || n == tv->dropHilite ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+      RECT tr = text;
+      tr.left += kTextMargin;
+      DrawTextIn(dc, tv->font, TextOf(hwnd, tv, n), tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
+                 hilite && (focused || n == tv->dropHilite) ? GetSysColor(COLOR_HIGHLIGHTTEXT) : fg);
+      if (n == tv->caret && focused) {
+        RECT f = text;
+        DrawFocusRect(dc, &f);
+      }
+    }
+    if (ir & CDRF_NOTIFYPOSTPAINT)
+      CustomDraw(hwnd, CDDS_ITEMPOSTPAINT, dc, text, DWORD_PTR(Handle(n)), state, n->lParam);
+  }
+  if (pre & CDRF_NOTIFYPOSTPAINT) CustomDraw(hwnd, CDDS_POSTPAINT, dc, client);
+}
+
+// ---------------------------------------------------------------------------
+// Mouse and keys
+// ---------------------------------------------------------------------------
+void OnKey(HWND hwnd, TreeView* tv, WPARAM vk) {
+  NMTVKEYDOWN kd;
+  kd.wVKey = WORD(vk);
+  SendNotify(hwnd, TVN_KEYDOWN, &kd.hdr);
+  TreeNode* c = tv->caret;
+  std::vector<TreeNode*> rows = tv->model.VisibleRows();
+  if (rows.empty()) return;
+  int page = VisibleCount(hwnd, tv);
+  int row = c ? RowOf(tv, c) : -1;
+  TreeNode* target = nullptr;
+  switch (vk) {
+    case VK_UP: target = c ? tv->model.PrevVisible(c) : rows.front(); break;
+    case VK_DOWN: target = c ? tv->model.NextVisible(c) : rows.front(); break;
+    case VK_HOME: target = rows.front(); break;
+    case VK_END: target = rows.back(); break;
+    case VK_PRIOR: target = rows[size_t(std::max(0, row - page + 1))]; break;
+    case VK_NEXT: target = rows[size_t(std::min(int(rows.size()) - 1, std::max(row, 0) + page - 1))]; break;
+    case VK_LEFT:
+      if (c && c->expanded)
+        Expand(hwnd, tv, c, TVE_COLLAPSE, true, TVC_BYKEYBOARD);
+      else if (c && c->parent != tv->model.Root())
+        target = c->parent;
+      break;
+    case VK_RIGHT:
+      if (c && !c->expanded && ShowsButton(hwnd, tv, c))
+        Expand(hwnd, tv, c, TVE_EXPAND, true, TVC_BYKEYBOARD);
+      else if (c && c->expanded)
+        target = c->firstChild;
+      break;
+    case VK_ADD:
+      if (c) Expand(hwnd, tv, c, TVE_EXPAND, true, TVC_BYKEYBOARD);
+      break;
+    case VK_SUBTRACT:
+      if (c) Expand(hwnd, tv, c, TVE_COLLAPSE, true, TVC_BYKEYBOARD);
+      break;
+    case VK_F2:
+      if (c && (StyleOf(hwnd) & TVS_EDITLABELS)) BeginEdit(hwnd, tv, c);
+      break;
+    case VK_RETURN:
+      SendNotifyCode(hwnd, NM_RETURN);
+      break;
+    default: break;
+  }
+  if (target) Select(hwnd, tv, target, TVC_BYKEYBOARD);
+}
+
+void OnButtonDown(HWND hwnd, TreeView* tv, POINT pt, bool dbl) {
+  if (tv->edit) EndEdit(hwnd, tv, false);
+  UINT flags = 0;
+  TreeNode* n = HitTest(hwnd, tv, pt, &flags);
+  if (GetFocus() != hwnd) SetFocus(hwnd);
+  if (!n) return;
+  if (flags & TVHT_ONITEMBUTTON) {
+    Expand(hwnd, tv, n, TVE_TOGGLE, true, TVC_BYMOUSE);
+    return;
+  }
+  bool onItem = (flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON)) || (StyleOf(hwnd) & TVS_FULLROWSELECT);
+  if (!onItem) return;
+  bool wasCaret = n == tv->caret;
+  Select(hwnd, tv, n, TVC_BYMOUSE);
+  if (dbl) {
+    if (!SendNotifyCode(hwnd, NM_DBLCLK)) Expand(hwnd, tv, n, TVE_TOGGLE, true, TVC_BYMOUSE);
+    KillTimer(hwnd, kEditTimer);
+    tv->pendingEdit = nullptr;
+    return;
+  }
+  if (wasCaret && (flags & TVHT_ONITEMLABEL) && (StyleOf(hwnd) & TVS_EDITLABELS)) {
+    tv->pendingEdit = n;
+    SetTimer(hwnd, kEditTimer, GetDoubleClickTime(), nullptr);
+  }
+}
+
+LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TreeView* tv = States().Get(hwnd);
+  if (msg == WM_NCCREATE) {
+    States().Create(hwnd);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+  if (!tv) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  switch (msg) {
+    case WM_NCDESTROY:
+      if (tv->editHook) FreeObjectInstance(tv->editHook);
+      if (tv->retiredHook) FreeObjectInstance(tv->retiredHook);
+      tv->model.DeleteAll([&](TreeNode* d) {
+        NotifyTree(hwnd, tv, TVN_DELETEITEMW, TVN_DELETEITEMA, 0, d, nullptr, TVIF_HANDLE | TVIF_PARAM);
+      });
+      States().Drop(hwnd);
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_CREATE:
+      tv->unicodeNotify = QueryUnicodeNotify(hwnd);
+      if (!(StyleOf(hwnd) & TVS_NOTOOLTIPS)) {
+        tv->tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, u"", WS_POPUP | TTS_NOPREFIX, 0, 0, 0, 0, hwnd,
+                                      nullptr, nullptr, nullptr);
+        if (tv->tooltip) {
+          TTTOOLINFOW ti;
+          ti.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
+          ti.hwnd = hwnd;
+          ti.uId = UINT_PTR(hwnd);
+          ti.lpszText = const_cast<LPWSTR>(u"");
+          SendMessageW(tv->tooltip, TTM_ADDTOOLW, 0, LPARAM(&ti));
+        }
+      }
+      UpdateScrollBars(hwnd, tv);
+      return 0;
+    case WM_DESTROY:
+      if (tv->tooltip && IsWindow(tv->tooltip)) DestroyWindow(tv->tooltip);
+      tv->tooltip = nullptr;
+      break;
+    case WM_NOTIFYFORMAT:
+      if (lParam == NF_REQUERY) {
+        tv->unicodeNotify = QueryUnicodeNotify(hwnd);
+        return tv->unicodeNotify ? NFR_UNICODE : NFR_ANSI;
+      }
+      return NFR_UNICODE;
+    case CCM_SETUNICODEFORMAT: {
+      bool old = tv->unicodeNotify;
+      tv->unicodeNotify = wParam != 0;
+      return old;
+    }
+    case CCM_GETUNICODEFORMAT: return tv->unicodeNotify;
+    case WM_SETFONT:
+      tv->font = reinterpret_cast<HFONT>(wParam);
+      if (lParam) Changed(hwnd, tv);
+      return 0;
+    case WM_GETFONT: return LRESULT(tv->font);
+    case WM_SETREDRAW:
+      tv->redraw = wParam != 0;
+      if (tv->redraw) Changed(hwnd, tv);
+      return 0;
+    case WM_SIZE:
+      UpdateScrollBars(hwnd, tv);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_GETDLGCODE: return 0x0001 | 0x0080;  // arrows and characters
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+    case WM_PRINTCLIENT: {
+      PaintScope ps(hwnd, wParam);
+      if (ps.dc()) Paint(hwnd, tv, ps.dc());
+      return 0;
+    }
+    case WM_SETFOCUS:
+      SendNotifyCode(hwnd, NM_SETFOCUS);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_KILLFOCUS:
+      SendNotifyCode(hwnd, NM_KILLFOCUS);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      OnButtonDown(hwnd, tv, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, msg == WM_LBUTTONDBLCLK);
+      return 0;
+    case WM_LBUTTONUP:
+      SendNotifyCode(hwnd, NM_CLICK);
+      return 0;
+    case WM_RBUTTONDOWN: {
+      UINT flags = 0;
+      TreeNode* n = HitTest(hwnd, tv, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, &flags);
+      tv->dropHilite = (flags & TVHT_ONITEM) ? n : nullptr;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      bool handled = SendNotifyCode(hwnd, NM_RCLICK) != 0;
+      tv->dropHilite = nullptr;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      if (!handled) {
+        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hwnd, &pt);
+        SendMessageW(GetParent(hwnd), WM_CONTEXTMENU, WPARAM(hwnd), MAKELPARAM(WORD(pt.x), WORD(pt.y)));
+      }
+      return 0;
+    }
+    case WM_MOUSEMOVE: {
+      TrackTip(hwnd, tv, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      if (tv->tipItem) {
+        TRACKMOUSEEVENT tme;
+        tme.dwFlags = TME_LEAVE;
+        tme.hwndTrack = hwnd;
+        TrackMouseEvent(&tme);
+      }
+      return 0;
+    }
+    case WM_MOUSELEAVE:
+      TrackTip(hwnd, tv, POINT{-1, -1});
+      return 0;
+    case WM_TIMER:
+      if (wParam == kEditTimer) {
+        KillTimer(hwnd, kEditTimer);
+        TreeNode* n = tv->pendingEdit;
+        tv->pendingEdit = nullptr;
+        if (n && n == tv->caret) BeginEdit(hwnd, tv, n);
+      }
+      return 0;
+    case WM_KEYDOWN:
+      OnKey(hwnd, tv, wParam);
+      return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL: {
+      bool vert = msg == WM_VSCROLL;
+      int& v = vert ? tv->topRow : tv->xOffset;
+      int line = vert ? 1 : tv->indent;
+      int page = vert ? VisibleCount(hwnd, tv) : ClientWidth(hwnd);
+      switch (LOWORD(wParam)) {
+        case 0: v -= line; break;   // line up
+        case 1: v += line; break;   // line down
+        case 2: v -= page; break;   // page up
+        case 3: v += page; break;   // page down
+        case 4:
+        case 5: v = HIWORD(wParam); break;  // thumb
+        case 6: v = 0; break;
+        case 7: v = 1 << 20; break;
+        default: break;
+      }
+      v = std::max(0, v);
+      Changed(hwnd, tv);
+      return 0;
+    }
+    case WM_MOUSEWHEEL: {
+      int delta = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+      tv->topRow = std::max(0, tv->topRow - delta * 3);
+      Changed(hwnd, tv);
+      return 0;
+    }
+
+    case TVM_INSERTITEMW: return InsertItem(hwnd, tv, reinterpret_cast<const TVINSERTSTRUCTW*>(lParam), true);
+    case TVM_INSERTITEMA: return InsertItem(hwnd, tv, reinterpret_cast<const TVINSERTSTRUCTA*>(lParam), false);
+    case TVM_DELETEITEM: {
+      HTREEITEM h = reinterpret_cast<HTREEITEM>(lParam);
+      if (IsRootHandle(h)) {
+        DeleteItem(hwnd, tv, nullptr);
+        return TRUE;
+      }
+      TreeNode* n = Node(tv, h);
+      if (!n) return FALSE;
+      DeleteItem(hwnd, tv, n);
+      return TRUE;
+    }
+    case TVM_EXPAND: {
+      TreeNode* n = Node(tv, reinterpret_cast<HTREEITEM>(lParam));
+      return n ? Expand(hwnd, tv, n, wParam, false) : FALSE;
+    }
+    case TVM_GETITEMRECT: {
+      if (!lParam) return FALSE;
+      auto* rc = reinterpret_cast<RECT*>(lParam);
+      HTREEITEM h;
+      std::memcpy(&h, rc, sizeof h);
+      TreeNode* n = Node(tv, h);
+      if (!n || !tv->model.IsVisible(n)) return FALSE;
+      int row = RowOf(tv, n);
+      if (wParam) {
+        *rc = TextRect(hwnd, tv, n, row);
+      } else {
+        int hgt = RowHeight(tv);
+        *rc = RECT{0, (row - tv->topRow) * hgt, ClientWidth(hwnd), (row - tv->topRow + 1) * hgt};
+      }
+      return TRUE;
+    }
+    case TVM_GETCOUNT: return LRESULT(tv->model.Count());
+    case TVM_GETINDENT: return tv->indent;
+    case TVM_SETINDENT:
+      tv->indent = std::max(int(wParam), 4);
+      Changed(hwnd, tv);
+      return 0;
+    case TVM_GETIMAGELIST: return LRESULT(wParam == TVSIL_STATE ? tv->state : tv->normal);
+    case TVM_SETIMAGELIST: {
+      HIMAGELIST& slot = wParam == TVSIL_STATE ? tv->state : tv->normal;
+      HIMAGELIST old = slot;
+      slot = reinterpret_cast<HIMAGELIST>(lParam);
+      Changed(hwnd, tv);
+      return LRESULT(old);
+    }
+    case TVM_GETNEXTITEM: return LRESULT(NextItem(hwnd, tv, wParam, reinterpret_cast<HTREEITEM>(lParam)));
+    case TVM_SELECTITEM: {
+      HTREEITEM h = reinterpret_cast<HTREEITEM>(lParam);
+      TreeNode* n = h ? Node(tv, h) : nullptr;
+      if (h && !n) return FALSE;
+      switch (wParam & 0xFF) {
+        case TVGN_CARET: return Select(hwnd, tv, n, TVC_UNKNOWN);
+        case TVGN_DROPHILITE:
+          tv->dropHilite = n;
+          InvalidateRect(hwnd, nullptr, FALSE);
+          return TRUE;
+        case TVGN_FIRSTVISIBLE:
+          if (n) {
+            EnsureVisible(hwnd, tv, n);
+            tv->topRow = RowOf(tv, n);
+            Changed(hwnd, tv);
+          }
+          return TRUE;
+        default: return FALSE;
+      }
+    }
+    case TVM_GETITEMW: return GetItem(hwnd, tv, reinterpret_cast<TVITEMEXW*>(lParam));
+    case TVM_GETITEMA: return GetItem(hwnd, tv, reinterpret_cast<TVITEMEXA*>(lParam));
+    case TVM_SETITEMW: return SetItem(hwnd, tv, reinterpret_cast<const TVITEMW*>(lParam), true);
+    case TVM_SETITEMA: return SetItem(hwnd, tv, reinterpret_cast<const TVITEMA*>(lParam), false);
+    case TVM_EDITLABELW:
+    case TVM_EDITLABELA: return LRESULT(BeginEdit(hwnd, tv, Node(tv, reinterpret_cast<HTREEITEM>(lParam))));
+    case TVM_GETEDITCONTROL: return LRESULT(tv->edit);
+    case TVM_ENDEDITLABELNOW:
+      if (!tv->edit) return FALSE;
+      EndEdit(hwnd, tv, wParam != 0);
+      return TRUE;
+    case TVM_GETVISIBLECOUNT: return VisibleCount(hwnd, tv);
+    case TVM_HITTEST: {
+      auto* ht = reinterpret_cast<TVHITTESTINFO*>(lParam);
+      if (!ht) return 0;
+      ht->hItem = Handle(HitTest(hwnd, tv, ht->pt, &ht->flags));
+      return LRESULT(ht->hItem);
+    }
+    case TVM_SORTCHILDREN: {
+      HTREEITEM h = reinterpret_cast<HTREEITEM>(lParam);
+      TreeNode* p = IsRootHandle(h) ? nullptr : Node(tv, h);
+      if (!IsRootHandle(h) && !p) return FALSE;
+      tv->model.SortChildren(p, wParam != 0, [&](TreeNode* a, TreeNode* b) {
+        return CompareText(TextOf(hwnd, tv, a), TextOf(hwnd, tv, b));
+      });
+      Changed(hwnd, tv);
+      return TRUE;
+    }
+    case TVM_SORTCHILDRENCB: {
+      auto* sc = reinterpret_cast<const TVSORTCB*>(lParam);
+      if (!sc || !sc->lpfnCompare) return FALSE;
+      TreeNode* p = IsRootHandle(sc->hParent) ? nullptr : Node(tv, sc->hParent);
+      if (!IsRootHandle(sc->hParent) && !p) return FALSE;
+      tv->model.SortChildren(p, wParam != 0, [&](TreeNode* a, TreeNode* b) {
+        return sc->lpfnCompare(a->lParam, b->lParam, sc->lParam);
+      });
+      Changed(hwnd, tv);
+      return TRUE;
+    }
+    case TVM_ENSUREVISIBLE: {
+      TreeNode* n = Node(tv, reinterpret_cast<HTREEITEM>(lParam));
+      return n ? EnsureVisible(hwnd, tv, n) : FALSE;
+    }
+    case TVM_SETITEMHEIGHT: {
+      int old = RowHeight(tv);
+      int hgt = int(wParam);
+      tv->itemHeight = hgt <= 0 ? 0 : hgt;
+      Changed(hwnd, tv);
+      return old;
+    }
+    case TVM_GETITEMHEIGHT: return RowHeight(tv);
+    case TVM_SETBKCOLOR: {
+      COLORREF old = tv->bk;
+      tv->bk = lParam == LPARAM(-1) ? CLR_NONE : COLORREF(lParam);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return LRESULT(old == CLR_NONE ? -1 : LRESULT(old));
+    }
+    case TVM_GETBKCOLOR: return tv->bk == CLR_NONE ? -1 : LRESULT(tv->bk);
+    case TVM_SETTEXTCOLOR: {
+      COLORREF old = tv->text;
+      tv->text = lParam == LPARAM(-1) ? CLR_NONE : COLORREF(lParam);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return LRESULT(old == CLR_NONE ? -1 : LRESULT(old));
+    }
+    case TVM_GETTEXTCOLOR: return tv->text == CLR_NONE ? -1 : LRESULT(tv->text);
+    case TVM_SETLINECOLOR: {
+      COLORREF old = tv->line;
+      tv->line = COLORREF(lParam);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return old;
+    }
+    case TVM_GETLINECOLOR: return tv->line;
+    case TVM_GETITEMSTATE: {
+      TreeNode* n = Node(tv, reinterpret_cast<HTREEITEM>(wParam));
+      if (!n) return 0;
+      TVITEMW w;
+      FillItemW(n, w, TVIF_STATE);
+      return w.state & UINT(lParam);
+    }
+    case TVM_SETTOOLTIPS: {
+      HWND old = tv->tooltip;
+      tv->tooltip = reinterpret_cast<HWND>(wParam);
+      return LRESULT(old);
+    }
+    case TVM_GETTOOLTIPS: return LRESULT(tv->tooltip);
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+void RegisterTreeViewClass() {
+  RegisterControlClass(WC_TREEVIEWW, &TreeViewProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
+}
+
+}  // namespace commctrl

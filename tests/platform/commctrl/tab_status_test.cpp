@@ -1,0 +1,257 @@
+// The tab control and the status bar.
+#include "cctest.h"
+
+using cctest::ControlTest;
+using cctest::Event;
+
+namespace {
+
+class TabTest : public ControlTest {
+ protected:
+  HWND Tabs(DWORD style, std::initializer_list<const char16_t*> names, int w = 300, int h = 150) {
+    HWND tc = Child(WC_TABCONTROLW, style, 10, 10, w, h);
+    EXPECT_NE(tc, nullptr);
+    int i = 0;
+    for (const char16_t* n : names) {
+      TCITEMW it;
+      it.mask = TCIF_TEXT | TCIF_PARAM;
+      it.pszText = const_cast<LPWSTR>(n);
+      it.lParam = 100 + i;
+      EXPECT_EQ(SendMessageW(tc, TCM_INSERTITEMW, i, LPARAM(&it)), i);
+      ++i;
+    }
+    TakeEvents();
+    return tc;
+  }
+  static RECT Item(HWND tc, int i) {
+    RECT r{};
+    EXPECT_TRUE(SendMessageW(tc, TCM_GETITEMRECT, i, LPARAM(&r)));
+    return r;
+  }
+  std::vector<UINT> Codes() {
+    std::vector<UINT> out;
+    for (const Event& e : TakeEvents())
+      if (e.msg == WM_NOTIFY) out.push_back(e.notify);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(TabTest, ItemsAndTheirRectangles) {
+  HWND tc = Tabs(0, {u"一", u"Second tab", u"三"});
+  EXPECT_EQ(SendMessageW(tc, TCM_GETITEMCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessageW(tc, TCM_GETCURSEL, 0, 0), 0) << "the first tab added is selected";
+  RECT a = Item(tc, 0), b = Item(tc, 1), c = Item(tc, 2);
+  EXPECT_EQ(a.right, b.left);
+  EXPECT_EQ(b.right, c.left);
+  EXPECT_GT(b.right - b.left, a.right - a.left) << "a longer text makes a wider tab";
+  EXPECT_EQ(a.top, b.top);
+  // Items read back in both forms.
+  char16_t wbuf[32];
+  TCITEMW w;
+  w.mask = TCIF_TEXT | TCIF_PARAM;
+  w.pszText = wbuf;
+  w.cchTextMax = 32;
+  ASSERT_TRUE(SendMessageW(tc, TCM_GETITEMW, 2, LPARAM(&w)));
+  EXPECT_EQ(std::u16string(wbuf), u"三");
+  EXPECT_EQ(w.lParam, 102);
+  char abuf[32];
+  TCITEMA a8;
+  a8.mask = TCIF_TEXT;
+  a8.pszText = abuf;
+  a8.cchTextMax = 32;
+  ASSERT_TRUE(SendMessageW(tc, TCM_GETITEMA, 0, LPARAM(&a8)));
+  EXPECT_EQ(rtl::AnsiToWide(abuf), u"一");
+  // Inserting before the selection moves it along; deleting it clears it.
+  TCITEMW ins;
+  ins.mask = TCIF_TEXT;
+  ins.pszText = const_cast<LPWSTR>(u"零");
+  SendMessageW(tc, TCM_INSERTITEMW, 0, LPARAM(&ins));
+  EXPECT_EQ(SendMessageW(tc, TCM_GETCURSEL, 0, 0), 1);
+  EXPECT_TRUE(SendMessageW(tc, TCM_DELETEITEM, 1, 0));
+  EXPECT_EQ(SendMessageW(tc, TCM_GETCURSEL, 0, 0), -1);
+  EXPECT_FALSE(SendMessageW(tc, TCM_DELETEITEM, 9, 0));
+  EXPECT_EQ(SendMessageW(tc, TCM_SETCURSEL, 9, 0), -1);
+  EXPECT_TRUE(Codes().empty()) << "messages select without telling the parent";
+}
+
+TEST_F(TabTest, ClickAndKeysSelectUnlessTheParentRefuses) {
+  HWND tc = Tabs(0, {u"A", u"B", u"C"});
+  RECT b = Item(tc, 1);
+  Click(tc, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+  EXPECT_EQ(SendMessageW(tc, TCM_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(Codes(), (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGE, NM_CLICK}));
+  EXPECT_EQ(GetFocus(), tc);
+  struct Case {
+    UINT vk;
+    int want;
+  } keys[] = {{VK_RIGHT, 2}, {VK_RIGHT, 2}, {VK_LEFT, 1}, {VK_HOME, 0}, {VK_END, 2}};
+  for (const Case& k : keys) {
+    Key(k.vk);
+    EXPECT_EQ(SendMessageW(tc, TCM_GETCURSEL, 0, 0), k.want) << k.vk;
+  }
+  TakeEvents();
+  // The parent refuses to leave the current tab.
+  onNotify = [](NMHDR* h, LRESULT* r) {
+    if (h->code != TCN_SELCHANGING) return false;
+    *r = TRUE;
+    return true;
+  };
+  RECT a = Item(tc, 0);
+  Click(tc, (a.left + a.right) / 2, (a.top + a.bottom) / 2);
+  EXPECT_EQ(SendMessageW(tc, TCM_GETCURSEL, 0, 0), 2);
+  Key(VK_LEFT);
+  EXPECT_EQ(SendMessageW(tc, TCM_GETCURSEL, 0, 0), 2);
+  std::vector<UINT> codes = Codes();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), TCN_SELCHANGE), 0);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), TCN_SELCHANGING), 2);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), TCN_KEYDOWN), 1);
+}
+
+TEST_F(TabTest, PlacementByStyleAndTheDisplayArea) {
+  struct Case {
+    DWORD style;
+    const char* name;
+  } cases[] = {{0, "top"}, {TCS_BOTTOM, "bottom"}, {TCS_VERTICAL, "left"}, {TCS_VERTICAL | TCS_RIGHT, "right"},
+               {TCS_BUTTONS, "buttons"}, {TCS_BUTTONS | TCS_FLATBUTTONS, "flat"}};
+  for (const Case& c : cases) {
+    HWND tc = Tabs(c.style, {u"One", u"Two"}, 300, 200);
+    RECT r = Item(tc, 0);
+    RECT display{0, 0, 300, 200};
+    SendMessageW(tc, TCM_ADJUSTRECT, FALSE, LPARAM(&display));
+    // The display area lies beside the tabs, on the side opposite them.
+    if (c.style & TCS_VERTICAL) {
+      if (c.style & TCS_RIGHT)
+        EXPECT_LE(display.right, r.left) << c.name;
+      else
+        EXPECT_GE(display.left, r.right) << c.name;
+    } else if (c.style & TCS_BOTTOM) {
+      EXPECT_LE(display.bottom, r.top) << c.name;
+      EXPECT_GT(r.top, 100) << c.name;
+    } else {
+      EXPECT_GE(display.top, r.bottom) << c.name;
+    }
+    // TCM_ADJUSTRECT with TRUE undoes FALSE.
+    RECT back = display;
+    SendMessageW(tc, TCM_ADJUSTRECT, TRUE, LPARAM(&back));
+    EXPECT_EQ(back, (RECT{0, 0, 300, 200})) << c.name;
+    // Painting keeps to the window and draws the tab text.
+    cctest::Canvas canvas(300, 200, RGB(255, 0, 255));
+    SendMessageW(tc, WM_PAINT, WPARAM(canvas.dc()), 0);
+    EXPECT_NE(canvas.At(150, 100), RGB(255, 0, 255)) << c.name;
+    EXPECT_GT(canvas.CountOther(r, GetSysColor(COLOR_BTNFACE)), 0) << c.name;
+    DestroyWindow(tc);
+  }
+}
+
+TEST_F(TabTest, ASingleLineThatOverflowsScrollsWithAnUpDown) {
+  HWND tc = Tabs(0, {u"Alpha tab", u"Beta tab", u"Gamma tab", u"Delta tab", u"Epsilon tab", u"Zeta tab"}, 200, 100);
+  HWND ud = FindWindowExW(tc, nullptr, UPDOWN_CLASSW, nullptr);
+  ASSERT_NE(ud, nullptr);
+  EXPECT_TRUE(IsWindowVisible(ud));
+  RECT first = Item(tc, 0);
+  // Scrolling by one moves the second tab where the first was.
+  RECT second = Item(tc, 1);
+  RECT u;
+  GetClientRect(ud, &u);
+  Click(ud, u.right - 3, u.bottom / 2);  // the right arrow
+  RECT moved = Item(tc, 1);
+  EXPECT_EQ(moved.left, first.left);
+  EXPECT_LT(moved.left, second.left);
+  // A wide enough control needs no scroller.
+  HWND wide = Tabs(0, {u"A", u"B"}, 300, 100);
+  HWND none = FindWindowExW(wide, nullptr, UPDOWN_CLASSW, nullptr);
+  EXPECT_TRUE(none == nullptr || !IsWindowVisible(none));
+}
+
+namespace {
+class StatusTest : public ControlTest {};
+}  // namespace
+
+TEST_F(StatusTest, PartsRectanglesFollowTheRightEdges) {
+  HWND sb = Child(STATUSCLASSNAMEW, SBARS_SIZEGRIP, 0, 0, 0, 0);
+  ASSERT_NE(sb, nullptr);
+  RECT wr, pc;
+  GetWindowRect(sb, &wr);
+  GetClientRect(parent, &pc);
+  EXPECT_EQ(wr.right - wr.left, pc.right) << "the bar spans the parent";
+  POINT bottom{0, wr.bottom};
+  ScreenToClient(parent, &bottom);
+  EXPECT_EQ(bottom.y, pc.bottom) << "and sits at its bottom";
+  int edges[] = {100, 250, -1};
+  ASSERT_TRUE(SendMessageW(sb, SB_SETPARTS, 3, LPARAM(edges)));
+  int borders[3];
+  SendMessageW(sb, SB_GETBORDERS, 0, LPARAM(borders));
+  RECT client;
+  GetClientRect(sb, &client);
+  RECT want[] = {{borders[0], borders[1], 100, client.bottom},
+                 {100 + borders[2], borders[1], 250, client.bottom},
+                 {250 + borders[2], borders[1], client.right - borders[0], client.bottom}};
+  for (int i = 0; i < 3; ++i) {
+    RECT r{};
+    ASSERT_TRUE(SendMessageW(sb, SB_GETRECT, i, LPARAM(&r)));
+    EXPECT_EQ(r, want[i]) << "part " << i;
+  }
+  RECT r;
+  EXPECT_FALSE(SendMessageW(sb, SB_GETRECT, 3, LPARAM(&r)));
+  int back[4] = {};
+  EXPECT_EQ(SendMessageW(sb, SB_GETPARTS, 4, LPARAM(back)), 3);
+  EXPECT_EQ(back[1], 250);
+  EXPECT_EQ(back[2], -1);
+  EXPECT_FALSE(SendMessageW(sb, SB_SETPARTS, 0, LPARAM(edges)));
+  // The parent grows: the last part follows the bar's new width.
+  SetWindowPos(parent, nullptr, 0, 0, 600, 300, SWP_NOMOVE | SWP_NOZORDER);
+  SendMessageW(sb, WM_SIZE, 0, 0);
+  GetClientRect(sb, &client);
+  EXPECT_EQ(client.right, 600);
+  ASSERT_TRUE(SendMessageW(sb, SB_GETRECT, 2, LPARAM(&r)));
+  EXPECT_EQ(r.right, 600);
+  // The size grip answers the hit test at the corner.
+  GetWindowRect(sb, &wr);
+  EXPECT_EQ(SendMessageW(sb, WM_NCHITTEST, 0, MAKELPARAM(WORD(wr.right - 2), WORD(wr.bottom - 2))), HTBOTTOMRIGHT);
+}
+
+TEST_F(StatusTest, TextsOfPartsAndTheSimpleMode) {
+  HWND sb = Child(STATUSCLASSNAMEW, 0, 0, 0, 0, 0);
+  int edges[] = {120, -1};
+  SendMessageW(sb, SB_SETPARTS, 2, LPARAM(edges));
+  struct Case {
+    WPARAM index;
+    const char16_t* text;
+  } cases[] = {{0, u"就绪"}, {1 | SBT_POPOUT, u"left\tcentre\tright"}, {SB_SIMPLEID, u"简单"}};
+  for (const Case& c : cases) EXPECT_TRUE(SendMessageW(sb, SB_SETTEXTW, c.index, LPARAM(c.text)));
+  EXPECT_FALSE(SendMessageW(sb, SB_SETTEXTW, 7, LPARAM(u"x")));
+  char16_t buf[64];
+  LRESULT r = SendMessageW(sb, SB_GETTEXTW, 1, LPARAM(buf));
+  EXPECT_EQ(std::u16string(buf), u"left\tcentre\tright");
+  EXPECT_EQ(LOWORD(r), 17);
+  EXPECT_EQ(HIWORD(r), SBT_POPOUT);
+  char abuf[64];
+  r = SendMessageW(sb, SB_GETTEXTA, 0, LPARAM(abuf));
+  EXPECT_EQ(rtl::AnsiToWide(abuf), u"就绪");
+  EXPECT_EQ(LOWORD(r), 4) << "two double-byte characters";
+  EXPECT_EQ(LOWORD(SendMessageW(sb, SB_GETTEXTLENGTHW, 0, 0)), 2);
+  // Simple mode: one part over the whole bar, its own text, and a notification.
+  SendMessageW(sb, SB_SIMPLE, TRUE, 0);
+  EXPECT_TRUE(SendMessageW(sb, SB_ISSIMPLE, 0, 0));
+  auto ev = TakeEvents();
+  ASSERT_EQ(ev.size(), 1u);
+  EXPECT_EQ(ev[0].notify, SBN_SIMPLEMODECHANGE);
+  RECT client, whole;
+  GetClientRect(sb, &client);
+  ASSERT_TRUE(SendMessageW(sb, SB_GETRECT, 0, LPARAM(&whole)));
+  EXPECT_EQ(whole.right, client.right);
+  SendMessageW(sb, SB_SIMPLE, FALSE, 0);
+  SendMessageW(sb, SB_GETTEXTW, 0, LPARAM(buf));
+  EXPECT_EQ(std::u16string(buf), u"就绪") << "the parts keep their texts";
+  // Painting shows the texts: each part has more than its background.
+  cctest::Canvas canvas(client.right, client.bottom, RGB(255, 0, 255));
+  SendMessageW(sb, WM_PAINT, WPARAM(canvas.dc()), 0);
+  for (int i = 0; i < 2; ++i) {
+    RECT p;
+    SendMessageW(sb, SB_GETRECT, i, LPARAM(&p));
+    InflateRect(&p, -3, -3);
+    EXPECT_GT(canvas.CountOther(p, GetSysColor(COLOR_BTNFACE)), 0) << "part " << i;
+  }
+}

@@ -1,0 +1,414 @@
+// The tree view: callback texts in both character sets, the relations
+// between items, sorting, expansion, selection by mouse and keys, label
+// editing and the choice of the notification set.
+#include <cstring>
+#include <map>
+
+#include "cctest.h"
+
+using cctest::ControlTest;
+using cctest::Event;
+
+namespace {
+
+// Texts the parent hands out for callback items, by the items' data.
+const std::map<LPARAM, std::u16string> kTexts = {
+    {1, u"第一课 问候"}, {2, u"第二课 数字"}, {3, u"第三课 颜色"}, {4, u"附录"}, {5, u"练习"},
+};
+
+class TreeTest : public ControlTest {
+ protected:
+  int dispInfoCalls = 0;
+  std::vector<std::u16string> edited;  // texts of TVN_ENDLABELEDIT (empty marks a cancel)
+  bool acceptEdits = true;
+
+  void SetUp() override {
+    ControlTest::SetUp();
+    onNotify = [this](NMHDR* h, LRESULT* r) { return Answer(h, r); };
+  }
+
+  bool Answer(NMHDR* h, LRESULT* r) {
+    switch (h->code) {
+      case TVN_GETDISPINFOW: {
+        auto* di = reinterpret_cast<NMTVDISPINFOW*>(h);
+        ++dispInfoCalls;
+        if (di->item.mask & TVIF_TEXT) {
+          auto it = kTexts.find(di->item.lParam);
+          std::u16string t = it == kTexts.end() ? u"?" : it->second;
+          size_t n = std::min(t.size(), size_t(di->item.cchTextMax - 1));
+          std::copy_n(t.data(), n, di->item.pszText);
+          di->item.pszText[n] = 0;
+        }
+        if (di->item.mask & TVIF_CHILDREN) di->item.cChildren = di->item.lParam == 4;
+        return true;
+      }
+      case TVN_GETDISPINFOA: {
+        auto* di = reinterpret_cast<NMTVDISPINFOA*>(h);
+        ++dispInfoCalls;
+        if (di->item.mask & TVIF_TEXT) {
+          auto it = kTexts.find(di->item.lParam);
+          std::string t = rtl::WideToAnsi(it == kTexts.end() ? u"?" : it->second);
+          snprintf(di->item.pszText, size_t(di->item.cchTextMax), "%s", t.c_str());
+        }
+        return true;
+      }
+      case TVN_ENDLABELEDITW: {
+        auto* di = reinterpret_cast<NMTVDISPINFOW*>(h);
+        edited.push_back(di->item.pszText ? std::u16string(di->item.pszText) : std::u16string());
+        *r = acceptEdits;
+        return true;
+      }
+      case TVN_ENDLABELEDITA: {
+        auto* di = reinterpret_cast<NMTVDISPINFOA*>(h);
+        edited.push_back(di->item.pszText ? rtl::AnsiToWide(di->item.pszText) : std::u16string());
+        *r = acceptEdits;
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  HWND Tree(DWORD style = TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_EDITLABELS, int w = 200,
+            int h = 160) {
+    HWND tv = Child(WC_TREEVIEWW, style, 10, 10, w, h);
+    EXPECT_NE(tv, nullptr);
+    return tv;
+  }
+  static HTREEITEM Add(HWND tv, HTREEITEM parent, const char16_t* text, LPARAM data = 0,
+                       HTREEITEM after = TVI_LAST) {
+    TVINSERTSTRUCTW ins;
+    ins.hParent = parent;
+    ins.hInsertAfter = after;
+    ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+    ins.item.pszText = text ? const_cast<LPWSTR>(text) : LPSTR_TEXTCALLBACKW;
+    ins.item.lParam = data;
+    return HTREEITEM(SendMessageW(tv, TVM_INSERTITEMW, 0, LPARAM(&ins)));
+  }
+  static std::u16string Text(HWND tv, HTREEITEM h) {
+    char16_t buf[128] = {};
+    TVITEMW it;
+    it.mask = TVIF_TEXT;
+    it.hItem = h;
+    it.pszText = buf;
+    it.cchTextMax = 128;
+    if (!SendMessageW(tv, TVM_GETITEMW, 0, LPARAM(&it))) return u"<none>";
+    return buf;
+  }
+  static HTREEITEM Next(HWND tv, WPARAM rel, HTREEITEM h = nullptr) {
+    return HTREEITEM(SendMessageW(tv, TVM_GETNEXTITEM, rel, LPARAM(h)));
+  }
+  static std::u16string Children(HWND tv, HTREEITEM parent) {
+    std::u16string out;
+    for (HTREEITEM c = Next(tv, TVGN_CHILD, parent); c; c = Next(tv, TVGN_NEXT, c)) {
+      if (!out.empty()) out += u"|";
+      out += Text(tv, c);
+    }
+    return out;
+  }
+  static RECT ItemRect(HWND tv, HTREEITEM h, bool textOnly = true) {
+    RECT r{};
+    std::memcpy(&r, &h, sizeof h);
+    EXPECT_TRUE(SendMessageW(tv, TVM_GETITEMRECT, textOnly, LPARAM(&r)));
+    return r;
+  }
+  std::vector<UINT> Codes() {
+    std::vector<UINT> out;
+    for (const Event& e : TakeEvents())
+      if (e.msg == WM_NOTIFY) out.push_back(e.notify);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(TreeTest, CallbackTextsInChineseComeFromTheParentInEitherSet) {
+  for (LRESULT format : {NFR_UNICODE, NFR_ANSI}) {
+    notifyFormat = format;
+    HWND tv = Tree();
+    EXPECT_EQ(SendMessageW(tv, CCM_GETUNICODEFORMAT, 0, 0), format == NFR_UNICODE);
+    HTREEITEM a = Add(tv, TVI_ROOT, nullptr, 1);
+    HTREEITEM b = Add(tv, TVI_ROOT, nullptr, 2);
+    dispInfoCalls = 0;
+    EXPECT_EQ(Text(tv, a), u"第一课 问候");
+    EXPECT_EQ(Text(tv, b), u"第二课 数字");
+    EXPECT_EQ(dispInfoCalls, 2) << "the text is asked for each time it is needed";
+    // The A form of TVM_GETITEM gives the text in the ANSI code page.
+    char abuf[64];
+    TVITEMA ia;
+    ia.mask = TVIF_TEXT;
+    ia.hItem = a;
+    ia.pszText = abuf;
+    ia.cchTextMax = 64;
+    ASSERT_TRUE(SendMessageW(tv, TVM_GETITEMA, 0, LPARAM(&ia)));
+    EXPECT_EQ(rtl::AnsiToWide(abuf), u"第一课 问候");
+    // A short buffer gets a cut text, never a cut double-byte character.
+    ia.cchTextMax = 4;
+    ASSERT_TRUE(SendMessageW(tv, TVM_GETITEMA, 0, LPARAM(&ia)));
+    EXPECT_EQ(rtl::AnsiToWide(abuf), u"第");
+    // Painting asks for the texts of the rows it shows and draws them.
+    dispInfoCalls = 0;
+    cctest::Canvas canvas(200, 160, RGB(255, 0, 255));
+    SendMessageW(tv, WM_PAINT, WPARAM(canvas.dc()), 0);
+    EXPECT_GE(dispInfoCalls, 2);
+    RECT ra = ItemRect(tv, a);
+    EXPECT_GT(ra.right - ra.left, 40) << "the label is as wide as its Chinese text";
+    EXPECT_GT(canvas.CountOther(ra, GetSysColor(COLOR_WINDOW)), 10) << "text pixels in the label";
+    DestroyWindow(tv);
+  }
+}
+
+TEST_F(TreeTest, TheNotificationSetFollowsTheParentAndCanBeChanged) {
+  struct Case {
+    LRESULT format;
+    int setUnicode;  // -1: leave alone
+    UINT want;
+  } cases[] = {
+      {NFR_UNICODE, -1, TVN_SELCHANGEDW},
+      {NFR_ANSI, -1, TVN_SELCHANGEDA},
+      {NFR_ANSI, 1, TVN_SELCHANGEDW},
+      {NFR_UNICODE, 0, TVN_SELCHANGEDA},
+  };
+  for (const Case& c : cases) {
+    notifyFormat = c.format;
+    HWND tv = Tree();
+    if (c.setUnicode >= 0) SendMessageW(tv, CCM_SETUNICODEFORMAT, c.setUnicode, 0);
+    HTREEITEM a = Add(tv, TVI_ROOT, u"a", 7);
+    TakeEvents();
+    // Selection notifications carry the item's data in either set.
+    LPARAM seen = 0;
+    onNotify = [&](NMHDR* h, LRESULT*) {
+      if (h->code == TVN_SELCHANGEDW) seen = reinterpret_cast<NMTREEVIEWW*>(h)->itemNew.lParam;
+      if (h->code == TVN_SELCHANGEDA) seen = reinterpret_cast<NMTREEVIEWA*>(h)->itemNew.lParam;
+      return false;
+    };
+    ASSERT_TRUE(SendMessageW(tv, TVM_SELECTITEM, TVGN_CARET, LPARAM(a)));
+    std::vector<UINT> codes = Codes();
+    UINT changing = c.want == TVN_SELCHANGEDW ? TVN_SELCHANGINGW : TVN_SELCHANGINGA;
+    EXPECT_EQ(codes, (std::vector<UINT>{changing, c.want}));
+    EXPECT_EQ(seen, 7);
+    DestroyWindow(tv);
+  }
+  // A parent that changes its mind is asked again with NF_REQUERY.
+  notifyFormat = NFR_UNICODE;
+  HWND tv = Tree();
+  notifyFormat = NFR_ANSI;
+  EXPECT_EQ(SendMessageW(tv, WM_NOTIFYFORMAT, WPARAM(parent), NF_REQUERY), NFR_ANSI);
+  EXPECT_EQ(SendMessageW(tv, CCM_GETUNICODEFORMAT, 0, 0), 0);
+}
+
+TEST_F(TreeTest, EveryRelationOfGetNextItem) {
+  HWND tv = Tree(TVS_HASLINES, 200, 44);  // room for two rows
+  HTREEITEM a = Add(tv, TVI_ROOT, u"a");
+  HTREEITEM a1 = Add(tv, a, u"a1");
+  HTREEITEM a2 = Add(tv, a, u"a2");
+  HTREEITEM b = Add(tv, TVI_ROOT, u"b");
+  HTREEITEM c = Add(tv, TVI_ROOT, u"c");
+  SendMessageW(tv, TVM_EXPAND, TVE_EXPAND, LPARAM(a));
+  SendMessageW(tv, TVM_SELECTITEM, TVGN_CARET, LPARAM(a2));
+  SendMessageW(tv, TVM_SELECTITEM, TVGN_DROPHILITE, LPARAM(b));
+  HTREEITEM first = Next(tv, TVGN_FIRSTVISIBLE);
+  struct Case {
+    WPARAM rel;
+    HTREEITEM from, want;
+  } cases[] = {
+      {TVGN_ROOT, nullptr, a},       {TVGN_CHILD, TVI_ROOT, a},  {TVGN_CHILD, a, a1},
+      {TVGN_CHILD, a1, nullptr},     {TVGN_NEXT, a, b},          {TVGN_NEXT, c, nullptr},
+      {TVGN_PREVIOUS, b, a},         {TVGN_PREVIOUS, a, nullptr}, {TVGN_PARENT, a2, a},
+      {TVGN_PARENT, a, nullptr},     {TVGN_NEXTVISIBLE, a, a1},  {TVGN_NEXTVISIBLE, a2, b},
+      {TVGN_PREVIOUSVISIBLE, b, a2}, {TVGN_PREVIOUSVISIBLE, a, nullptr}, {TVGN_CARET, nullptr, a2},
+      {TVGN_DROPHILITE, nullptr, b}, {TVGN_LASTVISIBLE, nullptr, c},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(Next(tv, k.rel, k.from), k.want) << "relation " << k.rel << " from " << rtl::WideToUtf8(Text(tv, k.from));
+  EXPECT_NE(first, a) << "selecting a2 scrolled it into the two visible rows";
+  EXPECT_EQ(SendMessageW(tv, TVM_GETVISIBLECOUNT, 0, 0), 2);
+  SendMessageW(tv, TVM_EXPAND, TVE_COLLAPSE, LPARAM(a));
+  EXPECT_EQ(Next(tv, TVGN_NEXTVISIBLE, a), b);
+  EXPECT_EQ(Next(tv, TVGN_NEXTVISIBLE, a1), nullptr) << "a hidden item has no visible neighbour";
+  EXPECT_EQ(Next(tv, TVGN_CARET), a) << "collapsing moved the caret out of the closed branch";
+  EXPECT_EQ(SendMessageW(tv, TVM_GETCOUNT, 0, 0), 5);
+  // Deleting a branch tells the parent about every item in it.
+  TakeEvents();
+  EXPECT_TRUE(SendMessageW(tv, TVM_DELETEITEM, 0, LPARAM(a)));
+  EXPECT_EQ(Codes(), (std::vector<UINT>{TVN_DELETEITEMW, TVN_DELETEITEMW, TVN_DELETEITEMW}));
+  EXPECT_EQ(SendMessageW(tv, TVM_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(Next(tv, TVGN_ROOT), b);
+  EXPECT_FALSE(SendMessageW(tv, TVM_DELETEITEM, 0, LPARAM(a))) << "a deleted handle is refused";
+  EXPECT_EQ(Text(tv, a1), u"<none>");
+}
+
+namespace {
+int CALLBACK_ByDataDescending(LPARAM a, LPARAM b, LPARAM sortData) {
+  EXPECT_EQ(sortData, 42);
+  return a < b ? 1 : a > b ? -1 : 0;
+}
+}  // namespace
+
+TEST_F(TreeTest, SortingByTextAndWithACallback) {
+  HWND tv = Tree();
+  HTREEITEM top = Add(tv, TVI_ROOT, u"课程");
+  for (LPARAM d : {2, 5, 1, 4, 3}) Add(tv, top, nullptr, d);
+  TVSORTCB cb;
+  cb.hParent = top;
+  cb.lpfnCompare = CALLBACK_ByDataDescending;
+  cb.lParam = 42;
+  ASSERT_TRUE(SendMessageW(tv, TVM_SORTCHILDRENCB, 0, LPARAM(&cb)));
+  EXPECT_EQ(Children(tv, top), u"练习|附录|第三课 颜色|第二课 数字|第一课 问候");
+  // By text: Latin letters without regard to case.
+  HWND t2 = Tree();
+  for (const char16_t* s : {u"delta", u"Alpha", u"charlie", u"Bravo"}) Add(t2, TVI_ROOT, s);
+  ASSERT_TRUE(SendMessageW(t2, TVM_SORTCHILDREN, 0, LPARAM(TVI_ROOT)));
+  EXPECT_EQ(Children(t2, TVI_ROOT), u"Alpha|Bravo|charlie|delta");
+  // Inserting with TVI_SORT keeps the order.
+  Add(t2, TVI_ROOT, u"Beta", 0, TVI_SORT);
+  Add(t2, TVI_ROOT, u"aardvark", 0, TVI_SORT);
+  EXPECT_EQ(Children(t2, TVI_ROOT), u"aardvark|Alpha|Beta|Bravo|charlie|delta");
+  cb.hParent = HTREEITEM(intptr_t(0x1234));
+  EXPECT_FALSE(SendMessageW(tv, TVM_SORTCHILDRENCB, 0, LPARAM(&cb))) << "an unknown parent is refused";
+}
+
+TEST_F(TreeTest, MouseAndKeysSelectAndExpand) {
+  HWND tv = Tree();
+  HTREEITEM a = Add(tv, TVI_ROOT, u"Lessons");
+  HTREEITEM a1 = Add(tv, a, u"One");
+  Add(tv, a, u"Two");
+  HTREEITEM b = Add(tv, TVI_ROOT, u"Notes");
+  TakeEvents();
+  // A click on the button expands without selecting.
+  RECT ra = ItemRect(tv, a);
+  TVHITTESTINFO ht;
+  ht.pt = POINT{ra.left - 9, (ra.top + ra.bottom) / 2};
+  EXPECT_EQ(HTREEITEM(SendMessageW(tv, TVM_HITTEST, 0, LPARAM(&ht))), a);
+  EXPECT_EQ(ht.flags, TVHT_ONITEMBUTTON);
+  Click(tv, ht.pt.x, ht.pt.y);
+  EXPECT_TRUE(SendMessageW(tv, TVM_GETITEMSTATE, WPARAM(a), TVIS_EXPANDED));
+  EXPECT_EQ(Next(tv, TVGN_CARET), nullptr);
+  EXPECT_EQ(Codes(), (std::vector<UINT>{NM_SETFOCUS, TVN_ITEMEXPANDINGW, TVN_ITEMEXPANDEDW, NM_CLICK}));
+  // A click on a label selects it.
+  RECT r1 = ItemRect(tv, a1);
+  Click(tv, r1.left + 3, (r1.top + r1.bottom) / 2);
+  EXPECT_EQ(Next(tv, TVGN_CARET), a1);
+  EXPECT_EQ(Codes(), (std::vector<UINT>{TVN_SELCHANGINGW, TVN_SELCHANGEDW, NM_CLICK}));
+  // Keys walk the visible rows and open and close branches.
+  struct Case {
+    UINT vk;
+    HTREEITEM caret;
+    bool aExpanded;
+  } keys[] = {{VK_DOWN, nullptr, true}, {VK_DOWN, b, true},   {VK_UP, nullptr, true}, {VK_LEFT, a, true},
+              {VK_LEFT, a, false},      {VK_DOWN, b, false},  {VK_HOME, a, false},    {VK_RIGHT, a, true},
+              {VK_RIGHT, a1, true},     {VK_END, b, true}};
+  HTREEITEM two = Next(tv, TVGN_NEXT, a1);
+  for (const Case& k : keys) {
+    Key(k.vk);
+    HTREEITEM want = k.caret ? k.caret : two;
+    EXPECT_EQ(Next(tv, TVGN_CARET), want) << "key " << k.vk;
+    EXPECT_EQ(SendMessageW(tv, TVM_GETITEMSTATE, WPARAM(a), TVIS_EXPANDED) != 0, k.aExpanded) << "key " << k.vk;
+  }
+  // The parent may refuse a selection.
+  onNotify = [](NMHDR* h, LRESULT* r) {
+    if (h->code != TVN_SELCHANGINGW) return false;
+    *r = TRUE;
+    return true;
+  };
+  Key(VK_HOME);
+  EXPECT_EQ(Next(tv, TVGN_CARET), b);
+  // A right click is told to the parent.
+  TakeEvents();
+  RECT rb = ItemRect(tv, b);
+  Click(tv, rb.left + 3, (rb.top + rb.bottom) / 2, 1);
+  std::vector<UINT> codes = Codes();
+  EXPECT_NE(std::find(codes.begin(), codes.end(), NM_RCLICK), codes.end());
+}
+
+TEST_F(TreeTest, EnsureVisibleExpandsAndScrolls) {
+  HWND tv = Tree(TVS_HASLINES | TVS_HASBUTTONS, 200, 60);
+  std::vector<HTREEITEM> items;
+  for (int i = 0; i < 20; ++i) items.push_back(Add(tv, TVI_ROOT, u"row"));
+  HTREEITEM deep = Add(tv, items[15], u"deep");
+  RECT r;
+  std::memcpy(&r, &deep, sizeof deep);
+  EXPECT_FALSE(SendMessageW(tv, TVM_GETITEMRECT, TRUE, LPARAM(&r))) << "a hidden item has no rectangle";
+  EXPECT_TRUE(SendMessageW(tv, TVM_ENSUREVISIBLE, 0, LPARAM(deep)));
+  EXPECT_TRUE(SendMessageW(tv, TVM_GETITEMSTATE, WPARAM(items[15]), TVIS_EXPANDED));
+  RECT d = ItemRect(tv, deep);
+  RECT client;
+  GetClientRect(tv, &client);
+  EXPECT_GE(d.top, 0);
+  EXPECT_LE(d.bottom, client.bottom);
+  EXPECT_NE(Next(tv, TVGN_FIRSTVISIBLE), items[0]);
+  EXPECT_GT(d.left, ItemRect(tv, items[15]).left) << "a child is indented";
+}
+
+TEST_F(TreeTest, LabelEditingAcceptsAndCancels) {
+  WNDCLASSW probe;
+  if (!GetClassInfoW(nullptr, u"Edit", &probe)) GTEST_SKIP() << "no edit control in this build";
+  HWND tv = Tree();
+  HTREEITEM a = Add(tv, TVI_ROOT, u"旧名");
+  HTREEITEM cb = Add(tv, TVI_ROOT, nullptr, 5);
+  struct Case {
+    const char* how;  // "enter", "escape", "focus", "refused"
+    std::u16string typed;
+    std::u16string wantText;
+    std::u16string wantNotified;  // empty: a cancel
+  } cases[] = {
+      {"enter", u"新名", u"新名", u"新名"},
+      {"escape", u"丢弃", u"新名", u""},
+      {"focus", u"焦点", u"焦点", u"焦点"},
+      {"refused", u"拒绝", u"焦点", u"拒绝"},
+  };
+  for (const Case& c : cases) {
+    edited.clear();
+    acceptEdits = std::string(c.how) != "refused";
+    HWND edit = HWND(SendMessageW(tv, TVM_EDITLABELW, 0, LPARAM(a)));
+    ASSERT_NE(edit, nullptr) << c.how;
+    EXPECT_EQ(HWND(SendMessageW(tv, TVM_GETEDITCONTROL, 0, 0)), edit);
+    EXPECT_EQ(GetFocus(), edit);
+    SetWindowTextW(edit, c.typed.c_str());
+    if (std::string(c.how) == "escape")
+      Key(VK_ESCAPE);
+    else if (std::string(c.how) == "focus")
+      SetFocus(tv);
+    else
+      Key(VK_RETURN);
+    EXPECT_FALSE(IsWindow(edit)) << c.how;
+    EXPECT_EQ(HWND(SendMessageW(tv, TVM_GETEDITCONTROL, 0, 0)), nullptr);
+    ASSERT_EQ(edited.size(), 1u) << c.how;
+    EXPECT_EQ(edited[0], c.wantNotified) << c.how;
+    EXPECT_EQ(Text(tv, a), c.wantText) << c.how;
+  }
+  // A callback item's new text goes back to the parent.
+  acceptEdits = true;
+  std::u16string told;
+  auto answer = onNotify;
+  onNotify = [&](NMHDR* h, LRESULT* r) {
+    if (h->code == TVN_SETDISPINFOW) told = reinterpret_cast<NMTVDISPINFOW*>(h)->item.pszText;
+    return answer(h, r);
+  };
+  HWND edit = HWND(SendMessageW(tv, TVM_EDITLABELW, 0, LPARAM(cb)));
+  ASSERT_NE(edit, nullptr);
+  char16_t buf[32];
+  GetWindowTextW(edit, buf, 32);
+  EXPECT_EQ(std::u16string(buf), u"练习") << "editing starts from the callback text";
+  SetWindowTextW(edit, u"作业");
+  Key(VK_RETURN);
+  EXPECT_EQ(told, u"作业");
+  // The parent may refuse to start an edit.
+  onNotify = [&](NMHDR* h, LRESULT* r) {
+    if (h->code != TVN_BEGINLABELEDITW) return answer(h, r);
+    *r = TRUE;
+    return true;
+  };
+  EXPECT_EQ(SendMessageW(tv, TVM_EDITLABELW, 0, LPARAM(a)), 0);
+  // In the ANSI set the edit arrives as ANSI text.
+  onNotify = answer;
+  SendMessageW(tv, CCM_SETUNICODEFORMAT, FALSE, 0);
+  edited.clear();
+  edit = HWND(SendMessageW(tv, TVM_EDITLABELA, 0, LPARAM(a)));
+  ASSERT_NE(edit, nullptr);
+  SetWindowTextW(edit, u"安思");
+  Key(VK_RETURN);
+  ASSERT_EQ(edited.size(), 1u);
+  EXPECT_EQ(edited[0], u"安思");
+  EXPECT_EQ(Text(tv, a), u"安思");
+}
