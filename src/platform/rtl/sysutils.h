@@ -61,7 +61,7 @@ extern const char* const InvalidInteger;      // "'%s' is not a valid integer va
 extern const char* const InvalidFloat;        // "'%s' is not a valid floating point value"
 extern const char* const ListIndexError;      // "List index out of bounds (%d)"
 extern const char* const DuplicateString;     // "String list does not allow duplicates"
-extern const char* const SortedListError;     // "Operation not allowed on sorted string list"
+extern const char* const SortedListError;     // "Operation not allowed on sorted list"
 extern const char* const FCreateError;        // "Cannot create file %s"
 extern const char* const FOpenError;          // "Cannot open file %s"
 extern const char* const ReadError;           // "Stream read error"
