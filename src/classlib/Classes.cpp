@@ -1,0 +1,2207 @@
+#include "classlib/Classes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "classlib/TypInfo.h"
+#include "platform/rtl/files.h"
+
+namespace {
+
+const char* const kListIndexError = "List index out of bounds (%d)";
+const char* const kListCapacityError = "List capacity out of bounds (%d)";
+const char* const kListCountError = "List count out of bounds (%d)";
+const char* const kSortedListError = "Operation not allowed on sorted list";
+const char* const kDuplicateString = "String list does not allow duplicates";
+const char* const kInvalidPropertyValue = "Invalid property value";
+const char* const kReadError = "Stream read error";
+const char* const kWriteError = "Stream write error";
+
+bool IsValidIdent(std::string_view s) {
+  if (s.empty()) return false;
+  auto alpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  if (!alpha(s[0])) return false;
+  for (char c : s)
+    if (!alpha(c) && !(c >= '0' && c <= '9')) return false;
+  return true;
+}
+
+}  // namespace
+
+// ================================================================ TList
+
+TList::~TList() { Clear(); }
+
+void TList::Error(const char* fmt, int64_t value) { throw EListError(tess::Fmt(fmt, {value})); }
+
+void TList::Check(int index) const {
+  if (index < 0 || index >= Count()) Error(kListIndexError, index);
+}
+
+int TList::Add(void* item) {
+  items_.push_back(item);
+  if (item) Notify(item, lnAdded);
+  return Count() - 1;
+}
+
+void TList::Insert(int index, void* item) {
+  if (index < 0 || index > Count()) Error(kListIndexError, index);
+  items_.insert(items_.begin() + index, item);
+  if (item) Notify(item, lnAdded);
+}
+
+void TList::Delete(int index) {
+  Check(index);
+  void* item = items_[size_t(index)];
+  items_.erase(items_.begin() + index);
+  if (item) Notify(item, lnDeleted);
+}
+
+int TList::Remove(void* item) {
+  int i = IndexOf(item);
+  if (i >= 0) Delete(i);
+  return i;
+}
+
+void* TList::Extract(void* item) {
+  int i = IndexOf(item);
+  if (i < 0) return nullptr;
+  items_.erase(items_.begin() + i);
+  Notify(item, lnExtracted);
+  return item;
+}
+
+int TList::IndexOf(void* item) const {
+  auto it = std::find(items_.begin(), items_.end(), item);
+  return it == items_.end() ? -1 : int(it - items_.begin());
+}
+
+void TList::Exchange(int a, int b) {
+  Check(a);
+  Check(b);
+  std::swap(items_[size_t(a)], items_[size_t(b)]);
+}
+
+void TList::Move(int from, int to) {
+  if (from == to) return;
+  Check(from);
+  Check(to);
+  void* item = items_[size_t(from)];
+  items_.erase(items_.begin() + from);
+  items_.insert(items_.begin() + to, item);
+}
+
+void TList::Clear() {
+  // Notify every item as deleted, last first.
+  while (!items_.empty()) Delete(Count() - 1);
+  items_.shrink_to_fit();
+}
+
+void TList::Pack() { items_.erase(std::remove(items_.begin(), items_.end(), nullptr), items_.end()); }
+
+void TList::Sort(TListSortCompare compare) {
+  std::stable_sort(items_.begin(), items_.end(), [&](void* a, void* b) { return compare(a, b) < 0; });
+}
+
+void* TList::Get(int index) const {
+  Check(index);
+  return items_[size_t(index)];
+}
+
+void TList::Put(int index, void* item) {
+  Check(index);
+  void* old = items_[size_t(index)];
+  if (old == item) return;
+  items_[size_t(index)] = item;
+  if (old) Notify(old, lnDeleted);
+  if (item) Notify(item, lnAdded);
+}
+
+void TList::SetCount(int n) {
+  if (n < 0) Error(kListCountError, n);
+  while (Count() > n) Delete(Count() - 1);
+  items_.resize(size_t(n), nullptr);
+}
+
+void TList::SetCapacity(int n) {
+  if (n < Count()) Error(kListCapacityError, n);
+  items_.reserve(size_t(n));
+}
+
+void TList::Assign(const TList& other) {
+  Clear();
+  for (void* p : other.items_) Add(p);
+}
+
+// ================================================================ TPersistent
+
+void TPersistent::Assign(TPersistent* source) {
+  if (source) source->AssignTo(this);
+  else AssignError(nullptr);
+}
+
+void TPersistent::AssignTo(TPersistent* dest) { dest->AssignError(this); }
+
+void TPersistent::AssignError(TPersistent* source) {
+  AnsiString from = source ? source->ClassName() : AnsiString("nil");
+  throw EConvertError(tess::Fmt("Cannot assign a %s to a %s", {from, ClassName()}));
+}
+
+AnsiString TPersistent::GetNamePath() const { return ClassName(); }
+
+// ================================================================ TInterfaceList
+
+TInterfaceList::~TInterfaceList() { Clear(); }
+
+void TInterfaceList::Check(int index) const {
+  if (index < 0 || index >= Count()) throw EListError(tess::Fmt(kListIndexError, {index}));
+}
+
+int TInterfaceList::Add(IInterface* item) {
+  items_.emplace_back(item);
+  return Count() - 1;
+}
+void TInterfaceList::Insert(int index, IInterface* item) {
+  if (index < 0 || index > Count()) throw EListError(tess::Fmt(kListIndexError, {index}));
+  items_.insert(items_.begin() + index, IPtr<IInterface>(item));
+}
+void TInterfaceList::Delete(int index) {
+  Check(index);
+  items_.erase(items_.begin() + index);
+}
+int TInterfaceList::Remove(IInterface* item) {
+  int i = IndexOf(item);
+  if (i >= 0) Delete(i);
+  return i;
+}
+int TInterfaceList::IndexOf(IInterface* item) const {
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].Get() == item) return int(i);
+  return -1;
+}
+void TInterfaceList::Exchange(int a, int b) {
+  Check(a);
+  Check(b);
+  std::swap(items_[size_t(a)], items_[size_t(b)]);
+}
+void TInterfaceList::Clear() {
+  // Release outside the vector so that a released object may use the list.
+  std::vector<IPtr<IInterface>> old;
+  old.swap(items_);
+  while (!old.empty()) old.pop_back();
+}
+IInterface* TInterfaceList::Get(int index) const {
+  Check(index);
+  return items_[size_t(index)].Get();
+}
+void TInterfaceList::Put(int index, IInterface* item) {
+  Check(index);
+  items_[size_t(index)] = IPtr<IInterface>(item);
+}
+
+// ================================================================ collections
+
+TCollection::TCollection(TClass itemClass) : itemClass_(itemClass) {}
+
+TCollection::~TCollection() {
+  updateCount_ = 1;
+  while (!items_.empty()) delete items_.back();
+}
+
+TCollectionItem* TCollection::Add() {
+  TObject* o = itemClass_->Create(nullptr, this);
+  auto* item = static_cast<TCollectionItem*>(o);
+  if (item->collection_ != this) item->SetCollection(this);
+  return item;
+}
+
+TCollectionItem* TCollection::Insert(int index) {
+  TCollectionItem* item = Add();
+  item->SetIndex(index);
+  return item;
+}
+
+void TCollection::Delete(int index) { delete Items(index); }
+
+void TCollection::Clear() {
+  if (items_.empty()) return;
+  BeginUpdate();
+  while (!items_.empty()) delete items_.back();
+  EndUpdate();
+}
+
+TCollectionItem* TCollection::Items(int index) const {
+  if (index < 0 || index >= Count()) throw EListError(tess::Fmt(kListIndexError, {index}));
+  return items_[size_t(index)];
+}
+
+TCollectionItem* TCollection::FindItemID(int id) const {
+  for (auto* i : items_)
+    if (i->id_ == id) return i;
+  return nullptr;
+}
+
+void TCollection::BeginUpdate() { ++updateCount_; }
+void TCollection::EndUpdate() {
+  if (--updateCount_ == 0) Changed();
+}
+void TCollection::Changed() {
+  if (updateCount_ == 0) Update(nullptr);
+}
+
+void TCollection::Assign(TPersistent* source) {
+  if (auto* src = dynamic_cast<TCollection*>(source)) {
+    BeginUpdate();
+    try {
+      Clear();
+      for (auto* item : src->items_) Add()->Assign(item);
+    } catch (...) {
+      EndUpdate();
+      throw;
+    }
+    EndUpdate();
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+void TCollection::InsertItem(TCollectionItem* item) {
+  items_.push_back(item);
+  item->collection_ = this;
+  item->id_ = nextId_++;
+  Changed();
+}
+
+void TCollection::RemoveItem(TCollectionItem* item) {
+  auto it = std::find(items_.begin(), items_.end(), item);
+  if (it != items_.end()) items_.erase(it);
+  item->collection_ = nullptr;
+  Changed();
+}
+
+TCollectionItem::TCollectionItem(TCollection* collection) { SetCollection(collection); }
+TCollectionItem::~TCollectionItem() { SetCollection(nullptr); }
+
+void TCollectionItem::SetCollection(TCollection* c) {
+  if (collection_ == c) return;
+  if (collection_) collection_->RemoveItem(this);
+  if (c) c->InsertItem(this);
+}
+
+int TCollectionItem::Index() const {
+  if (!collection_) return -1;
+  auto& v = collection_->items_;
+  return int(std::find(v.begin(), v.end(), this) - v.begin());
+}
+
+void TCollectionItem::SetIndex(int i) {
+  int cur = Index();
+  if (cur < 0 || i == cur) return;
+  auto& v = collection_->items_;
+  if (i < 0) i = 0;
+  if (i >= int(v.size())) i = int(v.size()) - 1;
+  v.erase(v.begin() + cur);
+  v.insert(v.begin() + i, this);
+  Changed(true);
+}
+
+void TCollectionItem::Changed(bool allItems) {
+  if (collection_ && collection_->updateCount_ == 0) collection_->Update(allItems ? nullptr : this);
+}
+
+// ================================================================ TStream
+
+void TStream::SetSize(int64_t) { throw EStreamError("Stream size cannot be changed"); }
+
+int64_t TStream::GetSize() {
+  int64_t pos = Seek(0, soCurrent);
+  int64_t size = Seek(0, soEnd);
+  Seek(pos, soBeginning);
+  return size;
+}
+
+void TStream::ReadBuffer(void* buffer, int64_t count) {
+  if (count != 0 && Read(buffer, count) != count) throw EReadError(kReadError);
+}
+
+void TStream::WriteBuffer(const void* buffer, int64_t count) {
+  if (count != 0 && Write(buffer, count) != count) throw EWriteError(kWriteError);
+}
+
+int64_t TStream::CopyFrom(TStream* source, int64_t count) {
+  if (count == 0) {
+    source->SetPosition(0);
+    count = source->Size();
+  }
+  int64_t result = count;
+  std::vector<uint8_t> buf(size_t(std::min<int64_t>(count, 0xF000)) + 1);
+  while (count > 0) {
+    int64_t n = std::min<int64_t>(count, int64_t(buf.size()));
+    source->ReadBuffer(buf.data(), n);
+    WriteBuffer(buf.data(), n);
+    count -= n;
+  }
+  return result;
+}
+
+void TStream::WriteComponent(TComponent* instance) { WriteDescendent(instance, nullptr); }
+
+void TStream::WriteDescendent(TComponent* instance, TComponent* ancestor) {
+  TWriter writer(this);
+  writer.WriteDescendent(instance, ancestor);
+}
+
+TComponent* TStream::ReadComponent(TComponent* instance) {
+  TReader reader(this);
+  return reader.ReadRootComponent(instance);
+}
+
+// ---------------------------------------------------------------- THandleStream
+
+int64_t THandleStream::Read(void* buffer, int64_t count) {
+  int64_t done = 0;
+  auto* p = static_cast<uint8_t*>(buffer);
+  while (done < count) {
+    ssize_t n = ::read(handle_, p + done, size_t(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+int64_t THandleStream::Write(const void* buffer, int64_t count) {
+  int64_t done = 0;
+  auto* p = static_cast<const uint8_t*>(buffer);
+  while (done < count) {
+    ssize_t n = ::write(handle_, p + done, size_t(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin) {
+  int whence = origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END;
+  return int64_t(::lseek(handle_, off_t(offset), whence));
+}
+
+void THandleStream::SetSize(int64_t newSize) {
+  int64_t pos = Position();
+  if (::ftruncate(handle_, off_t(newSize)) != 0) throw EStreamError("Stream size cannot be changed");
+  if (pos > newSize) Seek(newSize, soBeginning);
+}
+
+// ---------------------------------------------------------------- TFileStream
+
+namespace {
+
+// Open files of this process, for the sharing rules.
+struct ShareEntry {
+  uint64_t dev, ino;
+  int access;  // 0 read, 1 write, 2 read/write
+  int share;   // 0x00 compat, 0x10 exclusive, 0x20 deny write, 0x30 deny read, 0x40 deny none
+};
+std::mutex gShareMutex;
+std::vector<ShareEntry>& ShareTable() {
+  static std::vector<ShareEntry> table;
+  return table;
+}
+
+bool Reads(int access) { return access == 0 || access == 2; }
+bool Writes(int access) { return access == 1 || access == 2; }
+
+bool ShareConflict(const ShareEntry& a, int access, int share) {
+  auto denies = [](int sh, int acc) {
+    if (sh == fmShareExclusive) return true;
+    if (sh == fmShareDenyWrite) return Writes(acc);
+    if (sh == fmShareDenyRead) return Reads(acc);
+    return false;
+  };
+  return denies(a.share, access) || denies(share, a.access);
+}
+
+// The platform's texts for the errors a file open can meet.
+AnsiString SystemErrorText(int err) {
+  switch (err) {
+    case ENOENT: return "The system cannot find the file specified.";
+    case ENOTDIR: return "The system cannot find the path specified.";
+    case EACCES: case EPERM: case EROFS: return "Access is denied.";
+    case EISDIR: return "Access is denied.";
+    case EBUSY: case ETXTBSY: return "The process cannot access the file because it is being used by another process.";
+    case EMFILE: case ENFILE: return "The system cannot open the file.";
+    case ENOSPC: return "There is not enough space on the disk.";
+    case ENAMETOOLONG: return "The filename or extension is too long.";
+    default: return std::strerror(err);
+  }
+}
+const char* const kSharingViolation =
+    "The process cannot access the file because it is being used by another process.";
+
+}  // namespace
+
+TFileStream::TFileStream(const WideString& fileName, uint16_t mode) : THandleStream(-1), fileName_(fileName), mode_(mode) {
+  std::string native = rtl::NativePath(fileName);
+  bool create = mode == fmCreate;
+  int access = create ? 2 : (mode & 3);
+  int share = create ? fmShareExclusive : (mode & 0xF0);
+  auto fail = [&](const AnsiString& why) {
+    AnsiString full = WideToAnsi(rtl::ExpandFileName(fileName));
+    if (create) throw EFCreateError(tess::Fmt("Cannot create file \"%s\". %s", {full, why}));
+    throw EFOpenError(tess::Fmt("Cannot open file \"%s\". %s", {full, why}));
+  };
+  if (access == 3) fail("The parameter is incorrect.");
+  std::lock_guard<std::mutex> lock(gShareMutex);
+  struct stat st;
+  if (::stat(native.c_str(), &st) == 0) {
+    for (const ShareEntry& e : ShareTable())
+      if (e.dev == uint64_t(st.st_dev) && e.ino == uint64_t(st.st_ino) && ShareConflict(e, access, share))
+        fail(kSharingViolation);
+  }
+  int flags = O_CLOEXEC | (access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR);
+  if (create) flags |= O_CREAT | O_TRUNC;
+  int fd = ::open(native.c_str(), flags, 0666);
+  if (fd < 0) fail(SystemErrorText(errno));
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    fail(SystemErrorText(EACCES));
+  }
+  handle_ = fd;
+  shareKey_[0] = uint64_t(st.st_dev);
+  shareKey_[1] = uint64_t(st.st_ino);
+  ShareTable().push_back({shareKey_[0], shareKey_[1], access, share});
+  registered_ = true;
+}
+
+TFileStream::~TFileStream() {
+  if (handle_ >= 0) ::close(handle_);
+  if (registered_) {
+    std::lock_guard<std::mutex> lock(gShareMutex);
+    auto& t = ShareTable();
+    int access = mode_ == fmCreate ? 2 : (mode_ & 3);
+    for (auto it = t.begin(); it != t.end(); ++it)
+      if (it->dev == shareKey_[0] && it->ino == shareKey_[1] && it->access == access) {
+        t.erase(it);
+        break;
+      }
+  }
+}
+
+// ---------------------------------------------------------------- memory streams
+
+int64_t TCustomMemoryStream::Read(void* buffer, int64_t count) {
+  if (position_ < 0 || count <= 0) return 0;
+  int64_t n = std::min(count, size_ - position_);
+  if (n <= 0) return 0;
+  std::memcpy(buffer, memory_ + position_, size_t(n));
+  position_ += n;
+  return n;
+}
+
+int64_t TCustomMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+  switch (origin) {
+    case soBeginning: position_ = offset; break;
+    case soCurrent: position_ += offset; break;
+    case soEnd: position_ = size_ + offset; break;
+  }
+  return position_;
+}
+
+void TCustomMemoryStream::SaveToStream(TStream* stream) {
+  if (size_ != 0) stream->WriteBuffer(memory_, size_);
+}
+
+void TCustomMemoryStream::SaveToFile(const WideString& fileName) {
+  TFileStream f(fileName, fmCreate);
+  SaveToStream(&f);
+}
+
+TMemoryStream::~TMemoryStream() { std::free(memory_); }
+
+void TMemoryStream::SetCapacity(int64_t n) {
+  if (n == capacity_) return;
+  if (n <= 0) {
+    std::free(memory_);
+    memory_ = nullptr;
+    capacity_ = 0;
+    return;
+  }
+  void* p = std::realloc(memory_, size_t(n));
+  if (!p) throw EStreamError("Out of memory while expanding memory stream");
+  memory_ = static_cast<uint8_t*>(p);
+  capacity_ = n;
+}
+
+void TMemoryStream::SetSize(int64_t newSize) {
+  if (newSize < 0) newSize = 0;
+  int64_t old = size_;
+  if (newSize > capacity_) SetCapacity((newSize + 0x1FFF) & ~int64_t(0x1FFF));
+  if (newSize > old) std::memset(memory_ + old, 0, size_t(newSize - old));
+  size_ = newSize;
+  if (position_ > newSize) position_ = newSize;
+}
+
+int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
+  if (position_ < 0 || count <= 0) return 0;
+  int64_t end = position_ + count;
+  if (end > size_) {
+    int64_t pos = position_;
+    SetSize(end);
+    position_ = pos;
+  }
+  std::memcpy(memory_ + position_, buffer, size_t(count));
+  position_ = end;
+  return count;
+}
+
+void TMemoryStream::Clear() {
+  SetCapacity(0);
+  size_ = 0;
+  position_ = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream* stream) {
+  stream->SetPosition(0);
+  int64_t n = stream->Size();
+  SetSize(n);
+  if (n) stream->ReadBuffer(memory_, n);
+  position_ = 0;
+}
+
+void TMemoryStream::LoadFromFile(const WideString& fileName) {
+  TFileStream f(fileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&f);
+}
+
+int64_t TStringStream::Read(void* buffer, int64_t count) {
+  if (position_ < 0 || count <= 0) return 0;
+  int64_t n = std::min<int64_t>(count, int64_t(data_.size()) - position_);
+  if (n <= 0) return 0;
+  std::memcpy(buffer, data_.data() + position_, size_t(n));
+  position_ += n;
+  return n;
+}
+
+int64_t TStringStream::Write(const void* buffer, int64_t count) {
+  if (position_ < 0 || count <= 0) return 0;
+  if (position_ + count > int64_t(data_.size())) data_.resize(size_t(position_ + count));
+  std::memcpy(data_.data() + position_, buffer, size_t(count));
+  position_ += count;
+  return count;
+}
+
+int64_t TStringStream::Seek(int64_t offset, TSeekOrigin origin) {
+  switch (origin) {
+    case soBeginning: position_ = offset; break;
+    case soCurrent: position_ += offset; break;
+    case soEnd: position_ = int64_t(data_.size()) + offset; break;
+  }
+  return position_;
+}
+
+void TStringStream::SetSize(int64_t newSize) {
+  data_.resize(size_t(std::max<int64_t>(newSize, 0)));
+  if (position_ > newSize) position_ = newSize;
+}
+
+std::string TStringStream::ReadString(int64_t count) {
+  int64_t n = std::max<int64_t>(0, std::min<int64_t>(count, int64_t(data_.size()) - position_));
+  std::string r = data_.substr(size_t(position_), size_t(n));
+  position_ += n;
+  return r;
+}
+
+// ================================================================ TStrings
+
+namespace {
+
+// Case-insensitive comparison of ANSI lines (letters of every script fold
+// through their wide form); case-sensitive comparison orders as a person
+// reads: by letters first, and at the first difference in case only, the
+// small letter first.
+char16_t FoldChar(char16_t c) {
+  if (c >= u'a' && c <= u'z') return char16_t(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return char16_t(c - 32);
+  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return char16_t(c - 32);  // Greek
+  if (c >= 0x430 && c <= 0x44F) return char16_t(c - 32);                // Cyrillic
+  if (c >= 0xFF41 && c <= 0xFF5A) return char16_t(c - 32);              // full-width Latin
+  return c;
+}
+
+int CompareFolded(const WideString& a, const WideString& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    char16_t x = FoldChar(a[i]), y = FoldChar(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+int AnsiCompareTextImpl(const AnsiString& a, const AnsiString& b) {
+  return CompareFolded(AnsiToWide(a), AnsiToWide(b));
+}
+
+int AnsiCompareStrImpl(const AnsiString& a, const AnsiString& b) {
+  WideString wa = AnsiToWide(a), wb = AnsiToWide(b);
+  int c = CompareFolded(wa, wb);
+  if (c != 0) return c;
+  for (size_t i = 0; i < wa.size(); ++i)
+    if (wa[i] != wb[i]) {
+      bool aLower = FoldChar(wa[i]) != wa[i];
+      return aLower ? -1 : 1;
+    }
+  return 0;
+}
+
+// Byte length of the character that starts at s[i] in the ANSI code page.
+size_t CharLen(const AnsiString& s, size_t i) {
+  return (i + 1 < s.size() && rtl::IsDBCSLeadByte(uint8_t(s[i]))) ? 2 : 1;
+}
+
+}  // namespace
+
+void TStrings::Error(const char* fmt, int64_t index) { throw EStringListError(tess::Fmt(fmt, {index})); }
+void TStrings::Error(const char* text) { throw EStringListError(text); }
+
+int TStrings::CompareStrings(const AnsiString& a, const AnsiString& b) const { return AnsiCompareTextImpl(a, b); }
+
+void TStrings::Put(int index, const AnsiString& s) {
+  TObject* obj = GetObject(index);
+  Delete(index);
+  InsertObject(index, s, obj);
+}
+
+int TStrings::Add(const AnsiString& s) {
+  int i = GetCount();
+  Insert(i, s);
+  return i;
+}
+
+int TStrings::AddObject(const AnsiString& s, TObject* obj) {
+  int i = Add(s);
+  PutObject(i, obj);
+  return i;
+}
+
+void TStrings::InsertObject(int index, const AnsiString& s, TObject* obj) {
+  Insert(index, s);
+  PutObject(index, obj);
+}
+
+void TStrings::Exchange(int a, int b) {
+  BeginUpdate();
+  try {
+    AnsiString sa = Get(a);
+    TObject* oa = GetObject(a);
+    Put(a, Get(b));
+    PutObject(a, GetObject(b));
+    Put(b, sa);
+    PutObject(b, oa);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TStrings::Move(int from, int to) {
+  if (from == to) return;
+  BeginUpdate();
+  try {
+    AnsiString s = Get(from);
+    TObject* o = GetObject(from);
+    Delete(from);
+    InsertObject(to, s, o);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+int TStrings::IndexOf(const AnsiString& s) const {
+  for (int i = 0; i < GetCount(); ++i)
+    if (CompareStrings(Get(i), s) == 0) return i;
+  return -1;
+}
+
+int TStrings::IndexOfName(const AnsiString& name) const {
+  for (int i = 0; i < GetCount(); ++i) {
+    AnsiString s = Get(i);
+    size_t p = s.find(nameValueSeparator_);
+    if (p != AnsiString::npos && CompareStrings(s.substr(0, p), name) == 0) return i;
+  }
+  return -1;
+}
+
+int TStrings::IndexOfObject(TObject* obj) const {
+  for (int i = 0; i < GetCount(); ++i)
+    if (GetObject(i) == obj) return i;
+  return -1;
+}
+
+void TStrings::AddStrings(TStrings* strings) {
+  BeginUpdate();
+  try {
+    for (int i = 0; i < strings->GetCount(); ++i) AddObject(strings->Get(i), strings->GetObject(i));
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TStrings::Assign(TPersistent* source) {
+  if (auto* src = dynamic_cast<TStrings*>(source)) {
+    if (src == this) return;
+    BeginUpdate();
+    try {
+      Clear();
+      delimiter_ = src->delimiter_;
+      quoteChar_ = src->quoteChar_;
+      nameValueSeparator_ = src->nameValueSeparator_;
+      AddStrings(src);
+    } catch (...) {
+      EndUpdate();
+      throw;
+    }
+    EndUpdate();
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+bool TStrings::Equals(TStrings* other) const {
+  if (!other || other->GetCount() != GetCount()) return false;
+  for (int i = 0; i < GetCount(); ++i)
+    if (Get(i) != other->Get(i)) return false;
+  return true;
+}
+
+void TStrings::BeginUpdate() {
+  if (updateCount_ == 0) SetUpdateState(true);
+  ++updateCount_;
+}
+
+void TStrings::EndUpdate() {
+  if (updateCount_ <= 0) return;
+  if (--updateCount_ == 0) SetUpdateState(false);
+}
+
+AnsiString TStrings::GetTextStr() const {
+  AnsiString out;
+  for (int i = 0; i < GetCount(); ++i) {
+    out += Get(i);
+    out += "\r\n";
+  }
+  return out;
+}
+
+void TStrings::SetTextStr(const AnsiString& text) {
+  BeginUpdate();
+  try {
+    Clear();
+    for (auto& line : rtl::SplitLines(std::string_view(text))) Add(line);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+AnsiString TStrings::DelimitedText() const {
+  int n = GetCount();
+  if (n == 1 && Get(0).empty()) return AnsiString(2, quoteChar_);
+  AnsiString out;
+  for (int i = 0; i < n; ++i) {
+    AnsiString s = Get(i);
+    bool quote = false;
+    for (size_t k = 0; k < s.size(); k += CharLen(s, k)) {
+      char c = s[k];
+      if (CharLen(s, k) == 1 && (uint8_t(c) <= ' ' || c == quoteChar_ || c == delimiter_)) {
+        quote = true;
+        break;
+      }
+    }
+    if (quote) {
+      AnsiString q(1, quoteChar_);
+      for (size_t k = 0; k < s.size();) {
+        size_t len = CharLen(s, k);
+        if (len == 1 && s[k] == quoteChar_) q += quoteChar_;
+        q.append(s, k, len);
+        k += len;
+      }
+      q += quoteChar_;
+      s = q;
+    }
+    if (i > 0) out += delimiter_;
+    out += s;
+  }
+  return out;
+}
+
+void TStrings::SetDelimitedText(const AnsiString& text) {
+  BeginUpdate();
+  try {
+    Clear();
+    size_t p = 0, n = text.size();
+    auto blank = [&](size_t i) { return i < n && uint8_t(text[i]) >= 1 && uint8_t(text[i]) <= ' '; };
+    while (blank(p)) ++p;
+    while (p < n && text[p] != '\0') {
+      AnsiString s;
+      if (text[p] == quoteChar_) {
+        ++p;
+        while (p < n) {
+          size_t len = CharLen(text, p);
+          if (len == 1 && text[p] == quoteChar_) {
+            if (p + 1 < n && text[p + 1] == quoteChar_) {
+              s += quoteChar_;
+              p += 2;
+              continue;
+            }
+            ++p;
+            break;
+          }
+          s.append(text, p, len);
+          p += len;
+        }
+      } else {
+        while (p < n && !(uint8_t(text[p]) <= ' ') && text[p] != delimiter_) {
+          size_t len = CharLen(text, p);
+          s.append(text, p, len);
+          p += len;
+        }
+      }
+      Add(s);
+      while (blank(p)) ++p;
+      if (p < n && text[p] == delimiter_) {
+        // A delimiter at the very end stands before one more, empty, item.
+        if (p + 1 >= n) Add(AnsiString());
+        do ++p;
+        while (blank(p));
+      }
+    }
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+AnsiString TStrings::CommaText() const {
+  TStrings* self = const_cast<TStrings*>(this);
+  char d = delimiter_, q = quoteChar_;
+  self->delimiter_ = ',';
+  self->quoteChar_ = '"';
+  AnsiString r = DelimitedText();
+  self->delimiter_ = d;
+  self->quoteChar_ = q;
+  return r;
+}
+
+void TStrings::SetCommaText(const AnsiString& text) {
+  char d = delimiter_, q = quoteChar_;
+  delimiter_ = ',';
+  quoteChar_ = '"';
+  try {
+    SetDelimitedText(text);
+  } catch (...) {
+    delimiter_ = d;
+    quoteChar_ = q;
+    throw;
+  }
+  delimiter_ = d;
+  quoteChar_ = q;
+}
+
+AnsiString TStrings::Names(int index) const {
+  AnsiString s = Get(index);
+  size_t p = s.find(nameValueSeparator_);
+  return p == AnsiString::npos ? AnsiString() : s.substr(0, p);
+}
+
+AnsiString TStrings::Values(const AnsiString& name) const {
+  int i = IndexOfName(name);
+  return i < 0 ? AnsiString() : ValueFromIndex(i);
+}
+
+void TStrings::SetValue(const AnsiString& name, const AnsiString& value) {
+  int i = IndexOfName(name);
+  if (!value.empty()) {
+    AnsiString line = name + nameValueSeparator_ + value;
+    if (i < 0) Add(line);
+    else Put(i, line);
+  } else if (i >= 0) {
+    Delete(i);
+  }
+}
+
+AnsiString TStrings::ValueFromIndex(int index) const {
+  AnsiString s = Get(index);
+  size_t p = s.find(nameValueSeparator_);
+  return p == AnsiString::npos ? AnsiString() : s.substr(p + 1);
+}
+
+void TStrings::SetValueFromIndex(int index, const AnsiString& value) {
+  if (!value.empty()) {
+    if (index < 0) index = Add(AnsiString());
+    Put(index, Names(index) + nameValueSeparator_ + value);
+  } else if (index >= 0) {
+    Delete(index);
+  }
+}
+
+void TStrings::LoadFromFile(const WideString& fileName) {
+  TFileStream f(fileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&f);
+}
+
+void TStrings::LoadFromStream(TStream* stream) {
+  int64_t n = stream->Size() - stream->Position();
+  std::string bytes(size_t(std::max<int64_t>(n, 0)), '\0');
+  if (n > 0) bytes.resize(size_t(stream->Read(bytes.data(), n)));
+  SetTextStr(bytes);
+}
+
+void TStrings::SaveToFile(const WideString& fileName) const {
+  TFileStream f(fileName, fmCreate);
+  SaveToStream(&f);
+}
+
+void TStrings::SaveToStream(TStream* stream) const {
+  AnsiString t = GetTextStr();
+  stream->WriteBuffer(t.data(), int64_t(t.size()));
+}
+
+void TStrings::DefineProperties(TFiler& filer) {
+  bool hasData;
+  if (auto* anc = dynamic_cast<TStrings*>(filer.Ancestor())) hasData = !Equals(anc);
+  else hasData = GetCount() > 0;
+  filer.DefineProperty("Strings", [this](TReader& r) { ReadData(r); }, [this](TWriter& w) { WriteData(w); },
+                       hasData);
+}
+
+void TStrings::ReadData(TReader& reader) {
+  reader.ReadListBegin();
+  BeginUpdate();
+  try {
+    Clear();
+    while (!reader.EndOfList()) Add(reader.ReadString());
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+  reader.ReadListEnd();
+}
+
+void TStrings::WriteData(TWriter& writer) {
+  writer.WriteListBegin();
+  for (int i = 0; i < GetCount(); ++i) writer.WriteString(Get(i));
+  writer.WriteListEnd();
+}
+
+// ---------------------------------------------------------------- TStringList
+
+TStringList::~TStringList() {
+  OnChange = nullptr;
+  OnChanging = nullptr;
+  items_.clear();
+}
+
+void TStringList::CheckIndex(int index) const {
+  if (index < 0 || index >= GetCount()) Error(kListIndexError, index);
+}
+
+void TStringList::Changed() {
+  if (!updating_ && OnChange) OnChange(this);
+}
+
+void TStringList::Changing() {
+  if (!updating_ && OnChanging) OnChanging(this);
+}
+
+void TStringList::SetUpdateState(bool updating) {
+  updating_ = updating;
+  if (updating) Changing();
+  else Changed();
+}
+
+AnsiString TStringList::Get(int index) const {
+  CheckIndex(index);
+  return items_[size_t(index)].text;
+}
+
+TObject* TStringList::GetObject(int index) const {
+  CheckIndex(index);
+  return items_[size_t(index)].object;
+}
+
+void TStringList::Put(int index, const AnsiString& s) {
+  if (sorted_) Error(kSortedListError);
+  CheckIndex(index);
+  Changing();
+  items_[size_t(index)].text = s;
+  Changed();
+}
+
+void TStringList::PutObject(int index, TObject* obj) {
+  CheckIndex(index);
+  Changing();
+  items_[size_t(index)].object = obj;
+  Changed();
+}
+
+int TStringList::Add(const AnsiString& s) { return AddObject(s, nullptr); }
+
+int TStringList::AddObject(const AnsiString& s, TObject* obj) {
+  int index;
+  if (!sorted_) {
+    index = GetCount();
+  } else if (Find(s, index)) {
+    switch (duplicates_) {
+      case dupIgnore: return index;
+      case dupError: Error(kDuplicateString);
+      case dupAccept: break;
+    }
+  }
+  InsertItem(index, s, obj);
+  return index;
+}
+
+void TStringList::Insert(int index, const AnsiString& s) { InsertObject(index, s, nullptr); }
+
+void TStringList::InsertObject(int index, const AnsiString& s, TObject* obj) {
+  if (sorted_) Error(kSortedListError);
+  if (index < 0 || index > GetCount()) Error(kListIndexError, index);
+  InsertItem(index, s, obj);
+}
+
+void TStringList::InsertItem(int index, const AnsiString& s, TObject* obj) {
+  Changing();
+  items_.insert(items_.begin() + index, Item{s, obj});
+  Changed();
+}
+
+void TStringList::Delete(int index) {
+  CheckIndex(index);
+  Changing();
+  items_.erase(items_.begin() + index);
+  Changed();
+}
+
+void TStringList::Clear() {
+  if (items_.empty()) return;
+  Changing();
+  items_.clear();
+  items_.shrink_to_fit();
+  Changed();
+}
+
+void TStringList::Exchange(int a, int b) {
+  CheckIndex(a);
+  CheckIndex(b);
+  Changing();
+  ExchangeItems(a, b);
+  Changed();
+}
+
+void TStringList::ExchangeItems(int a, int b) { std::swap(items_[size_t(a)], items_[size_t(b)]); }
+
+bool TStringList::Find(const AnsiString& s, int& index) const {
+  bool found = false;
+  int lo = 0, hi = GetCount() - 1;
+  while (lo <= hi) {
+    int i = (lo + hi) >> 1;
+    int c = CompareStrings(items_[size_t(i)].text, s);
+    if (c < 0) {
+      lo = i + 1;
+    } else {
+      hi = i - 1;
+      if (c == 0) {
+        found = true;
+        if (duplicates_ != dupAccept) lo = i;
+      }
+    }
+  }
+  index = lo;
+  return found;
+}
+
+int TStringList::IndexOf(const AnsiString& s) const {
+  if (!sorted_) return TStrings::IndexOf(s);
+  int i;
+  return Find(s, i) ? i : -1;
+}
+
+int TStringList::IndexOfName(const AnsiString& name) const {
+  if (!sorted_) return TStrings::IndexOfName(name);
+  AnsiString key = name + NameValueSeparator();
+  int i;
+  Find(key, i);
+  if (i < GetCount()) {
+    const AnsiString& s = items_[size_t(i)].text;
+    if (s.size() >= key.size() && CompareStrings(s.substr(0, key.size()), key) == 0) return i;
+  }
+  return -1;
+}
+
+void TStringList::Sort() {
+  CustomSort([](TStringList* l, int a, int b) {
+    return l->CompareStrings(l->items_[size_t(a)].text, l->items_[size_t(b)].text);
+  });
+}
+
+void TStringList::CustomSort(TStringListSortCompare compare) {
+  if (sorted_ || GetCount() < 2) return;
+  Changing();
+  QuickSort(0, GetCount() - 1, compare);
+  Changed();
+}
+
+void TStringList::QuickSort(int lo, int hi, TStringListSortCompare compare) {
+  int i;
+  do {
+    i = lo;
+    int j = hi, p = (lo + hi) >> 1;
+    do {
+      while (compare(this, i, p) < 0) ++i;
+      while (compare(this, j, p) > 0) --j;
+      if (i <= j) {
+        if (i != j) ExchangeItems(i, j);
+        if (p == i) p = j;
+        else if (p == j) p = i;
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (lo < j) QuickSort(lo, j, compare);
+    lo = i;
+  } while (i < hi);
+}
+
+void TStringList::SetSorted(bool v) {
+  if (sorted_ == v) return;
+  if (v) Sort();
+  sorted_ = v;
+}
+
+void TStringList::SetCaseSensitive(bool v) {
+  if (caseSensitive_ == v) return;
+  caseSensitive_ = v;
+  // A sorted list is put in the order of the new comparison at once.
+  if (sorted_) {
+    sorted_ = false;
+    Sort();
+    sorted_ = true;
+  }
+}
+
+void TStringList::SetCapacity(int n) {
+  if (n < GetCount()) Error(kListCapacityError, n);
+  items_.reserve(size_t(n));
+}
+
+int TStringList::CompareStrings(const AnsiString& a, const AnsiString& b) const {
+  return caseSensitive_ ? AnsiCompareStrImpl(a, b) : AnsiCompareTextImpl(a, b);
+}
+
+// ================================================================ class registration
+
+namespace {
+std::mutex gClassMutex;
+std::map<std::string, TClass>& ClassTable() {
+  static std::map<std::string, TClass> table;
+  return table;
+}
+}  // namespace
+
+void RegisterClass(TClass cls) {
+  std::lock_guard<std::mutex> lock(gClassMutex);
+  ClassTable()[rtl::UpperCase(std::string_view(cls->Name))] = cls;
+}
+void RegisterClasses(std::initializer_list<TClass> classes) {
+  for (TClass c : classes) RegisterClass(c);
+}
+void UnRegisterClass(TClass cls) {
+  std::lock_guard<std::mutex> lock(gClassMutex);
+  auto it = ClassTable().find(rtl::UpperCase(std::string_view(cls->Name)));
+  if (it != ClassTable().end() && it->second == cls) ClassTable().erase(it);
+}
+TClass GetClass(std::string_view name) {
+  std::lock_guard<std::mutex> lock(gClassMutex);
+  auto it = ClassTable().find(rtl::UpperCase(name));
+  return it == ClassTable().end() ? nullptr : it->second;
+}
+TClass FindClass(std::string_view name) {
+  TClass c = GetClass(name);
+  if (!c) throw EClassNotFound(tess::Fmt("Class %s not found", {AnsiString(name)}));
+  return c;
+}
+
+// ================================================================ TComponent
+
+void TComponent::DeclareProperties(TPropertyList& p) {
+  p.Prop("Name", &TComponent::Name, &TComponent::SetName).Stored(false);
+  p.Prop("Tag", &TComponent::Tag, &TComponent::SetTag).Default(0);
+}
+
+TComponent::TComponent(TComponent* owner) {
+  if (owner) owner->InsertComponent(this);
+}
+
+void TComponent::BeforeDestruction() {
+  if (!state_.Contains(csDestroying)) Destroying();
+}
+
+TComponent::~TComponent() {
+  Destroying();
+  // Tell everyone who asked; each subscriber also forgets us.
+  while (!freeNotifies_.empty()) {
+    TComponent* c = freeNotifies_.back();
+    freeNotifies_.pop_back();
+    auto& theirs = c->freeNotifies_;
+    theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
+    c->Notification(this, opRemove);
+  }
+  DestroyComponents();
+  if (owner_) owner_->RemoveComponent(this);
+}
+
+void TComponent::Destroying() {
+  if (state_.Contains(csDestroying)) return;
+  state_.Include(csDestroying);
+  for (TComponent* c : components_) c->Destroying();
+}
+
+void TComponent::DestroyComponents() {
+  while (!components_.empty()) {
+    TComponent* c = components_.back();
+    RemoveComponent(c);
+    c->Free();
+  }
+}
+
+TComponent* TComponent::Components(int index) const {
+  if (index < 0 || index >= ComponentCount()) throw EListError(tess::Fmt(kListIndexError, {index}));
+  return components_[size_t(index)];
+}
+
+int TComponent::ComponentIndex() const {
+  if (!owner_) return -1;
+  auto& v = owner_->components_;
+  return int(std::find(v.begin(), v.end(), this) - v.begin());
+}
+
+TComponent* TComponent::FindComponent(const AnsiString& name) const {
+  if (name.empty()) return nullptr;
+  for (TComponent* c : components_)
+    if (rtl::SameText(std::string_view(c->name_), std::string_view(name))) return c;
+  return nullptr;
+}
+
+void TComponent::ValidateRename(TComponent* c, const AnsiString& curName, const AnsiString& newName) {
+  if (c && !rtl::SameText(std::string_view(curName), std::string_view(newName)) && !newName.empty() &&
+      FindComponent(newName))
+    throw EComponentError(tess::Fmt("A component named %s already exists", {newName}));
+}
+
+void TComponent::SetName(const AnsiString& newName) {
+  if (name_ == newName) return;
+  if (!newName.empty() && !IsValidIdent(newName))
+    throw EComponentError(tess::Fmt("'%s' is not a valid component name", {newName}));
+  if (owner_) owner_->ValidateRename(this, name_, newName);
+  else ValidateRename(nullptr, name_, newName);
+  name_ = newName;
+}
+
+void TComponent::SetSubComponent(bool v) {
+  if (v) style_.Include(csSubComponent);
+  else style_.Exclude(csSubComponent);
+}
+
+void TComponent::Insert(TComponent* c) {
+  components_.push_back(c);
+  c->owner_ = this;
+}
+
+void TComponent::Remove(TComponent* c) {
+  c->owner_ = nullptr;
+  components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
+}
+
+void TComponent::InsertComponent(TComponent* c) {
+  if (c->owner_) c->owner_->RemoveComponent(c);
+  ValidateRename(c, AnsiString(), c->name_);
+  Insert(c);
+  if (state_.Contains(csDesigning)) c->SetDesigning(true);
+  Notification(c, opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent* c) {
+  Notification(c, opRemove);
+  Remove(c);
+}
+
+void TComponent::Notification(TComponent* c, TOperation op) {
+  if (op == opRemove && c) RemoveFreeNotification(c);
+  // Owned components hear about every insertion and removal too, so a
+  // component can clear its reference to a sibling that goes away.
+  for (int i = ComponentCount() - 1; i >= 0; --i) {
+    if (i >= ComponentCount()) continue;
+    components_[size_t(i)]->Notification(c, op);
+  }
+}
+
+void TComponent::FreeNotification(TComponent* c) {
+  if (!c || c == this) return;
+  if (std::find(freeNotifies_.begin(), freeNotifies_.end(), c) == freeNotifies_.end()) {
+    freeNotifies_.push_back(c);
+    c->FreeNotification(this);
+  }
+  state_.Include(csFreeNotification);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* c) {
+  RemoveNotification(c);
+  c->RemoveNotification(this);
+}
+
+void TComponent::RemoveNotification(TComponent* c) {
+  freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), c), freeNotifies_.end());
+}
+
+void TComponent::SetDesigning(bool designing, bool setChildren) {
+  SetState(csDesigning, designing);
+  if (setChildren)
+    for (TComponent* c : components_) c->SetDesigning(designing);
+}
+
+void TComponent::ReadState(TReader& reader) { reader.ReadData(this); }
+void TComponent::WriteState(TWriter& writer) { writer.WriteData(this); }
+void TComponent::Loaded() { state_.Exclude(csLoading); }
+
+void TDataModule::GetChildren(const TGetChildProc& proc, TComponent* root) {
+  for (int i = 0; i < ComponentCount(); ++i) {
+    TComponent* c = Components(i);
+    if (!c->HasParent() && !c->ComponentStyle().Contains(csSubComponent)) proc(c);
+  }
+}
+
+// ================================================================ the writer
+
+const char kFormStreamSignature[4] = {'T', 'S', 'F', '1'};
+
+void TWriter::WriteValue(TValueType v) {
+  uint8_t b = uint8_t(v);
+  Write(&b, 1);
+}
+
+void TWriter::WriteStr(const AnsiString& s) {
+  uint8_t n = uint8_t(std::min<size_t>(s.size(), 255));
+  Write(&n, 1);
+  Write(s.data(), n);
+}
+
+void TWriter::WriteInteger(int64_t v) {
+  if (v >= INT8_MIN && v <= INT8_MAX) {
+    WriteValue(vaInt8);
+    int8_t x = int8_t(v);
+    Write(&x, 1);
+  } else if (v >= INT16_MIN && v <= INT16_MAX) {
+    WriteValue(vaInt16);
+    int16_t x = int16_t(v);
+    Write(&x, 2);
+  } else if (v >= INT32_MIN && v <= INT32_MAX) {
+    WriteValue(vaInt32);
+    int32_t x = int32_t(v);
+    Write(&x, 4);
+  } else {
+    WriteValue(vaInt64);
+    Write(&v, 8);
+  }
+}
+
+void TWriter::WriteBoolean(bool v) { WriteValue(v ? vaTrue : vaFalse); }
+
+void TWriter::WriteChar(char c) { WriteString(AnsiString(1, c)); }
+
+void TWriter::WriteWideChar(char16_t c) { WriteWideString(WideString(1, c)); }
+
+void TWriter::WriteString(const AnsiString& s) {
+  if (s.size() <= 255) {
+    WriteValue(vaString);
+    WriteStr(s);
+  } else {
+    WriteValue(vaLString);
+    int32_t n = int32_t(s.size());
+    Write(&n, 4);
+    Write(s.data(), n);
+  }
+}
+
+void TWriter::WriteWideString(const WideString& s) {
+  WriteValue(vaWString);
+  int32_t n = int32_t(s.size());
+  Write(&n, 4);
+  // UTF-16 little-endian.
+  std::string bytes;
+  bytes.reserve(s.size() * 2);
+  for (char16_t c : s) {
+    bytes += char(c & 0xFF);
+    bytes += char(c >> 8);
+  }
+  Write(bytes.data(), int64_t(bytes.size()));
+}
+
+void TWriter::WriteUTF8Str(const std::string& s) {
+  WriteValue(vaUTF8String);
+  int32_t n = int32_t(s.size());
+  Write(&n, 4);
+  Write(s.data(), n);
+}
+
+void TWriter::WriteFloat(double v) {
+  WriteValue(vaDouble);
+  Write(&v, 8);
+}
+
+void TWriter::WriteIdent(const AnsiString& ident) {
+  if (rtl::SameText(std::string_view(ident), "False")) WriteValue(vaFalse);
+  else if (rtl::SameText(std::string_view(ident), "True")) WriteValue(vaTrue);
+  else if (rtl::SameText(std::string_view(ident), "nil")) WriteValue(vaNil);
+  else {
+    WriteValue(vaIdent);
+    WriteStr(ident);
+  }
+}
+
+void TWriter::WriteSet(const TEnumTypeInfo* type, uint64_t bits) {
+  WriteValue(vaSet);
+  for (size_t i = 0; type && i < type->Names.size() && i < 64; ++i)
+    if (bits & (uint64_t(1) << i)) WriteStr(type->Names[i]);
+  WriteStr(AnsiString());
+}
+
+void TWriter::WriteCollection(TCollection* collection) {
+  WriteValue(vaCollection);
+  TPersistent* savedAnc = ancestor_;
+  std::string savedPath = propPath_;
+  ancestor_ = nullptr;
+  propPath_.clear();
+  try {
+    for (int i = 0; collection && i < collection->Count(); ++i) {
+      WriteListBegin();
+      WriteProperties(collection->Items(i));
+      WriteListEnd();
+    }
+  } catch (...) {
+    ancestor_ = savedAnc;
+    propPath_ = savedPath;
+    throw;
+  }
+  ancestor_ = savedAnc;
+  propPath_ = savedPath;
+  WriteListEnd();
+}
+
+void TWriter::WriteSignature() { Write(kFormStreamSignature, 4); }
+
+void TWriter::WritePropName(const AnsiString& name) { WriteStr(propPath_ + name); }
+
+void TWriter::DefineProperty(const AnsiString& name, TReaderProc, TWriterProc writeData, bool hasData) {
+  if (hasData && writeData) {
+    WritePropName(name);
+    writeData(*this);
+  }
+}
+
+void TWriter::DefineBinaryProperty(const AnsiString& name, TStreamProc, TStreamProc writeData, bool hasData) {
+  if (!hasData || !writeData) return;
+  TMemoryStream data;
+  writeData(data);
+  WritePropName(name);
+  WriteValue(vaBinary);
+  int32_t n = int32_t(data.Size());
+  Write(&n, 4);
+  if (n) Write(data.Memory(), n);
+}
+
+void TWriter::WriteRootComponent(TComponent* root) { WriteDescendent(root, nullptr); }
+
+void TWriter::WriteDescendent(TComponent* root, TComponent* ancestor) {
+  root_ = root;
+  lookupRoot_ = root;
+  rootAncestor_ = ancestor;
+  WriteSignature();
+  WriteComponent(root);
+}
+
+void TWriter::WriteComponent(TComponent* component) {
+  bool wasWriting = component->state_.Contains(csWriting);
+  component->SetState(csWriting, true);
+  TPersistent* savedAnc = ancestor_;
+  if (rootAncestor_) {
+    if (component == root_) ancestor_ = rootAncestor_;
+    else ancestor_ = rootAncestor_->FindComponent(component->Name());
+    if (ancestor_ && ancestor_->ClassType() != component->ClassType()) ancestor_ = nullptr;
+  } else {
+    ancestor_ = nullptr;
+  }
+  try {
+    component->WriteState(*this);
+  } catch (...) {
+    ancestor_ = savedAnc;
+    if (!wasWriting) component->SetState(csWriting, false);
+    throw;
+  }
+  ancestor_ = savedAnc;
+  if (!wasWriting) component->SetState(csWriting, false);
+}
+
+void TWriter::WriteData(TComponent* instance) {
+  WriteStr(instance->ClassName());
+  WriteStr(instance->Name());
+  WriteProperties(instance);
+  WriteListEnd();
+  if (!IgnoreChildren) {
+    TPersistent* savedAnc = ancestor_;
+    instance->GetChildren([this](TComponent* child) { WriteComponent(child); }, root_);
+    ancestor_ = savedAnc;
+  }
+  WriteListEnd();
+}
+
+void TWriter::WriteProperties(TPersistent* instance) {
+  for (const TPropInfo* p : instance->ClassType()->Properties())
+    if (p->IsStored(instance)) WriteProperty(instance, p);
+  instance->DefineProperties(*this);
+}
+
+AnsiString TWriter::ReferenceName(TComponent* c, TComponent* lookupRoot) {
+  if (c == lookupRoot) return "Owner";
+  if (lookupRoot && c->Owner() == lookupRoot) return c->Name();
+  if (c->Owner() && !c->Owner()->Name().empty() && !c->Name().empty()) return c->Owner()->Name() + "." + c->Name();
+  return c->Name();
+}
+
+void TWriter::WriteProperty(TPersistent* instance, const TPropInfo* p) {
+  // The ancestor's value counts only when it has the same property.
+  TPersistent* anc = ancestor_;
+  if (anc && anc->ClassType()->FindProperty(p->Name) != p) anc = nullptr;
+  switch (p->Kind) {
+    case tkInteger: case tkInt64: case tkChar: case tkWChar: case tkEnumeration: case tkSet: {
+      if (!p->SetOrd) return;
+      int64_t v = p->GetOrd(instance);
+      if (anc ? v == p->GetOrd(anc) : (p->HasDefault && v == p->DefaultValue)) return;
+      WritePropName(p->Name);
+      if (p->Kind == tkInteger || p->Kind == tkInt64) WriteInteger(v);
+      else if (p->Kind == tkChar) WriteChar(char(v));
+      else if (p->Kind == tkWChar) WriteWideChar(char16_t(v));
+      else if (p->Kind == tkSet) WriteSet(p->EnumType, uint64_t(v));
+      else if (p->EnumType == EnumTypeInfoOf<bool>::Get()) WriteBoolean(v != 0);
+      else WriteIdent(GetEnumName(p->EnumType, v));
+      return;
+    }
+    case tkFloat: {
+      if (!p->SetFloat) return;
+      double v = p->GetFloat(instance);
+      if (anc ? v == p->GetFloat(anc) : v == 0.0) return;
+      WritePropName(p->Name);
+      WriteFloat(v);
+      return;
+    }
+    case tkLString: case tkString: {
+      if (!p->SetStr) return;
+      AnsiString v = p->GetStr(instance);
+      if (anc ? v == p->GetStr(anc) : v.empty()) return;
+      WritePropName(p->Name);
+      WriteString(v);
+      return;
+    }
+    case tkWString: {
+      if (!p->SetWStr) return;
+      WideString v = p->GetWStr(instance);
+      if (anc ? v == p->GetWStr(anc) : v.empty()) return;
+      WritePropName(p->Name);
+      WriteWideString(v);
+      return;
+    }
+    case tkClass: {
+      TObject* v = p->GetObj(instance);
+      TObject* av = anc ? p->GetObj(anc) : nullptr;
+      auto* comp = dynamic_cast<TComponent*>(v);
+      bool reference = (comp && !comp->ComponentStyle().Contains(csSubComponent)) ||
+                       (!v && p->PropClass->InheritsFrom(TComponent::StaticClass()));
+      if (reference) {
+        if (!p->SetObj) return;
+        auto* acomp = dynamic_cast<TComponent*>(av);
+        if (anc) {
+          // Each side's references are named from its own root.
+          if ((comp ? ReferenceName(comp, lookupRoot_) : "") == (acomp ? ReferenceName(acomp, rootAncestor_) : ""))
+            return;
+        } else if (!comp) {
+          return;
+        }
+        WritePropName(p->Name);
+        if (comp) WriteIdent(ReferenceName(comp, lookupRoot_));
+        else WriteValue(vaNil);
+        return;
+      }
+      if (auto* coll = dynamic_cast<TCollection*>(v)) {
+        auto* acoll = dynamic_cast<TCollection*>(av);
+        if (coll->Count() == 0 && (!acoll || acoll->Count() == 0)) return;
+        WritePropName(p->Name);
+        WriteCollection(coll);
+        return;
+      }
+      if (auto* sub = dynamic_cast<TPersistent*>(v)) {
+        std::string savedPath = propPath_;
+        TPersistent* savedAnc = ancestor_;
+        propPath_ += p->Name + ".";
+        ancestor_ = dynamic_cast<TPersistent*>(av);
+        try {
+          WriteProperties(sub);
+        } catch (...) {
+          propPath_ = savedPath;
+          ancestor_ = savedAnc;
+          throw;
+        }
+        propPath_ = savedPath;
+        ancestor_ = savedAnc;
+      }
+      return;
+    }
+    default: return;
+  }
+}
+
+// ================================================================ the reader
+
+TReader::~TReader() = default;
+
+TValueType TReader::ReadValue() {
+  uint8_t b;
+  Read(&b, 1);
+  if (b > vaDouble) throw EReadError(kInvalidPropertyValue);
+  return TValueType(b);
+}
+
+TValueType TReader::NextValue() {
+  TValueType v = ReadValue();
+  stream_->Seek(-1, soCurrent);
+  return v;
+}
+
+bool TReader::EndOfList() { return NextValue() == vaNull; }
+
+void TReader::CheckValue(TValueType v) {
+  if (ReadValue() != v) throw EReadError(kInvalidPropertyValue);
+}
+
+AnsiString TReader::ReadStr() {
+  uint8_t n;
+  Read(&n, 1);
+  AnsiString s(n, '\0');
+  if (n) Read(s.data(), n);
+  return s;
+}
+
+void TReader::ReadSignature() {
+  char sig[4];
+  Read(sig, 4);
+  if (std::memcmp(sig, kFormStreamSignature, 4) != 0) throw EReadError("Invalid stream format");
+}
+
+int64_t TReader::ReadInteger() {
+  switch (ReadValue()) {
+    case vaInt8: { int8_t v; Read(&v, 1); return v; }
+    case vaInt16: { int16_t v; Read(&v, 2); return v; }
+    case vaInt32: { int32_t v; Read(&v, 4); return v; }
+    case vaInt64: { int64_t v; Read(&v, 8); return v; }
+    default: throw EReadError(kInvalidPropertyValue);
+  }
+}
+
+bool TReader::ReadBoolean() {
+  TValueType v = ReadValue();
+  if (v == vaTrue) return true;
+  if (v == vaFalse) return false;
+  throw EReadError(kInvalidPropertyValue);
+}
+
+char TReader::ReadChar() {
+  AnsiString s = ReadString();
+  if (s.size() > 1) throw EReadError(kInvalidPropertyValue);
+  return s.empty() ? '\0' : s[0];
+}
+
+char16_t TReader::ReadWideChar() {
+  WideString s = ReadWideString();
+  if (s.size() > 1) throw EReadError(kInvalidPropertyValue);
+  return s.empty() ? u'\0' : s[0];
+}
+
+namespace {
+int32_t ReadLength(TReader& r, TStream* stream) {
+  int32_t n;
+  r.Read(&n, 4);
+  if (n < 0 || n > stream->Size() - stream->Position()) throw EReadError(kReadError);
+  return n;
+}
+}  // namespace
+
+WideString TReader::ReadWideString() {
+  TValueType v = ReadValue();
+  switch (v) {
+    case vaString: case vaIdent: { stream_->Seek(-1, soCurrent); return AnsiToWide(ReadString()); }
+    case vaLString: { stream_->Seek(-1, soCurrent); return AnsiToWide(ReadString()); }
+    case vaUTF8String: {
+      int32_t n = ReadLength(*this, stream_);
+      std::string s(size_t(n), '\0');
+      if (n) Read(s.data(), n);
+      return Utf8ToWide(s);
+    }
+    case vaWString: {
+      int32_t n = ReadLength(*this, stream_);
+      if (int64_t(n) * 2 > stream_->Size() - stream_->Position()) throw EReadError(kReadError);
+      std::string bytes(size_t(n) * 2, '\0');
+      if (n) Read(bytes.data(), int64_t(n) * 2);
+      WideString w(size_t(n), u'\0');
+      for (int32_t i = 0; i < n; ++i)
+        w[size_t(i)] = char16_t(uint8_t(bytes[size_t(i) * 2]) | (uint8_t(bytes[size_t(i) * 2 + 1]) << 8));
+      return w;
+    }
+    default: throw EReadError(kInvalidPropertyValue);
+  }
+}
+
+AnsiString TReader::ReadString() {
+  TValueType v = ReadValue();
+  switch (v) {
+    case vaString: return ReadStr();
+    case vaLString: {
+      int32_t n = ReadLength(*this, stream_);
+      AnsiString s(size_t(n), '\0');
+      if (n) Read(s.data(), n);
+      return s;
+    }
+    case vaWString: case vaUTF8String:
+      stream_->Seek(-1, soCurrent);
+      return WideToAnsi(ReadWideString());
+    default: throw EReadError(kInvalidPropertyValue);
+  }
+}
+
+double TReader::ReadFloat() {
+  TValueType v = NextValue();
+  if (v == vaDouble) {
+    ReadValue();
+    double d;
+    Read(&d, 8);
+    return d;
+  }
+  return double(ReadInteger());
+}
+
+AnsiString TReader::ReadIdent() {
+  switch (ReadValue()) {
+    case vaIdent: return ReadStr();
+    case vaFalse: return "False";
+    case vaTrue: return "True";
+    case vaNil: return "nil";
+    case vaNull: return AnsiString();
+    default: throw EReadError(kInvalidPropertyValue);
+  }
+}
+
+uint64_t TReader::ReadSet(const TEnumTypeInfo* type) {
+  CheckValue(vaSet);
+  uint64_t bits = 0;
+  for (;;) {
+    AnsiString name = ReadStr();
+    if (name.empty()) break;
+    int e = GetEnumValue(type, name);
+    if (e < 0 || e >= 64) throw EReadError(kInvalidPropertyValue);
+    bits |= uint64_t(1) << unsigned(e);
+  }
+  return bits;
+}
+
+void TReader::SkipValue() {
+  auto skip = [this](int64_t n) {
+    if (n < 0 || n > stream_->Size() - stream_->Position()) throw EReadError(kReadError);
+    stream_->Seek(n, soCurrent);
+  };
+  switch (ReadValue()) {
+    case vaNull: case vaFalse: case vaTrue: case vaNil: return;
+    case vaList:
+      while (!EndOfList()) SkipValue();
+      ReadListEnd();
+      return;
+    case vaInt8: skip(1); return;
+    case vaInt16: skip(2); return;
+    case vaInt32: case vaSingle: skip(4); return;
+    case vaInt64: case vaDouble: case vaCurrency: case vaDate: skip(8); return;
+    case vaExtended: skip(10); return;
+    case vaString: case vaIdent: ReadStr(); return;
+    case vaLString: case vaUTF8String: case vaBinary: skip(ReadLength(*this, stream_)); return;
+    case vaWString: skip(int64_t(ReadLength(*this, stream_)) * 2); return;
+    case vaSet:
+      while (!ReadStr().empty()) {}
+      return;
+    case vaCollection:
+      while (!EndOfList()) {
+        TValueType n = NextValue();
+        if (n == vaInt8 || n == vaInt16 || n == vaInt32) ReadInteger();
+        CheckValue(vaList);
+        while (!EndOfList()) {
+          ReadStr();
+          SkipValue();
+        }
+        ReadListEnd();
+      }
+      ReadListEnd();
+      return;
+  }
+}
+
+void TReader::ReadCollection(TCollection* collection) {
+  CheckValue(vaCollection);
+  collection->BeginUpdate();
+  try {
+    collection->Clear();
+    while (!EndOfList()) {
+      TValueType n = NextValue();
+      if (n == vaInt8 || n == vaInt16 || n == vaInt32) ReadInteger();
+      TCollectionItem* item = collection->Add();
+      ReadListBegin();
+      while (!EndOfList()) ReadProperty(item);
+      ReadListEnd();
+    }
+    ReadListEnd();
+  } catch (...) {
+    collection->EndUpdate();
+    throw;
+  }
+  collection->EndUpdate();
+}
+
+void TReader::DefineProperty(const AnsiString& name, TReaderProc readData, TWriterProc, bool) {
+  if (propFound_ || !readData || !rtl::SameText(std::string_view(name), std::string_view(propName_))) return;
+  propFound_ = true;
+  readData(*this);
+}
+
+void TReader::DefineBinaryProperty(const AnsiString& name, TStreamProc readData, TStreamProc, bool) {
+  if (propFound_ || !readData || !rtl::SameText(std::string_view(name), std::string_view(propName_))) return;
+  propFound_ = true;
+  CheckValue(vaBinary);
+  int32_t n = ReadLength(*this, stream_);
+  TMemoryStream data;
+  data.SetSize(n);
+  if (n) Read(data.Memory(), n);
+  data.SetPosition(0);
+  readData(data);
+}
+
+void TReader::PropertyError(const AnsiString& name) {
+  WideString message = tess::Fmt("Property %s does not exist", {name});
+  bool handled = false;
+  if (OnError) OnError(this, WideToAnsi(message), handled);
+  if (!handled) throw EReadError(message);
+  SkipValue();
+}
+
+void TReader::ReadProperty(TPersistent* instance) {
+  AnsiString full = ReadStr();
+  TPersistent* obj = instance;
+  size_t start = 0;
+  for (;;) {
+    size_t dot = full.find('.', start);
+    if (dot == AnsiString::npos) break;
+    AnsiString seg = full.substr(start, dot - start);
+    const TPropInfo* p = obj->ClassType()->FindProperty(seg);
+    TPersistent* next = nullptr;
+    if (p && p->Kind == tkClass) next = dynamic_cast<TPersistent*>(p->GetObj(obj));
+    if (!next) {
+      PropertyError(full);
+      return;
+    }
+    obj = next;
+    start = dot + 1;
+  }
+  AnsiString last = full.substr(start);
+  if (const TPropInfo* p = obj->ClassType()->FindProperty(last)) {
+    ReadPropValue(obj, p);
+    return;
+  }
+  propName_ = last;
+  propFound_ = false;
+  obj->DefineProperties(*this);
+  bool found = propFound_;
+  propFound_ = false;
+  propName_.clear();
+  if (!found) PropertyError(full);
+}
+
+void TReader::ReadPropValue(TPersistent* obj, const TPropInfo* p) {
+  auto writable = [&](bool ok) {
+    if (!ok) throw EReadError(tess::Fmt("Property %s is read-only", {AnsiString(p->Name)}));
+  };
+  switch (p->Kind) {
+    case tkInteger: case tkInt64: writable(bool(p->SetOrd)); p->SetOrd(obj, ReadInteger()); return;
+    case tkChar: writable(bool(p->SetOrd)); p->SetOrd(obj, uint8_t(ReadChar())); return;
+    case tkWChar: writable(bool(p->SetOrd)); p->SetOrd(obj, ReadWideChar()); return;
+    case tkEnumeration: {
+      writable(bool(p->SetOrd));
+      AnsiString ident = ReadIdent();
+      int v = GetEnumValue(p->EnumType, ident);
+      if (v < 0) throw EReadError(kInvalidPropertyValue);
+      p->SetOrd(obj, v);
+      return;
+    }
+    case tkSet: writable(bool(p->SetOrd)); p->SetOrd(obj, int64_t(ReadSet(p->EnumType))); return;
+    case tkFloat: writable(bool(p->SetFloat)); p->SetFloat(obj, ReadFloat()); return;
+    case tkLString: case tkString: writable(bool(p->SetStr)); p->SetStr(obj, ReadString()); return;
+    case tkWString: writable(bool(p->SetWStr)); p->SetWStr(obj, ReadWideString()); return;
+    case tkClass: {
+      TValueType v = NextValue();
+      if (v == vaNil) {
+        ReadValue();
+        writable(bool(p->SetObj));
+        p->SetObj(obj, nullptr);
+      } else if (v == vaIdent) {
+        writable(bool(p->SetObj));
+        // Resolved when the whole stream has been read.
+        fixups_.push_back({obj, p, ReadIdent()});
+      } else if (v == vaCollection) {
+        auto* coll = dynamic_cast<TCollection*>(p->GetObj(obj));
+        if (!coll) throw EReadError(kInvalidPropertyValue);
+        ReadCollection(coll);
+      } else {
+        throw EReadError(kInvalidPropertyValue);
+      }
+      return;
+    }
+    default: throw EReadError(kInvalidPropertyValue);
+  }
+}
+
+void TReader::FixupReferences() {
+  std::vector<Fixup> fixups;
+  fixups.swap(fixups_);
+  for (const Fixup& f : fixups) {
+    TComponent* target = nullptr;
+    const AnsiString& n = f.name;
+    if (rtl::SameText(std::string_view(n), "Owner")) {
+      target = root_;
+    } else if (size_t dot = n.find('.'); dot != AnsiString::npos) {
+      AnsiString head = n.substr(0, dot), tail = n.substr(dot + 1);
+      if (root_ && rtl::SameText(std::string_view(head), std::string_view(root_->Name())))
+        target = root_->FindComponent(tail);
+    } else if (root_) {
+      target = root_->FindComponent(n);
+      if (!target && rtl::SameText(std::string_view(n), std::string_view(root_->Name()))) target = root_;
+    }
+    if (target && target->InheritsFrom(f.prop->PropClass)) f.prop->SetObj(f.instance, target);
+  }
+}
+
+void TReader::ReadData(TComponent* instance) {
+  while (!EndOfList()) ReadProperty(instance);
+  ReadListEnd();
+  TComponent* savedOwner = owner_;
+  TComponent* savedParent = parent_;
+  TComponent* childOwner = instance->GetChildOwner();
+  owner_ = childOwner ? childOwner : root_;
+  parent_ = instance->GetChildParent();
+  try {
+    while (!EndOfList()) ReadComponent(nullptr);
+    ReadListEnd();
+  } catch (...) {
+    owner_ = savedOwner;
+    parent_ = savedParent;
+    throw;
+  }
+  owner_ = savedOwner;
+  parent_ = savedParent;
+}
+
+TComponent* TReader::ReadComponent(TComponent* component) {
+  AnsiString className = ReadStr();
+  AnsiString name = ReadStr();
+  bool created = false;
+  TComponent* c = component;
+  if (!c && owner_) {
+    c = owner_->FindComponent(name);
+    if (c && !c->ClassNameIs(className)) c = nullptr;
+  }
+  if (!c) {
+    TClass cls = GetClass(className);
+    if (OnFindComponentClass) OnFindComponentClass(this, className, cls);
+    if (!cls || !cls->InheritsFrom(TComponent::StaticClass())) {
+      WideString message = tess::Fmt("Class %s not found", {className});
+      bool handled = false;
+      if (OnError) OnError(this, WideToAnsi(message), handled);
+      if (!handled) throw EClassNotFound(message);
+      // Skip the whole component: its properties and its children.
+      while (!EndOfList()) {
+        ReadStr();
+        SkipValue();
+      }
+      ReadListEnd();
+      while (!EndOfList()) ReadComponent(nullptr);
+      ReadListEnd();
+      return nullptr;
+    }
+    c = static_cast<TComponent*>(cls->Create(owner_));
+    created = true;
+  }
+  try {
+    c->SetState(csReading, true);
+    c->SetState(csLoading, true);
+    if (created) c->SetName(name);
+    c->SetParentComponent(parent_);
+    loaded_.push_back(c);
+    c->ReadState(*this);
+  } catch (...) {
+    loaded_.erase(std::remove(loaded_.begin(), loaded_.end(), c), loaded_.end());
+    if (created) c->Free();
+    else {
+      c->SetState(csReading, false);
+      c->SetState(csLoading, false);
+    }
+    throw;
+  }
+  return c;
+}
+
+TComponent* TReader::ReadRootComponent(TComponent* root) {
+  ReadSignature();
+  AnsiString className = ReadStr();
+  AnsiString name = ReadStr();
+  bool created = false;
+  if (!root) {
+    TClass cls = FindClass(className);
+    root = static_cast<TComponent*>(cls->Create(nullptr));
+    created = true;
+  }
+  root_ = root;
+  lookupRoot_ = root;
+  loaded_.clear();
+  try {
+    if (root->Name().empty() && !name.empty()) root->SetName(name);
+    root->SetState(csLoading, true);
+    root->SetState(csReading, true);
+    loaded_.push_back(root);
+    root->ReadState(*this);
+    FixupReferences();
+  } catch (...) {
+    fixups_.clear();
+    for (TComponent* c : loaded_) {
+      c->SetState(csReading, false);
+      c->SetState(csLoading, false);
+    }
+    loaded_.clear();
+    if (created) root->Free();
+    throw;
+  }
+  std::vector<TComponent*> loaded;
+  loaded.swap(loaded_);
+  for (TComponent* c : loaded) c->SetState(csReading, false);
+  for (TComponent* c : loaded) c->Loaded();
+  return root;
+}
+
+// ================================================================ TStreamAdapter
+
+TStreamAdapter::TStreamAdapter(TStream* stream, TStreamOwnership ownership) : stream_(stream), ownership_(ownership) {}
+
+TStreamAdapter::~TStreamAdapter() {
+  if (ownership_ == soOwned) delete stream_;
+}
+
+HRESULT TStreamAdapter::Read(void* pv, ULONG cb, ULONG* pcbRead) {
+  if (!pv) return STG_E_INVALIDPOINTER;
+  try {
+    int64_t n = stream_->Read(pv, cb);
+    if (pcbRead) *pcbRead = ULONG(std::max<int64_t>(n, 0));
+    return S_OK;
+  } catch (...) {
+    return S_FALSE;
+  }
+}
+
+HRESULT TStreamAdapter::Write(const void* pv, ULONG cb, ULONG* pcbWritten) {
+  if (!pv) return STG_E_INVALIDPOINTER;
+  try {
+    int64_t n = stream_->Write(pv, cb);
+    if (pcbWritten) *pcbWritten = ULONG(std::max<int64_t>(n, 0));
+    return S_OK;
+  } catch (...) {
+    return STG_E_CANTSAVE;
+  }
+}
+
+HRESULT TStreamAdapter::Seek(int64_t move, DWORD origin, uint64_t* newPosition) {
+  if (origin > STREAM_SEEK_END) return STG_E_INVALIDFUNCTION;
+  try {
+    int64_t p = stream_->Seek(move, TSeekOrigin(origin));
+    if (p < 0) return STG_E_INVALIDFUNCTION;
+    if (newPosition) *newPosition = uint64_t(p);
+    return S_OK;
+  } catch (...) {
+    return STG_E_INVALIDPOINTER;
+  }
+}
+
+HRESULT TStreamAdapter::SetSize(uint64_t newSize) {
+  try {
+    stream_->SetSize(int64_t(newSize));
+    return stream_->Size() == int64_t(newSize) ? S_OK : E_FAIL;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+HRESULT TStreamAdapter::CopyTo(IStream* target, uint64_t cb, uint64_t* cbRead, uint64_t* cbWritten) {
+  uint64_t readTotal = 0, writtenTotal = 0;
+  std::vector<uint8_t> buf(32768);
+  HRESULT hr = S_OK;
+  while (cb > 0) {
+    ULONG want = ULONG(std::min<uint64_t>(cb, buf.size()));
+    int64_t got = stream_->Read(buf.data(), want);
+    if (got <= 0) break;
+    readTotal += uint64_t(got);
+    ULONG w = 0;
+    hr = target->Write(buf.data(), ULONG(got), &w);
+    writtenTotal += w;
+    if (FAILED(hr) || w != ULONG(got)) break;
+    cb -= uint64_t(got);
+  }
+  if (cbRead) *cbRead = readTotal;
+  if (cbWritten) *cbWritten = writtenTotal;
+  return hr;
+}
+
+HRESULT TStreamAdapter::Stat(STATSTG* statstg, DWORD) {
+  if (!statstg) return STG_E_INVALIDPOINTER;
+  try {
+    *statstg = STATSTG();
+    statstg->type = STGTY_STREAM;
+    statstg->cbSize = uint64_t(stream_->Size());
+    return S_OK;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
