@@ -240,6 +240,7 @@ class VideoRenderer : public FilterBase, public IVideoWindow, public IBasicVideo
   HRESULT GetFrameCount(LONGLONG* count) override;
   HRESULT GetDroppedCount(LONGLONG* count) override;
   HRESULT GetKeepAspect(BOOL* keep) override;
+  HRESULT SetFrameNotify(HWND target, UINT msg) override;
 
   // Called by the graph's video worker.
   void Present(const AVFrame* frame, REFERENCE_TIME start);
@@ -276,6 +277,9 @@ class VideoRenderer : public FilterBase, public IVideoWindow, public IBasicVideo
   REFERENCE_TIME avgTimePerFrame_ = 0;
   bool firstFrameShown_ = false;
   int lastWidth_ = 0, lastHeight_ = 0;
+  HWND notifyTarget_ = nullptr;
+  UINT notifyMsg_ = 0;
+  bool notifyPending_ = false;
   SwsContext* sws_ = nullptr;
 };
 
