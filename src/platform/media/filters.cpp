@@ -267,8 +267,12 @@ HRESULT FilterBase::QueryFilterInfo(FILTER_INFO* info) {
 }
 
 HRESULT FilterBase::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) {
+  // Found here, on the thread that adds the filter: the workers must never
+  // count references on the graph (their release could be its last).
+  Graph* object = GraphObject(graph);
   std::lock_guard<std::mutex> lock(filterMutex_);
   graph_ = graph;
+  graphObject_ = object;
   if (name) name_ = name;
   return S_OK;
 }
@@ -282,7 +286,7 @@ WideString FilterBase::Name() const {
 
 Graph* FilterBase::OwningGraph() const {
   std::lock_guard<std::mutex> lock(filterMutex_);
-  return GraphObject(graph_);
+  return graphObject_;
 }
 
 Pin* FilterBase::AddPin(PIN_DIRECTION dir, const WideString& name, const GUID& major) {

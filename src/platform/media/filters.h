@@ -104,6 +104,7 @@ class FilterBase : public com::Object, public IBaseFilter {
   mutable std::mutex filterMutex_;
   WideString name_;
   IFilterGraph* graph_ = nullptr;  // not counted: the graph owns its filters
+  Graph* graphObject_ = nullptr;   // the same graph when it is one of this layer
   std::vector<std::unique_ptr<Pin>> pins_;
   std::atomic<FILTER_STATE> state_{State_Stopped};
 };
