@@ -601,7 +601,10 @@ void Graph::DemuxLoop() {
     }
     if (r < 0) {
       av_packet_free(&pkt);
-      if (r != AVERROR_EOF && !(fmt->pb && avio_feof(fmt->pb))) StreamFailed(E_FAIL);
+      // The end of the data is no failure; a read error is (also one that
+      // left the input at its end, as a connection closed too early does).
+      const bool readError = fmt->pb && fmt->pb->error < 0 && fmt->pb->error != AVERROR_EOF;
+      if (readError || (r != AVERROR_EOF && !(fmt->pb && avio_feof(fmt->pb)))) StreamFailed(E_FAIL);
       if (wantVideo) videoQueue_.Push(nullptr, abort_);
       if (wantAudio) audioQueue_.Push(nullptr, abort_);
       return;
