@@ -151,6 +151,12 @@ Graph::Graph() = default;
 
 Graph::~Graph() {
   StopStreaming();
+  // The sound device's clock calls lead into this graph: they end here, even
+  // when someone else keeps the renderer.
+  if (audioRenderer_) {
+    audioRenderer_->CloseDevice();
+    audioRenderer_->onClock = nullptr;
+  }
   for (auto& f : filters_) {
     if (FilterBase* fb = FilterObject(f.get())) fb->DisconnectAll();
     f->JoinFilterGraph(nullptr, nullptr);
@@ -232,6 +238,7 @@ HRESULT Graph::RemoveFilter(IBaseFilter* filter) {
     if (fb == videoRenderer_) { videoRenderer_ = nullptr; videoRendererRef_ = nullptr; }
     if (fb == audioRenderer_) {
       audioRenderer_->CloseDevice();
+      audioRenderer_->onClock = nullptr;
       audioRenderer_ = nullptr;
       audioRendererRef_ = nullptr;
     }
