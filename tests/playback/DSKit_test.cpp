@@ -543,7 +543,7 @@ TEST(FilterGraphPlay, GraphEditRegistersWhileActive) {
 }
 
 TEST(FilterGraphPlay, LogFileIsWrittenAndBadNamesRaise) {
-  const std::string path = Files().dir + "/graph.log";
+  const std::string path = media_test::ScratchDir() + "/graph.log";
   TFilterGraph g;
   g.SetLogFile(W(path));
   EXPECT_FALSE(std::filesystem::exists(path)) << "made only while active";
@@ -555,7 +555,7 @@ TEST(FilterGraphPlay, LogFileIsWrittenAndBadNamesRaise) {
   EXPECT_NE(std::string::npos, text.find("RenderFile")) << text;
   TFilterGraph h;
   h.SetActive(true);
-  EXPECT_THROW(h.SetLogFile(W(Files().dir + "/no/such/folder/x.log")), rtl::EFCreateError);
+  EXPECT_THROW(h.SetLogFile(W(media_test::ScratchDir() + "/no/such/folder/x.log")), rtl::EFCreateError);
 }
 
 // A provider that puts a mixing renderer of its own into the graph.

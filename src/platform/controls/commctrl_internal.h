@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/controls/commctrl.h"
 #include "platform/gdi/gdi.h"
@@ -28,15 +29,21 @@ class StateTable {
     slot = std::make_unique<T>();
     return slot.get();
   }
+  // A window destroyed from inside one of its own notifications still has
+  // its procedure on the stack: the state is kept a while longer, so that
+  // procedure finds it intact on the way out.
   void Drop(HWND hwnd) {
     auto it = map_.find(hwnd);
     if (it == map_.end()) return;
-    std::unique_ptr<T> keep = std::move(it->second);  // destroyed after the erase
+    if (retired_.size() >= kRetiredKept) retired_.erase(retired_.begin());
+    retired_.push_back(std::move(it->second));
     map_.erase(it);
   }
 
  private:
+  static constexpr size_t kRetiredKept = 32;
   std::unordered_map<HWND, std::unique_ptr<T>> map_;
+  std::vector<std::unique_ptr<T>> retired_;
 };
 
 inline DWORD StyleOf(HWND hwnd) { return DWORD(GetWindowLongPtrW(hwnd, GWL_STYLE)); }

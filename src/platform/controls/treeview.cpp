@@ -303,6 +303,7 @@ bool Select(HWND hwnd, TreeView* tv, TreeNode* n, UINT cause) {
   }
   TreeNode* old = tv->caret;
   if (NotifyTree(hwnd, tv, TVN_SELCHANGINGW, TVN_SELCHANGINGA, cause, old, n)) return false;
+  if (n && !tv->model.Contains(n)) return false;  // the parent deleted it meanwhile
   if (old && tv->model.Contains(old)) old->state &= ~TVIS_SELECTED;
   tv->caret = n;
   if (n) n->state |= TVIS_SELECTED;
@@ -324,6 +325,7 @@ bool Expand(HWND hwnd, TreeView* tv, TreeNode* n, WPARAM how, bool notify, UINT 
   UINT action = want ? UINT(TVE_EXPAND) : UINT(TVE_COLLAPSE);
   if (tell && want && !n->HasChildren() && !ShowsButton(hwnd, tv, n)) return false;
   if (tell && NotifyTree(hwnd, tv, TVN_ITEMEXPANDINGW, TVN_ITEMEXPANDINGA, action, nullptr, n)) return false;
+  if (!tv->model.Contains(n)) return false;  // deleted by the parent meanwhile
   if (want && !n->HasChildren()) {
     // Nothing to show even after the parent had its say.
     if (n->childrenCallback || n->childrenFlag > 0) n->expandedOnce = true;

@@ -462,6 +462,10 @@ struct IVideoFrameAccess : IUnknown {
   virtual HRESULT GetDroppedCount(LONGLONG* count) = 0;
   // True when the picture is letterboxed into the destination (aspect kept).
   virtual HRESULT GetKeepAspect(BOOL* keep) = 0;
+  // Asks for msg (wParam 0, lParam the frame count) to be posted to target
+  // when a new picture is there. One notice waits for the picture to be
+  // taken with GetLatestFrame before the next is posted. Null target: none.
+  virtual HRESULT SetFrameNotify(HWND target, UINT msg) = 0;
 };
 
 TESS_INTERFACE_ID(IPin, IID_IPin);
@@ -513,6 +517,15 @@ void UnregisterMessageTarget(HWND target);
 // Delivers the queued posts (of live targets) on the calling thread. Waits up
 // to msTimeout for the first one when the queue is empty. Returns the number delivered.
 int PumpOwnerMessages(DWORD msTimeout);
+
+// Where a picture of the given size is shown in dest: all of dest, or with
+// keepAspect the largest centred rectangle of the picture's shape.
+RECT VideoDestination(int frameWidth, int frameHeight, const RECT& dest, bool keepAspect);
+// Paints the picture scaled into dest of the target, clipped to the target;
+// with keepAspect the bars beside or above it are filled with border
+// (0x00RRGGBB).
+void PaintVideoFrame(const gdi::Surface& frame, gdi::Surface& target, const RECT& dest, bool keepAspect,
+                     uint32_t border = 0);
 
 // Registers the graph, the renderers and the decoders with the class registry
 // (done once; CoCreateInstance of these classes calls it itself).

@@ -267,8 +267,12 @@ HRESULT FilterBase::QueryFilterInfo(FILTER_INFO* info) {
 }
 
 HRESULT FilterBase::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) {
+  // Found here, on the thread that adds the filter: the workers must never
+  // count references on the graph (their release could be its last).
+  Graph* object = GraphObject(graph);
   std::lock_guard<std::mutex> lock(filterMutex_);
   graph_ = graph;
+  graphObject_ = object;
   if (name) name_ = name;
   return S_OK;
 }
@@ -282,7 +286,7 @@ WideString FilterBase::Name() const {
 
 Graph* FilterBase::OwningGraph() const {
   std::lock_guard<std::mutex> lock(filterMutex_);
-  return GraphObject(graph_);
+  return graphObject_;
 }
 
 Pin* FilterBase::AddPin(PIN_DIRECTION dir, const WideString& name, const GUID& major) {
@@ -733,9 +737,18 @@ HRESULT VideoRenderer::GetVideoSize(LONG* w, LONG* h) {
   return FAILED(hr) ? hr : get_VideoHeight(h);
 }
 
+HRESULT VideoRenderer::SetFrameNotify(HWND target, UINT msg) {
+  std::lock_guard<std::mutex> lock(videoMutex_);
+  notifyTarget_ = target;
+  notifyMsg_ = msg;
+  notifyPending_ = false;
+  return S_OK;
+}
+
 HRESULT VideoRenderer::GetLatestFrame(gdi::Surface* frame) {
   if (!frame) return E_POINTER;
   std::lock_guard<std::mutex> lock(videoMutex_);
+  notifyPending_ = false;
   if (!hasFrame_) {
     *frame = gdi::Surface();
     return S_FALSE;
@@ -763,6 +776,8 @@ void VideoRenderer::Present(const AVFrame* frame, REFERENCE_TIME start) {
   const int w = frame->width, h = frame->height;
   if (w <= 0 || h <= 0) return;
   bool sizeChanged = false, first = false;
+  HWND notify = nullptr;
+  UINT notifyMsg = 0;
   gdi::Surface copy;
   {
     std::lock_guard<std::mutex> lock(videoMutex_);
@@ -780,8 +795,14 @@ void VideoRenderer::Present(const AVFrame* frame, REFERENCE_TIME start) {
     first = !firstFrameShown_;
     firstFrameShown_ = true;
     copy = latest_;
+    if (notifyTarget_ && !notifyPending_) {
+      notifyPending_ = true;
+      notify = notifyTarget_;
+      notifyMsg = notifyMsg_;
+    }
   }
   ++frames_;
+  if (notify) PostToOwner(notify, notifyMsg, 0, LPARAM(frames_.load()));
   Graph* g = OwningGraph();
   if (g && sizeChanged) g->Notify(EC_VIDEO_SIZE_CHANGED, LONG_PTR(MAKELONG(WORD(w), WORD(h))), 0);
   if (first) OnFirstFrame();

@@ -104,6 +104,7 @@ class FilterBase : public com::Object, public IBaseFilter {
   mutable std::mutex filterMutex_;
   WideString name_;
   IFilterGraph* graph_ = nullptr;  // not counted: the graph owns its filters
+  Graph* graphObject_ = nullptr;   // the same graph when it is one of this layer
   std::vector<std::unique_ptr<Pin>> pins_;
   std::atomic<FILTER_STATE> state_{State_Stopped};
 };
@@ -240,6 +241,7 @@ class VideoRenderer : public FilterBase, public IVideoWindow, public IBasicVideo
   HRESULT GetFrameCount(LONGLONG* count) override;
   HRESULT GetDroppedCount(LONGLONG* count) override;
   HRESULT GetKeepAspect(BOOL* keep) override;
+  HRESULT SetFrameNotify(HWND target, UINT msg) override;
 
   // Called by the graph's video worker.
   void Present(const AVFrame* frame, REFERENCE_TIME start);
@@ -276,6 +278,9 @@ class VideoRenderer : public FilterBase, public IVideoWindow, public IBasicVideo
   REFERENCE_TIME avgTimePerFrame_ = 0;
   bool firstFrameShown_ = false;
   int lastWidth_ = 0, lastHeight_ = 0;
+  HWND notifyTarget_ = nullptr;
+  UINT notifyMsg_ = 0;
+  bool notifyPending_ = false;
   SwsContext* sws_ = nullptr;
 };
 

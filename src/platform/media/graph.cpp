@@ -151,6 +151,12 @@ Graph::Graph() = default;
 
 Graph::~Graph() {
   StopStreaming();
+  // The sound device's clock calls lead into this graph: they end here, even
+  // when someone else keeps the renderer.
+  if (audioRenderer_) {
+    audioRenderer_->CloseDevice();
+    audioRenderer_->onClock = nullptr;
+  }
   for (auto& f : filters_) {
     if (FilterBase* fb = FilterObject(f.get())) fb->DisconnectAll();
     f->JoinFilterGraph(nullptr, nullptr);
@@ -232,6 +238,7 @@ HRESULT Graph::RemoveFilter(IBaseFilter* filter) {
     if (fb == videoRenderer_) { videoRenderer_ = nullptr; videoRendererRef_ = nullptr; }
     if (fb == audioRenderer_) {
       audioRenderer_->CloseDevice();
+      audioRenderer_->onClock = nullptr;
       audioRenderer_ = nullptr;
       audioRendererRef_ = nullptr;
     }
@@ -601,7 +608,10 @@ void Graph::DemuxLoop() {
     }
     if (r < 0) {
       av_packet_free(&pkt);
-      if (r != AVERROR_EOF && !(fmt->pb && avio_feof(fmt->pb))) StreamFailed(E_FAIL);
+      // The end of the data is no failure; a read error is (also one that
+      // left the input at its end, as a connection closed too early does).
+      const bool readError = fmt->pb && fmt->pb->error < 0 && fmt->pb->error != AVERROR_EOF;
+      if (readError || (r != AVERROR_EOF && !(fmt->pb && avio_feof(fmt->pb)))) StreamFailed(E_FAIL);
       if (wantVideo) videoQueue_.Push(nullptr, abort_);
       if (wantAudio) audioQueue_.Push(nullptr, abort_);
       return;

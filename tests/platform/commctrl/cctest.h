@@ -76,6 +76,7 @@ class ControlTest : public wintest::WinTest {
     };
   }
   void TearDown() override {
+    onNotify = nullptr;  // a test's handler may refer to its locals; windows still notify as they go
     if (ctlColor) DeleteObject(ctlColor);
     wintest::WinTest::TearDown();
   }

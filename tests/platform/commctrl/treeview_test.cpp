@@ -412,3 +412,44 @@ TEST_F(TreeTest, LabelEditingAcceptsAndCancels) {
   EXPECT_EQ(edited[0], u"安思");
   EXPECT_EQ(Text(tv, a), u"安思");
 }
+
+TEST_F(TreeTest, TheParentMayChangeTheTreeWhileItIsTold) {
+  HWND tv = Tree();
+  // Children added only when a branch first opens.
+  TVINSERTSTRUCTW ins;
+  ins.hParent = TVI_ROOT;
+  ins.hInsertAfter = TVI_LAST;
+  ins.item.mask = TVIF_TEXT | TVIF_CHILDREN;
+  ins.item.pszText = const_cast<LPWSTR>(u"lazy");
+  ins.item.cChildren = 1;
+  HTREEITEM lazy = HTREEITEM(SendMessageW(tv, TVM_INSERTITEMW, 0, LPARAM(&ins)));
+  HTREEITEM victim = Add(tv, TVI_ROOT, u"victim");
+  int loads = 0;
+  auto answer = onNotify;
+  onNotify = [&](NMHDR* h, LRESULT* r) {
+    if (h->code == TVN_ITEMEXPANDINGW) {
+      auto* nm = reinterpret_cast<NMTREEVIEWW*>(h);
+      if (nm->action == TVE_EXPAND && !Next(tv, TVGN_CHILD, nm->itemNew.hItem)) {
+        ++loads;
+        Add(tv, nm->itemNew.hItem, u"loaded 1");
+        Add(tv, nm->itemNew.hItem, u"loaded 2");
+      }
+      return true;
+    }
+    if (h->code == TVN_SELCHANGINGW && reinterpret_cast<NMTREEVIEWW*>(h)->itemNew.hItem == victim) {
+      SendMessageW(tv, TVM_DELETEITEM, 0, LPARAM(victim));
+      return true;
+    }
+    return answer(h, r);
+  };
+  RECT r = ItemRect(tv, lazy);
+  Click(tv, r.left - 9, (r.top + r.bottom) / 2);  // the button of an item that has no children yet
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(Children(tv, lazy), u"loaded 1|loaded 2");
+  EXPECT_TRUE(SendMessageW(tv, TVM_GETITEMSTATE, WPARAM(lazy), TVIS_EXPANDED));
+  // Selecting an item the parent deletes on the way fails safely.
+  EXPECT_FALSE(SendMessageW(tv, TVM_SELECTITEM, TVGN_CARET, LPARAM(victim)));
+  EXPECT_EQ(Next(tv, TVGN_CARET), nullptr);
+  EXPECT_EQ(SendMessageW(tv, TVM_GETCOUNT, 0, 0), 3);
+  onNotify = answer;  // the handler above refers to this test's locals
+}

@@ -65,7 +65,14 @@ TEST(SoundDevice, TheSoundClockLeadsAndPlaysToTheEnd) {
   ASSERT_EQ(S_OK, control->Run());
   ASSERT_EQ(S_OK, seeking->SetRate(1.0));
   ASSERT_EQ(S_OK, events->WaitForCompletion(15000, &code));
-  ASSERT_EQ(S_OK, control->Stop());
+  // A renderer that outlives its graph has no device left calling into it.
+  ASSERT_EQ(S_OK, control->Run());
+  com::Ptr<IBaseFilter> keep(static_cast<IBaseFilter*>(sound));
+  control = nullptr;
+  seeking = nullptr;
+  events = nullptr;
+  g = nullptr;
+  EXPECT_FALSE(sound->DeviceOpen());
 }
 
 }  // namespace

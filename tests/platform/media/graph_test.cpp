@@ -429,6 +429,19 @@ TEST_F(Playback, ReleasingOrRemovingWhileRunningJoinsTheWorkers) {
   SUCCEED();
 }
 
+TEST(GraphLifetime, LastReleaseWhilePicturesArrive) {
+  // The last reference may go while the workers are presenting pictures; the
+  // workers themselves never hold one, so the release always ends them.
+  for (int i = 0; i < 10; ++i) {
+    auto g = NewGraph();
+    ASSERT_EQ(S_OK, g->RenderFile(W(Files().videoOnly).c_str(), nullptr));
+    auto vr = FilterByClass(g.get(), CLSID_VideoRenderer);
+    ASSERT_EQ(S_OK, g.As<IMediaControl>()->Run());
+    ASSERT_TRUE(WaitFrames(vr.get(), 2));
+    g = nullptr;
+  }
+}
+
 // ---------------------------------------------------------------- mixing renderer
 
 TEST(MixingRenderer, ModesStreamsAndFirstFrameNotice) {

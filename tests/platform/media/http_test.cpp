@@ -4,6 +4,8 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <fstream>
+#include <memory>
 #include <thread>
 
 #include "platform/gdi/surface.h"
@@ -16,6 +18,17 @@ class LoopbackServer {
  public:
   explicit LoopbackServer(const std::string& dir) {
     server_.set_mount_point("/media", dir);
+    // The whole file announced, but the connection closes after 60 % of it.
+    server_.Get("/broken.mp4", [dir](const httplib::Request&, httplib::Response& res) {
+      std::ifstream in(dir + "/av.mp4", std::ios::binary);
+      auto data = std::make_shared<std::string>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const size_t cut = data->size() * 6 / 10;
+      res.set_content_provider(data->size(), "video/mp4", [data, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+        if (offset >= cut) return false;
+        sink.write(data->data() + offset, std::min(length, cut - offset));
+        return true;
+      });
+    });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // Connections wait in the listen backlog until the loop runs; a short
@@ -79,6 +92,33 @@ TEST(HttpSource, AddressesRenderAndPlay) {
     EXPECT_LT((px >> 16) & 0xFF, 60u) << std::hex << px;
     g.As<IMediaControl>()->Stop();
   }
+}
+
+TEST(HttpSource, ConnectionLostWhilePlayingAbortsWithAnError) {
+  LoopbackServer server(media_test::Files().dir);
+  com::Ptr<IGraphBuilder> g;
+  ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, g.PutVoid()));
+  ASSERT_EQ(S_OK, g->RenderFile(media_test::W(server.Url("/broken.mp4")).c_str(), nullptr));
+  ASSERT_EQ(S_OK, g.As<IMediaSeeking>()->SetRate(4.0));
+  ASSERT_EQ(S_OK, g.As<IMediaControl>()->Run());
+  auto events = g.As<IMediaEvent>();
+  LONG code = 0;
+  ASSERT_EQ(S_OK, events->WaitForCompletion(15000, &code));
+  EXPECT_EQ(EC_ERRORABORT, code);
+  // The queue holds the error and no completion.
+  bool abort = false, complete = false;
+  LONG c;
+  LONG_PTR p1, p2;
+  while (events->GetEvent(&c, &p1, &p2, 0) == S_OK) {
+    if (c == EC_ERRORABORT) {
+      abort = true;
+      EXPECT_TRUE(FAILED(HRESULT(p1)));
+    }
+    complete = complete || c == EC_COMPLETE;
+  }
+  EXPECT_TRUE(abort);
+  EXPECT_FALSE(complete);
+  EXPECT_EQ(S_OK, g.As<IMediaControl>()->Stop());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Media files made with the ffmpeg command-line tool for the tests, once per
-// test program, in a temporary folder.
+// Media files made with the ffmpeg command-line tool for the tests. They are
+// made once into a folder beside the test programs and shared by every test
+// process (read only); a process that needs to write uses ScratchDir().
 #pragma once
 
 #include <string>
@@ -27,5 +28,8 @@ struct MediaFiles {
 const MediaFiles& Files();
 
 WideString W(const std::string& utf8);
+
+// A folder of this process's own, removed when the process ends.
+const std::string& ScratchDir();
 
 }  // namespace media_test
