@@ -68,6 +68,7 @@ TEST(SoundDevice, TheSoundClockLeadsAndPlaysToTheEnd) {
   // A renderer that outlives its graph has no device left calling into it.
   ASSERT_EQ(S_OK, control->Run());
   com::Ptr<IBaseFilter> keep(static_cast<IBaseFilter*>(sound));
+  ASSERT_TRUE(sound->DeviceOpen());
   control = nullptr;
   seeking = nullptr;
   events = nullptr;

@@ -122,7 +122,9 @@ std::string EngineEnvironment::TempFolder() {
 
 void EngineEnvironment::SetUp() {
   web::EngineOptions o;
-  o.dataFolder = TempFolder();
+  // One folder for the engines of every test program: each start takes a
+  // fresh profile there and clears those that programs killed midway left.
+  o.dataFolder = (std::filesystem::temp_directory_path() / "tess-web-engines").string();
   web::Engine::Instance().Configure(o);
   web::Engine::Instance().EnsureStarted();
 }

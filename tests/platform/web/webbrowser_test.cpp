@@ -432,27 +432,31 @@ TEST_F(BrowserTest, CookiesAreSharedBetweenControls) {
 TEST_F(BrowserTest, StartRemovesProfilesOfEnginesThatAreGone) {
   namespace fs = std::filesystem;
   auto& engine = web::Engine::Instance();
+  engine.EnsureStarted();
+  fs::path base = fs::path(engine.ProfileFolder()).parent_path();
   engine.Shutdown();
   pid_t child = fork();
   if (child == 0) _exit(0);
   waitpid(child, nullptr, 0);  // a process id that no longer runs
-  fs::path base = webtest::EngineEnvironment::TempFolder();
   const struct {
     const char* folder;
     std::string lock;  // "" : no lock at all
     bool kept;
   } cases[] = {
-      {"profile-dead", "host-" + std::to_string(child), false},
-      {"profile-live", "host-" + std::to_string(getpid()), true},
-      {"profile-nolock", "", true},
-      {"other-dead", "host-" + std::to_string(child), true},
+      {"profile-test-dead", "host-" + std::to_string(child), false},
+      {"profile-test-live", "host-" + std::to_string(getpid()), true},
+      {"profile-test-nolock", "", true},
+      {"other-test-dead", "host-" + std::to_string(child), true},
   };
   for (const auto& c : cases) {
     fs::create_directories(base / c.folder);
     if (!c.lock.empty()) fs::create_symlink(c.lock, base / c.folder / "SingletonLock");
   }
   engine.EnsureStarted();
-  for (const auto& c : cases) EXPECT_EQ(fs::exists(base / c.folder), c.kept) << c.folder;
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs::exists(base / c.folder), c.kept) << c.folder;
+    fs::remove_all(base / c.folder);
+  }
   EXPECT_TRUE(fs::exists(engine.ProfileFolder()));
 }
 
