@@ -1194,6 +1194,28 @@ void TPicture::SaveToFile(const WideString& fileName) {
   if (graphic_) graphic_->SaveToFile(fileName);
 }
 
+// ================================================================ Frame3D
+
+void Frame3D(TCanvas* canvas, RECT& rect, TColor topColor, TColor bottomColor, int width) {
+  HDC dc = canvas->Handle();
+  HBRUSH top = CreateSolidBrush(ColorToRGB(topColor));
+  HBRUSH bottom = CreateSolidBrush(ColorToRGB(bottomColor));
+  for (int i = 0; i < width && rect.right - rect.left > 0 && rect.bottom - rect.top > 0; ++i) {
+    LONG l = rect.left, t = rect.top, r = rect.right - 1, b = rect.bottom - 1;
+    RECT edge{l, t, r, t + 1};  // top, without the top-right corner
+    ::FillRect(dc, &edge, top);
+    edge = RECT{l, t, l + 1, b + 1};  // left, with the bottom-left corner
+    ::FillRect(dc, &edge, top);
+    edge = RECT{l + 1, b, r + 1, b + 1};  // bottom
+    ::FillRect(dc, &edge, bottom);
+    edge = RECT{r, t, r + 1, b};  // right, with the top-right corner
+    ::FillRect(dc, &edge, bottom);
+    InflateRect(&rect, -1, -1);
+  }
+  DeleteObject(top);
+  DeleteObject(bottom);
+}
+
 // ================================================================ image lists
 
 TCustomImageList::TCustomImageList(TComponent* owner) : TComponent(owner) {}

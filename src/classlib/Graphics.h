@@ -476,6 +476,12 @@ class TPicture : public TPersistent {
   TGraphic* graphic_ = nullptr;
 };
 
+// A raised or sunken frame: width one-pixel rings inside rect, each with
+// its top and left sides (and the bottom-left corner) in topColor and its
+// bottom and right sides (and the top-right corner) in bottomColor. rect
+// comes back shrunk by width on every side.
+void Frame3D(TCanvas* canvas, RECT& rect, TColor topColor, TColor bottomColor, int width);
+
 // ---------------------------------------------------------------- image lists
 
 // Equal-sized images kept side by side in one bitmap with a mask.

@@ -418,3 +418,22 @@ TEST(Icons, IcoFilesRoundTrip) {
   TStringStream junk(std::string("\0\0\1\0\1\0", 6) + std::string(16, '\0'));
   EXPECT_THROW(back.LoadFromStream(&junk), EInvalidGraphic);
 }
+
+TEST(Canvas, Frame3DRingsAndShrinks) {
+  TBitmap b;
+  b.SetPixelFormat(pf24bit);
+  b.SetSize(10, 8);
+  b.Canvas()->Brush()->SetColor(clGreen);
+  b.Canvas()->FillRect(RECT{0, 0, 10, 8});
+  RECT r{1, 1, 9, 7};
+  Frame3D(b.Canvas(), r, clWhite, clGray, 2);
+  EXPECT_EQ(r, (RECT{3, 3, 7, 5}));
+  struct Case { int x, y; TColor c; };
+  const Case cases[] = {
+      {1, 1, clWhite}, {5, 1, clWhite}, {1, 4, clWhite}, {1, 6, clWhite},  // top, left, bottom-left corner
+      {8, 1, clGray},  {8, 4, clGray},  {5, 6, clGray},  {8, 6, clGray},   // top-right corner, right, bottom
+      {2, 2, clWhite}, {7, 5, clGray},  {7, 2, clGray},  {2, 5, clWhite},  // the second ring
+      {0, 0, clGreen}, {9, 7, clGreen}, {4, 3, clGreen},                   // outside and inside untouched
+  };
+  for (const auto& c : cases) EXPECT_EQ(b.Canvas()->Pixel(c.x, c.y), c.c) << c.x << "," << c.y;
+}
