@@ -146,9 +146,12 @@ void EngineImpl::EnsureStarted() {
     waitpid(pid_, nullptr, 0);
     pid_ = 0;
   }
-  if (writeFd_ >= 0) {
-    close(writeFd_);
-    writeFd_ = -1;
+  {
+    std::lock_guard<std::mutex> w(writeMutex_);
+    if (writeFd_ >= 0) {
+      close(writeFd_);
+      writeFd_ = -1;
+    }
   }
   if (!profile_.empty()) {
     std::error_code ec;
@@ -222,7 +225,10 @@ void EngineImpl::StartLocked() {
   close(toEngine[0]);
   close(fromEngine[1]);
   pid_ = pid;
-  writeFd_ = toEngine[1];
+  {
+    std::lock_guard<std::mutex> w(writeMutex_);
+    writeFd_ = toEngine[1];
+  }
   readerEnded_ = false;
   uint64_t gen = ++generation_;
   running_ = true;
@@ -360,13 +366,11 @@ void EngineImpl::OnReaderEnd(uint64_t generation) {
 void EngineImpl::Write(const Json& message) {
   std::string text = message.dump(-1, ' ', false, Json::error_handler_t::replace);
   text.push_back('\0');
+  // The descriptor belongs to writeMutex_ alone (taken after mutex_ where
+  // both are needed), so a writer never waits for mutex_.
   std::lock_guard<std::mutex> lock(writeMutex_);
-  int fd;
-  {
-    std::lock_guard<std::mutex> l2(mutex_);
-    fd = writeFd_;
-  }
-  if (fd < 0 || !WriteAll(fd, text.data(), text.size())) throw EBrowserError("the browser engine is not running");
+  if (writeFd_ < 0 || !WriteAll(writeFd_, text.data(), text.size()))
+    throw EBrowserError("the browser engine is not running");
 }
 
 Json EngineImpl::Call(const std::string& method, const Json& params, const std::string& sessionId,
@@ -521,9 +525,12 @@ void EngineImpl::StopProcess(bool polite) {
   kill(-pid, SIGKILL);
   if (!exited) waitpid(pid, nullptr, 0);
   pid_ = 0;
-  if (writeFd_ >= 0) {
-    close(writeFd_);
-    writeFd_ = -1;
+  {
+    std::lock_guard<std::mutex> w(writeMutex_);
+    if (writeFd_ >= 0) {
+      close(writeFd_);
+      writeFd_ = -1;
+    }
   }
   running_ = false;
 }
