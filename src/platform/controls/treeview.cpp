@@ -11,6 +11,7 @@
 
 #include "platform/controls/commctrl_internal.h"
 #include "platform/controls/treemodel.h"
+#include "platform/rtl/datetime.h"
 #ifdef TESS_COMMCTRL_WITH_CONTROLS
 #include "platform/controls/controls.h"
 #endif
@@ -46,6 +47,8 @@ struct TreeView {
   HWND tooltip = nullptr;
   TreeNode* tipItem = nullptr;
   bool redraw = true;
+  std::u16string search;  // typed prefix of the incremental search
+  DWORD searchTime = 0;
 };
 
 StateTable<TreeView>& States() {
@@ -1008,6 +1011,29 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KEYDOWN:
       OnKey(hwnd, tv, wParam);
+      return 0;
+    case WM_CHAR:
+      if (wParam >= 0x20 && !tv->edit) {
+        // Typing selects the next visible item whose label starts with what
+        // was typed; a pause of a second starts a new prefix.
+        DWORD now = rtl::GetTickCount();
+        if (now - tv->searchTime > 1000) tv->search.clear();
+        tv->searchTime = now;
+        tv->search.push_back(char16_t(wParam));
+        std::vector<TreeNode*> rows = tv->model.VisibleRows();
+        if (rows.empty()) return 0;
+        int start = tv->caret ? RowOf(tv, tv->caret) : -1;
+        if (tv->search.size() == 1) ++start;  // a new prefix moves on from the caret
+        start = std::max(start, 0);
+        for (size_t k = 0; k < rows.size(); ++k) {
+          TreeNode* n = rows[(size_t(start) + k) % rows.size()];
+          std::u16string t = TextOf(hwnd, tv, n);
+          if (t.size() >= tv->search.size() && CompareText(t.substr(0, tv->search.size()), tv->search) == 0) {
+            Select(hwnd, tv, n, TVC_BYKEYBOARD);
+            break;
+          }
+        }
+      }
       return 0;
     case WM_VSCROLL:
     case WM_HSCROLL: {

@@ -145,6 +145,22 @@ TEST_F(TabTest, PlacementByStyleAndTheDisplayArea) {
   }
 }
 
+TEST_F(TabTest, SeveralRowsWhenTheStyleAsks) {
+  HWND tc = Tabs(TCS_MULTILINE, {u"Alpha tab", u"Beta tab", u"Gamma tab", u"Delta tab", u"Epsilon tab"}, 200, 150);
+  int rows = int(SendMessageW(tc, TCM_GETROWCOUNT, 0, 0));
+  EXPECT_GT(rows, 1);
+  RECT display{0, 0, 200, 150};
+  SendMessageW(tc, TCM_ADJUSTRECT, FALSE, LPARAM(&display));
+  int lowest = 0;
+  for (int i = 0; i < 5; ++i) {
+    RECT r = Item(tc, i);
+    EXPECT_LE(r.right, 200) << "every tab fits across";
+    lowest = std::max(lowest, int(r.bottom));
+  }
+  EXPECT_GE(display.top, lowest) << "the display area starts below the last row";
+  EXPECT_EQ(FindWindowExW(tc, nullptr, UPDOWN_CLASSW, nullptr), nullptr) << "rows need no scroller";
+}
+
 TEST_F(TabTest, ASingleLineThatOverflowsScrollsWithAnUpDown) {
   HWND tc = Tabs(0, {u"Alpha tab", u"Beta tab", u"Gamma tab", u"Delta tab", u"Epsilon tab", u"Zeta tab"}, 200, 100);
   HWND ud = FindWindowExW(tc, nullptr, UPDOWN_CLASSW, nullptr);

@@ -453,3 +453,27 @@ TEST_F(TreeTest, TheParentMayChangeTheTreeWhileItIsTold) {
   EXPECT_EQ(SendMessageW(tv, TVM_GETCOUNT, 0, 0), 3);
   onNotify = answer;  // the handler above refers to this test's locals
 }
+
+TEST_F(TreeTest, TypingSelectsByLabelPrefix) {
+  HWND tv = Tree();
+  HTREEITEM items[4];
+  const char16_t* names[] = {u"Apple", u"banana", u"Berry", u"词汇"};
+  for (int i = 0; i < 4; ++i) items[i] = Add(tv, TVI_ROOT, names[i]);
+  SetFocus(tv);
+  struct Case {
+    std::u16string typed;
+    int pauseMs;
+    int want;
+  } cases[] = {
+      {u"b", 0, 1},      // first match after the (empty) caret
+      {u"b", 1500, 2},   // the same letter again moves on to the next match
+      {u"a", 1500, 0},   // wraps around
+      {u"be", 1500, 2},  // a longer prefix narrows the match, case aside
+      {u"词", 1500, 3},
+  };
+  for (const Case& c : cases) {
+    clock.Advance(c.pauseMs);
+    for (char16_t ch : c.typed) SendMessageW(tv, WM_CHAR, ch, 0);
+    EXPECT_EQ(Next(tv, TVGN_CARET), items[c.want]) << rtl::WideToUtf8(c.typed);
+  }
+}
