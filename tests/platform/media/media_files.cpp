@@ -1,3 +1,4 @@
+#include "platform/rtl/files.h"
 #include "platform/media/media_files.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +94,8 @@ const MediaFiles& Files() {
     // Made once for all test processes: into a private folder first, which
     // then takes the shared name in one step (a process that loses the race
     // uses the winner's files).
-    const fs::path shared = fs::absolute("media_fixtures_v1");
+    // Beside the test programs, wherever they are started from.
+    const fs::path shared = fs::path(rtl::WideToUtf8(rtl::ExeDir())) / "media_fixtures_v1";
     MediaFiles f;
     if (fs::exists(shared / "complete")) {
       ok = SetNames(shared.string(), f);
