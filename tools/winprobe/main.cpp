@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/imagefile.h"
 #include "platform/win/screen.h"
 #include "platform/win/winapi.h"
 
@@ -77,7 +78,14 @@ bool Saw(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  gQuiet = argc > 1 && std::string(argv[1]) == "-q";
+  // winprobe [-q] [--png file]: -q prints only the steps; --png writes the
+  // screen as it looks once the windows have painted.
+  std::string png;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "-q") gQuiet = true;
+    if (a == "--png" && i + 1 < argc) png = argv[++i];
+  }
   win::SetFailFastWhenIdle(true);
   WNDCLASSW wc;
   wc.style = CS_DBLCLKS;
@@ -87,7 +95,7 @@ int main(int argc, char** argv) {
   if (!RegisterClassW(&wc)) return 2;
 
   Step("create frame");
-  HWND top = CreateWindowExW(0, u"Probe", u"Probe", WS_OVERLAPPEDWINDOW, 100, 100, 400, 300, nullptr, nullptr,
+  HWND top = CreateWindowExW(0, u"Probe", u"Probe \u4E2D\u6587", WS_OVERLAPPEDWINDOW, 100, 100, 400, 300, nullptr, nullptr,
                              nullptr, nullptr);
   gNames[top] = "frame";
   Step("create children");
@@ -125,6 +133,16 @@ int main(int argc, char** argv) {
   win::InjectKey('H', false);
   win::InjectText(u"\u4E2D");
   Pump();
+
+  if (!png.empty()) {
+    HWND other = CreateWindowExW(WS_EX_CLIENTEDGE, u"Probe", u"Other", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE,
+                                 560, 200, 300, 220, nullptr, nullptr, nullptr, nullptr);
+    gNames[other] = "other";
+    Pump();
+    win::SetFailFastWhenIdle(false);
+    if (!gdi::SavePngFile(win::ComposeScreen(), png)) std::printf("could not write %s\n", png.c_str());
+    win::SetFailFastWhenIdle(true);
+  }
 
   Step("close");
   SendMessageW(top, WM_CLOSE, 0, 0);

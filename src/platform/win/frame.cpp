@@ -50,6 +50,20 @@ void Glyph(HDC dc, RECT b, LRESULT which, bool maximized) {
   }
 }
 
+// The caption font: the interface face in bold.
+HFONT CaptionFont(bool small) {
+  static HFONT normal = nullptr, tool = nullptr;
+  HFONT& f = small ? tool : normal;
+  if (!f) {
+    LOGFONTW lf;
+    win::DefaultInterfaceFont(&lf);
+    lf.lfWeight = FW_BOLD;
+    if (small) lf.lfHeight = -11;
+    f = CreateFontIndirectW(&lf);
+  }
+  return f;
+}
+
 void Button(HDC dc, RECT b, LRESULT which, bool maximized) {
   if (RectEmpty(b)) return;
   RECT in = b;
@@ -95,6 +109,17 @@ void PaintFrame(Window* w, HDC dc) {
   if (!RectEmpty(l.caption)) {
     Fill(dc, l.caption, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
     Fill(dc, RECT{l.caption.left, l.caption.bottom, l.caption.right, l.caption.bottom + 1}, COLOR_3DFACE);
+    if (!w->text.empty()) {
+      RECT tr{l.caption.left + 3 + (RectEmpty(l.sysMenu) ? 0 : l.sysMenu.right - l.sysMenu.left + 2), l.caption.top,
+              (RectEmpty(l.minBox) ? (RectEmpty(l.close) ? l.caption.right : l.close.left) : l.minBox.left) - 2,
+              l.caption.bottom};
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+      HGDIOBJ oldFont = SelectObject(dc, CaptionFont((w->exStyle & WS_EX_TOOLWINDOW) != 0));
+      DrawTextW(dc, w->text.c_str(), int(w->text.size()), &tr,
+                DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
+      SelectObject(dc, oldFont);
+    }
     if (!RectEmpty(l.sysMenu)) {
       RECT ic = l.sysMenu;
       ic.right = ic.left + (ic.bottom - ic.top);

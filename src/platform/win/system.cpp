@@ -2,6 +2,7 @@
 // locale, atoms and registered messages, window properties, system metrics
 // and parameters.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <thread>
 
@@ -334,8 +335,56 @@ BOOL SetDoubleClickTime(UINT ms) {
   return TRUE;
 }
 
+namespace win {
+void DefaultInterfaceFont(LOGFONTW* lf) {
+  *lf = LOGFONTW();
+  lf->lfHeight = -12;
+  lf->lfWeight = FW_NORMAL;
+  lf->lfCharSet = rtl::GetACP() == 936 ? 134 : 0;  // GB2312_CHARSET or ANSI_CHARSET
+  const char16_t* face = rtl::GetACP() == 936 ? u"SimSun" : u"Tahoma";
+  for (int i = 0; face[i] && i < 31; ++i) lf->lfFaceName[i] = face[i];
+}
+}  // namespace win
+
+namespace {
+void FillMetrics(NONCLIENTMETRICSW* m) {
+  m->iBorderWidth = 1;
+  m->iScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+  m->iScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+  m->iCaptionWidth = GetSystemMetrics(SM_CXSIZE);
+  m->iCaptionHeight = GetSystemMetrics(SM_CYSIZE);
+  m->iSmCaptionWidth = GetSystemMetrics(SM_CXSMSIZE);
+  m->iSmCaptionHeight = GetSystemMetrics(SM_CYSMSIZE);
+  m->iMenuWidth = GetSystemMetrics(SM_CXMENUSIZE);
+  m->iMenuHeight = GetSystemMetrics(SM_CYMENUSIZE);
+  m->iPaddedBorderWidth = 0;
+  win::DefaultInterfaceFont(&m->lfMenuFont);
+  m->lfStatusFont = m->lfMessageFont = m->lfMenuFont;
+  m->lfCaptionFont = m->lfMenuFont;
+  m->lfCaptionFont.lfWeight = FW_BOLD;
+  m->lfSmCaptionFont = m->lfCaptionFont;
+}
+void ToAnsi(const LOGFONTW& w, LOGFONTA& a) {
+  std::memcpy(static_cast<void*>(&a), &w, offsetof(LOGFONTW, lfFaceName));
+  std::string face = rtl::WideToAnsi(w.lfFaceName);
+  std::memset(a.lfFaceName, 0, sizeof a.lfFaceName);
+  std::memcpy(a.lfFaceName, face.data(), std::min<size_t>(face.size(), sizeof a.lfFaceName - 1));
+}
+}  // namespace
+
 BOOL SystemParametersInfoW(UINT action, UINT param, LPVOID data, UINT winIni) {
   switch (action) {
+    case SPI_GETNONCLIENTMETRICS: {
+      auto* m = static_cast<NONCLIENTMETRICSW*>(data);
+      if (!m || m->cbSize < offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth)) return FALSE;
+      FillMetrics(m);
+      return TRUE;
+    }
+    case SPI_GETICONTITLELOGFONT: {
+      if (!data) return FALSE;
+      win::DefaultInterfaceFont(static_cast<LOGFONTW*>(data));
+      return TRUE;
+    }
     case SPI_GETWORKAREA: {
       if (!data) return FALSE;
       auto* rc = static_cast<RECT*>(data);
@@ -383,5 +432,28 @@ BOOL SystemParametersInfoW(UINT action, UINT param, LPVOID data, UINT winIni) {
   }
 }
 BOOL SystemParametersInfoA(UINT action, UINT param, LPVOID data, UINT winIni) {
+  if (action == SPI_GETNONCLIENTMETRICS) {
+    auto* a = static_cast<NONCLIENTMETRICSA*>(data);
+    if (!a || a->cbSize < offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth)) return FALSE;
+    NONCLIENTMETRICSW w;
+    FillMetrics(&w);
+    a->iBorderWidth = w.iBorderWidth; a->iScrollWidth = w.iScrollWidth; a->iScrollHeight = w.iScrollHeight;
+    a->iCaptionWidth = w.iCaptionWidth; a->iCaptionHeight = w.iCaptionHeight;
+    a->iSmCaptionWidth = w.iSmCaptionWidth; a->iSmCaptionHeight = w.iSmCaptionHeight;
+    a->iMenuWidth = w.iMenuWidth; a->iMenuHeight = w.iMenuHeight;
+    ToAnsi(w.lfCaptionFont, a->lfCaptionFont);
+    ToAnsi(w.lfSmCaptionFont, a->lfSmCaptionFont);
+    ToAnsi(w.lfMenuFont, a->lfMenuFont);
+    ToAnsi(w.lfStatusFont, a->lfStatusFont);
+    ToAnsi(w.lfMessageFont, a->lfMessageFont);
+    return TRUE;
+  }
+  if (action == SPI_GETICONTITLELOGFONT) {
+    if (!data) return FALSE;
+    LOGFONTW w;
+    win::DefaultInterfaceFont(&w);
+    ToAnsi(w, *static_cast<LOGFONTA*>(data));
+    return TRUE;
+  }
   return SystemParametersInfoW(action, param, data, winIni);
 }

@@ -62,6 +62,30 @@ HANDLE RemovePropA(HWND hwnd, LPCSTR name);
 int GetSystemMetrics(int index);
 BOOL SystemParametersInfoW(UINT action, UINT param, LPVOID data, UINT winIni);
 BOOL SystemParametersInfoA(UINT action, UINT param, LPVOID data, UINT winIni);
+struct NONCLIENTMETRICSW {
+  UINT cbSize = sizeof(NONCLIENTMETRICSW);
+  int iBorderWidth = 0, iScrollWidth = 0, iScrollHeight = 0, iCaptionWidth = 0, iCaptionHeight = 0;
+  LOGFONTW lfCaptionFont;
+  int iSmCaptionWidth = 0, iSmCaptionHeight = 0;
+  LOGFONTW lfSmCaptionFont;
+  int iMenuWidth = 0, iMenuHeight = 0;
+  LOGFONTW lfMenuFont, lfStatusFont, lfMessageFont;
+  int iPaddedBorderWidth = 0;
+};
+struct NONCLIENTMETRICSA {
+  UINT cbSize = sizeof(NONCLIENTMETRICSA);
+  int iBorderWidth = 0, iScrollWidth = 0, iScrollHeight = 0, iCaptionWidth = 0, iCaptionHeight = 0;
+  LOGFONTA lfCaptionFont;
+  int iSmCaptionWidth = 0, iSmCaptionHeight = 0;
+  LOGFONTA lfSmCaptionFont;
+  int iMenuWidth = 0, iMenuHeight = 0;
+  LOGFONTA lfMenuFont, lfStatusFont, lfMessageFont;
+  int iPaddedBorderWidth = 0;
+};
+namespace win {
+// The face and size of the interface font (captions, menus, messages).
+void DefaultInterfaceFont(LOGFONTW* lf);
+}  // namespace win
 UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT ms);
 
