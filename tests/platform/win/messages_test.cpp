@@ -687,3 +687,75 @@ TEST_F(WinTest, SystemClassRegistrarsRunBeforeTheFirstLookup) {
   EXPECT_TRUE(GetClassInfoW(nullptr, u"SysThing", &wc));
   EXPECT_EQ(runs, 2);
 }
+
+namespace {
+std::string gAnsiCbtName;
+LRESULT AnsiCbt(int code, WPARAM w, LPARAM l) {
+  if (code == HCBT_CREATEWND) {
+    auto* cbt = reinterpret_cast<CBT_CREATEWNDA*>(l);
+    gAnsiCbtName = cbt->lpcs->lpszName ? cbt->lpcs->lpszName : "";
+    cbt->lpcs->cx = 77;  // the hook may change the size
+  }
+  return CallNextHookEx(nullptr, code, w, l);
+}
+BOOL CollectChild(HWND h, LPARAM l) {
+  reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+  return TRUE;
+}
+}  // namespace
+
+TEST_F(WinTest, AnsiCbtHookSeesAnsiCreateStructOfUnicodeCreation) {
+  UINT old = rtl::SetACP(936);
+  HHOOK h = SetWindowsHookExA(WH_CBT, AnsiCbt, nullptr, GetCurrentThreadId());
+  HWND w = CreateWindowExW(0, u"Rec", u"\u4E2D\u6587", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  UnhookWindowsHookEx(h);
+  rtl::SetACP(old);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(gAnsiCbtName, "\xD6\xD0\xCE\xC4");
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.right - r.left, 77);
+}
+
+TEST_F(WinTest, TreeNavigationFindAndEnumeration) {
+  HWND top = Make("top", WS_POPUP, 0, 0, 100, 100);
+  HWND a = Make("a", WS_CHILD, 0, 0, 10, 10, top, u"Rec", WS_EX_NOPARENTNOTIFY, 1);
+  HWND b = Make("b", WS_CHILD, 0, 0, 10, 10, top, u"RecNoDbl", WS_EX_NOPARENTNOTIFY, 2);
+  HWND a1 = Make("a1", WS_CHILD, 0, 0, 5, 5, a, u"Rec", WS_EX_NOPARENTNOTIFY, 3);
+  SetWindowTextW(b, u"Target");
+  struct Case {
+    const char* name;
+    HWND got, expected;
+  };
+  const Case cases[] = {
+      {"first child", GetWindow(top, GW_CHILD), a},
+      {"next sibling", GetWindow(a, GW_HWNDNEXT), b},
+      {"previous sibling", GetWindow(b, GW_HWNDPREV), a},
+      {"last sibling", GetWindow(a, GW_HWNDLAST), b},
+      {"parent", GetParent(a1), a},
+      {"root", GetAncestor(a1, GA_ROOT), top},
+      {"dialog item", GetDlgItem(top, 2), b},
+      {"find by class", FindWindowExW(top, nullptr, u"RecNoDbl", nullptr), b},
+      {"find by text", FindWindowExW(top, nullptr, nullptr, u"target"), b},
+      {"find after", FindWindowExW(top, a, u"Rec", nullptr), nullptr},
+      {"no grandchildren", FindWindowExW(top, nullptr, nullptr, nullptr), a},
+      {"desktop parent", GetAncestor(top, GA_PARENT), GetDesktopWindow()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.got, c.expected);
+  }
+  std::vector<HWND> all;
+  EnumChildWindows(top, CollectChild, LPARAM(&all));
+  EXPECT_EQ(all, (std::vector<HWND>{a, a1, b}));
+  EXPECT_TRUE(IsChild(top, a1));
+  EXPECT_FALSE(IsChild(a, b));
+  EXPECT_EQ(GetDlgCtrlID(a1), 3);
+  // Moving a child to another parent keeps its offset in the new client area.
+  SetWindowPos(a1, nullptr, 2, 3, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_EQ(SetParent(a1, b), a);
+  POINT p{0, 0};
+  MapWindowPoints(a1, b, &p, 1);
+  EXPECT_EQ(p.x, 2);
+  EXPECT_EQ(p.y, 3);
+}
