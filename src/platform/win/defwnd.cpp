@@ -198,14 +198,24 @@ LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode)
         default: return 0;
       }
     }
+    case WM_KEYDOWN:
+      S().altAlone = false;
+      return 0;
     case WM_SYSKEYDOWN:
+      if (wParam == VK_MENU) {
+        if (!(HIWORD(lParam) & 0x4000)) S().altAlone = true;  // not a repeat
+      } else {
+        S().altAlone = false;
+      }
       if (wParam == VK_F4 && (HIWORD(lParam) & 0x2000)) {
         Window* t = TopLevelOf(w);
         if (t) Send(t->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0, unicode);
       }
       return 0;
     case WM_SYSKEYUP:
-      if ((wParam == VK_MENU || wParam == VK_F10)) {
+      // Alt pressed and released alone, or F10, opens the menu band by keyboard.
+      if ((wParam == VK_MENU && S().altAlone) || wParam == VK_F10) {
+        S().altAlone = false;
         Window* t = TopLevelOf(w);
         if (t) Send(t->hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0, unicode);
       }

@@ -173,6 +173,7 @@ struct State {
   bool lastWasDouble = false;
   UINT doubleClickTime = 500;
   bool keysMakeText = true;
+  bool altAlone = false;  // Alt went down and no other key since
   DWORD inputThread = 0;  // the thread whose queue receives hardware input
   // Painting.
   uint64_t screenGeneration = 1;

@@ -149,6 +149,7 @@ void ResetWindowSystem() {
   s.cursor = s.mousePos = POINT{0, 0};
   s.failFast = false;
   s.keysMakeText = true;
+  s.altAlone = false;
   s.inputThread = 0;
   s.doubleClickTime = 500;
   s.screen = SIZE{1280, 800};

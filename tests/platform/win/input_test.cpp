@@ -285,3 +285,27 @@ TEST(KeyboardLayout, UsLayoutTables) {
   GetKeyNameTextW(LONG((75u << 16) | (1u << 24)), name, 32);
   EXPECT_EQ(std::u16string(name), u"Left");
 }
+
+TEST_F(Input, AltAloneOpensTheMenuBandAltWithAKeyDoesNot) {
+  SetFocus(dbl);
+  std::vector<std::pair<WPARAM, LPARAM>> commands;
+  gHandlers[top] = [&](HWND, UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+    if (m == WM_SYSCOMMAND && (w & 0xFFF0) == SC_KEYMENU) {
+      commands.emplace_back(w & 0xFFF0, l);
+      *r = 0;
+      return true;
+    }
+    return false;
+  };
+  win::InjectKey(VK_MENU, true);
+  win::InjectKey(VK_MENU, false);
+  Pump();
+  EXPECT_EQ(commands, (std::vector<std::pair<WPARAM, LPARAM>>{{SC_KEYMENU, 0}}));
+  commands.clear();
+  win::InjectKey(VK_MENU, true);
+  win::InjectKey('F', true);
+  win::InjectKey('F', false);
+  win::InjectKey(VK_MENU, false);
+  Pump();
+  EXPECT_EQ(commands, (std::vector<std::pair<WPARAM, LPARAM>>{{SC_KEYMENU, 'f'}}));
+}
