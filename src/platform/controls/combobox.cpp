@@ -1,0 +1,598 @@
+// The "ComboBox" class: simple (edit over a list that is always shown),
+// drop-down (edit and a button that opens a popup "ComboLBox" list) and
+// drop-down list (a selection field instead of the edit). The list keeps the
+// items; CB_* messages are passed to it, CBN_* notifications go to the parent.
+#include <algorithm>
+
+#include "platform/controls/ctlcommon.h"
+
+namespace ctl {
+namespace {
+
+constexpr int kListId = 1000;
+constexpr int kEditId = 1001;
+
+struct ComboState {
+  HWND edit = nullptr;
+  HWND list = nullptr;
+  WNDPROC editProc = nullptr;  // the edit class procedure under our subclass
+  bool dropped = false;
+  bool pressed = false;        // the button drawn pressed
+  bool focused = false;
+  bool extendedUI = false;
+  int fieldHeight = 20;
+  int dropHeight = 100;
+  int droppedWidth = 0;
+  int selAtDrop = -1;
+  HFONT font = nullptr;
+  DWORD listScroll = 0;        // WS_VSCROLL / WS_HSCROLL given to the combo box, meant for its list
+};
+
+StateTable<ComboState>& States() {
+  static StateTable<ComboState> t;
+  return t;
+}
+
+DWORD Kind(HWND hwnd) { return StyleOf(hwnd) & 3; }
+
+LRESULT ToList(ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->list ? SendMessageW(st->list, msg, wParam, lParam) : CB_ERR;
+}
+
+RECT ButtonRect(HWND hwnd) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  if (Kind(hwnd) == CBS_SIMPLE) return RECT{};
+  int b = GetSystemMetrics(SM_CXVSCROLL);
+  ComboState* st = States().Get(hwnd);
+  int h = st ? std::min<int>(st->fieldHeight, rc.bottom) : rc.bottom;
+  return RECT{rc.right - b - 2, 2, rc.right - 2, h - 2};
+}
+
+RECT ItemRect(HWND hwnd, ComboState* st) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  if (Kind(hwnd) == CBS_SIMPLE) return RECT{0, 0, rc.right, st->fieldHeight};
+  RECT b = ButtonRect(hwnd);
+  return RECT{3, 3, b.left - 1, st->fieldHeight - 3};
+}
+
+std::u16string ItemText(ComboState* st, int i) {
+  if (i < 0 || !st->list) return u"";
+  LRESULT n = SendMessageW(st->list, LB_GETTEXTLEN, WPARAM(i), 0);
+  if (n < 0) return u"";
+  std::u16string s(size_t(n) + 1, u'\0');
+  LRESULT got = SendMessageW(st->list, LB_GETTEXT, WPARAM(i), LPARAM(s.data()));
+  s.resize(size_t(std::max<LRESULT>(0, got)));
+  return s;
+}
+
+int CurSel(ComboState* st) { return st->list ? int(SendMessageW(st->list, LB_GETCURSEL, 0, 0)) : -1; }
+
+void ShowSelectionInField(HWND hwnd, ComboState* st) {
+  int i = CurSel(st);
+  if (st->edit) {
+    std::u16string t = ItemText(st, i);
+    SetWindowTextW(st->edit, t.c_str());
+    SendMessageW(st->edit, EM_SETSEL, 0, -1);
+  }
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void PlaceChildren(HWND hwnd, ComboState* st) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  if (Kind(hwnd) == CBS_SIMPLE) {
+    if (st->edit) MoveWindow(st->edit, 0, 0, rc.right, st->fieldHeight, TRUE);
+    if (st->list) MoveWindow(st->list, 0, st->fieldHeight, rc.right, std::max<LONG>(0, rc.bottom - st->fieldHeight), TRUE);
+    return;
+  }
+  if (st->edit) {
+    RECT ir = ItemRect(hwnd, st);
+    MoveWindow(st->edit, ir.left, ir.top, ir.right - ir.left, ir.bottom - ir.top, TRUE);
+  }
+}
+
+void Drop(HWND hwnd, ComboState* st) {
+  if (st->dropped || Kind(hwnd) == CBS_SIMPLE || !st->list) return;
+  NotifyParent(hwnd, CBN_DROPDOWN);
+  if (!IsWindow(hwnd)) return;
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  int count = int(SendMessageW(st->list, LB_GETCOUNT, 0, 0));
+  int ih = int(SendMessageW(st->list, LB_GETITEMHEIGHT, 0, 0));
+  int h = std::min(st->dropHeight, std::max(1, count) * std::max(1, ih) + 2);
+  h = std::max(h, ih + 2);
+  int w = std::max<int>(wr.right - wr.left, st->droppedWidth);
+  int y = wr.bottom;
+  SIZE screen{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (y + h > screen.cy && wr.top - h >= 0) y = wr.top - h;  // open upwards when there is no room
+  st->selAtDrop = CurSel(st);
+  st->dropped = true;
+  SetWindowPos(st->list, HWND_TOPMOST, wr.left, y, w, h, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  int sel = CurSel(st);
+  if (sel >= 0) SendMessageW(st->list, LB_SETCARETINDEX, WPARAM(sel), 0);
+  HWND focusTarget = st->edit ? st->edit : hwnd;
+  if (GetFocus() != focusTarget) SetFocus(focusTarget);
+  SetCapture(st->list);
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void CloseUp(HWND hwnd, ComboState* st, bool chosen) {
+  if (!st->dropped) return;
+  st->dropped = false;
+  st->pressed = false;
+  if (GetCapture() == st->list) ReleaseCapture();
+  ShowWindow(st->list, SW_HIDE);
+  int sel = CurSel(st);
+  if (!chosen && sel != st->selAtDrop) {
+    SendMessageW(st->list, LB_SETCURSEL, WPARAM(st->selAtDrop), 0);
+    sel = st->selAtDrop;
+  }
+  NotifyParent(hwnd, chosen ? CBN_SELENDOK : CBN_SELENDCANCEL);
+  if (!IsWindow(hwnd)) return;
+  NotifyParent(hwnd, CBN_CLOSEUP);
+  if (!IsWindow(hwnd)) return;
+  if (chosen) {
+    ShowSelectionInField(hwnd, st);
+    if (sel != st->selAtDrop) NotifyParent(hwnd, CBN_SELCHANGE);
+  }
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// Up, down and the other keys of the selection when the list is closed.
+bool StepSelection(HWND hwnd, ComboState* st, WPARAM vk) {
+  int n = int(SendMessageW(st->list, LB_GETCOUNT, 0, 0));
+  if (n == 0) return false;
+  int cur = CurSel(st);
+  int target = cur;
+  switch (vk) {
+    case VK_UP: case VK_LEFT: target = cur < 0 ? 0 : cur - 1; break;
+    case VK_DOWN: case VK_RIGHT: target = cur + 1; break;
+    case VK_HOME: target = 0; break;
+    case VK_END: target = n - 1; break;
+    case VK_PRIOR: target = cur - 8; break;
+    case VK_NEXT: target = cur + 8; break;
+    default: return false;
+  }
+  target = std::clamp(target, 0, n - 1);
+  if (target == cur) return true;
+  SendMessageW(st->list, LB_SETCURSEL, WPARAM(target), 0);
+  if (st->dropped) return true;
+  ShowSelectionInField(hwnd, st);
+  NotifyParent(hwnd, CBN_SELCHANGE);
+  return true;
+}
+
+// Keys shared by the combo box itself and its edit child. Returns true when used.
+bool ComboKey(HWND hwnd, ComboState* st, UINT msg, WPARAM vk) {
+  bool alt = msg == WM_SYSKEYDOWN;
+  if (vk == VK_F4 || (alt && (vk == VK_DOWN || vk == VK_UP))) {
+    if (Kind(hwnd) == CBS_SIMPLE) return false;
+    if (st->dropped) CloseUp(hwnd, st, true);
+    else Drop(hwnd, st);
+    return true;
+  }
+  if (alt) return false;
+  if (st->dropped && (vk == VK_RETURN || vk == VK_ESCAPE)) {
+    CloseUp(hwnd, st, vk == VK_RETURN);
+    return true;
+  }
+  if (vk == VK_UP || vk == VK_DOWN || vk == VK_PRIOR || vk == VK_NEXT) return StepSelection(hwnd, st, vk);
+  if (!st->edit && (vk == VK_HOME || vk == VK_END || vk == VK_LEFT || vk == VK_RIGHT))
+    return StepSelection(hwnd, st, vk);
+  return false;
+}
+
+LRESULT ComboEditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND combo = GetParent(edit);
+  ComboState* st = combo ? States().Get(combo) : nullptr;
+  WNDPROC base = st && st->editProc ? st->editProc : win::GetClassProc(u"Edit");
+  if (st) {
+    if ((msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && ComboKey(combo, st, msg, wParam)) return 0;
+    if (msg == WM_CHAR && (wParam == u'\r' || wParam == 0x1B) && st->dropped) return 0;
+    if (msg == WM_GETDLGCODE) {
+      LRESULT r = CallWindowProcW(base, edit, msg, wParam, lParam);
+      if (st->dropped) r |= DLGC_WANTALLKEYS;
+      return r;
+    }
+  }
+  return CallWindowProcW(base, edit, msg, wParam, lParam);
+}
+
+void PaintCombo(HWND hwnd, ComboState* st, HDC dc) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  DWORD kind = Kind(hwnd);
+  bool enabled = IsWindowEnabled(hwnd);
+  SelectObject(dc, ControlFont(st->font));
+  if (kind == CBS_SIMPLE) {
+    HBRUSH br = ControlColor(hwnd, dc, WM_CTLCOLORSTATIC);
+    FillRect(dc, &rc, br);
+    return;
+  }
+  RECT field{0, 0, rc.right, std::min<LONG>(rc.bottom, st->fieldHeight)};
+  HBRUSH br = ControlColor(hwnd, dc, kind == CBS_DROPDOWNLIST ? WM_CTLCOLORLISTBOX : WM_CTLCOLOREDIT);
+  COLORREF textColor = GetTextColor(dc);
+  FillRect(dc, &field, br);
+  RECT edge = field;
+  DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+  RECT b = ButtonRect(hwnd);
+  UINT bstate = DFCS_SCROLLCOMBOBOX;
+  if (st->pressed || st->dropped) bstate |= DFCS_PUSHED;
+  if (!enabled) bstate |= DFCS_INACTIVE;
+  DrawFrameControl(dc, &b, DFC_SCROLL, bstate);
+  if (kind != CBS_DROPDOWNLIST) return;
+  RECT ir = ItemRect(hwnd, st);
+  int sel = CurSel(st);
+  bool hilite = st->focused && !st->dropped;
+  DWORD style = StyleOf(hwnd);
+  if (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
+    UINT state = ODS_COMBOBOXEDIT;
+    if (hilite) state |= ODS_SELECTED | ODS_FOCUS;
+    if (!enabled) state |= ODS_DISABLED;
+    ULONG_PTR data = sel >= 0 ? ULONG_PTR(SendMessageW(st->list, LB_GETITEMDATA, WPARAM(sel), 0)) : 0;
+    SendDrawItem(hwnd, ODT_COMBOBOX, UINT(sel), ODA_DRAWENTIRE, state, dc, ir, data);
+    return;
+  }
+  if (hilite) {
+    FillRect(dc, &ir, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  } else {
+    SetTextColor(dc, enabled ? textColor : GetSysColor(COLOR_GRAYTEXT));
+  }
+  std::u16string t = ItemText(st, sel);
+  SetBkMode(dc, TRANSPARENT);
+  RECT tr = ir;
+  tr.left += 2;
+  DrawTextW(dc, t.c_str(), int(t.size()), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  if (hilite) DrawFocusRect(dc, &ir);
+}
+
+LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ComboState* st = States().Get(hwnd);
+  if (msg == WM_NCCREATE) {
+    st = States().Create(hwnd);
+    MeasureDC m(ControlFont(nullptr));
+    st->fieldHeight = m.LineHeight() + 8;
+    // Scroll-bar styles are meant for the list; the combo box has none.
+    LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+    st->listScroll = DWORD(style) & (WS_VSCROLL | WS_HSCROLL);
+    if (st->listScroll) SetWindowLongPtrW(hwnd, GWL_STYLE, style & ~LONG_PTR(WS_VSCROLL | WS_HSCROLL));
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+  if (!st) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  switch (msg) {
+    case WM_NCDESTROY:
+      States().Drop(hwnd);
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_CREATE: {
+      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+      DWORD style = StyleOf(hwnd);
+      DWORD kind = style & 3;
+      DWORD lstyle = LBS_COMBOBOX | LBS_NOINTEGRALHEIGHT | st->listScroll;
+      if (kind != CBS_SIMPLE) lstyle |= WS_VSCROLL;
+      if (style & CBS_OWNERDRAWFIXED) lstyle |= LBS_OWNERDRAWFIXED;
+      if (style & CBS_OWNERDRAWVARIABLE) lstyle |= LBS_OWNERDRAWVARIABLE;
+      if (style & CBS_SORT) lstyle |= LBS_SORT;
+      if (style & CBS_HASSTRINGS) lstyle |= LBS_HASSTRINGS;
+      if (style & CBS_DISABLENOSCROLL) lstyle |= LBS_DISABLENOSCROLL;
+      HINSTANCE inst = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
+      int total = cs ? cs->cy : 100;
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      if (kind == CBS_SIMPLE) {
+        st->list = CreateWindowExW(WS_EX_CLIENTEDGE, u"ComboLBox", nullptr, lstyle | WS_CHILD | WS_VISIBLE, 0,
+                                   st->fieldHeight, rc.right, std::max<LONG>(0, rc.bottom - st->fieldHeight), hwnd,
+                                   reinterpret_cast<HMENU>(intptr_t(kListId)), inst, nullptr);
+      } else {
+        st->dropHeight = std::max(total - st->fieldHeight, 40);
+        st->list = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, u"ComboLBox", nullptr,
+                                   lstyle | WS_POPUP | WS_BORDER, 0, 0, rc.right, st->dropHeight, hwnd, nullptr,
+                                   inst, nullptr);
+      }
+      if (!st->list) return -1;
+      if (kind != CBS_DROPDOWNLIST) {
+        DWORD estyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
+        if (style & CBS_UPPERCASE) estyle |= ES_UPPERCASE;
+        if (style & CBS_LOWERCASE) estyle |= ES_LOWERCASE;
+        st->edit = CreateWindowExW(kind == CBS_SIMPLE ? WS_EX_CLIENTEDGE : 0, u"Edit", nullptr, estyle, 0, 0, 10,
+                                   10, hwnd, reinterpret_cast<HMENU>(intptr_t(kEditId)), inst, nullptr);
+        if (!st->edit) return -1;
+        st->editProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(st->edit, GWLP_WNDPROC, LONG_PTR(win::ProcFromFunctionW(&ComboEditProc))));
+      }
+      if (kind != CBS_SIMPLE) {
+        // The combo box itself is as tall as its selection field.
+        RECT wr;
+        GetWindowRect(hwnd, &wr);
+        int nc = (wr.bottom - wr.top) - rc.bottom;
+        SetWindowPos(hwnd, nullptr, 0, 0, wr.right - wr.left, st->fieldHeight + nc,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      PlaceChildren(hwnd, st);
+      return 0;
+    }
+    case WM_DESTROY:
+      if (st->list && (StyleOf(st->list) & WS_POPUP)) DestroyWindow(st->list);
+      st->list = nullptr;
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_SIZE:
+      PlaceChildren(hwnd, st);
+      return 0;
+    case WM_GETDLGCODE: {
+      LRESULT r = DLGC_WANTARROWS | DLGC_WANTCHARS;
+      if (st->dropped) r |= DLGC_WANTALLKEYS;
+      return r;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+    case WM_PRINTCLIENT: {
+      PaintScope ps(hwnd, wParam);
+      if (ps.dc()) PaintCombo(hwnd, st, ps.dc());
+      return 0;
+    }
+    case WM_SETFONT:
+      st->font = reinterpret_cast<HFONT>(wParam);
+      if (st->edit) SendMessageW(st->edit, WM_SETFONT, wParam, lParam);
+      if (st->list) SendMessageW(st->list, WM_SETFONT, wParam, lParam);
+      {
+        MeasureDC m(ControlFont(st->font));
+        st->fieldHeight = m.LineHeight() + 8;
+      }
+      PlaceChildren(hwnd, st);
+      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT:
+      return LRESULT(st->font);
+    case WM_SETFOCUS:
+      if (st->edit) {
+        SetFocus(st->edit);
+        return 0;
+      }
+      st->focused = true;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      NotifyParent(hwnd, CBN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      if (!st->edit) {
+        st->focused = false;
+        if (st->dropped) CloseUp(hwnd, st, false);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        NotifyParent(hwnd, CBN_KILLFOCUS);
+      }
+      return 0;
+    case WM_COMMAND: {
+      HWND from = reinterpret_cast<HWND>(lParam);
+      if (from && from == st->edit) {
+        switch (HIWORD(wParam)) {
+          case EN_CHANGE: NotifyParent(hwnd, CBN_EDITCHANGE); break;
+          case EN_UPDATE: NotifyParent(hwnd, CBN_EDITUPDATE); break;
+          case EN_SETFOCUS:
+            st->focused = true;
+            NotifyParent(hwnd, CBN_SETFOCUS);
+            break;
+          case EN_KILLFOCUS:
+            st->focused = false;
+            if (st->dropped) CloseUp(hwnd, st, false);
+            NotifyParent(hwnd, CBN_KILLFOCUS);
+            break;
+          default: break;
+        }
+      }
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      RECT b = ButtonRect(hwnd);
+      bool onButton = PtInRect(&b, pt) || Kind(hwnd) == CBS_DROPDOWNLIST;
+      HWND focusTarget = st->edit ? st->edit : hwnd;
+      if (GetFocus() != focusTarget) SetFocus(focusTarget);
+      if (!onButton || Kind(hwnd) == CBS_SIMPLE) return 0;
+      if (st->dropped) {
+        CloseUp(hwnd, st, true);
+      } else {
+        st->pressed = true;
+        Drop(hwnd, st);
+      }
+      return 0;
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (ComboKey(hwnd, st, msg, wParam)) return 0;
+      break;
+    case WM_CHAR:
+      if (!st->edit && wParam >= 0x20) {
+        std::u16string key(1, char16_t(wParam));
+        LRESULT i = SendMessageW(st->list, LB_FINDSTRING, WPARAM(CurSel(st)), LPARAM(key.c_str()));
+        if (i >= 0 && i != CurSel(st)) {
+          SendMessageW(st->list, LB_SETCURSEL, WPARAM(i), 0);
+          if (!st->dropped) {
+            ShowSelectionInField(hwnd, st);
+            NotifyParent(hwnd, CBN_SELCHANGE);
+          }
+        }
+        return 0;
+      }
+      if (st->edit) return SendMessageW(st->edit, msg, wParam, lParam);
+      return 0;
+    case WM_SETTEXT:
+      if (st->edit) return SendMessageW(st->edit, msg, wParam, lParam);
+      {
+        LRESULT i = lParam ? SendMessageW(st->list, LB_FINDSTRINGEXACT, WPARAM(-1), lParam) : LB_ERR;
+        if (i < 0) return CB_ERR;
+        SendMessageW(st->list, LB_SETCURSEL, WPARAM(i), 0);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return TRUE;
+      }
+    case WM_GETTEXT: {
+      if (st->edit) return SendMessageW(st->edit, msg, wParam, lParam);
+      if (!lParam || wParam == 0) return 0;
+      std::u16string t = ItemText(st, CurSel(st));
+      size_t n = std::min(t.size(), size_t(wParam) - 1);
+      auto* out = reinterpret_cast<char16_t*>(lParam);
+      std::copy(t.begin(), t.begin() + long(n), out);
+      out[n] = 0;
+      return LRESULT(n);
+    }
+    case WM_GETTEXTLENGTH:
+      if (st->edit) return SendMessageW(st->edit, msg, wParam, lParam);
+      return LRESULT(ItemText(st, CurSel(st)).size());
+    case WM_ENABLE:
+      if (st->edit) EnableWindow(st->edit, BOOL(wParam));
+      if (st->list) EnableWindow(st->list, BOOL(wParam));
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_CANCELMODE:
+      if (st->dropped) CloseUp(hwnd, st, false);
+      return 0;
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+    case WM_DELETEITEM:
+    case WM_COMPAREITEM: {
+      // Owner-draw requests of the list are the parent's business.
+      HWND parent = GetParent(hwnd);
+      return parent ? SendMessageW(parent, msg, WPARAM(GetDlgCtrlID(hwnd)), lParam) : 0;
+    }
+    case CB_ADDSTRING: return ToList(st, LB_ADDSTRING, wParam, lParam);
+    case CB_INSERTSTRING: return ToList(st, LB_INSERTSTRING, wParam, lParam);
+    case CB_DELETESTRING: return ToList(st, LB_DELETESTRING, wParam, lParam);
+    case CB_GETCOUNT: return ToList(st, LB_GETCOUNT, 0, 0);
+    case CB_GETCURSEL: return CurSel(st);
+    case CB_GETLBTEXT: return ToList(st, LB_GETTEXT, wParam, lParam);
+    case CB_GETLBTEXTLEN: return ToList(st, LB_GETTEXTLEN, wParam, lParam);
+    case CB_FINDSTRING: return ToList(st, LB_FINDSTRING, wParam, lParam);
+    case CB_FINDSTRINGEXACT: return ToList(st, LB_FINDSTRINGEXACT, wParam, lParam);
+    case CB_GETITEMDATA: return ToList(st, LB_GETITEMDATA, wParam, lParam);
+    case CB_SETITEMDATA: return ToList(st, LB_SETITEMDATA, wParam, lParam);
+    case CB_GETTOPINDEX: return ToList(st, LB_GETTOPINDEX, 0, 0);
+    case CB_SETTOPINDEX: return ToList(st, LB_SETTOPINDEX, wParam, 0);
+    case CB_INITSTORAGE: return ToList(st, LB_INITSTORAGE, wParam, lParam);
+    case CB_GETHORIZONTALEXTENT: return ToList(st, LB_GETHORIZONTALEXTENT, 0, 0);
+    case CB_SETHORIZONTALEXTENT: return ToList(st, LB_SETHORIZONTALEXTENT, wParam, 0);
+    case CB_RESETCONTENT:
+      ToList(st, LB_RESETCONTENT, 0, 0);
+      if (st->edit) SetWindowTextW(st->edit, u"");
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return CB_OKAY;
+    case CB_SETCURSEL: {
+      LRESULT r = ToList(st, LB_SETCURSEL, wParam, 0);
+      ShowSelectionInField(hwnd, st);
+      if (st->edit && r < 0) SetWindowTextW(st->edit, u"");
+      return r;
+    }
+    case CB_SELECTSTRING: {
+      LRESULT i = ToList(st, LB_FINDSTRING, wParam, lParam);
+      if (i < 0) return CB_ERR;
+      ToList(st, LB_SETCURSEL, WPARAM(i), 0);
+      ShowSelectionInField(hwnd, st);
+      return i;
+    }
+    case CB_SHOWDROPDOWN:
+      if (wParam) Drop(hwnd, st);
+      else CloseUp(hwnd, st, false);
+      return TRUE;
+    case CB_GETDROPPEDSTATE:
+      return st->dropped;
+    case CB_GETDROPPEDCONTROLRECT: {
+      if (!lParam) return CB_ERR;
+      RECT wr;
+      GetWindowRect(hwnd, &wr);
+      RECT r{wr.left, wr.top, std::max<LONG>(wr.right, wr.left + st->droppedWidth), wr.bottom + st->dropHeight};
+      *reinterpret_cast<RECT*>(lParam) = r;
+      return TRUE;
+    }
+    case CB_SETITEMHEIGHT: {
+      int h = int(lParam);
+      if (h <= 0) return CB_ERR;
+      if (int(INT_PTR(wParam)) == -1) {
+        st->fieldHeight = h + 6;
+        PlaceChildren(hwnd, st);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return CB_OKAY;
+      }
+      return ToList(st, LB_SETITEMHEIGHT, wParam, lParam);
+    }
+    case CB_GETITEMHEIGHT:
+      if (int(INT_PTR(wParam)) == -1) return st->fieldHeight - 6;
+      return ToList(st, LB_GETITEMHEIGHT, wParam, 0);
+    case CB_SETEXTENDEDUI:
+      st->extendedUI = wParam != 0;
+      return CB_OKAY;
+    case CB_GETEXTENDEDUI:
+      return st->extendedUI;
+    case CB_SETDROPPEDWIDTH:
+      st->droppedWidth = int(wParam);
+      return st->droppedWidth;
+    case CB_GETDROPPEDWIDTH: {
+      RECT wr;
+      GetWindowRect(hwnd, &wr);
+      return std::max<int>(wr.right - wr.left, st->droppedWidth);
+    }
+    case CB_LIMITTEXT:
+      if (!st->edit) return CB_ERR;
+      SendMessageW(st->edit, EM_LIMITTEXT, wParam, 0);
+      return TRUE;
+    case CB_GETEDITSEL:
+      if (!st->edit) return CB_ERR;
+      return SendMessageW(st->edit, EM_GETSEL, wParam, lParam);
+    case CB_SETEDITSEL:
+      if (!st->edit) return CB_ERR;
+      SendMessageW(st->edit, EM_SETSEL, WPARAM(short(LOWORD(lParam))), LPARAM(short(HIWORD(lParam))));
+      return TRUE;
+    case CB_GETCOMBOBOXINFO:
+      return GetComboBoxInfo(hwnd, reinterpret_cast<COMBOBOXINFO*>(lParam));
+    case CB_SETLOCALE:
+    case CB_GETLOCALE:
+      return 0x0804;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+void ComboListClosed(HWND combo, bool chosen) {
+  ComboState* st = States().Get(combo);
+  if (st) CloseUp(combo, st, chosen);
+}
+
+void ComboListSelected(HWND combo, int) {
+  ComboState* st = States().Get(combo);
+  if (!st || st->dropped) return;
+  ShowSelectionInField(combo, st);
+  NotifyParent(combo, CBN_SELCHANGE);
+}
+
+void ComboListDoubleClick(HWND combo) {
+  if (States().Get(combo)) NotifyParent(combo, CBN_DBLCLK);
+}
+
+void RegisterComboBoxClass() {
+  WNDCLASSW wc;
+  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_VREDRAW | CS_HREDRAW | CS_GLOBALCLASS;
+  wc.lpfnWndProc = win::ProcFromFunctionW(&ComboProc);
+  wc.lpszClassName = u"ComboBox";
+  RegisterClassW(&wc);
+}
+
+}  // namespace ctl
+
+BOOL GetComboBoxInfo(HWND combo, COMBOBOXINFO* info) {
+  ctl::ComboState* st = ctl::States().Get(combo);
+  if (!st || !info) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  info->rcItem = ctl::ItemRect(combo, st);
+  info->rcButton = ctl::ButtonRect(combo);
+  info->stateButton = ctl::Kind(combo) == CBS_SIMPLE ? STATE_SYSTEM_INVISIBLE
+                                                     : ((st->pressed || st->dropped) ? STATE_SYSTEM_PRESSED : 0);
+  info->hwndCombo = combo;
+  info->hwndItem = st->edit ? st->edit : combo;
+  info->hwndList = st->list;
+  return TRUE;
+}

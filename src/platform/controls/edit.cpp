@@ -1,0 +1,899 @@
+// The "Edit" class: single-line and multi-line text editing over UTF-16 text
+// in which a line ends with CR LF. A multi-line edit without horizontal
+// scrolling wraps its lines at word boundaries (visual lines); the EM_* line
+// functions count those visual lines. Selection and caret, keyboard editing,
+// the clipboard, password character, read-only mode, a length limit, the
+// modify flag, undo, and the scroll bars of the window are kept current.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/controls/ctlcommon.h"
+#include "platform/controls/edit_layout.h"
+
+namespace ctl {
+namespace {
+
+struct EditState {
+  std::u16string text;
+  int anchor = 0;   // selection start as the user made it
+  int caret = 0;    // selection end, where the caret stands
+  int limit = 30000;
+  bool modified = false;
+  bool focused = false;
+  bool selecting = false;  // left button held after a click
+  char16_t passwordChar = 0;
+  HFONT font = nullptr;
+  std::unique_ptr<MeasureDC> measure;
+  std::vector<EditLine> lines;
+  int firstLine = 0;  // first visible visual line
+  int xOffset = 0;    // horizontal scroll in pixels
+  int lineHeight = 16;
+  int leftMargin = 1, rightMargin = 1;
+  RECT format{};      // formatting rectangle, client coordinates
+  bool formatSet = false;
+  // One level of undo.
+  bool canUndo = false;
+  std::u16string undoText;
+  int undoAnchor = 0, undoCaret = 0;
+  std::vector<int> tabStops;
+};
+
+StateTable<EditState>& States() {
+  static StateTable<EditState> t;
+  return t;
+}
+
+bool Multi(HWND hwnd) { return (StyleOf(hwnd) & ES_MULTILINE) != 0; }
+bool Wraps(HWND hwnd) {
+  DWORD s = StyleOf(hwnd);
+  return (s & ES_MULTILINE) && !(s & (ES_AUTOHSCROLL | WS_HSCROLL));
+}
+
+int SelMin(const EditState* st) { return std::min(st->anchor, st->caret); }
+int SelMax(const EditState* st) { return std::max(st->anchor, st->caret); }
+
+std::u16string Shown(HWND hwnd, const EditState* st) {
+  if (st->passwordChar && !Multi(hwnd)) return std::u16string(st->text.size(), st->passwordChar);
+  return st->text;
+}
+
+void EnsureMeasure(EditState* st) {
+  if (!st->measure) {
+    st->measure = std::make_unique<MeasureDC>(ControlFont(st->font));
+    st->lineHeight = std::max(1, st->measure->LineHeight());
+  }
+}
+
+RECT FormatRect(HWND hwnd, EditState* st) {
+  if (st->formatSet) return st->format;
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  rc.left += st->leftMargin;
+  rc.right -= st->rightMargin;
+  if (rc.right < rc.left) rc.right = rc.left;
+  if (!Multi(hwnd)) {
+    // A single line sits vertically centred when the control is taller.
+    int h = rc.bottom - rc.top;
+    if (h > st->lineHeight) rc.top += (h - st->lineHeight) / 2;
+    rc.bottom = rc.top + st->lineHeight;
+  }
+  return rc;
+}
+
+int VisibleLines(HWND hwnd, EditState* st) {
+  RECT f = FormatRect(hwnd, st);
+  return std::max(1, int(f.bottom - f.top) / st->lineHeight);
+}
+
+int CharWidthSum(EditState* st, const std::u16string& shown, int from, int to) {
+  if (to <= from) return 0;
+  return st->measure->Width(shown.data() + from, to - from);
+}
+
+void UpdateScrollBars(HWND hwnd, EditState* st) {
+  DWORD style = StyleOf(hwnd);
+  if (!Multi(hwnd)) return;
+  if (style & WS_VSCROLL) {
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    si.nMin = 0;
+    si.nMax = std::max(0, int(st->lines.size()) - 1);
+    si.nPage = UINT(VisibleLines(hwnd, st));
+    si.nPos = st->firstLine;
+    SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+  }
+  if (style & WS_HSCROLL) {
+    RECT f = FormatRect(hwnd, st);
+    std::u16string shown = Shown(hwnd, st);
+    int widest = 0;
+    for (const EditLine& l : st->lines) widest = std::max(widest, CharWidthSum(st, shown, l.start, l.start + l.length));
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    si.nMin = 0;
+    si.nMax = std::max(0, widest);
+    si.nPage = UINT(std::max<LONG>(1, f.right - f.left));
+    si.nPos = st->xOffset;
+    SetScrollInfo(hwnd, SB_HORZ, &si, TRUE);
+  }
+}
+
+void Relayout(HWND hwnd, EditState* st) {
+  EnsureMeasure(st);
+  RECT f = FormatRect(hwnd, st);
+  std::u16string shown = Shown(hwnd, st);
+  MeasureDC* m = st->measure.get();
+  auto width = [m](const char16_t* s, int n) { return m->Width(s, n); };
+  if (Multi(hwnd)) {
+    st->lines = LayoutEditLines(shown, Wraps(hwnd) ? int(f.right - f.left) : -1, width);
+  } else {
+    st->lines = {EditLine{0, int(shown.size()), 0}};
+  }
+  int maxFirst = std::max(0, int(st->lines.size()) - 1);
+  st->firstLine = std::clamp(st->firstLine, 0, maxFirst);
+  UpdateScrollBars(hwnd, st);
+}
+
+int LineOf(const EditState* st, int pos) { return EditLineFromChar(st->lines, pos); }
+
+POINT PosFromChar(HWND hwnd, EditState* st, int pos) {
+  RECT f = FormatRect(hwnd, st);
+  int line = LineOf(st, pos);
+  const EditLine& l = st->lines[size_t(line)];
+  std::u16string shown = Shown(hwnd, st);
+  int x = CharWidthSum(st, shown, l.start, std::min(pos, l.start + l.length));
+  int lineWidth = CharWidthSum(st, shown, l.start, l.start + l.length);
+  DWORD align = StyleOf(hwnd) & (ES_CENTER | ES_RIGHT);
+  int fw = f.right - f.left;
+  int shift = 0;
+  if (align == ES_CENTER) shift = (fw - lineWidth) / 2;
+  else if (align == ES_RIGHT) shift = fw - lineWidth;
+  if (shift < 0) shift = 0;
+  return POINT{f.left + shift + x - st->xOffset, f.top + (line - st->firstLine) * st->lineHeight};
+}
+
+int CharFromPoint(HWND hwnd, EditState* st, POINT pt) {
+  RECT f = FormatRect(hwnd, st);
+  int line = st->firstLine + int(std::floor(double(pt.y - f.top) / st->lineHeight));
+  line = std::clamp(line, 0, int(st->lines.size()) - 1);
+  const EditLine& l = st->lines[size_t(line)];
+  POINT origin = PosFromChar(hwnd, st, l.start);
+  std::u16string shown = Shown(hwnd, st);
+  int x = pt.x - origin.x;
+  int best = l.start;
+  int prevW = 0;
+  for (int i = l.start; i < l.start + l.length; ++i) {
+    int w = CharWidthSum(st, shown, l.start, i + 1);
+    if (x < (prevW + w + 1) / 2) return i;
+    prevW = w;
+    best = i + 1;
+  }
+  return best;
+}
+
+void ScrollCaretIntoView(HWND hwnd, EditState* st) {
+  RECT f = FormatRect(hwnd, st);
+  int line = LineOf(st, st->caret);
+  int vis = VisibleLines(hwnd, st);
+  if (Multi(hwnd)) {
+    if (line < st->firstLine) st->firstLine = line;
+    if (line >= st->firstLine + vis) st->firstLine = line - vis + 1;
+  }
+  if (!Wraps(hwnd)) {
+    std::u16string shown = Shown(hwnd, st);
+    const EditLine& l = st->lines[size_t(line)];
+    int x = CharWidthSum(st, shown, l.start, st->caret);
+    int fw = f.right - f.left;
+    if (x < st->xOffset) st->xOffset = std::max(0, x - fw / 4);
+    if (x > st->xOffset + fw - 1) st->xOffset = x - fw + fw / 4;
+    if (st->xOffset < 0) st->xOffset = 0;
+  }
+  UpdateScrollBars(hwnd, st);
+}
+
+void Changed(HWND hwnd) {
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// Text as the edit keeps it: a single-line edit keeps only the first line;
+// case styles and the number style filter typed text.
+std::u16string Filter(HWND hwnd, std::u16string s, bool typed, bool* rejected) {
+  DWORD style = StyleOf(hwnd);
+  if (!(style & ES_MULTILINE)) {
+    size_t cut = s.find_first_of(u"\r\n");
+    if (cut != std::u16string::npos) s.resize(cut);
+  } else {
+    // Lone LF or CR become CR LF so that lines always end the same way.
+    std::u16string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+      char16_t c = s[i];
+      if (c == u'\r') {
+        out += u"\r\n";
+        if (i + 1 < s.size() && s[i + 1] == u'\n') ++i;
+      } else if (c == u'\n') {
+        out += u"\r\n";
+      } else {
+        out += c;
+      }
+    }
+    s.swap(out);
+  }
+  if (style & ES_UPPERCASE)
+    for (auto& c : s) if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+  if (style & ES_LOWERCASE)
+    for (auto& c : s) if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+  if (typed && (style & ES_NUMBER)) {
+    for (char16_t c : s)
+      if (c < u'0' || c > u'9') {
+        *rejected = true;
+        return u"";
+      }
+  }
+  return s;
+}
+
+void SaveUndo(EditState* st) {
+  st->canUndo = true;
+  st->undoText = st->text;
+  st->undoAnchor = st->anchor;
+  st->undoCaret = st->caret;
+}
+
+// Replaces the selection. Returns false when nothing could be inserted.
+bool ReplaceSelection(HWND hwnd, EditState* st, std::u16string ins, bool undoable, bool typed) {
+  bool rejected = false;
+  ins = Filter(hwnd, std::move(ins), typed, &rejected);
+  if (rejected) {
+    MessageBeep(0);
+    return false;
+  }
+  int a = SelMin(st), b = SelMax(st);
+  int room = st->limit - (int(st->text.size()) - (b - a));
+  if (int(ins.size()) > room) {
+    ins.resize(size_t(std::max(0, room)));
+    // Do not leave half a CR LF or half a surrogate pair.
+    if (!ins.empty() && ins.back() == u'\r') ins.pop_back();
+    if (!ins.empty() && ins.back() >= 0xD800 && ins.back() < 0xDC00) ins.pop_back();
+    NotifyParent(hwnd, EN_MAXTEXT);
+    if (ins.empty() && a == b) return false;
+  }
+  if (undoable) SaveUndo(st);
+  st->text.replace(size_t(a), size_t(b - a), ins);
+  st->anchor = st->caret = a + int(ins.size());
+  st->modified = true;
+  Relayout(hwnd, st);
+  ScrollCaretIntoView(hwnd, st);
+  Changed(hwnd);
+  NotifyParent(hwnd, EN_UPDATE);
+  NotifyParent(hwnd, EN_CHANGE);
+  return true;
+}
+
+bool IsWordChar(char16_t c) {
+  return !(c == u' ' || c == u'\t' || c == u'\r' || c == u'\n');
+}
+
+int PrevChar(const std::u16string& t, int pos) {
+  if (pos <= 0) return 0;
+  --pos;
+  if (pos > 0 && t[size_t(pos)] == u'\n' && t[size_t(pos - 1)] == u'\r') --pos;
+  else if (pos > 0 && t[size_t(pos)] >= 0xDC00 && t[size_t(pos)] < 0xE000) --pos;
+  return pos;
+}
+int NextChar(const std::u16string& t, int pos) {
+  int n = int(t.size());
+  if (pos >= n) return n;
+  if (t[size_t(pos)] == u'\r' && pos + 1 < n && t[size_t(pos + 1)] == u'\n') return pos + 2;
+  if (t[size_t(pos)] >= 0xD800 && t[size_t(pos)] < 0xDC00 && pos + 1 < n) return pos + 2;
+  return pos + 1;
+}
+int PrevWord(const std::u16string& t, int pos) {
+  while (pos > 0 && !IsWordChar(t[size_t(pos - 1)])) --pos;
+  while (pos > 0 && IsWordChar(t[size_t(pos - 1)])) --pos;
+  return pos;
+}
+int NextWord(const std::u16string& t, int pos) {
+  int n = int(t.size());
+  while (pos < n && IsWordChar(t[size_t(pos)])) ++pos;
+  while (pos < n && !IsWordChar(t[size_t(pos)])) ++pos;
+  return pos;
+}
+
+void MoveCaret(HWND hwnd, EditState* st, int pos, bool extend) {
+  pos = std::clamp(pos, 0, int(st->text.size()));
+  st->caret = pos;
+  if (!extend) st->anchor = pos;
+  ScrollCaretIntoView(hwnd, st);
+  Changed(hwnd);
+}
+
+// --- clipboard --------------------------------------------------------------
+
+void PutClipboardText(HWND hwnd, const std::u16string& s) {
+  if (!OpenClipboard(hwnd)) return;
+  EmptyClipboard();
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (s.size() + 1) * sizeof(char16_t));
+  if (mem) {
+    auto* p = static_cast<char16_t*>(GlobalLock(mem));
+    std::copy(s.begin(), s.end(), p);
+    p[s.size()] = 0;
+    GlobalUnlock(mem);
+    if (!SetClipboardData(CF_UNICODETEXT, mem)) GlobalFree(mem);
+  }
+  CloseClipboard();
+}
+
+bool GetClipboardText(HWND hwnd, std::u16string* out) {
+  if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(hwnd)) return false;
+  bool ok = false;
+  HANDLE h = GetClipboardData(CF_UNICODETEXT);
+  if (h) {
+    auto* p = static_cast<const char16_t*>(GlobalLock(h));
+    if (p) {
+      *out = p;
+      ok = true;
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  return ok;
+}
+
+void CopySelection(HWND hwnd, EditState* st) {
+  if (st->passwordChar) return;  // passwords never leave the control
+  int a = SelMin(st), b = SelMax(st);
+  if (a == b) return;
+  PutClipboardText(hwnd, st->text.substr(size_t(a), size_t(b - a)));
+}
+
+void Paste(HWND hwnd, EditState* st) {
+  if (StyleOf(hwnd) & ES_READONLY) return;
+  std::u16string s;
+  if (!GetClipboardText(hwnd, &s)) return;
+  ReplaceSelection(hwnd, st, s, true, true);
+}
+
+// --- painting ---------------------------------------------------------------
+
+void PaintEdit(HWND hwnd, EditState* st, HDC dc) {
+  EnsureMeasure(st);
+  DWORD style = StyleOf(hwnd);
+  bool enabled = IsWindowEnabled(hwnd);
+  bool roOrDisabled = (style & ES_READONLY) || !enabled;
+  HBRUSH br = ControlColor(hwnd, dc, roOrDisabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+  COLORREF textColor = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  FillRect(dc, &rc, br);
+  SelectObject(dc, ControlFont(st->font));
+  RECT f = FormatRect(hwnd, st);
+  IntersectClipRect(dc, f.left, f.top, f.right, Multi(hwnd) ? f.bottom : rc.bottom);
+  std::u16string shown = Shown(hwnd, st);
+  int a = SelMin(st), b = SelMax(st);
+  bool showSel = a != b && (st->focused || (style & ES_NOHIDESEL));
+  SetBkMode(dc, TRANSPARENT);
+  int vis = VisibleLines(hwnd, st) + 1;
+  for (int li = st->firstLine; li < int(st->lines.size()) && li < st->firstLine + vis; ++li) {
+    const EditLine& l = st->lines[size_t(li)];
+    POINT o = PosFromChar(hwnd, st, l.start);
+    // Tabs are drawn as blanks; the layout measures them as the font does.
+    std::u16string piece = shown.substr(size_t(l.start), size_t(l.length));
+    for (auto& c : piece) if (c == u'\t') c = u' ';
+    SetTextColor(dc, textColor);
+    if (!piece.empty()) TextOutW(dc, o.x, o.y, piece.c_str(), int(piece.size()));
+    if (showSel) {
+      int s0 = std::max(a, l.start), s1 = std::min(b, l.start + l.length);
+      bool selBreak = b > l.start + l.length && a <= l.start + l.length && l.breakLength > 0;
+      if (s0 < s1 || selBreak) {
+        int x0 = o.x + CharWidthSum(st, shown, l.start, s0);
+        int x1 = o.x + CharWidthSum(st, shown, l.start, std::max(s0, s1));
+        RECT hi{x0, o.y, x1 + (selBreak ? 4 : 0), o.y + st->lineHeight};
+        FillRect(dc, &hi, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        if (s1 > s0) TextOutW(dc, x0, o.y, piece.c_str() + (s0 - l.start), s1 - s0);
+      }
+    }
+  }
+  if (st->focused && enabled) {
+    POINT c = PosFromChar(hwnd, st, st->caret);
+    RECT caret{c.x, c.y, c.x + 1, c.y + st->lineHeight};
+    FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
+  }
+}
+
+// --- keyboard -----------------------------------------------------------------
+
+void KeyDown(HWND hwnd, EditState* st, WPARAM vk) {
+  bool shift = GetKeyState(VK_SHIFT) < 0;
+  bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  const std::u16string& t = st->text;
+  int line = LineOf(st, st->caret);
+  switch (vk) {
+    case VK_LEFT:
+      if (!shift && st->anchor != st->caret) MoveCaret(hwnd, st, SelMin(st), false);
+      else MoveCaret(hwnd, st, ctrl ? PrevWord(t, st->caret) : PrevChar(t, st->caret), shift);
+      break;
+    case VK_RIGHT:
+      if (!shift && st->anchor != st->caret) MoveCaret(hwnd, st, SelMax(st), false);
+      else MoveCaret(hwnd, st, ctrl ? NextWord(t, st->caret) : NextChar(t, st->caret), shift);
+      break;
+    case VK_HOME:
+      MoveCaret(hwnd, st, ctrl ? 0 : st->lines[size_t(line)].start, shift);
+      break;
+    case VK_END: {
+      const EditLine& l = st->lines[size_t(line)];
+      MoveCaret(hwnd, st, ctrl ? int(t.size()) : l.start + l.length, shift);
+      break;
+    }
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT: {
+      if (!Multi(hwnd)) {
+        if (vk == VK_UP) MoveCaret(hwnd, st, PrevChar(t, st->caret), shift);
+        if (vk == VK_DOWN) MoveCaret(hwnd, st, NextChar(t, st->caret), shift);
+        break;
+      }
+      int step = (vk == VK_UP || vk == VK_DOWN) ? 1 : std::max(1, VisibleLines(hwnd, st) - 1);
+      int target = line + ((vk == VK_UP || vk == VK_PRIOR) ? -step : step);
+      target = std::clamp(target, 0, int(st->lines.size()) - 1);
+      POINT p = PosFromChar(hwnd, st, st->caret);
+      if (vk == VK_PRIOR || vk == VK_NEXT) st->firstLine = std::max(0, st->firstLine + (target - line));
+      const EditLine& tl = st->lines[size_t(target)];
+      POINT base = PosFromChar(hwnd, st, tl.start);
+      int pos = CharFromPoint(hwnd, st, POINT{p.x, base.y});
+      MoveCaret(hwnd, st, pos, shift);
+      break;
+    }
+    case VK_DELETE:
+      if (StyleOf(hwnd) & ES_READONLY) break;
+      if (shift) {
+        SendMessageW(hwnd, WM_CUT, 0, 0);
+      } else if (st->anchor != st->caret) {
+        ReplaceSelection(hwnd, st, u"", true, false);
+      } else if (st->caret < int(t.size())) {
+        st->caret = NextChar(t, st->caret);
+        ReplaceSelection(hwnd, st, u"", true, false);
+      }
+      break;
+    case VK_INSERT:
+      if (ctrl) SendMessageW(hwnd, WM_COPY, 0, 0);
+      else if (shift) SendMessageW(hwnd, WM_PASTE, 0, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void Char(HWND hwnd, EditState* st, char16_t c) {
+  bool ro = (StyleOf(hwnd) & ES_READONLY) != 0;
+  switch (c) {
+    case 0x01:  // Ctrl+A
+      st->anchor = 0;
+      st->caret = int(st->text.size());
+      Changed(hwnd);
+      return;
+    case 0x03: SendMessageW(hwnd, WM_COPY, 0, 0); return;
+    case 0x16: SendMessageW(hwnd, WM_PASTE, 0, 0); return;
+    case 0x18: SendMessageW(hwnd, WM_CUT, 0, 0); return;
+    case 0x1A: SendMessageW(hwnd, WM_UNDO, 0, 0); return;
+    case 0x08:  // Backspace
+      if (ro) { MessageBeep(0); return; }
+      if (st->anchor == st->caret) {
+        if (st->caret == 0) return;
+        st->anchor = PrevChar(st->text, st->caret);
+      }
+      ReplaceSelection(hwnd, st, u"", true, false);
+      return;
+    case u'\r':
+    case u'\n':
+      if (!Multi(hwnd)) return;
+      if (ro) { MessageBeep(0); return; }
+      ReplaceSelection(hwnd, st, u"\r\n", true, true);
+      return;
+    case u'\t':
+      if (!Multi(hwnd)) return;
+      break;
+    default:
+      if (c < 0x20) return;
+      break;
+  }
+  if (ro) {
+    MessageBeep(0);
+    return;
+  }
+  ReplaceSelection(hwnd, st, std::u16string(1, c), true, true);
+}
+
+void ScrollLines(HWND hwnd, EditState* st, int delta) {
+  int maxFirst = std::max(0, int(st->lines.size()) - VisibleLines(hwnd, st));
+  int nf = std::clamp(st->firstLine + delta, 0, std::max(maxFirst, 0));
+  if (nf != st->firstLine) {
+    st->firstLine = nf;
+    UpdateScrollBars(hwnd, st);
+    Changed(hwnd);
+  }
+}
+
+LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  EditState* st = States().Get(hwnd);
+  if (msg == WM_NCCREATE) {
+    st = States().Create(hwnd);
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    DWORD style = cs ? DWORD(cs->style) : 0;
+    if (style & ES_PASSWORD) st->passwordChar = u'*';
+    if (style & ES_MULTILINE) st->limit = 0x7FFFFFFE;
+    if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) {
+      st->text = Filter(hwnd, std::u16string(cs->lpszName), false, nullptr);
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+  if (!st) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  switch (msg) {
+    case WM_NCDESTROY:
+      States().Drop(hwnd);
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_CREATE:
+      Relayout(hwnd, st);
+      return 0;
+    case WM_SIZE:
+      Relayout(hwnd, st);
+      ScrollCaretIntoView(hwnd, st);
+      Changed(hwnd);
+      return 0;
+    case WM_STYLECHANGED:
+      Relayout(hwnd, st);
+      Changed(hwnd);
+      return 0;
+    case WM_GETDLGCODE: {
+      LRESULT r = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+      if (Multi(hwnd)) r |= DLGC_WANTALLKEYS;
+      auto* m = reinterpret_cast<MSG*>(lParam);
+      if (m && Multi(hwnd) && m->message == WM_KEYDOWN && (m->wParam == VK_ESCAPE))
+        r &= ~DLGC_WANTALLKEYS;
+      return r;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+    case WM_PRINTCLIENT: {
+      PaintScope ps(hwnd, wParam);
+      if (ps.dc()) PaintEdit(hwnd, st, ps.dc());
+      return 0;
+    }
+    case WM_SETFONT:
+      st->font = reinterpret_cast<HFONT>(wParam);
+      st->measure.reset();
+      Relayout(hwnd, st);
+      if (LOWORD(lParam)) Changed(hwnd);
+      return 0;
+    case WM_GETFONT:
+      return LRESULT(st->font);
+    case WM_SETTEXT: {
+      std::u16string s = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
+      s = Filter(hwnd, s, false, nullptr);
+      DefWindowProcW(hwnd, msg, 0, LPARAM(s.c_str()));
+      st->text = s;
+      st->anchor = st->caret = 0;
+      st->firstLine = 0;
+      st->xOffset = 0;
+      st->modified = false;
+      st->canUndo = false;
+      Relayout(hwnd, st);
+      Changed(hwnd);
+      if (!Multi(hwnd)) {
+        NotifyParent(hwnd, EN_UPDATE);
+        NotifyParent(hwnd, EN_CHANGE);
+      }
+      return TRUE;
+    }
+    case WM_GETTEXT: {
+      if (!lParam || wParam == 0) return 0;
+      size_t n = std::min(st->text.size(), size_t(wParam) - 1);
+      auto* out = reinterpret_cast<char16_t*>(lParam);
+      std::copy(st->text.begin(), st->text.begin() + long(n), out);
+      out[n] = 0;
+      return LRESULT(n);
+    }
+    case WM_GETTEXTLENGTH:
+      return LRESULT(st->text.size());
+    case WM_SETFOCUS:
+      st->focused = true;
+      Changed(hwnd);
+      NotifyParent(hwnd, EN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      st->focused = false;
+      st->selecting = false;
+      Changed(hwnd);
+      NotifyParent(hwnd, EN_KILLFOCUS);
+      return 0;
+    case WM_ENABLE:
+      Changed(hwnd);
+      return 0;
+    case WM_KEYDOWN:
+      KeyDown(hwnd, st, wParam);
+      return 0;
+    case WM_CHAR:
+      Char(hwnd, st, char16_t(wParam));
+      return 0;
+    case WM_LBUTTONDOWN: {
+      if (GetFocus() != hwnd) SetFocus(hwnd);
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      int pos = CharFromPoint(hwnd, st, pt);
+      MoveCaret(hwnd, st, pos, (wParam & MK_SHIFT) != 0);
+      st->selecting = true;
+      SetCapture(hwnd);
+      return 0;
+    }
+    case WM_LBUTTONDBLCLK: {
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      int pos = CharFromPoint(hwnd, st, pt);
+      int a = pos, b = pos;
+      const std::u16string& t = st->text;
+      while (a > 0 && IsWordChar(t[size_t(a - 1)])) --a;
+      while (b < int(t.size()) && IsWordChar(t[size_t(b)])) ++b;
+      st->anchor = a;
+      st->caret = b;
+      Changed(hwnd);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (st->selecting && GetCapture() == hwnd) {
+        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        MoveCaret(hwnd, st, CharFromPoint(hwnd, st, pt), true);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (st->selecting) {
+        st->selecting = false;
+        if (GetCapture() == hwnd) ReleaseCapture();
+      }
+      return 0;
+    case WM_CAPTURECHANGED:
+      st->selecting = false;
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (Multi(hwnd)) ScrollLines(hwnd, st, -3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
+      return 0;
+    case WM_VSCROLL: {
+      int vis = VisibleLines(hwnd, st);
+      switch (LOWORD(wParam)) {
+        case SB_LINEUP: ScrollLines(hwnd, st, -1); break;
+        case SB_LINEDOWN: ScrollLines(hwnd, st, 1); break;
+        case SB_PAGEUP: ScrollLines(hwnd, st, -vis); break;
+        case SB_PAGEDOWN: ScrollLines(hwnd, st, vis); break;
+        case SB_TOP: ScrollLines(hwnd, st, -st->firstLine); break;
+        case SB_BOTTOM: ScrollLines(hwnd, st, int(st->lines.size())); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: ScrollLines(hwnd, st, int(short(HIWORD(wParam))) - st->firstLine); break;
+        default: break;
+      }
+      return 0;
+    }
+    case WM_HSCROLL: {
+      RECT f = FormatRect(hwnd, st);
+      int page = std::max<LONG>(1, f.right - f.left);
+      int x = st->xOffset;
+      switch (LOWORD(wParam)) {
+        case SB_LINELEFT: x -= st->lineHeight; break;
+        case SB_LINERIGHT: x += st->lineHeight; break;
+        case SB_PAGELEFT: x -= page; break;
+        case SB_PAGERIGHT: x += page; break;
+        case SB_LEFT: x = 0; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: x = int(short(HIWORD(wParam))); break;
+        default: break;
+      }
+      st->xOffset = std::max(0, x);
+      UpdateScrollBars(hwnd, st);
+      Changed(hwnd);
+      return 0;
+    }
+    case WM_COPY:
+      CopySelection(hwnd, st);
+      return 0;
+    case WM_CUT:
+      if (StyleOf(hwnd) & ES_READONLY) return 0;
+      CopySelection(hwnd, st);
+      if (!st->passwordChar && st->anchor != st->caret) ReplaceSelection(hwnd, st, u"", true, false);
+      return 0;
+    case WM_CLEAR:
+      if (!(StyleOf(hwnd) & ES_READONLY) && st->anchor != st->caret) ReplaceSelection(hwnd, st, u"", true, false);
+      return 0;
+    case WM_PASTE:
+      Paste(hwnd, st);
+      return 0;
+    case WM_UNDO:
+    case EM_UNDO: {
+      if (!st->canUndo) return FALSE;
+      std::u16string t = st->undoText;
+      int a = st->undoAnchor, c = st->undoCaret;
+      SaveUndo(st);
+      st->text = t;
+      st->anchor = a;
+      st->caret = c;
+      st->modified = true;
+      Relayout(hwnd, st);
+      ScrollCaretIntoView(hwnd, st);
+      Changed(hwnd);
+      NotifyParent(hwnd, EN_UPDATE);
+      NotifyParent(hwnd, EN_CHANGE);
+      return TRUE;
+    }
+    case EM_CANUNDO:
+      return st->canUndo;
+    case EM_EMPTYUNDOBUFFER:
+      st->canUndo = false;
+      return 0;
+    case EM_GETSEL: {
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = DWORD(SelMin(st));
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = DWORD(SelMax(st));
+      return MAKELRESULT(WORD(std::min(SelMin(st), 0xFFFF)), WORD(std::min(SelMax(st), 0xFFFF)));
+    }
+    case EM_SETSEL: {
+      int n = int(st->text.size());
+      int a = int(INT_PTR(wParam)), b = int(lParam);
+      if (a == -1) {
+        // Removes the selection; the caret stays.
+        st->anchor = st->caret;
+      } else {
+        if (a < 0 || a > n) a = n;
+        if (b < 0 || b > n) b = n;
+        st->anchor = a;
+        st->caret = b;
+      }
+      ScrollCaretIntoView(hwnd, st);
+      Changed(hwnd);
+      return 0;
+    }
+    case EM_REPLACESEL: {
+      if (!lParam) return 0;
+      ReplaceSelection(hwnd, st, std::u16string(reinterpret_cast<LPCWSTR>(lParam)), wParam != 0, false);
+      return 0;
+    }
+    case EM_GETMODIFY:
+      return st->modified;
+    case EM_SETMODIFY:
+      st->modified = wParam != 0;
+      return 0;
+    case EM_GETLINECOUNT:
+      return LRESULT(st->lines.size());
+    case EM_LINEINDEX: {
+      int line = int(INT_PTR(wParam));
+      if (line == -1) line = LineOf(st, st->caret);
+      if (line < 0 || line >= int(st->lines.size())) return -1;
+      return st->lines[size_t(line)].start;
+    }
+    case EM_LINELENGTH: {
+      int pos = int(INT_PTR(wParam));
+      if (pos == -1) {
+        // The characters of the selected lines that are not selected.
+        int la = LineOf(st, SelMin(st)), lb = LineOf(st, SelMax(st));
+        const EditLine& A = st->lines[size_t(la)];
+        const EditLine& B = st->lines[size_t(lb)];
+        if (st->anchor == st->caret) return A.length;
+        return (SelMin(st) - A.start) + (B.start + B.length - SelMax(st));
+      }
+      if (pos < 0 || pos > int(st->text.size())) return 0;
+      return st->lines[size_t(LineOf(st, pos))].length;
+    }
+    case EM_GETLINE: {
+      int line = Multi(hwnd) ? int(wParam) : 0;
+      auto* buf = reinterpret_cast<char16_t*>(lParam);
+      if (!buf || line < 0 || line >= int(st->lines.size())) return 0;
+      WORD cap;
+      std::memcpy(&cap, buf, sizeof(cap));
+      const EditLine& l = st->lines[size_t(line)];
+      int n = std::min<int>(l.length, cap);
+      std::copy(st->text.begin() + l.start, st->text.begin() + l.start + n, buf);
+      // No terminator is written, as on the real platform.
+      return n;
+    }
+    case EM_LINEFROMCHAR: {
+      int pos = int(INT_PTR(wParam));
+      if (pos == -1) return LineOf(st, SelMin(st));
+      return LineOf(st, std::clamp(pos, 0, int(st->text.size())));
+    }
+    case EM_GETFIRSTVISIBLELINE:
+      return Multi(hwnd) ? st->firstLine : (st->xOffset > 0 ? CharFromPoint(hwnd, st, POINT{FormatRect(hwnd, st).left, FormatRect(hwnd, st).top}) : 0);
+    case EM_LINESCROLL:
+      if (!Multi(hwnd)) return FALSE;
+      ScrollLines(hwnd, st, int(lParam));
+      if (wParam && !Wraps(hwnd)) {
+        st->xOffset = std::max(0, st->xOffset + int(INT_PTR(wParam)) * st->lineHeight / 2);
+        UpdateScrollBars(hwnd, st);
+        Changed(hwnd);
+      }
+      return TRUE;
+    case EM_SCROLL: {
+      if (!Multi(hwnd)) return FALSE;
+      int before = st->firstLine;
+      SendMessageW(hwnd, WM_VSCROLL, wParam, 0);
+      return MAKELRESULT(WORD(st->firstLine - before), TRUE);
+    }
+    case EM_SCROLLCARET:
+      ScrollCaretIntoView(hwnd, st);
+      Changed(hwnd);
+      return TRUE;
+    case EM_LIMITTEXT: {
+      int v = int(wParam);
+      st->limit = v <= 0 ? (Multi(hwnd) ? 0x7FFFFFFE : 0x7FFFFFFE) : v;
+      return 0;
+    }
+    case EM_GETLIMITTEXT:
+      return st->limit;
+    case EM_SETPASSWORDCHAR:
+      if (Multi(hwnd)) return 0;
+      st->passwordChar = char16_t(wParam);
+      {
+        LONG_PTR s = GetWindowLongPtrW(hwnd, GWL_STYLE);
+        SetWindowLongPtrW(hwnd, GWL_STYLE, wParam ? (s | ES_PASSWORD) : (s & ~LONG_PTR(ES_PASSWORD)));
+      }
+      Relayout(hwnd, st);
+      Changed(hwnd);
+      return 0;
+    case EM_GETPASSWORDCHAR:
+      return st->passwordChar;
+    case EM_SETREADONLY: {
+      LONG_PTR s = GetWindowLongPtrW(hwnd, GWL_STYLE);
+      SetWindowLongPtrW(hwnd, GWL_STYLE, wParam ? (s | ES_READONLY) : (s & ~LONG_PTR(ES_READONLY)));
+      Changed(hwnd);
+      return TRUE;
+    }
+    case EM_GETRECT:
+      if (lParam) *reinterpret_cast<RECT*>(lParam) = FormatRect(hwnd, st);
+      return 0;
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+      if (lParam) {
+        st->format = *reinterpret_cast<const RECT*>(lParam);
+        st->formatSet = true;
+      } else {
+        st->formatSet = false;
+      }
+      Relayout(hwnd, st);
+      if (msg == EM_SETRECT) Changed(hwnd);
+      return 0;
+    case EM_SETMARGINS:
+      if (wParam & EC_LEFTMARGIN) st->leftMargin = LOWORD(lParam);
+      if (wParam & EC_RIGHTMARGIN) st->rightMargin = HIWORD(lParam);
+      Relayout(hwnd, st);
+      Changed(hwnd);
+      return 0;
+    case EM_GETMARGINS:
+      return MAKELRESULT(WORD(st->leftMargin), WORD(st->rightMargin));
+    case EM_POSFROMCHAR: {
+      int pos = int(wParam);
+      if (pos < 0 || pos > int(st->text.size())) return -1;
+      POINT p = PosFromChar(hwnd, st, pos);
+      return MAKELRESULT(WORD(short(p.x)), WORD(short(p.y)));
+    }
+    case EM_CHARFROMPOS: {
+      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      int pos = CharFromPoint(hwnd, st, pt);
+      return MAKELRESULT(WORD(pos), WORD(LineOf(st, pos)));
+    }
+    case EM_SETTABSTOPS:
+      st->tabStops.assign(reinterpret_cast<const int*>(lParam), reinterpret_cast<const int*>(lParam) + wParam);
+      return TRUE;
+    case EM_FMTLINES:
+      return wParam;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+void RegisterEditClass() {
+  WNDCLASSW wc;
+  wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
+  wc.lpfnWndProc = win::ProcFromFunctionW(&EditProc);
+  wc.lpszClassName = u"Edit";
+  RegisterClassW(&wc);
+}
+
+}  // namespace ctl

@@ -1,0 +1,385 @@
+// Menus: the model, popup tracking with keyboard and mouse, hooks, the
+// system menu and the menu bar.
+#include "ctltest.h"
+#include "platform/controls/menu.h"
+
+namespace ctltest {
+namespace {
+
+class MenuTest : public ControlsTest {
+ protected:
+  std::vector<UINT> order;  // menu-loop messages reaching the host, in order
+  std::vector<std::function<void()>> script;  // one step per WM_ENTERIDLE
+  HMENU sub = nullptr;
+
+  void SetUp() override {
+    ControlsTest::SetUp();
+    log.handler = [this](HWND h, UINT m, WPARAM w, LPARAM l, LRESULT*) {
+      if (h != host) return false;
+      switch (m) {
+        case WM_ENTERMENULOOP:
+        case WM_EXITMENULOOP:
+        case WM_INITMENU:
+        case WM_INITMENUPOPUP:
+        case WM_MENUSELECT:
+          order.push_back(m);
+          break;
+        case WM_ENTERIDLE:
+          if (w == MSGF_MENU && !script.empty()) {
+            auto step = script.front();
+            script.erase(script.begin());
+            step();
+          }
+          break;
+        default:
+          break;
+      }
+      (void)l;
+      return false;
+    };
+  }
+
+  HMENU Popup() {
+    HMENU m = CreatePopupMenu();
+    AppendMenuW(m, MF_STRING, 101, u"打开(&O)\tCtrl+O");
+    AppendMenuW(m, MF_STRING | MF_GRAYED, 102, u"Disabled");
+    AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
+    sub = CreatePopupMenu();
+    AppendMenuW(sub, MF_STRING, 201, u"Inner one");
+    AppendMenuW(sub, MF_STRING, 202, u"Inner two");
+    AppendMenuW(m, MF_POPUP, UINT_PTR(sub), u"More");
+    AppendMenuW(m, MF_STRING, 103, u"&Last");
+    return m;
+  }
+  std::vector<WPARAM> PostedCommands(UINT msg = WM_COMMAND) {
+    std::vector<WPARAM> v;
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message == msg && m.hwnd == host) v.push_back(m.wParam);
+      else {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+      }
+    }
+    return v;
+  }
+  POINT ItemCentre(HMENU m, int pos) {
+    RECT r;
+    EXPECT_TRUE(GetMenuItemRect(host, m, UINT(pos), &r));
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+};
+
+TEST_F(MenuTest, ModelItemsStatesAndTextsInBothForms) {
+  HMENU m = Popup();
+  EXPECT_EQ(GetMenuItemCount(m), 5);
+  EXPECT_EQ(GetMenuItemID(m, 0), 101u);
+  EXPECT_EQ(GetMenuItemID(m, 3), UINT(-1)) << "a submenu has no command";
+  EXPECT_EQ(GetSubMenu(m, 3), sub);
+  EXPECT_EQ(GetMenuState(m, 102, MF_BYCOMMAND), MF_GRAYED);
+  EXPECT_EQ(GetMenuState(m, 3, MF_BYPOSITION), MF_POPUP | (2u << 8));
+  EXPECT_EQ(GetMenuState(m, 202, MF_BYCOMMAND), 0u) << "found in the submenu";
+  EXPECT_EQ(CheckMenuItem(m, 101, MF_CHECKED), DWORD(MF_UNCHECKED));
+  EXPECT_EQ(GetMenuState(m, 101, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+  EXPECT_EQ(EnableMenuItem(m, 102, MF_ENABLED), BOOL(MF_GRAYED));
+  char16_t w[64] = {};
+  EXPECT_EQ(GetMenuStringW(m, 101, w, 64, MF_BYCOMMAND), 13);
+  EXPECT_EQ(std::u16string(w), u"打开(&O)\tCtrl+O");
+  char a[64] = {};
+  GetMenuStringA(m, 0, a, 64, MF_BYPOSITION);
+  EXPECT_EQ(std::string(a), rtl::WideToAnsi(u"打开(&O)\tCtrl+O"));
+  char small[4] = {};
+  EXPECT_EQ(GetMenuStringA(m, 0, small, 4, MF_BYPOSITION), 2) << "a double-byte character is never split";
+
+  MENUITEMINFOW info;
+  info.fMask = MIIM_STRING | MIIM_ID | MIIM_STATE;
+  info.dwTypeData = nullptr;
+  ASSERT_TRUE(GetMenuItemInfoW(m, 4, TRUE, &info));
+  EXPECT_EQ(info.cch, 5u) << "without a buffer cch gets the length";
+  EXPECT_EQ(info.wID, 103u);
+  // Owner-drawn items keep their text.
+  MENUITEMINFOW od;
+  od.fMask = MIIM_FTYPE | MIIM_DATA;
+  od.fType = MFT_OWNERDRAW;
+  od.dwItemData = 0x1234;
+  ASSERT_TRUE(SetMenuItemInfoW(m, 4, TRUE, &od));
+  EXPECT_EQ(GetMenuStringW(m, 103, w, 64, MF_BYCOMMAND), 5);
+  EXPECT_EQ(GetMenuState(m, 103, MF_BYCOMMAND) & MF_OWNERDRAW, MF_OWNERDRAW);
+
+  EXPECT_TRUE(DeleteMenu(m, 3, MF_BYPOSITION));
+  EXPECT_FALSE(IsMenu(sub)) << "deleting destroys the submenu";
+  EXPECT_EQ(GetMenuItemCount(m), 4);
+  HMENU keep = CreatePopupMenu();
+  InsertMenuW(m, 0, MF_BYPOSITION | MF_POPUP, UINT_PTR(keep), u"Kept");
+  EXPECT_TRUE(RemoveMenu(m, 0, MF_BYPOSITION));
+  EXPECT_TRUE(IsMenu(keep)) << "removing leaves it alive";
+  EXPECT_TRUE(DestroyMenu(m));
+  EXPECT_FALSE(IsMenu(m));
+  EXPECT_EQ(GetMenuItemCount(m), -1);
+}
+
+TEST_F(MenuTest, ChosenByKeyboardPostsTheCommand) {
+  HMENU m = Popup();
+  Key(VK_DOWN);    // 打开
+  Key(VK_DOWN);    // the disabled item: it can be selected, not chosen
+  Key(VK_DOWN);    // the separator is skipped: More
+  Key(VK_RIGHT);   // opens it, first inner item
+  Key(VK_DOWN);    // Inner two
+  Key(VK_RETURN);
+  EXPECT_TRUE(TrackPopupMenu(m, TPM_LEFTALIGN, 200, 200, 0, host, nullptr));
+  EXPECT_EQ(PostedCommands(), std::vector<WPARAM>{202});
+  ASSERT_GE(order.size(), 4u);
+  EXPECT_EQ(order[0], WM_ENTERMENULOOP);
+  EXPECT_EQ(order[1], WM_INITMENU);
+  EXPECT_EQ(order[2], WM_INITMENUPOPUP);
+  EXPECT_EQ(order.back(), WM_EXITMENULOOP);
+  EXPECT_EQ(std::count(order.begin(), order.end(), WM_INITMENUPOPUP), 2) << "the submenu too";
+}
+
+TEST_F(MenuTest, MnemonicReturnCmdAndNoNotify) {
+  HMENU m = Popup();
+  win::InjectText(u"l");
+  UINT cmd = UINT(TrackPopupMenu(m, TPM_RETURNCMD, 100, 100, 0, host, nullptr));
+  EXPECT_EQ(cmd, 103u);
+  EXPECT_TRUE(PostedCommands().empty()) << "TPM_RETURNCMD posts nothing";
+  order.clear();
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_TRUE(TrackPopupMenu(m, TPM_NONOTIFY, 100, 100, 0, host, nullptr));
+  EXPECT_EQ(PostedCommands(), std::vector<WPARAM>{101});
+  EXPECT_EQ(order, (std::vector<UINT>{WM_ENTERMENULOOP, WM_EXITMENULOOP})) << "no notifications";
+  Key(VK_ESCAPE);
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 100, 100, 0, host, nullptr), 0);
+}
+
+TEST_F(MenuTest, ChosenByMouseThroughTheRealInputPath) {
+  HMENU m = Popup();
+  HWND shown = nullptr;
+  script.push_back([&] {
+    MoveTo(ItemCentre(m, 3));  // over "More": the submenu opens
+  });
+  script.push_back([&] {
+    POINT p = ItemCentre(sub, 0);
+    Down(p);
+    Up(p);
+  });
+  (void)shown;
+  EXPECT_TRUE(TrackPopupMenu(m, TPM_LEFTALIGN, 150, 150, 0, host, nullptr));
+  EXPECT_EQ(PostedCommands(), std::vector<WPARAM>{201});
+}
+
+TEST_F(MenuTest, HooksSeeTheMenuWindowAndMenuSelect) {
+  static std::vector<std::u16string> created;
+  static std::vector<std::pair<UINT, WPARAM>> filtered;
+  created.clear();
+  filtered.clear();
+  HHOOK cbt = SetWindowsHookExW(WH_CBT, [](int code, WPARAM w, LPARAM l) -> LRESULT {
+    if (code == HCBT_CREATEWND) {
+      char16_t cls[32] = {};
+      GetClassNameW(reinterpret_cast<HWND>(w), cls, 32);
+      created.push_back(cls);
+    }
+    return CallNextHookEx(nullptr, code, w, l);
+  }, nullptr, GetCurrentThreadId());
+  HHOOK filter = SetWindowsHookExW(WH_MSGFILTER, [](int code, WPARAM w, LPARAM l) -> LRESULT {
+    auto* m = reinterpret_cast<MSG*>(l);
+    if (code == MSGF_MENU && m->message == WM_MENUSELECT) filtered.emplace_back(m->message, m->wParam);
+    return CallNextHookEx(nullptr, code, w, l);
+  }, nullptr, GetCurrentThreadId());
+  HMENU m = Popup();
+  Key(VK_DOWN);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(TrackPopupMenu(m, 0, 100, 100, 0, host, nullptr));
+  UnhookWindowsHookEx(cbt);
+  UnhookWindowsHookEx(filter);
+  EXPECT_EQ(std::count(created.begin(), created.end(), u"#32768"), 1);
+  ASSERT_EQ(filtered.size(), 2u);
+  EXPECT_EQ(filtered[0].second, MAKEWPARAM(101, MF_HILITE | MF_STRING));
+  EXPECT_EQ(filtered[1].second, MAKEWPARAM(0, 0xFFFF)) << "the closing select";
+}
+
+TEST_F(MenuTest, FilterMayDropQueuedMessages) {
+  static int dropped = 0;
+  dropped = 0;
+  HHOOK filter = SetWindowsHookExW(WH_MSGFILTER, [](int code, WPARAM w, LPARAM l) -> LRESULT {
+    auto* m = reinterpret_cast<MSG*>(l);
+    if (code == MSGF_MENU && m->message == WM_KEYDOWN && m->wParam == VK_RETURN) {
+      ++dropped;
+      return 1;  // eaten: Enter never reaches the menu
+    }
+    return CallNextHookEx(nullptr, code, w, l);
+  }, nullptr, GetCurrentThreadId());
+  HMENU m = Popup();
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 100, 100, 0, host, nullptr), 0);
+  UnhookWindowsHookEx(filter);
+  EXPECT_EQ(dropped, 1);
+}
+
+TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
+  HMENU m = CreatePopupMenu();
+  AppendMenuW(m, MF_OWNERDRAW, 301, reinterpret_cast<LPCWSTR>(uintptr_t(0xABC)));
+  AppendMenuW(m, MF_STRING, 302, u"plain");
+  log.handler = [&, old = log.handler](HWND h, UINT msg, WPARAM w, LPARAM l, LRESULT* r) {
+    if (msg == WM_MEASUREITEM) {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+      mis->itemWidth = 120;
+      mis->itemHeight = 33;
+    }
+    return old(h, msg, w, l, r);
+  };
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 100, 100, 0, host, nullptr), 301);
+  ASSERT_EQ(log.measures.size(), 1u);
+  EXPECT_EQ(log.measures[0].CtlType, ODT_MENU);
+  EXPECT_EQ(log.measures[0].itemID, 301u);
+  EXPECT_EQ(log.measures[0].itemData, 0xABCu);
+  ASSERT_FALSE(log.draws.empty());
+  const DRAWITEMSTRUCT& d = log.draws.back();
+  EXPECT_EQ(d.CtlType, ODT_MENU);
+  EXPECT_EQ(d.itemID, 301u);
+  EXPECT_EQ(d.itemData, 0xABCu);
+  EXPECT_EQ(reinterpret_cast<HMENU>(d.hwndItem), m);
+  EXPECT_EQ(d.rcItem.bottom - d.rcItem.top, 33);
+  bool sawSelected = false;
+  for (auto& x : log.draws) sawSelected |= (x.itemState & ODS_SELECTED) != 0;
+  EXPECT_TRUE(sawSelected);
+}
+
+TEST_F(MenuTest, ClickOutsideEndsTheMenuAndStaysQueued) {
+  HWND other = Child(u"Host", u"", 0, 300, 250, 100, 80, 77);
+  HMENU m = Popup();
+  std::vector<UINT> got;
+  script.push_back([&] {
+    POINT p = ScreenOf(other, 10, 10);
+    Down(p);
+    Up(p);
+  });
+  EXPECT_FALSE(TrackPopupMenu(m, 0, 100, 100, 0, host, nullptr));
+  auto old = log.handler;
+  log.handler = [&](HWND h, UINT msg, WPARAM w, LPARAM l, LRESULT* r) {
+    if (h == other && (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP)) got.push_back(msg);
+    return old(h, msg, w, l, r);
+  };
+  Pump();
+  EXPECT_EQ(got, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+}
+
+TEST_F(MenuTest, EndMenuAndCancelModeCloseIt) {
+  HMENU m = Popup();
+  HWND menuWnd = nullptr;
+  script.push_back([&] {
+    menuWnd = FindWindowW(u"#32768", nullptr);
+    EXPECT_TRUE(EndMenu());
+  });
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 100, 100, 0, host, nullptr), 0);
+  EXPECT_NE(menuWnd, nullptr);
+  EXPECT_FALSE(IsWindow(menuWnd)) << "the menu window is gone";
+  script.push_back([&] { SendMessageW(FindWindowW(u"#32768", nullptr), WM_CANCELMODE, 0, 0); });
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 100, 100, 0, host, nullptr), 0);
+  EXPECT_FALSE(EndMenu()) << "no menu is open";
+}
+
+TEST_F(MenuTest, MenuWindowHasAThreePixelFrameAndPrints) {
+  HMENU m = Popup();
+  RECT wr{}, cr{};
+  HMENU shown = nullptr;
+  COLORREF printed = 0;
+  script.push_back([&] {
+    HWND w = FindWindowW(u"#32768", nullptr);
+    GetWindowRect(w, &wr);
+    GetClientRect(w, &cr);
+    shown = reinterpret_cast<HMENU>(SendMessageW(w, MN_GETHMENU, 0, 0));
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bm = CreateCompatibleBitmap(screen, wr.right - wr.left, wr.bottom - wr.top);
+    HGDIOBJ old = SelectObject(mem, bm);
+    SendMessageW(w, WM_PRINT, WPARAM(mem), PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+    printed = GetPixel(mem, 1, 1);
+    SelectObject(mem, old);
+    DeleteObject(bm);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    Key(VK_ESCAPE);
+  });
+  TrackPopupMenu(m, 0, 100, 100, 0, host, nullptr);
+  EXPECT_EQ((wr.right - wr.left) - cr.right, 6);
+  EXPECT_EQ((wr.bottom - wr.top) - cr.bottom, 6);
+  EXPECT_EQ(shown, m);
+  EXPECT_EQ(printed, GetSysColor(COLOR_3DHIGHLIGHT)) << "the raised frame, printed";
+}
+
+TEST_F(MenuTest, SystemMenuIsAChineseCopyPerWindow) {
+  HMENU a = GetSystemMenu(host, FALSE);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(GetSystemMenu(host, FALSE), a);
+  char16_t text[64] = {};
+  GetMenuStringW(a, SC_CLOSE, text, 64, MF_BYCOMMAND);
+  EXPECT_EQ(std::u16string(text), u"关闭(&C)\tAlt+F4");
+  GetMenuStringW(a, SC_MINIMIZE, text, 64, MF_BYCOMMAND);
+  EXPECT_EQ(std::u16string(text), u"最小化(&N)");
+  HWND other = CreateWindowExW(0, u"Host", u"x", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HMENU b = GetSystemMenu(other, FALSE);
+  EXPECT_NE(a, b);
+  DeleteMenu(a, SC_CLOSE, MF_BYCOMMAND);
+  EXPECT_EQ(GetMenuState(b, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, 0u) << "the other copy is untouched";
+  EXPECT_EQ(GetSystemMenu(host, TRUE), nullptr);
+  EXPECT_FALSE(IsMenu(a)) << "reverting drops the copy";
+  // Alt+Space opens it; the chosen command comes back as WM_SYSCOMMAND.
+  Key(VK_UP);      // from nothing selected: the last item, close
+  Key(VK_RETURN);
+  SendMessageW(host, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+  EXPECT_EQ(PostedCommands(WM_SYSCOMMAND), std::vector<WPARAM>{SC_CLOSE});
+}
+
+TEST_F(MenuTest, MenuBarIsDrawnAndOpensItsDropDowns) {
+  HWND frame = CreateWindowExW(0, u"Host", u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300, nullptr,
+                               nullptr, nullptr, nullptr);
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  AppendMenuW(file, MF_STRING, 501, u"新建(&N)");
+  AppendMenuW(file, MF_STRING, 502, u"退出(&X)");
+  AppendMenuW(bar, MF_POPUP, UINT_PTR(file), u"文件(&F)");
+  AppendMenuW(bar, MF_STRING, 503, u"Help");
+  RECT before;
+  GetClientRect(frame, &before);
+  ASSERT_TRUE(SetMenu(frame, bar));
+  EXPECT_EQ(GetMenu(frame), bar);
+  RECT after;
+  GetClientRect(frame, &after);
+  EXPECT_EQ(before.bottom - after.bottom, GetSystemMetrics(SM_CYMENU)) << "the band comes out of the client area";
+  DrawMenuBar(frame);
+  RECT item;
+  ASSERT_TRUE(GetMenuItemRect(frame, bar, 0, &item));
+  POINT o{0, 0};
+  ClientToScreen(frame, &o);
+  EXPECT_EQ(item.bottom, o.y - 1);
+  // Click the first item, then the second drop-down item.
+  POINT p{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  log.handler = [&, old = log.handler](HWND h, UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+    if (h == frame && m == WM_ENTERIDLE) {
+      POINT q = ItemCentre(file, 1);
+      Down(q);
+      Up(q);
+    }
+    return old(h, m, w, l, r);
+  };
+  Down(p);
+  Up(p);
+  std::vector<WPARAM> cmds;
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    if (m.message == WM_COMMAND && m.hwnd == frame) cmds.push_back(m.wParam);
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  EXPECT_EQ(cmds, std::vector<WPARAM>{502});
+  DestroyWindow(frame);
+  EXPECT_FALSE(IsMenu(bar)) << "a window takes its menu bar with it";
+}
+
+}  // namespace
+}  // namespace ctltest
