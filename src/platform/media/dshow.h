@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "platform/media/com.h"
 #include "platform/rtl/windef.h"
@@ -514,6 +516,13 @@ bool PostToOwner(HWND target, UINT msg, WPARAM wParam, LPARAM lParam);
 typedef std::function<LRESULT(UINT msg, WPARAM wParam, LPARAM lParam)> MessageTargetProc;
 HWND RegisterMessageTarget(MessageTargetProc proc);
 void UnregisterMessageTarget(HWND target);
+// With the window system installed, targets are hidden windows of the
+// calling thread instead, and their messages come through its queue.
+struct MessageTargetWindows {
+  std::function<HWND(MessageTargetProc proc)> create;
+  std::function<void(HWND target)> destroy;
+};
+void SetMessageTargetWindows(MessageTargetWindows windows);
 // Delivers the queued posts (of live targets) on the calling thread. Waits up
 // to msTimeout for the first one when the queue is empty. Returns the number delivered.
 int PumpOwnerMessages(DWORD msTimeout);
@@ -526,6 +535,40 @@ RECT VideoDestination(int frameWidth, int frameHeight, const RECT& dest, bool ke
 // (0x00RRGGBB).
 void PaintVideoFrame(const gdi::Surface& frame, gdi::Surface& target, const RECT& dest, bool keepAspect,
                      uint32_t border = 0);
+
+// The window a windowed video renderer shows its picture in. The renderer
+// keeps the state its IVideoWindow reports; the window system's port makes a
+// real window follow it, paints the latest picture on new-picture notices
+// and hands input to the message drain.
+struct VideoWindowState {
+  OAHWND owner = 0;
+  OAHWND drain = 0;
+  LONG style = 0;
+  LONG styleEx = 0;
+  RECT position{};
+  bool visible = false;
+  bool cursorHidden = false;
+  LONG borderColor = 0;  // COLORREF
+  WideString caption;
+};
+class VideoWindowPort {
+ public:
+  virtual ~VideoWindowPort() = default;
+  virtual HWND Handle() const = 0;
+  virtual void Apply(const VideoWindowState& state) = 0;
+  virtual void SetForeground(bool focus) = 0;
+  // A message of the owner (system colour, palette, display changes) passed on.
+  virtual void OwnerMessage(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+};
+// Makes a port on the user-interface thread the first time a windowed
+// renderer's window state is set. The port must not keep a reference on frames
+// (the renderer owns the port).
+typedef std::function<std::unique_ptr<VideoWindowPort>(IVideoFrameAccess* frames)> VideoWindowFactory;
+void SetVideoWindowFactory(VideoWindowFactory factory);
+// Paints the latest picture of frames into dest of a device context: the
+// window system's painter, used by windowless renderers' RepaintVideo.
+typedef std::function<void(HDC dc, const RECT& dest, IVideoFrameAccess* frames, LONG borderColor)> VideoDcPainter;
+void SetVideoDcPainter(VideoDcPainter painter);
 
 // Registers the graph, the renderers and the decoders with the class registry
 // (done once; CoCreateInstance of these classes calls it itself).

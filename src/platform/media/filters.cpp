@@ -558,6 +558,7 @@ void AudioRenderer::Fill(uint8_t* out, int len) {
 VideoRenderer::VideoRenderer(const CLSID& clsid, const WideString& name) : FilterBase(clsid, name) {}
 
 VideoRenderer::~VideoRenderer() {
+  port_.reset();
   if (sws_) sws_freeContext(sws_);
 }
 
@@ -570,8 +571,11 @@ IUnknown* VideoRenderer::FindInterface(REFIID riid) {
 
 #define TESS_VW_PROP(Name, field)                              \
   HRESULT VideoRenderer::put_##Name(LONG v) {                  \
-    std::lock_guard<std::mutex> lock(videoMutex_);             \
-    field = v;                                                 \
+    {                                                          \
+      std::lock_guard<std::mutex> lock(videoMutex_);           \
+      field = v;                                               \
+    }                                                          \
+    SyncWindow();                                              \
     return S_OK;                                               \
   }                                                            \
   HRESULT VideoRenderer::get_##Name(LONG* v) {                 \
@@ -589,8 +593,11 @@ TESS_VW_PROP(FullScreenMode, fullScreenMode_)
 #undef TESS_VW_PROP
 
 HRESULT VideoRenderer::put_Caption(const WideString& caption) {
-  std::lock_guard<std::mutex> lock(videoMutex_);
-  caption_ = caption;
+  {
+    std::lock_guard<std::mutex> lock(videoMutex_);
+    caption_ = caption;
+  }
+  SyncWindow();
   return S_OK;
 }
 HRESULT VideoRenderer::get_Caption(WideString* caption) {
@@ -601,8 +608,11 @@ HRESULT VideoRenderer::get_Caption(WideString* caption) {
 }
 HRESULT VideoRenderer::put_Visible(LONG v) {
   if (v != OATRUE && v != OAFALSE) return E_INVALIDARG;
-  std::lock_guard<std::mutex> lock(videoMutex_);
-  visible_ = v;
+  {
+    std::lock_guard<std::mutex> lock(videoMutex_);
+    visible_ = v;
+  }
+  SyncWindow();
   return S_OK;
 }
 HRESULT VideoRenderer::get_Visible(LONG* v) {
@@ -612,10 +622,13 @@ HRESULT VideoRenderer::get_Visible(LONG* v) {
   return S_OK;
 }
 HRESULT VideoRenderer::put_Left(LONG v) {
-  std::lock_guard<std::mutex> lock(videoMutex_);
-  LONG w = position_.Width();
-  position_.left = v;
-  position_.right = v + w;
+  {
+    std::lock_guard<std::mutex> lock(videoMutex_);
+    LONG w = position_.Width();
+    position_.left = v;
+    position_.right = v + w;
+  }
+  SyncWindow();
   return S_OK;
 }
 HRESULT VideoRenderer::get_Left(LONG* v) {
@@ -625,10 +638,13 @@ HRESULT VideoRenderer::get_Left(LONG* v) {
   return S_OK;
 }
 HRESULT VideoRenderer::put_Top(LONG v) {
-  std::lock_guard<std::mutex> lock(videoMutex_);
-  LONG h = position_.Height();
-  position_.top = v;
-  position_.bottom = v + h;
+  {
+    std::lock_guard<std::mutex> lock(videoMutex_);
+    LONG h = position_.Height();
+    position_.top = v;
+    position_.bottom = v + h;
+  }
+  SyncWindow();
   return S_OK;
 }
 HRESULT VideoRenderer::get_Top(LONG* v) {
@@ -639,8 +655,11 @@ HRESULT VideoRenderer::get_Top(LONG* v) {
 }
 HRESULT VideoRenderer::put_Width(LONG v) {
   if (v < 0) return E_INVALIDARG;
-  std::lock_guard<std::mutex> lock(videoMutex_);
-  position_.right = position_.left + v;
+  {
+    std::lock_guard<std::mutex> lock(videoMutex_);
+    position_.right = position_.left + v;
+  }
+  SyncWindow();
   return S_OK;
 }
 HRESULT VideoRenderer::get_Width(LONG* v) {
@@ -651,8 +670,11 @@ HRESULT VideoRenderer::get_Width(LONG* v) {
 }
 HRESULT VideoRenderer::put_Height(LONG v) {
   if (v < 0) return E_INVALIDARG;
-  std::lock_guard<std::mutex> lock(videoMutex_);
-  position_.bottom = position_.top + v;
+  {
+    std::lock_guard<std::mutex> lock(videoMutex_);
+    position_.bottom = position_.top + v;
+  }
+  SyncWindow();
   return S_OK;
 }
 HRESULT VideoRenderer::get_Height(LONG* v) {
@@ -662,8 +684,11 @@ HRESULT VideoRenderer::get_Height(LONG* v) {
   return S_OK;
 }
 HRESULT VideoRenderer::put_Owner(OAHWND owner) {
-  std::lock_guard<std::mutex> lock(videoMutex_);
-  owner_ = owner;
+  {
+    std::lock_guard<std::mutex> lock(videoMutex_);
+    owner_ = owner;
+  }
+  SyncWindow();
   return S_OK;
 }
 HRESULT VideoRenderer::get_Owner(OAHWND* owner) {
@@ -673,8 +698,11 @@ HRESULT VideoRenderer::get_Owner(OAHWND* owner) {
   return S_OK;
 }
 HRESULT VideoRenderer::put_MessageDrain(OAHWND drain) {
-  std::lock_guard<std::mutex> lock(videoMutex_);
-  drain_ = drain;
+  {
+    std::lock_guard<std::mutex> lock(videoMutex_);
+    drain_ = drain;
+  }
+  SyncWindow();
   return S_OK;
 }
 HRESULT VideoRenderer::get_MessageDrain(OAHWND* drain) {
@@ -683,12 +711,51 @@ HRESULT VideoRenderer::get_MessageDrain(OAHWND* drain) {
   *drain = drain_;
   return S_OK;
 }
-HRESULT VideoRenderer::SetWindowForeground(LONG) { return S_OK; }
-HRESULT VideoRenderer::NotifyOwnerMessage(OAHWND, LONG, LONG_PTR, LONG_PTR) { return S_OK; }
+HRESULT VideoRenderer::SetWindowForeground(LONG focus) {
+  if (focus != OATRUE && focus != OAFALSE) return E_INVALIDARG;
+  SyncWindow();
+  if (port_) port_->SetForeground(focus == OATRUE);
+  return S_OK;
+}
+HRESULT VideoRenderer::NotifyOwnerMessage(OAHWND, LONG msg, LONG_PTR wParam, LONG_PTR lParam) {
+  if (port_) port_->OwnerMessage(UINT(msg), WPARAM(wParam), LPARAM(lParam));
+  return S_OK;
+}
+
+VideoWindowState VideoRenderer::WindowState() const {
+  std::lock_guard<std::mutex> lock(videoMutex_);
+  VideoWindowState st;
+  st.owner = owner_;
+  st.drain = drain_;
+  st.style = style_;
+  st.styleEx = styleEx_;
+  st.position = position_;
+  st.visible = visible_ == OATRUE;
+  st.cursorHidden = cursorHidden_ == OATRUE;
+  st.borderColor = borderColor_;
+  st.caption = caption_;
+  return st;
+}
+
+void VideoRenderer::SyncWindow() {
+  if (!Windowed()) return;
+  if (!port_) {
+    VideoWindowFactory factory = CurrentVideoWindowFactory();
+    if (!factory) return;
+    port_ = factory(static_cast<IVideoFrameAccess*>(this));
+    if (!port_) return;
+  }
+  port_->Apply(WindowState());
+}
+
+HWND VideoRenderer::WindowHandle() const { return port_ ? port_->Handle() : nullptr; }
 HRESULT VideoRenderer::SetWindowPosition(LONG left, LONG top, LONG width, LONG height) {
   if (width < 0 || height < 0) return E_INVALIDARG;
-  std::lock_guard<std::mutex> lock(videoMutex_);
-  position_ = RECT{left, top, left + width, top + height};
+  {
+    std::lock_guard<std::mutex> lock(videoMutex_);
+    position_ = RECT{left, top, left + width, top + height};
+  }
+  SyncWindow();
   return S_OK;
 }
 HRESULT VideoRenderer::GetWindowPosition(LONG* left, LONG* top, LONG* width, LONG* height) {
@@ -701,8 +768,11 @@ HRESULT VideoRenderer::GetWindowPosition(LONG* left, LONG* top, LONG* width, LON
   return S_OK;
 }
 HRESULT VideoRenderer::HideCursor(LONG hide) {
-  std::lock_guard<std::mutex> lock(videoMutex_);
-  cursorHidden_ = hide ? OATRUE : OAFALSE;
+  {
+    std::lock_guard<std::mutex> lock(videoMutex_);
+    cursorHidden_ = hide ? OATRUE : OAFALSE;
+  }
+  SyncWindow();
   return S_OK;
 }
 HRESULT VideoRenderer::IsCursorHidden(LONG* hidden) {
@@ -892,7 +962,22 @@ HRESULT MixingRenderer::SetVideoClippingWindow(HWND window) {
   clippingWindow_ = window;
   return S_OK;
 }
-HRESULT MixingRenderer::RepaintVideo(HWND, HDC) { return S_OK; }
+HRESULT MixingRenderer::RepaintVideo(HWND window, HDC dc) {
+  if (mode_ != VMR9Mode_Windowless) return VFW_E_WRONG_STATE;
+  if (!dc) return E_POINTER;
+  VideoDcPainter painter = CurrentVideoDcPainter();
+  if (!painter) return S_OK;
+  RECT dest;
+  LONG border;
+  {
+    std::lock_guard<std::mutex> lock(videoMutex_);
+    dest = dest_;
+    border = borderColor_;
+  }
+  if (dest.Width() <= 0 || dest.Height() <= 0) return S_OK;
+  painter(dc, dest, static_cast<IVideoFrameAccess*>(this), border);
+  return S_OK;
+}
 HRESULT MixingRenderer::DisplayModeChanged() { return S_OK; }
 HRESULT MixingRenderer::SetAspectRatioMode(DWORD mode) {
   if (mode != VMR9ARMode_None && mode != VMR9ARMode_LetterBox) return E_INVALIDARG;

@@ -22,6 +22,10 @@ namespace media {
 class FilterBase;
 class Graph;
 
+// The window system's hooks as installed (empty when none).
+VideoWindowFactory CurrentVideoWindowFactory();
+VideoDcPainter CurrentVideoDcPainter();
+
 // Answers QueryInterface with the filter object itself, so that the graph
 // recognises filters of this layer behind an IBaseFilter.
 inline constexpr GUID IID_IMediaFilterObject{0x6B0E9A51, 0x3C2D, 0x4E7F, {0x9A, 0x10, 0x5D, 0x21, 0x7C, 0x3E, 0x42, 0x01}};
@@ -249,6 +253,9 @@ class VideoRenderer : public FilterBase, public IVideoWindow, public IBasicVideo
   void SetFrameDuration(REFERENCE_TIME d) { avgTimePerFrame_ = d; }
   // A new run of the graph (after render): first-frame notices come again.
   void ResetFirstFrame() { firstFrameShown_ = false; }
+  // The real window of a windowed renderer (null until its state was set
+  // with a window system installed).
+  HWND WindowHandle() const;
 
  protected:
   IUnknown* FindInterface(REFIID riid) override;
@@ -257,6 +264,9 @@ class VideoRenderer : public FilterBase, public IVideoWindow, public IBasicVideo
   virtual void OnFirstFrame() {}
   virtual void OnPicture(const gdi::Surface& picture, REFERENCE_TIME start) {}
   virtual bool KeepAspect() const { return false; }
+  VideoWindowState WindowState() const;
+  // Makes the real window follow the state (on the user-interface thread).
+  void SyncWindow();
 
   mutable std::mutex videoMutex_;
   WideString caption_ = u"ActiveMovie Window";
@@ -282,6 +292,7 @@ class VideoRenderer : public FilterBase, public IVideoWindow, public IBasicVideo
   UINT notifyMsg_ = 0;
   bool notifyPending_ = false;
   SwsContext* sws_ = nullptr;
+  std::unique_ptr<VideoWindowPort> port_;
 };
 
 class StandardVideoRenderer final : public VideoRenderer {

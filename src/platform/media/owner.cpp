@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/media/dshow.h"
+#include "platform/media/filters.h"
 
 namespace media {
 namespace {
@@ -19,6 +20,10 @@ struct Posted {
 
 class BuiltInQueue final : public OwnerChannel {
  public:
+  bool Has(HWND target) {
+    std::lock_guard<std::mutex> lock(m_);
+    return targets_.count(target) != 0;
+  }
   bool Post(HWND target, UINT msg, WPARAM wParam, LPARAM lParam) override {
     std::lock_guard<std::mutex> lock(m_);
     if (!targets_.count(target)) return false;
@@ -29,7 +34,8 @@ class BuiltInQueue final : public OwnerChannel {
   HWND Register(MessageTargetProc proc) {
     std::lock_guard<std::mutex> lock(m_);
     uintptr_t id = next_++;
-    HWND h = reinterpret_cast<HWND>(id << 4);
+    // Never a multiple of four, so never the handle of a real window.
+    HWND h = reinterpret_cast<HWND>((id << 4) | 2);
     targets_[h] = std::move(proc);
     return h;
   }
@@ -94,12 +100,68 @@ bool PostToOwner(HWND target, UINT msg, WPARAM wParam, LPARAM lParam) {
     std::lock_guard<std::mutex> lock(g_channelMutex);
     c = g_channel;
   }
-  if (!c) c = &Queue();
+  // Targets of the built-in queue keep receiving through it.
+  if (!c || Queue().Has(target)) c = &Queue();
   return c->Post(target, msg, wParam, lParam);
 }
 
-HWND RegisterMessageTarget(MessageTargetProc proc) { return Queue().Register(std::move(proc)); }
-void UnregisterMessageTarget(HWND target) { Queue().Unregister(target); }
+namespace {
+std::mutex g_windowMutex;
+VideoWindowFactory g_windowFactory;
+VideoDcPainter g_dcPainter;
+}  // namespace
+
+void SetVideoWindowFactory(VideoWindowFactory factory) {
+  std::lock_guard<std::mutex> lock(g_windowMutex);
+  g_windowFactory = std::move(factory);
+}
+VideoWindowFactory CurrentVideoWindowFactory() {
+  std::lock_guard<std::mutex> lock(g_windowMutex);
+  return g_windowFactory;
+}
+void SetVideoDcPainter(VideoDcPainter painter) {
+  std::lock_guard<std::mutex> lock(g_windowMutex);
+  g_dcPainter = std::move(painter);
+}
+VideoDcPainter CurrentVideoDcPainter() {
+  std::lock_guard<std::mutex> lock(g_windowMutex);
+  return g_dcPainter;
+}
+
+namespace {
+MessageTargetWindows g_targetWindows;
+}  // namespace
+
+void SetMessageTargetWindows(MessageTargetWindows windows) {
+  std::lock_guard<std::mutex> lock(g_windowMutex);
+  g_targetWindows = std::move(windows);
+}
+
+HWND RegisterMessageTarget(MessageTargetProc proc) {
+  std::function<HWND(MessageTargetProc)> create;
+  {
+    std::lock_guard<std::mutex> lock(g_windowMutex);
+    create = g_targetWindows.create;
+  }
+  if (create) {
+    if (HWND h = create(proc)) return h;
+  }
+  return Queue().Register(std::move(proc));
+}
+
+void UnregisterMessageTarget(HWND target) {
+  if (!target) return;
+  if (Queue().Has(target)) {
+    Queue().Unregister(target);
+    return;
+  }
+  std::function<void(HWND)> destroy;
+  {
+    std::lock_guard<std::mutex> lock(g_windowMutex);
+    destroy = g_targetWindows.destroy;
+  }
+  if (destroy) destroy(target);
+}
 int PumpOwnerMessages(DWORD msTimeout) { return Queue().Pump(msTimeout); }
 
 }  // namespace media
