@@ -722,6 +722,27 @@ HRESULT VideoRenderer::NotifyOwnerMessage(OAHWND, LONG msg, LONG_PTR wParam, LON
   return S_OK;
 }
 
+HRESULT VideoRenderer::Pause() {
+  HRESULT hr = FilterBase::Pause();
+  AutoShow();
+  return hr;
+}
+HRESULT VideoRenderer::Run(REFERENCE_TIME start) {
+  HRESULT hr = FilterBase::Run(start);
+  AutoShow();
+  return hr;
+}
+
+void VideoRenderer::AutoShow() {
+  if (!Windowed() || !CurrentVideoWindowFactory()) return;
+  {
+    std::lock_guard<std::mutex> lock(videoMutex_);
+    if (autoShow_ != OATRUE || visible_ == OATRUE) return;
+    visible_ = OATRUE;
+  }
+  SyncWindow();
+}
+
 VideoWindowState VideoRenderer::WindowState() const {
   std::lock_guard<std::mutex> lock(videoMutex_);
   VideoWindowState st;

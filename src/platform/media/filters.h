@@ -200,6 +200,9 @@ class VideoRenderer : public FilterBase, public IVideoWindow, public IBasicVideo
   ~VideoRenderer() override;
   TESS_IUNKNOWN_METHODS
 
+  // IBaseFilter: a window set to show itself does so when the graph pauses or runs.
+  HRESULT Pause() override;
+  HRESULT Run(REFERENCE_TIME start) override;
   // IVideoWindow
   HRESULT put_Caption(const WideString& caption) override;
   HRESULT get_Caption(WideString* caption) override;
@@ -267,6 +270,7 @@ class VideoRenderer : public FilterBase, public IVideoWindow, public IBasicVideo
   VideoWindowState WindowState() const;
   // Makes the real window follow the state (on the user-interface thread).
   void SyncWindow();
+  void AutoShow();
 
   mutable std::mutex videoMutex_;
   WideString caption_ = u"ActiveMovie Window";
