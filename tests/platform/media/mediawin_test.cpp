@@ -292,3 +292,53 @@ TEST_F(MediaWindows, InputOnThePictureGoesToTheDrain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MediaWindows, WindowlessRepaintDrawsThePictureIntoTheGivenWindow) {
+  ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                   graph.PutVoid()));
+  com::Ptr<IBaseFilter> vmr;
+  ASSERT_EQ(S_OK, CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                   vmr.PutVoid()));
+  ASSERT_EQ(S_OK, vmr.As<IVMRFilterConfig9>()->SetRenderingMode(VMR9Mode_Windowless));
+  ASSERT_EQ(S_OK, graph->AddFilter(vmr.get(), u"VMR"));
+  ASSERT_EQ(S_OK, graph->RenderFile(W(Files().videoOnly).c_str(), nullptr));
+  auto windowless = vmr.As<IVMRWindowlessControl9>();
+  ASSERT_TRUE(windowless);
+  EXPECT_FALSE(vmr.As<IVideoWindow>()) << "no window of its own";
+  ASSERT_EQ(S_OK, windowless->SetVideoClippingWindow(owner));
+  const RECT dest{30, 20, 30 + 120, 20 + 90};
+  ASSERT_EQ(S_OK, windowless->SetVideoPosition(nullptr, &dest));
+  // Without a window of its own, the renderer's picture notice is what wakes this thread.
+  ASSERT_EQ(S_OK, vmr.As<IVideoFrameAccess>()->SetFrameNotify(owner, WM_APP + 9));
+  ShowPictureAt(15000000);  // blue
+  HDC dc = GetDC(owner);
+  ASSERT_EQ(S_OK, windowless->RepaintVideo(owner, dc));
+  ReleaseDC(owner, dc);
+  POINT origin{0, 0};
+  ClientToScreen(owner, &origin);
+  const gdi::Surface& screen = win::ComposeScreen();
+  auto at = [&](int x, int y) { return screen.Row(origin.y + y)[origin.x + x] & 0xFFFFFF; };
+  const uint32_t inside = at(dest.left + 60, dest.top + 45);
+  EXPECT_GT(inside & 0xFF, 0xC0u) << std::hex << inside;
+  EXPECT_LT((inside >> 16) & 0xFF, 0x40u) << std::hex << inside;
+  EXPECT_EQ(0x20A020u, at(dest.right + 10, dest.top + 45)) << "outside the destination untouched";
+  EXPECT_EQ(E_POINTER, windowless->RepaintVideo(owner, nullptr));
+  graph.As<IMediaControl>()->Stop();
+}
+
+TEST_F(MediaWindows, SetWindowForegroundGivesTheVideoWindowTheFocus) {
+  Render(Files().videoOnly);
+  HWND video = ShowInOwner(RECT{0, 0, 100, 80});
+  ASSERT_TRUE(video);
+  SetFocus(owner);
+  auto vw = graph.As<IVideoWindow>();
+  ASSERT_EQ(S_OK, vw->SetWindowForeground(OAFALSE));
+  EXPECT_EQ(owner, GetFocus()) << "without focus asked, the focus stays";
+  ASSERT_EQ(S_OK, vw->SetWindowForeground(OATRUE));
+  EXPECT_EQ(video, GetFocus());
+  EXPECT_EQ(E_INVALIDARG, vw->SetWindowForeground(5));
+}
+
+}  // namespace
