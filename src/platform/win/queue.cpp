@@ -171,8 +171,7 @@ uintptr_t gNextHook = 0x20000;
 
 HHOOK AddHook(int idHook, std::function<LRESULT(int, WPARAM, LPARAM)> fn, bool unicode, DWORD threadId) {
   switch (idHook) {
-    case WH_MSGFILTER: case WH_KEYBOARD: case WH_GETMESSAGE: case WH_CALLWNDPROC: case WH_CBT: case WH_MOUSE:
-    case WH_CALLWNDPROCRET:
+    case WH_MSGFILTER: case WH_GETMESSAGE: case WH_CALLWNDPROC: case WH_CBT: case WH_CALLWNDPROCRET:
       break;
     default:
       SetLastError(1426);  // invalid hook type

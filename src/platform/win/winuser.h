@@ -788,6 +788,13 @@ struct CWPSTRUCT {
   UINT message = 0;
   HWND hwnd = nullptr;
 };
+struct CWPRETSTRUCT {
+  LRESULT lResult = 0;
+  LPARAM lParam = 0;
+  WPARAM wParam = 0;
+  UINT message = 0;
+  HWND hwnd = nullptr;
+};
 struct MOUSEHOOKSTRUCT {
   POINT pt;
   HWND hwnd = nullptr;

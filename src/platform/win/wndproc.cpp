@@ -343,7 +343,17 @@ LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode) {
     Queue& q;
     ~Leave() { --q.sendDepth; }
   } leave{q};
-  return CallProc(w->proc, hwnd, msg, wParam, lParam, unicode);
+  if (HasHooks(WH_CALLWNDPROC)) {
+    CWPSTRUCT cwp{lParam, wParam, msg, hwnd};
+    CallHooks(WH_CALLWNDPROC, HC_ACTION, 0, LPARAM(&cwp));
+    if (!(w = W(hwnd))) return 0;
+  }
+  LRESULT result = CallProc(w->proc, hwnd, msg, wParam, lParam, unicode);
+  if (HasHooks(WH_CALLWNDPROCRET)) {
+    CWPRETSTRUCT ret{result, lParam, wParam, msg, hwnd};
+    CallHooks(WH_CALLWNDPROCRET, HC_ACTION, 0, LPARAM(&ret));
+  }
+  return result;
 }
 
 }  // namespace win::detail

@@ -759,3 +759,31 @@ TEST_F(WinTest, TreeNavigationFindAndEnumeration) {
   EXPECT_EQ(p.x, 2);
   EXPECT_EQ(p.y, 3);
 }
+
+TEST_F(WinTest, CallWndProcHooksSeeSentMessagesBeforeAndAfter) {
+  HWND h = Make("w", WS_POPUP, 0, 0, 10, 10);
+  gHandlers[h] = [](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (m == WM_USER) {
+      *r = 42;
+      return true;
+    }
+    return false;
+  };
+  std::vector<std::string> seen;
+  HHOOK before = win::SetHook(WH_CALLWNDPROC, [&](int code, WPARAM w, LPARAM l) -> LRESULT {
+    auto* c = reinterpret_cast<CWPSTRUCT*>(l);
+    if (c->message == WM_USER) seen.push_back("before " + std::to_string(c->wParam));
+    return CallNextHookEx(nullptr, code, w, l);
+  });
+  HHOOK after = win::SetHook(WH_CALLWNDPROCRET, [&](int code, WPARAM w, LPARAM l) -> LRESULT {
+    auto* c = reinterpret_cast<CWPRETSTRUCT*>(l);
+    if (c->message == WM_USER) seen.push_back("after " + std::to_string(c->lResult));
+    return CallNextHookEx(nullptr, code, w, l);
+  });
+  EXPECT_EQ(SendMessageW(h, WM_USER, 7, 0), 42);
+  UnhookWindowsHookEx(before);
+  UnhookWindowsHookEx(after);
+  EXPECT_EQ(seen, (std::vector<std::string>{"before 7", "after 42"}));
+  // Hook kinds the window system does not run are refused rather than ignored.
+  EXPECT_EQ(win::SetHook(WH_MOUSE, [](int, WPARAM, LPARAM) -> LRESULT { return 0; }), nullptr);
+}
