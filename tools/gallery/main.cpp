@@ -17,6 +17,8 @@
 #include "platform/win/screen.h"
 #include "platform/win/winapi.h"
 
+int CommonControlsPage(const std::string& outDir);  // commctrl_page.cpp
+
 namespace {
 
 std::string gOut = "gallery-out";
@@ -328,5 +330,6 @@ int main(int argc, char** argv) {
   Shot("gallery-6-final.png");
   DestroyWindow(gMain);
   Pump();
+  gFailures += CommonControlsPage(gOut);
   return gFailures ? 1 : 0;
 }

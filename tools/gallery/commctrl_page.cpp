@@ -1,8 +1,7 @@
-// commctrl_demo: one window with every common control in a typical state --
-// track bars with tics (one with a custom-drawn thumb), progress bars, an
-// up-down with its buddy, a tab control, a tree view with Chinese callback
-// texts and a status bar with parts -- composed to a PNG. Exits non-zero
-// when a control cannot be made or the picture cannot be written.
+// The gallery's page of common controls: track bars (one with a custom-drawn
+// thumb), progress bars, an up-down with its buddy, a tab control, a tree
+// view with Chinese callback texts and a status bar, shown in a window of
+// their own, screenshot, then driven by injected input and screenshot again.
 #include <cstdio>
 #include <map>
 #include <string>
@@ -14,6 +13,7 @@
 #include "platform/win/winapi.h"
 
 namespace {
+
 
 const std::map<LPARAM, std::u16string> kLessons = {
     {1, u"第一课 问候"}, {2, u"第二课 数字"}, {3, u"第三课 颜色"}, {4, u"生词表"}, {5, u"练习与答案"},
@@ -86,15 +86,12 @@ LRESULT LabelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 HWND Make(const char16_t* cls, DWORD style, int x, int y, int w, int h, HWND parent, int id) {
   HWND c = CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent, HMENU(intptr_t(id)),
                            nullptr, nullptr);
-  if (!c) {
-    std::fprintf(stderr, "cannot create a %s\n", rtl::WideToUtf8(cls).c_str());
-    std::exit(1);
-  }
+  if (!c) return nullptr;
   SendMessageW(c, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   return c;
 }
 
-void Pump() {
+void PumpAll() {
   MSG m;
   while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&m);
@@ -102,22 +99,45 @@ void Pump() {
   }
 }
 
+void ClickAt(HWND hwnd, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(hwnd, &p);
+  win::InjectMouseMove(p.x, p.y);
+  win::InjectMouseButton(0, true);
+  PumpAll();
+  win::InjectMouseButton(0, false);
+  PumpAll();
+}
+
+void DragBy(HWND hwnd, int x, int y, int dx) {
+  POINT p{x, y};
+  ClientToScreen(hwnd, &p);
+  win::InjectMouseMove(p.x, p.y);
+  win::InjectMouseButton(0, true);
+  PumpAll();
+  win::InjectMouseMove(p.x + dx, p.y);
+  PumpAll();
+  win::InjectMouseButton(0, false);
+  PumpAll();
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::string out = argc > 1 ? argv[1] : "commctrl_demo.png";
-  win::SetScreenSize(660, 440);
+// Shows the page, drives it and writes two screenshots into `outDir`.
+// Returns the number of failures.
+int CommonControlsPage(const std::string& outDir) {
   WNDCLASSW wc;
   wc.lpfnWndProc = win::ProcFromFunctionW(FrameProc);
-  wc.lpszClassName = u"DemoFrame";
+  wc.lpszClassName = u"GalleryCommonFrame";
   wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   RegisterClassW(&wc);
   wc.lpfnWndProc = win::ProcFromFunctionW(LabelProc);
-  wc.lpszClassName = u"DemoLabel";
+  wc.lpszClassName = u"GalleryCommonLabel";
   RegisterClassW(&wc);
-  HWND frame = CreateWindowExW(0, u"DemoFrame", u"Common controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 640,
+  HWND frame = CreateWindowExW(0, u"GalleryCommonFrame", u"Common controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 640,
                                420, nullptr, nullptr, nullptr, nullptr);
   if (!frame) return 1;
+  int failures = 0;
 
   // Track bars: a plain one with automatic tics, one with a drawn thumb, a vertical one.
   HWND t1 = Make(TRACKBAR_CLASSW, TBS_AUTOTICKS | TBS_ENABLESELRANGE, 10, 10, 260, 36, frame, 11);
@@ -141,7 +161,7 @@ int main(int argc, char** argv) {
   SendMessageW(p3, PBM_SETPOS, 80, 0);
 
   // An up-down at the right edge of its buddy, showing a grouped number.
-  Make(u"DemoLabel", 0, 10, 154, 100, 22, frame, 30);
+  Make(u"GalleryCommonLabel", 0, 10, 154, 100, 22, frame, 30);
   HWND ud = Make(UPDOWN_CLASSW, UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_ARROWKEYS, 0, 0, 16, 22, frame,
                  31);
   SendMessageW(ud, UDM_SETRANGE32, 0, 100000);
@@ -192,11 +212,53 @@ int main(int argc, char** argv) {
   SendMessageW(status, SB_SETTEXTW, 2, LPARAM(u"第二课"));
 
   UpdateWindow(frame);
-  for (int i = 0; i < 5; ++i) Pump();
-  if (!gdi::SavePngFile(win::ComposeScreen(), out)) {
-    std::fprintf(stderr, "cannot write %s\n", out.c_str());
-    return 1;
-  }
-  std::printf("%s\n", out.c_str());
-  return 0;
+  PumpAll();
+  auto shot = [&](const char* name) {
+    PumpAll();
+    std::string path = outDir + "/" + name;
+    if (!gdi::SavePngFile(win::ComposeScreen(), path)) {
+      std::fprintf(stderr, "gallery: cannot write %s\n", path.c_str());
+      ++failures;
+    } else {
+      std::printf("wrote %s\n", path.c_str());
+    }
+  };
+  auto check = [&](bool ok, const char* what) {
+    if (!ok) {
+      std::fprintf(stderr, "gallery: %s\n", what);
+      ++failures;
+    }
+  };
+  for (HWND c : {t1, t2, t3, p1, p2, p3, ud, tabs, tree, status}) check(c != nullptr, "a common control is missing");
+  shot("gallery-7-common-controls.png");
+
+  // Drag the first track bar's thumb to the right, page the vertical one,
+  // pick the third tab, open the exercises branch and spin the number up.
+  RECT th;
+  SendMessageW(t1, TBM_GETTHUMBRECT, 0, LPARAM(&th));
+  DragBy(t1, (th.left + th.right) / 2, (th.top + th.bottom) / 2, 60);
+  check(SendMessageW(t1, TBM_GETPOS, 0, 0) > 40, "dragging the thumb did not move it");
+  SendMessageW(t3, TBM_GETTHUMBRECT, 0, LPARAM(&th));
+  ClickAt(t3, (th.left + th.right) / 2, th.bottom + 20);
+  check(SendMessageW(t3, TBM_GETPOS, 0, 0) > 3, "a click below the thumb did not page");
+  RECT tr;
+  SendMessageW(tabs, TCM_GETITEMRECT, 2, LPARAM(&tr));
+  ClickAt(tabs, (tr.left + tr.right) / 2, (tr.top + tr.bottom) / 2);
+  check(SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == 2, "clicking the third tab did not select it");
+  RECT ir{};
+  HTREEITEM first = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(course)));
+  HTREEITEM second = HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(first)));
+  *reinterpret_cast<HTREEITEM*>(&ir) = second;
+  SendMessageW(tree, TVM_GETITEMRECT, TRUE, LPARAM(&ir));
+  ClickAt(tree, ir.left + 4, (ir.top + ir.bottom) / 2);
+  check(HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)) == second, "clicking a lesson did not select it");
+  RECT ur;
+  GetClientRect(ud, &ur);
+  ClickAt(ud, ur.right / 2, 3);
+  check(SendMessageW(ud, UDM_GETPOS32, 0, 0) == 12346, "the up arrow did not step the number");
+  SendMessageW(p2, PBM_SETPOS, 90, 0);
+  shot("gallery-8-common-controls-after-input.png");
+  DestroyWindow(frame);
+  PumpAll();
+  return failures;
 }
