@@ -44,6 +44,17 @@ std::unique_ptr<Presenter> CreatePresenter();
 // Composes the screen and writes it as a PNG file.
 bool SaveScreenshot(const std::string& path);
 
+// A screenshot asked for by the environment: TESSIVO_SCREENSHOT names the PNG
+// file, TESSIVO_SCREENSHOT_AFTER_MS how long after the start it is taken
+// (default 5000), and TESSIVO_SCREENSHOT_QUIT=0 keeps the program running
+// afterwards (by default it ends). False when no screenshot is asked for.
+struct TimedScreenshot {
+  std::string path;
+  unsigned afterMs = 5000;
+  bool thenQuit = true;
+};
+bool TimedScreenshotFromEnvironment(TimedScreenshot& shot);
+
 // The platform's virtual-key code of an SDL key code (0 when it has none).
 unsigned VirtualKeyFromSdl(int sdlKeycode);
 

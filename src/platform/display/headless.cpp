@@ -55,4 +55,18 @@ std::unique_ptr<Presenter> CreatePresenter() {
 
 bool SaveScreenshot(const std::string& path) { return gdi::SavePngFile(win::ComposeScreen(), path); }
 
+bool TimedScreenshotFromEnvironment(TimedScreenshot& shot) {
+  const char* path = std::getenv("TESSIVO_SCREENSHOT");
+  if (!path || !*path) return false;
+  shot.path = path;
+  if (const char* after = std::getenv("TESSIVO_SCREENSHOT_AFTER_MS"); after && *after) {
+    char* end = nullptr;
+    unsigned long v = std::strtoul(after, &end, 10);
+    if (end && *end == '\0') shot.afterMs = unsigned(v);
+  }
+  if (const char* quit = std::getenv("TESSIVO_SCREENSHOT_QUIT"); quit && std::strcmp(quit, "0") == 0)
+    shot.thenQuit = false;
+  return true;
+}
+
 }  // namespace display
