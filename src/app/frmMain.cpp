@@ -1,0 +1,443 @@
+#include "app/frmMain.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "classlib/Registry.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/web/engine.h"
+#include "platform/win/registry.h"
+#include "platform/win/winapi.h"
+
+TMainform* Mainform = nullptr;
+
+std::unique_ptr<TSqlCommandClass> sqlCommand;
+std::unique_ptr<TfileClass> accountFile;
+TWideTable courseRecords, subCourseRecords, subtitleList, cueTable;
+WideString currentVideoPath;
+bool videoPaused = false;
+int currentVideoIndex = 0;
+bool graphLoaded = false;
+TWideTable localFileRecords, localFolderRecords, localVideoRecords;
+TWideTable docRuns;
+WideString docPageText;
+int setValueWait = 0, pollWait = 0, failureWait = 0, baseGap = 0;
+WideString lastRequestTime;
+int requestCounter = 0;
+TWideTable translationRows;
+bool translatorBusy = false;
+int waitDots = 0;
+std::array<WideString, 2> webActions;
+std::array<WideString, 3> subtitleSources;
+bool memberLoggedIn = false;
+int memberLevel = 0;
+bool courseSiteSignedIn = false;
+bool signInRequested = false;
+int signInStep = 0;
+bool rebuildTreeRoots = false;
+bool categoryEditMode = false, termEditMode = false;
+int testCategoryId = 0;
+std::array<std::array<char16_t, 4>, 4> substitutionTable{};
+AnsiString downloadFolder;
+TWideTable batchFileRecords;
+AnsiString batchFolder;
+
+namespace {
+
+// Text of the program's own words in the process code page.
+AnsiString A(std::u16string_view text) { return rtl::WideToAnsi(WideString(text)); }
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::string(v) : std::string();
+}
+
+WideString WithoutTrailingSlash(std::string s) {
+  while (!s.empty() && s.back() == '/') s.pop_back();
+  return rtl::Utf8ToWide(s);
+}
+
+// The browser layer needs no per-thread start; the unit keeps the count of
+// starts so that the end closes the engine exactly once.
+int oleStarts = 0;
+
+void OleInitialize() { ++oleStarts; }
+
+void OleUninitialize() {
+  if (oleStarts > 0 && --oleStarts == 0) web::Engine::Instance().Shutdown();
+}
+
+template <class T>
+T* Make(TComponent* owner, TWinControl* parent, const char* name, int x, int y, int w, int h,
+        const char* caption = nullptr) {
+  auto* c = new T(owner);
+  c->SetName(name);
+  c->SetParent(parent);
+  c->SetBounds(x, y, w, h);
+  if (caption) c->SetCaption(caption);
+  return c;
+}
+
+TTabSheet* MakeSheet(TComponent* owner, TPageControl* pc, const char* name, std::u16string_view caption,
+                     bool visible = true) {
+  auto* s = new TTabSheet(owner);
+  s->SetName(name);
+  s->SetPageControl(pc);
+  s->SetCaption(A(caption));
+  s->SetTabVisible(visible);
+  return s;
+}
+
+TTimer* MakeTimer(TComponent* owner, const char* name, unsigned interval, bool enabled) {
+  auto* t = new TTimer(owner);
+  t->SetName(name);
+  t->SetInterval(interval);
+  t->SetEnabled(enabled);
+  return t;
+}
+
+}  // namespace
+
+TServiceAddresses TServiceAddresses::FromEnvironment() {
+  TServiceAddresses a;
+  std::string maker = Env("TESSIVO_MAKER_URL");
+  if (maker.empty()) {
+    std::string port = Env("TESSIVO_MAKER_PORT");
+    maker = "http://127.0.0.1:" + (port.empty() ? std::string("18730") : port);
+  }
+  a.makerSite = WithoutTrailingSlash(maker);
+  std::string translator = Env("TESSIVO_TRANSLATOR_URL");
+  if (translator.empty()) {
+    std::string port = Env("TESSIVO_TRANSLATOR_PORT");
+    translator = "http://127.0.0.1:" + (port.empty() ? std::string("18731") : port) + "/";
+  }
+  a.translatorPage = rtl::Utf8ToWide(translator);
+  std::string course = Env("TESSIVO_COURSE_SITE_URL");
+  a.courseSite = course.empty() ? a.makerSite : WithoutTrailingSlash(course);
+  return a;
+}
+
+void frmMain_Initialize() { OleInitialize(); }
+
+void frmMain_Finalize() {
+  OleUninitialize();
+  sqlCommand.reset();
+  accountFile.reset();
+  for (TWideTable* t : {&courseRecords, &subCourseRecords, &subtitleList, &cueTable, &localFileRecords,
+                        &localFolderRecords, &localVideoRecords, &docRuns, &translationRows, &batchFileRecords})
+    TWideTable().swap(*t);
+  currentVideoPath.clear();
+  docPageText.clear();
+  lastRequestTime.clear();
+  for (auto& w : webActions) w.clear();
+  for (auto& w : subtitleSources) w.clear();
+  downloadFolder.clear();
+  batchFolder.clear();
+}
+
+TMainform::TMainform(TComponent* owner) : TForm(owner), addresses_(TServiceAddresses::FromEnvironment()) {
+  SetName("Mainform");
+  SetCaption(A(u"Tessivo V1.0  ") + rtl::WideToAnsi(addresses_.makerSite));
+  SetBounds(0, 0, 1055, 754);
+  SetPosition(poDesktopCenter);
+  BuildControls();
+  OnCreate = TNotifyEvent::Bind<&TMainform::FormCreate>(this);
+  OnActivate = TNotifyEvent::Bind<&TMainform::FormActivate>(this);
+  toolkit_.SetTranslatorBrowser(&fanyiweb->Browser());
+}
+
+TMainform::~TMainform() {
+  if (Mainform == this) Mainform = nullptr;
+}
+
+TWebBrowser* TMainform::MakeBrowser(TWinControl* parent, const char* name) {
+  auto* b = new TWebBrowser(this);
+  b->SetName(name);
+  b->SetParent(parent);
+  b->SetSilent(true);
+  browsers_.push_back(b);
+  return b;
+}
+
+void TMainform::BuildControls() {
+  // Below the pages: the status line and the member button.
+  bottompanel = Make<TPanel>(this, this, "bottompanel", 0, 0, 1039, 30);
+  bottompanel->SetAlign(alBottom);
+  bottompanel->SetCaption("");
+  intromemo = Make<TMemo>(this, bottompanel, "intromemo", 4, 3, 880, 24);
+  intromemo->SetReadOnly(true);
+  memberlogin_button = Make<TButton>(this, bottompanel, "memberlogin_button", 900, 2, 130, 26);
+  memberlogin_button->SetCaption(A(u"会员登录"));
+
+  MainPageControl = Make<TPageControl>(this, this, "MainPageControl", 0, 0, 1039, 685);
+  MainPageControl->SetAlign(alClient);
+  MainPageControl->SetStyle(tsFlatButtons);
+  TabSheet18 = MakeSheet(this, MainPageControl, "TabSheet18", u"在线字幕库");
+  TabSheet1 = MakeSheet(this, MainPageControl, "TabSheet1", u"视频播放");
+  TabSheet11 = MakeSheet(this, MainPageControl, "TabSheet11", u"帮助文档在线翻译", false);
+  TabSheet12 = MakeSheet(this, MainPageControl, "TabSheet12", u"文本翻译", false);
+  TabSheet3 = MakeSheet(this, MainPageControl, "TabSheet3", u"英语培训/翻译服务/字幕订购");
+  TabSheet4 = MakeSheet(this, MainPageControl, "TabSheet4", u"系统/教程更新信息");
+
+  // Page 0: the catalogue, the subtitle and video lists.
+  catalogueGroupbox = Make<TGroupBox>(this, TabSheet18, "catalogueGroupbox", 4, 2, 330, 78, A(u"字幕库").c_str());
+  onlinecourse_radio = Make<TRadioButton>(this, catalogueGroupbox, "onlinecourse_radio", 10, 18, 150, 20);
+  onlinecourse_radio->SetCaption(A(u"在线课程"));
+  onlinecourse_radio->SetChecked(true);
+  localcourse_radio = Make<TRadioButton>(this, catalogueGroupbox, "localcourse_radio", 170, 18, 150, 20);
+  localcourse_radio->SetCaption(A(u"本地视频"));
+  search_edit = Make<TEdit>(this, catalogueGroupbox, "search_edit", 10, 44, 230, 24);
+  search_button = Make<TButton>(this, catalogueGroupbox, "search_button", 246, 43, 74, 26);
+  search_button->SetCaption(A(u"搜索"));
+  videodownloadmemo = Make<TMemo>(this, TabSheet18, "videodownloadmemo", 4, 84, 330, 60);
+  videodownloadmemo->SetReadOnly(true);
+  catGroupbox = Make<TGroupBox>(this, TabSheet18, "catGroupbox", 4, 148, 330, 500, A(u"课程目录").c_str());
+  courseTree = Make<TTreeView>(this, catGroupbox, "courseTree", 8, 20, 314, 472);
+  srtGroupbox = Make<TGroupBox>(this, TabSheet18, "srtGroupbox", 340, 2, 340, 646, A(u"字幕列表").c_str());
+  srt_Listbox = Make<TListBox>(this, srtGroupbox, "srt_Listbox", 8, 20, 324, 618);
+  translateGroupbox = Make<TGroupBox>(this, TabSheet18, "translateGroupbox", 686, 2, 340, 120, A(u"翻译选项").c_str());
+  translateGroupbox->SetVisible(false);
+  videoGroupbox = Make<TGroupBox>(this, TabSheet18, "videoGroupbox", 686, 2, 340, 646, A(u"本地视频").c_str());
+  video_Listbox = Make<TListBox>(this, videoGroupbox, "video_Listbox", 8, 20, 324, 580);
+  load_video_button = Make<TButton>(this, videoGroupbox, "load_video_button", 8, 606, 324, 30);
+  load_video_button->SetCaption(A(u"打开本地视频文件夹"));
+
+  // The hidden course page with its three sheets.
+  coursepage = Make<TPageControl>(this, TabSheet18, "coursepage", 340, 2, 686, 646);
+  coursepage->SetVisible(false);
+  TabSheet19 = MakeSheet(this, coursepage, "TabSheet19", u"按类别查看");
+  TabSheet7 = MakeSheet(this, coursepage, "TabSheet7", u"术语编辑(VIP)");
+  TabSheet10 = MakeSheet(this, coursepage, "TabSheet10", u"测试网页");
+  lyndaloginGroupbox = Make<TGroupBox>(this, TabSheet19, "lyndaloginGroupbox", 4, 4, 660, 80, A(u"登录").c_str());
+  lyndacourseGroupbox = Make<TGroupBox>(this, TabSheet19, "lyndacourseGroupbox", 4, 90, 660, 520, A(u"课程").c_str());
+  Lyndaweb = MakeBrowser(lyndacourseGroupbox, "Lyndaweb");
+  Lyndaweb->SetBounds(8, 20, 644, 490);
+  termcat_listbox = Make<TListBox>(this, TabSheet7, "termcat_listbox", 4, 4, 200, 600);
+  term_listbox = Make<TListBox>(this, TabSheet7, "term_listbox", 210, 4, 300, 600);
+  PageControl2 = Make<TPageControl>(this, TabSheet10, "PageControl2", 0, 0, 676, 610);
+  PageControl2->SetAlign(alClient);
+  TabSheet13 = MakeSheet(this, PageControl2, "TabSheet13", u"有道翻译");
+  TabSheet15 = MakeSheet(this, PageControl2, "TabSheet15", u"测试");
+  TabSheet2 = MakeSheet(this, PageControl2, "TabSheet2", u"网页集中地", false);
+  TabSheet5 = MakeSheet(this, PageControl2, "TabSheet5", u"术语收集");
+  fanyiweb = MakeBrowser(TabSheet13, "fanyiweb");
+  fanyiweb->SetBounds(0, 0, 668, 440);
+  transresult_memo = Make<TMemo>(this, TabSheet13, "transresult_memo", 0, 444, 668, 130);
+  testmemo = Make<TMemo>(this, TabSheet15, "testmemo", 0, 0, 668, 570);
+  int i = 0;
+  for (auto [slot, name] : std::initializer_list<std::pair<TWebBrowser**, const char*>>{
+           {&updateitweb, "updateitweb"}, {&courseWeb, "courseWeb"}, {&subtitleweb, "subtitleweb"},
+           {&subcourseweb, "subcourseweb"}, {&videoweb, "videoweb"}, {&infoweb, "infoweb"}, {&loginweb, "loginweb"},
+           {&downloadweb, "downloadweb"}, {&lyndacourseweb, "lyndacourseweb"}, {&termsweb, "termsweb"},
+           {&Linksweb, "Linksweb"}, {&pubweb, "pubweb"}, {&subtitleweb1, "subtitleweb1"}}) {
+    *slot = MakeBrowser(TabSheet2, name);
+    (*slot)->SetBounds((i % 4) * 166, (i / 4) * 140, 160, 134);
+    ++i;
+  }
+
+  // Page 1: the player.
+  VideoWindow1 = Make<TPanel>(this, TabSheet1, "VideoWindow1", 4, 4, 760, 470);
+  VideoWindow1->SetCaption("");
+  VideoWindow1->SetColor(TColor(0));
+  VideoTrackbar = Make<TTrackBar>(this, TabSheet1, "VideoTrackbar", 4, 478, 760, 30);
+  srtMemo = Make<TMemo>(this, TabSheet1, "srtMemo", 4, 512, 760, 100);
+  srtMemo->SetReadOnly(true);
+  fontplus_button = Make<TButton>(this, TabSheet1, "fontplus_button", 768, 512, 30, 30, "+");
+  fontminus_button = Make<TButton>(this, TabSheet1, "fontminus_button", 768, 546, 30, 30, "-");
+  play_button = Make<TButton>(this, TabSheet1, "play_button", 4, 618, 90, 30);
+  play_button->SetCaption(A(u"播放"));
+  pause_button = Make<TButton>(this, TabSheet1, "pause_button", 100, 618, 90, 30);
+  pause_button->SetCaption(A(u"暂停"));
+  previous_button = Make<TButton>(this, TabSheet1, "previous_button", 196, 618, 90, 30);
+  previous_button->SetCaption(A(u"上一个"));
+  next_button = Make<TButton>(this, TabSheet1, "next_button", 292, 618, 90, 30);
+  next_button->SetCaption(A(u"下一个"));
+  download_button = Make<TButton>(this, TabSheet1, "download_button", 388, 618, 90, 30);
+  download_button->SetCaption(A(u"下载"));
+  srtCombobox = Make<TComboBox>(this, TabSheet1, "srtCombobox", 770, 4, 256, 24);
+  chinese_subtitle_check = Make<TCheckBox>(this, TabSheet1, "chinese_subtitle_check", 770, 40, 120, 20);
+  chinese_subtitle_check->SetCaption(A(u"中文字幕"));
+  chinese_subtitle_check->SetChecked(true);
+  chinese_subtitle_check->SetVisible(false);
+  english_subtitle_check = Make<TCheckBox>(this, TabSheet1, "english_subtitle_check", 900, 40, 120, 20);
+  english_subtitle_check->SetCaption(A(u"英文字幕"));
+  english_subtitle_check->SetChecked(true);
+  english_subtitle_check->SetVisible(false);
+
+  // Page 2: web-page translation and the saved documents.
+  DocSingleurl_edit = Make<TEdit>(this, TabSheet11, "DocSingleurl_edit", 4, 4, 900, 24);
+  visitDocweb_button = Make<TButton>(this, TabSheet11, "visitDocweb_button", 910, 3, 110, 26);
+  visitDocweb_button->SetCaption(A(u"访问"));
+  PageControl3 = Make<TPageControl>(this, TabSheet11, "PageControl3", 4, 34, 1022, 614);
+  TabSheet8 = MakeSheet(this, PageControl3, "TabSheet8", u"网页");
+  TabSheet14 = MakeSheet(this, PageControl3, "TabSheet14", u"已保存文档");
+  Docweb = MakeBrowser(TabSheet8, "Docweb");
+  Docweb->SetAlign(alClient);
+  doccat_listbox = Make<TListBox>(this, TabSheet14, "doccat_listbox", 0, 0, 1014, 580);
+  doccat_listbox->SetAlign(alClient);
+
+  // Page 3: text translation.
+  PageControl4 = Make<TPageControl>(this, TabSheet12, "PageControl4", 0, 0, 1030, 650);
+  PageControl4->SetAlign(alClient);
+  TabSheet6 = MakeSheet(this, PageControl4, "TabSheet6", u"文字翻译");
+  TabSheet16 = MakeSheet(this, PageControl4, "TabSheet16", u"SRT字幕批量翻译");
+
+  // Pages 4 and 5: the maker's pages.
+  sponserWeb = MakeBrowser(TabSheet3, "sponserWeb");
+  sponserWeb->SetAlign(alClient);
+  updateweb = MakeBrowser(TabSheet4, "updateweb");
+  updateweb->SetAlign(alClient);
+
+  MainPageControl->SetActivePageIndex(0);
+
+  // The subtitle parser's work buffer, off screen.
+  localvideomemo = Make<TMemo>(this, this, "localvideomemo", -3000, 0, 2000, 100);
+  localvideomemo->SetWordWrap(false);
+
+  messagepanel = Make<TPanel>(this, this, "messagepanel", 320, 300, 400, 80);
+  messagepanel->SetCaption(A(u"字幕准备中，请稍等！完成"));
+  messagepanel->SetColor(TColor(16237222));
+  messagepanel->SetVisible(false);
+
+  VideoTimer = MakeTimer(this, "VideoTimer", 100, true);
+  subtitletimer = MakeTimer(this, "subtitletimer", 100, true);
+  tanslatetimer = MakeTimer(this, "tanslatetimer", 500, false);
+  translatetimer = MakeTimer(this, "translatetimer", 500, true);
+  initialtimer = MakeTimer(this, "initialtimer", 500, true);
+  initialtimer->SetOnTimer(TNotifyEvent::Bind<&TMainform::initialtimerTimer>(this));
+  intial_timer = MakeTimer(this, "intial_timer", 1000, false);
+  lyndatimer = MakeTimer(this, "lyndatimer", 1000, false);
+  lyndalogintimer = MakeTimer(this, "lyndalogintimer", 1000, false);
+  refresh_transfile_listbox_timer = MakeTimer(this, "refresh_transfile_listbox_timer", 100, true);
+
+  for (TListBox* lb : {termcat_listbox, term_listbox, srt_Listbox, doccat_listbox}) (void)lb;
+  termcat_listbox->OnMouseDown = TMouseEvent::Bind<&TMainform::termcat_listboxMouseDown>(this);
+  term_listbox->OnMouseDown = TMouseEvent::Bind<&TMainform::term_listboxMouseDown>(this);
+  srt_Listbox->OnMouseDown = TMouseEvent::Bind<&TMainform::srt_ListboxMouseDown>(this);
+  doccat_listbox->OnMouseDown = TMouseEvent::Bind<&TMainform::doccat_listboxMouseDown>(this);
+}
+
+void TMainform::FormCreate(TObject*) {
+  WriteAppNameToReg();
+  sqlCommand = std::make_unique<TSqlCommandClass>();
+  sqlCommand->Connect(WideString());
+  refreshTermscatlistbox();
+  refresh_doccatlistbox();
+  memberLevel = -1;
+  testCategoryId = 0;
+  categoryEditMode = false;
+  termEditMode = false;
+  videoPaused = false;
+  currentVideoIndex = -1;
+  graphLoaded = false;
+  signInRequested = false;
+  signInStep = 0;
+  rebuildTreeRoots = true;
+  accountFile = std::make_unique<TfileClass>();
+}
+
+void TMainform::FormActivate(TObject*) {
+  ++activations_;
+  WriteAppNameToReg();
+  setValueWait = 100;
+  pollWait = 100;
+  failureWait = 300;
+  baseGap = 3000;
+  lastRequestTime.clear();
+  requestCounter = 0;
+  webActions = {u"input", u"click"};
+  subtitleSources = {u"online", u"local", u"lynda"};
+  // Only the first activation starts signed out: later ones come back from
+  // the program's own dialogs and keep the sign-ins.
+  if (activations_ == 1) {
+    courseSiteSignedIn = false;
+    memberLoggedIn = false;
+  }
+  const WideString dir = addresses_.makerSite + u"/vedorir/program/";
+  updateitweb->Navigate(dir + u"updateit.asp");
+  termsweb->Navigate(dir + u"terms.asp");
+  sponserWeb->Navigate(dir + u"sponser.asp");
+  updateweb->Navigate(dir + u"update.asp");
+  infoweb->Navigate(dir + u"info.asp");
+  // A running translation batch owns the translator's page.
+  if (!translatorBusy) fanyiweb->Navigate(addresses_.translatorPage);
+  intial_timer->SetEnabled(true);
+  downloadFolder.clear();
+}
+
+void TMainform::WriteAppNameToReg() {
+  const char* key = IsWin64()
+                        ? "SOFTWARE\\Wow6432Node\\Microsoft\\Internet Explorer\\MAIN\\FeatureControl\\FEATURE_BROWSER_EMULATION"
+                        : "SOFTWARE\\Microsoft\\Internet Explorer\\MAIN\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+  auto reg = std::make_unique<TRegistry>();
+  try {
+    reg->SetRootKey(HKEY_LOCAL_MACHINE);
+    if (reg->OpenKey(key, true)) {
+      AnsiString name = rtl::WideToAnsi(rtl::ExtractFileName(rtl::AnsiToWide(Application->ExeName())));
+      if (!reg->ValueExists(name)) reg->WriteInteger(name, 10000);
+    }
+  } catch (const Exception&) {
+    // A registry that cannot be written leaves the browsers' default behaviour.
+  }
+  reg->CloseKey();
+}
+
+bool TMainform::IsWin64() {
+  // This program is built for the machine's own word size and never runs
+  // under a 32-bit emulation layer.
+  return false;
+}
+
+void TMainform::RightButtonSelects(TObject* sender, TMouseButton button, int x, int y) {
+  if (button != mbRight) return;
+  auto* lb = dynamic_cast<TListBox*>(sender);
+  if (!lb) return;
+  // The same as a left click on the item under the point: it becomes the
+  // selection and the list's click handler runs before its popup menu acts.
+  int index = lb->ItemAtPos(POINT{x, y}, true);
+  if (index < 0) return;
+  lb->SetItemIndex(index);
+  if (lb->OnClick) lb->OnClick(lb);
+}
+
+void TMainform::termcat_listboxMouseDown(TObject* Sender, TMouseButton Button, TShiftState, int X, int Y) {
+  RightButtonSelects(Sender, Button, X, Y);
+}
+void TMainform::term_listboxMouseDown(TObject* Sender, TMouseButton Button, TShiftState, int X, int Y) {
+  RightButtonSelects(Sender, Button, X, Y);
+}
+void TMainform::srt_ListboxMouseDown(TObject* Sender, TMouseButton Button, TShiftState, int X, int Y) {
+  RightButtonSelects(Sender, Button, X, Y);
+}
+void TMainform::doccat_listboxMouseDown(TObject* Sender, TMouseButton Button, TShiftState, int X, int Y) {
+  RightButtonSelects(Sender, Button, X, Y);
+}
+
+void TMainform::initialtimerTimer(TObject*) {}
+
+void TMainform::FillList(TListBox* list, std::u16string_view sql, std::u16string_view columns, size_t nameCell,
+                         TSpareGrid grid) {
+  list->Items()->Clear();
+  sqlCommand->spareGrids[grid].clear();
+  // Without the database file the connection stays closed and the list stays empty.
+  if (!sqlCommand->mainConnection.Connected()) return;
+  RSqlSearchParameterControl& r = sqlCommand->SqlSearchParameterNoNav_noLimit;
+  sqlCommand->InitParameterSet(u"SqlSearchParameterNoNav_noLimit");
+  r.sql = WideString(sql);
+  TSqlCommandClass::SplitToArray(r.columns, WideString(columns));
+  r.reserved0 = 0;
+  sqlCommand->SelectPage(r, true);
+  TSqlCommandClass::CopyGrid(sqlCommand->resultGrid, sqlCommand->spareGrids[grid], 0);
+  for (const ODArray& row : sqlCommand->spareGrids[grid])
+    if (row.size() > nameCell) list->Items()->Add(rtl::WideToAnsi(row[nameCell]));
+}
+
+void TMainform::refreshTermscatlistbox() {
+  FillList(termcat_listbox, u"select * from termcat", u"id,termcatname", 1, sgCategories);
+}
+
+void TMainform::refresh_doccatlistbox() {
+  FillList(doccat_listbox, u"select * from doccat order by id desc", u"id,doccatname,url,localaddress", 1,
+           sgDocuments);
+}

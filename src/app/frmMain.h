@@ -1,0 +1,199 @@
+// The main window: every control of the program, the state its workflows
+// share, start-up and activation, and the browser toolkit as its methods.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "app/toolkit/messagepump.h"
+#include "app/toolkit/toolkit.h"
+#include "classlib/ComCtrls.h"
+#include "classlib/ExtCtrls.h"
+#include "classlib/Forms.h"
+#include "classlib/StdCtrls.h"
+#include "classlib/WebBrowser.h"
+#include "database/sqlUnit.h"
+#include "platform/rtl/codepage.h"
+
+// A table: rows of wide-string cells.
+using TWideRow = std::vector<WideString>;
+using TWideTable = std::vector<TWideRow>;
+
+// Where the outside services are. Each address comes from an environment
+// variable when it is set and otherwise names the project's own services on
+// this machine:
+//   TESSIVO_MAKER_URL       (default http://127.0.0.1:<TESSIVO_MAKER_PORT or 18730>)
+//   TESSIVO_TRANSLATOR_URL  (default http://127.0.0.1:<TESSIVO_TRANSLATOR_PORT or 18731>/)
+//   TESSIVO_COURSE_SITE_URL (default: the maker's server)
+struct TServiceAddresses {
+  WideString makerSite;       // scheme, host and port, no trailing slash
+  WideString translatorPage;  // the web translator's start page
+  WideString courseSite;
+  static TServiceAddresses FromEnvironment();
+};
+
+// The account file object (its reading and writing come with the member login).
+class TfileClass {
+ public:
+  TfileClass() = default;
+};
+
+class TMainform : public TForm {
+  TESS_CLASS(TMainform, TForm)
+ public:
+  explicit TMainform(TComponent* owner);
+  ~TMainform() override;
+
+  // ---- handlers of the form
+  void FormCreate(TObject* Sender);
+  void FormActivate(TObject* Sender);
+  void WriteAppNameToReg();
+  static bool IsWin64();
+  void termcat_listboxMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void term_listboxMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void srt_ListboxMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void doccat_listboxMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void initialtimerTimer(TObject* Sender);
+
+  // Lists filled from the database at creation.
+  void refreshTermscatlistbox();
+  void refresh_doccatlistbox();
+
+  // ---- the browser toolkit
+  void Wait(DWORD ms) { toolkit_.Wait(ms); }
+  WideString getwebcode(TWebBrowser* b) { return toolkit_.getwebcode(b->Browser()); }
+  WideString getpurewebcode(TWebBrowser* b) { return toolkit_.getpurewebcode(b->Browser()); }
+  bool ifawebelementexists(TWebBrowser* b, const WideString& id) { return toolkit_.ifawebelementexists(b->Browser(), id); }
+  void controlweb(TWebBrowser* b, const WideString& id, const WideString& action, const WideString& text) {
+    toolkit_.controlweb(b->Browser(), id, action, text);
+  }
+  void sendclick(int x, int y) { toolkit_.sendclick(x, y); }
+  void mouseclick(int x, int y) { toolkit_.mouseclick(x, y); }
+  void sendpaste() { toolkit_.sendpaste(); }
+  void loadhtml(TWebBrowser* b, const WideString& html) { toolkit_.loadhtml(b->Browser(), html); }
+  void LoadStream(TWebBrowser* b, std::string_view bytes, UINT codePage = 0) { toolkit_.LoadStream(b->Browser(), bytes, codePage); }
+  void setAppFront() { toolkit_.setAppFront(); }
+  static WideString gettitle(const WideString& html) { return app::BrowserToolkit::gettitle(html); }
+  static WideString getlyndaclass(const WideString& html) { return app::BrowserToolkit::getlyndaclass(html); }
+  static bool testHtmlFinished(const WideString& html) { return app::BrowserToolkit::testHtmlFinished(html); }
+  static WideString gettextFromWebcode(const WideString& html) { return app::BrowserToolkit::gettextFromWebcode(html); }
+  static WideString savetoDoc(const WideString& path, const WideString& text) { return app::BrowserToolkit::savetoDoc(path, text); }
+
+  const TServiceAddresses& Addresses() const { return addresses_; }
+  // Activations seen so far (the first one starts the program's pages).
+  int ActivationCount() const { return activations_; }
+
+  // ---- controls
+  TPageControl* MainPageControl;
+  TTabSheet *TabSheet18, *TabSheet1, *TabSheet11, *TabSheet12, *TabSheet3, *TabSheet4;
+  // catalogue page
+  TGroupBox* catalogueGroupbox;
+  TRadioButton *onlinecourse_radio, *localcourse_radio;
+  TEdit* search_edit;
+  TButton* search_button;
+  TMemo* videodownloadmemo;
+  TGroupBox* catGroupbox;
+  TTreeView* courseTree;
+  TGroupBox* srtGroupbox;
+  TListBox* srt_Listbox;
+  TGroupBox* translateGroupbox;
+  TGroupBox* videoGroupbox;
+  TListBox* video_Listbox;
+  TButton* load_video_button;
+  TPageControl* coursepage;
+  TTabSheet *TabSheet19, *TabSheet7, *TabSheet10;
+  TGroupBox *lyndaloginGroupbox, *lyndacourseGroupbox;
+  TWebBrowser* Lyndaweb;
+  TListBox* termcat_listbox;
+  TListBox* term_listbox;
+  TPageControl* PageControl2;
+  TTabSheet *TabSheet13, *TabSheet15, *TabSheet2, *TabSheet5;
+  TWebBrowser* fanyiweb;
+  TMemo* transresult_memo;
+  TMemo* testmemo;
+  TWebBrowser *updateitweb, *courseWeb, *subtitleweb, *subcourseweb, *videoweb, *infoweb, *loginweb, *downloadweb,
+      *lyndacourseweb, *termsweb, *Linksweb, *pubweb, *subtitleweb1;
+  // player page
+  TPanel* VideoWindow1;
+  TTrackBar* VideoTrackbar;
+  TMemo* srtMemo;
+  TButton *fontplus_button, *fontminus_button;
+  TButton *play_button, *pause_button, *next_button, *previous_button, *download_button;
+  TComboBox* srtCombobox;
+  TCheckBox *chinese_subtitle_check, *english_subtitle_check;
+  // documents page
+  TEdit* DocSingleurl_edit;
+  TButton* visitDocweb_button;
+  TPageControl* PageControl3;
+  TTabSheet *TabSheet8, *TabSheet14;
+  TWebBrowser* Docweb;
+  TListBox* doccat_listbox;
+  // text translation page
+  TPageControl* PageControl4;
+  TTabSheet *TabSheet6, *TabSheet16;
+  TWebBrowser* sponserWeb;
+  TWebBrowser* updateweb;
+  TPanel* bottompanel;
+  TMemo* intromemo;
+  TButton* memberlogin_button;
+  TMemo* localvideomemo;
+  TPanel* messagepanel;
+  TTimer *VideoTimer, *subtitletimer, *tanslatetimer, *translatetimer, *initialtimer, *intial_timer, *lyndatimer,
+      *lyndalogintimer, *refresh_transfile_listbox_timer;
+
+  // The browser controls in the order they were made.
+  const std::vector<TWebBrowser*>& Browsers() const { return browsers_; }
+
+ private:
+  void BuildControls();
+  TWebBrowser* MakeBrowser(TWinControl* parent, const char* name);
+  void RightButtonSelects(TObject* sender, TMouseButton button, int x, int y);
+  void FillList(TListBox* list, std::u16string_view sql, std::u16string_view columns, size_t nameCell, TSpareGrid grid);
+
+  TServiceAddresses addresses_;
+  app::WindowMessagePump pump_;
+  app::BrowserToolkit toolkit_{pump_};
+  std::vector<TWebBrowser*> browsers_;
+  int activations_ = 0;
+};
+
+extern TMainform* Mainform;
+
+// ---- the unit's shared state
+extern std::unique_ptr<TSqlCommandClass> sqlCommand;
+extern std::unique_ptr<TfileClass> accountFile;
+extern TWideTable courseRecords, subCourseRecords, subtitleList, cueTable;
+extern WideString currentVideoPath;
+extern bool videoPaused;
+extern int currentVideoIndex;
+extern bool graphLoaded;
+extern TWideTable localFileRecords, localFolderRecords, localVideoRecords;
+extern TWideTable docRuns;
+extern WideString docPageText;
+extern int setValueWait, pollWait, failureWait, baseGap;
+extern WideString lastRequestTime;
+extern int requestCounter;
+extern TWideTable translationRows;
+extern bool translatorBusy;
+extern int waitDots;
+extern std::array<WideString, 2> webActions;
+extern std::array<WideString, 3> subtitleSources;
+extern bool memberLoggedIn;
+extern int memberLevel;
+extern bool courseSiteSignedIn;
+extern bool signInRequested;
+extern int signInStep;
+extern bool rebuildTreeRoots;
+extern bool categoryEditMode, termEditMode;
+extern int testCategoryId;
+extern std::array<std::array<char16_t, 4>, 4> substitutionTable;
+extern AnsiString downloadFolder;
+extern TWideTable batchFileRecords;
+extern AnsiString batchFolder;
+
+// The unit's start and end: the browser layer's equivalent of OLE is set up
+// once, and the shared state is released at the end.
+void frmMain_Initialize();
+void frmMain_Finalize();

@@ -1,0 +1,84 @@
+// tessivo: the program. Its units start in a fixed order, the application
+// object makes the main window and runs the message loop, and the units end
+// in the reverse order. The program takes no command-line options; the
+// display and the service addresses come from the environment.
+#include <atomic>
+#include <cstdio>
+#include <memory>
+
+#include "app/frmMain.h"
+#include "classlib/ExtCtrls.h"
+#include "classlib/Forms.h"
+#include "platform/display/display.h"
+#include "platform/rtl/datetime.h"
+#include "platform/web/engine.h"
+
+namespace {
+
+std::unique_ptr<display::Presenter> presenter;
+// Set by the host's thread when the user closes the host window.
+std::atomic<bool> hostClosed{false};
+
+// The screen goes to the host window (or the headless screen) whenever the
+// loop is idle and at a steady pace; the browser engine's work is delivered
+// on this thread.
+struct ScreenPump {
+  display::TimedScreenshot shot;
+  bool shotTaken = false;
+  DWORD started = 0;
+
+  void Idle(TObject*, bool& done) {
+    web::Engine::Instance().ProcessEvents();
+    Present();
+    done = true;
+  }
+  void Message(MSG& msg, bool& handled) {
+    if (msg.hwnd == nullptr && msg.message == WM_NULL) {
+      web::Engine::Instance().ProcessEvents();
+      handled = true;
+    }
+  }
+  void Tick(TObject*) {
+    web::Engine::Instance().ProcessEvents();
+    Present();
+    if (!shot.path.empty() && !shotTaken && rtl::GetTickCount() - started >= shot.afterMs) {
+      shotTaken = true;
+      if (!display::SaveScreenshot(shot.path)) std::fprintf(stderr, "tessivo: cannot write %s\n", shot.path.c_str());
+      if (shot.thenQuit) Application->Terminate();
+    }
+  }
+  void Present() {
+    if (hostClosed.exchange(false) || (presenter && !presenter->Pump())) Application->Terminate();
+  }
+};
+
+}  // namespace
+
+int main() {
+  presenter = display::CreatePresenter();
+  ScreenPump pump;
+  display::TimedScreenshotFromEnvironment(pump.shot);
+  pump.started = rtl::GetTickCount();
+
+  // Units start in order: the forms unit, then the main window's unit.
+  InitForms();
+  frmMain_Initialize();
+  int result = 0;
+  {
+    Application->Initialize();
+    Application->SetTitle("Tessivo V1.0");
+    Application->OnIdle = TIdleEvent::Bind<&ScreenPump::Idle>(&pump);
+    Application->OnMessage = TMessageEvent::Bind<&ScreenPump::Message>(&pump);
+    presenter->SetOnClose([] { hostClosed = true; });
+    auto* frame = new TTimer(Application);
+    frame->SetInterval(40);
+    frame->SetOnTimer(TNotifyEvent::Bind<&ScreenPump::Tick>(&pump));
+    Application->CreateForm(Mainform);
+    Application->Run();
+  }
+  // ... and end in the reverse order.
+  frmMain_Finalize();
+  DoneForms();
+  presenter.reset();
+  return result;
+}

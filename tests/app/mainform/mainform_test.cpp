@@ -1,0 +1,300 @@
+// The main window: its layout, creation and activation, the browser
+// emulation value, the six start pages and the list boxes' right button.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "app/frmMain.h"
+#include "classlib/Registry.h"
+#include "platform/display/display.h"
+#include "platform/rtl/files.h"
+#include "platform/win/registry.h"
+#include "platform/controls/controls.h"
+#include "platform/controls/dialogs.h"
+#include "platform/win/winapi.h"
+#include "platform/web/webview.h"
+#include "platform/web/web_fixture.h"
+
+namespace {
+
+::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new webtest::EngineEnvironment);
+
+const char* const kEmulationKey =
+    "SOFTWARE\\Microsoft\\Internet Explorer\\MAIN\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+
+AnsiString A(std::u16string_view s) { return rtl::WideToAnsi(WideString(s)); }
+
+AnsiString ExeFileName() { return rtl::WideToAnsi(rtl::ExtractFileName(rtl::AnsiToWide(Application->ExeName()))); }
+
+const char* const kMakerPaths[] = {"/vedorir/program/updateit.asp", "/vedorir/program/terms.asp",
+                                   "/vedorir/program/sponser.asp", "/vedorir/program/update.asp",
+                                   "/vedorir/program/info.asp"};
+const char* const kTranslatorPath = "/fanyi/index.html";
+
+class MainformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    config_ = std::filesystem::temp_directory_path() /
+              ("tessivo-mainform-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(config_);
+    std::filesystem::create_directories(config_);
+    ::setenv("TESSIVO_CONFIG_DIR", config_.c_str(), 1);
+    for (const char* p : kMakerPaths) server_.Page(p, std::string("<html><body>") + p + "</body></html>");
+    server_.Page(kTranslatorPath, "<html><body><textarea id=inputOriginal></textarea></body></html>");
+    ::setenv("TESSIVO_MAKER_URL", server_.Url("").c_str(), 1);
+    ::setenv("TESSIVO_TRANSLATOR_URL", server_.Url(kTranslatorPath).c_str(), 1);
+    presenter_ = display::CreateHeadlessPresenter();
+    InitForms();
+    frmMain_Initialize();
+    Application->Initialize();
+    Application->SetTitle("Tessivo V1.0");
+    // Message boxes of a test answer at once.
+    TApplication::SetMessageBoxFunction([](HWND, const AnsiString&, const AnsiString&, UINT) { return IDOK; });
+  }
+  void TearDown() override {
+    frmMain_Finalize();
+    DoneForms();
+    memberLoggedIn = courseSiteSignedIn = translatorBusy = false;
+    std::filesystem::remove_all(config_);
+  }
+  TMainform* Create() {
+    Application->CreateForm(Mainform);
+    return Mainform;
+  }
+  int Count(const std::string& path) const {
+    auto r = server_.Requests();
+    return int(std::count_if(r.begin(), r.end(), [&](const webtest::PageServer::Request& q) { return q.path == path; }));
+  }
+  // Waits until every start page was asked for `times` times.
+  bool StartPagesRequested(int times, bool translator = true) const {
+    return webtest::PumpUntil([&] {
+      for (const char* p : kMakerPaths)
+        if (Count(p) < times) return false;
+      return !translator || Count(kTranslatorPath) >= times;
+    });
+  }
+
+  std::filesystem::path config_;
+  webtest::PageServer server_;
+  std::unique_ptr<display::Presenter> presenter_;
+};
+
+TEST_F(MainformTest, WindowLayout) {
+  TMainform* f = Create();
+  EXPECT_EQ(f->Caption(), "Tessivo V1.0  " + server_.Url(""));  // the address without its last slash
+  EXPECT_EQ(f->Width(), 1055);
+  EXPECT_EQ(f->Height(), 754);
+  EXPECT_EQ(f->Position(), poDesktopCenter);
+
+  struct PageCase {
+    TTabSheet* sheet;
+    std::u16string caption;
+    bool visible;
+  };
+  const PageCase pages[] = {{f->TabSheet18, u"在线字幕库", true},
+                            {f->TabSheet1, u"视频播放", true},
+                            {f->TabSheet11, u"帮助文档在线翻译", false},
+                            {f->TabSheet12, u"文本翻译", false},
+                            {f->TabSheet3, u"英语培训/翻译服务/字幕订购", true},
+                            {f->TabSheet4, u"系统/教程更新信息", true}};
+  ASSERT_EQ(f->MainPageControl->PageCount(), 6);
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(f->MainPageControl->Pages(i), pages[i].sheet);
+    EXPECT_EQ(pages[i].sheet->Caption(), A(pages[i].caption));
+    EXPECT_EQ(pages[i].sheet->TabVisible(), pages[i].visible);
+  }
+  EXPECT_EQ(f->MainPageControl->Style(), tsFlatButtons);
+  EXPECT_FALSE(f->coursepage->Visible());
+  EXPECT_FALSE(f->TabSheet2->TabVisible());
+  EXPECT_EQ(f->PageControl2->PageCount(), 4);
+  EXPECT_EQ(f->PageControl4->PageCount(), 2);
+  EXPECT_EQ(f->TabSheet16->Caption(), A(u"SRT字幕批量翻译"));
+  EXPECT_FALSE(f->messagepanel->Visible());
+  EXPECT_EQ(f->messagepanel->Caption(), A(u"字幕准备中，请稍等！完成"));
+  EXPECT_EQ(f->messagepanel->Color(), TColor(16237222));
+  EXPECT_TRUE(f->chinese_subtitle_check->Checked());
+  EXPECT_TRUE(f->english_subtitle_check->Checked());
+  EXPECT_FALSE(f->chinese_subtitle_check->Visible());
+  EXPECT_EQ(f->Browsers().size(), 18u);
+  for (TWebBrowser* b : f->Browsers()) EXPECT_EQ(f->FindComponent(b->Name()), b) << b->Name();
+
+  struct TimerCase {
+    TTimer* timer;
+    unsigned interval;
+    bool enabled;
+  };
+  const TimerCase timers[] = {{f->VideoTimer, 100, true},      {f->subtitletimer, 100, true},
+                              {f->tanslatetimer, 500, false},  {f->translatetimer, 500, true},
+                              {f->initialtimer, 500, true},    {f->intial_timer, 1000, false},
+                              {f->lyndatimer, 1000, false},    {f->lyndalogintimer, 1000, false},
+                              {f->refresh_transfile_listbox_timer, 100, true}};
+  for (const TimerCase& t : timers) {
+    EXPECT_EQ(t.timer->Interval(), t.interval) << t.timer->Name();
+    EXPECT_EQ(t.timer->Enabled(), t.enabled) << t.timer->Name();
+  }
+}
+
+TEST_F(MainformTest, CreationSetsStateAndAMissingDatabaseLeavesTheListsEmpty) {
+  ASSERT_FALSE(rtl::FileExists(rtl::ExeDir() + TSqlCommandClass::DatabaseFileName));
+  memberLevel = 7;
+  currentVideoIndex = 3;
+  rebuildTreeRoots = false;
+  signInStep = 2;
+  TMainform* f = Create();  // runs FormCreate
+  ASSERT_NE(sqlCommand, nullptr);
+  EXPECT_FALSE(sqlCommand->mainConnection.Connected());
+  EXPECT_EQ(f->termcat_listbox->Items()->Count(), 0);
+  EXPECT_EQ(f->doccat_listbox->Items()->Count(), 0);
+  EXPECT_EQ(memberLevel, -1);
+  EXPECT_EQ(currentVideoIndex, -1);
+  EXPECT_TRUE(rebuildTreeRoots);
+  EXPECT_EQ(signInStep, 0);
+  EXPECT_NE(accountFile, nullptr);
+  EXPECT_FALSE(f->intial_timer->Enabled());  // switched on by the first activation only
+}
+
+TEST_F(MainformTest, EmulationValueIsWrittenOnceAndAnExistingValueIsKept) {
+  struct Case {
+    const char* name;
+    int before;  // 0: no value yet
+    int expected;
+  };
+  const Case cases[] = {{"new value", 0, 10000}, {"value of another number", 7, 7}, {"value already set", 10000, 10000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      TRegistry reg;
+      reg.SetRootKey(HKEY_LOCAL_MACHINE);
+      reg.DeleteKey(kEmulationKey);
+      if (c.before) {
+        ASSERT_TRUE(reg.OpenKey(kEmulationKey, true));
+        reg.WriteInteger(ExeFileName(), c.before);
+      }
+    }
+    TMainform* f = Mainform ? Mainform : Create();
+    f->WriteAppNameToReg();
+    f->WriteAppNameToReg();
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kEmulationKey));
+    EXPECT_EQ(reg.ReadInteger(ExeFileName()), c.expected);
+    TStringList names;
+    reg.GetValueNames(&names);
+    EXPECT_EQ(names.Count(), 1);
+    EXPECT_EQ(names.Strings(0), ExeFileName());
+    EXPECT_EQ(ExeFileName(), "mainform_tests");
+    TRegistry wow;
+    wow.SetRootKey(HKEY_LOCAL_MACHINE);
+    EXPECT_FALSE(wow.KeyExists("SOFTWARE\\Wow6432Node\\Microsoft\\Internet Explorer"));
+  }
+}
+
+TEST_F(MainformTest, ActivationNavigatesTheStartPagesAndALaterOneKeepsTheSignIns) {
+  TMainform* f = Create();
+  memberLoggedIn = courseSiteSignedIn = true;  // left over: the first activation clears them
+  requestCounter = 9;
+  f->Show();
+  Application->ProcessMessages();
+  ASSERT_EQ(f->ActivationCount(), 1);
+  EXPECT_FALSE(memberLoggedIn);
+  EXPECT_FALSE(courseSiteSignedIn);
+  EXPECT_EQ(requestCounter, 0);
+  EXPECT_EQ(setValueWait, 100);
+  EXPECT_EQ(pollWait, 100);
+  EXPECT_EQ(failureWait, 300);
+  EXPECT_EQ(baseGap, 3000);
+  EXPECT_EQ(webActions[0], u"input");
+  EXPECT_EQ(webActions[1], u"click");
+  EXPECT_EQ(subtitleSources[2], u"lynda");
+  EXPECT_TRUE(f->intial_timer->Enabled());
+  ASSERT_TRUE(StartPagesRequested(1));
+  struct Landing {
+    TWebBrowser* browser;
+    std::string path;
+  };
+  const Landing landings[] = {{f->updateitweb, kMakerPaths[0]}, {f->termsweb, kMakerPaths[1]},
+                              {f->sponserWeb, kMakerPaths[2]},  {f->updateweb, kMakerPaths[3]},
+                              {f->infoweb, kMakerPaths[4]},     {f->fanyiweb, kTranslatorPath}};
+  for (const Landing& l : landings)
+    EXPECT_TRUE(webtest::PumpUntil([&] { return l.browser->LocationURL() == rtl::Utf8ToWide(server_.Url(l.path)); }))
+        << l.path;
+
+  // The user signs in, a message box of the program comes and goes.
+  memberLoggedIn = courseSiteSignedIn = true;
+  requestCounter = 4;
+  lastRequestTime = u"12:00:00";
+  memberLevel = 1;
+  Application->MessageBox("done", "Tessivo V1.0", MB_OK);
+  auto* dialog = new TForm(Application);
+  auto* closer = new TTimer(dialog);
+  closer->SetInterval(20);
+  closer->SetOnTimer(TNotifyEvent::Func([dialog](TObject*) { dialog->SetModalResult(mrOk); }));
+  dialog->ShowModal();
+  delete dialog;
+  Application->ProcessMessages();
+  ASSERT_EQ(f->ActivationCount(), 2);
+  EXPECT_TRUE(memberLoggedIn);
+  EXPECT_TRUE(courseSiteSignedIn);
+  EXPECT_EQ(memberLevel, 1);
+  EXPECT_EQ(requestCounter, 0);
+  EXPECT_TRUE(lastRequestTime.empty());
+  EXPECT_TRUE(StartPagesRequested(2));
+
+  // While a translation batch runs, the translator's page is left alone.
+  translatorBusy = true;
+  f->FormActivate(f);
+  EXPECT_TRUE(StartPagesRequested(3, false));
+  webtest::PumpFor(300);
+  EXPECT_EQ(Count(kTranslatorPath), 2);
+}
+
+TEST_F(MainformTest, RightButtonSelectsTheItemUnderThePoint) {
+  TMainform* f = Create();
+  f->Show();
+  Application->ProcessMessages();
+  struct Case {
+    const char* name;
+    TListBox* list;
+    TMouseButton button;
+    int item;  // the item the point lies on (-1: below the last)
+    int expectedIndex;
+    int expectedClicks;
+  };
+  const Case cases[] = {{"right on item 2 of term_listbox", f->term_listbox, mbRight, 2, 2, 1},
+                        {"right on item 1 of termcat_listbox", f->termcat_listbox, mbRight, 1, 1, 1},
+                        {"right on item 0 of srt_Listbox", f->srt_Listbox, mbRight, 0, 0, 1},
+                        {"right on item 3 of doccat_listbox", f->doccat_listbox, mbRight, 3, 3, 1},
+                        {"middle button does nothing", f->term_listbox, mbMiddle, 2, -1, 0},
+                        {"left button is the list's own", f->term_listbox, mbLeft, 2, -1, 0},
+                        {"right below the last item", f->term_listbox, mbRight, -1, -1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.list->Items()->Clear();
+    for (const char* s : {"alpha", "beta", "gamma", "delta"}) c.list->Items()->Add(s);
+    c.list->SetItemIndex(-1);
+    int clicks = 0;
+    c.list->OnClick = TNotifyEvent::Func([&clicks](TObject*) { ++clicks; });
+    int h = int(SendMessageW(c.list->Handle(), LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(h, 0);
+    int y = c.item >= 0 ? c.item * h + h / 2 : 4 * h + h / 2;
+    c.list->OnMouseDown(c.list, c.button, TShiftState(), 10, y);
+    EXPECT_EQ(c.list->ItemIndex(), c.expectedIndex);
+    EXPECT_EQ(clicks, c.expectedClicks);
+    c.list->OnClick = nullptr;
+  }
+  // Through the window: a right-button press on the second item of term_listbox.
+  TListBox* lb = f->term_listbox;
+  lb->SetItemIndex(-1);
+  int h = int(SendMessageW(lb->Handle(), LB_GETITEMHEIGHT, 0, 0));
+  SendMessageW(lb->Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, h + h / 2));
+  SendMessageW(lb->Handle(), WM_RBUTTONUP, 0, MAKELPARAM(10, h + h / 2));
+  EXPECT_EQ(lb->ItemIndex(), 1);
+}
+
+}  // namespace
