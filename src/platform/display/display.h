@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gdi/surface.h"
 
@@ -47,13 +49,19 @@ bool SaveScreenshot(const std::string& path);
 // A screenshot asked for by the environment: TESSIVO_SCREENSHOT names the PNG
 // file, TESSIVO_SCREENSHOT_AFTER_MS how long after the start it is taken
 // (default 5000), and TESSIVO_SCREENSHOT_QUIT=0 keeps the program running
-// afterwards (by default it ends). False when no screenshot is asked for.
+// afterwards (by default it ends). TESSIVO_SCREENSHOT_CLICKS="x,y;x,y..."
+// names screen points clicked with the left button half-way through the
+// wait, in order (to bring a page or a tab forward before the picture).
+// False when no screenshot is asked for.
 struct TimedScreenshot {
   std::string path;
   unsigned afterMs = 5000;
   bool thenQuit = true;
+  std::vector<std::pair<int, int>> clicks;
 };
 bool TimedScreenshotFromEnvironment(TimedScreenshot& shot);
+// Clicks the shot's points on the screen (through the window system's input).
+void ClickScreenshotPoints(const TimedScreenshot& shot);
 
 // The platform's virtual-key code of an SDL key code (0 when it has none).
 unsigned VirtualKeyFromSdl(int sdlKeycode);

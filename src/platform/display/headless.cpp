@@ -66,7 +66,30 @@ bool TimedScreenshotFromEnvironment(TimedScreenshot& shot) {
   }
   if (const char* quit = std::getenv("TESSIVO_SCREENSHOT_QUIT"); quit && std::strcmp(quit, "0") == 0)
     shot.thenQuit = false;
+  shot.clicks.clear();
+  if (const char* clicks = std::getenv("TESSIVO_SCREENSHOT_CLICKS")) {
+    const char* p = clicks;
+    while (*p) {
+      char* end = nullptr;
+      long x = std::strtol(p, &end, 10);
+      if (end == p || *end != ',') break;
+      p = end + 1;
+      long y = std::strtol(p, &end, 10);
+      if (end == p) break;
+      shot.clicks.emplace_back(int(x), int(y));
+      p = end;
+      if (*p == ';') ++p;
+    }
+  }
   return true;
+}
+
+void ClickScreenshotPoints(const TimedScreenshot& shot) {
+  for (auto [x, y] : shot.clicks) {
+    win::InjectMouseMove(x, y);
+    win::InjectMouseButton(0, true);
+    win::InjectMouseButton(0, false);
+  }
 }
 
 }  // namespace display
