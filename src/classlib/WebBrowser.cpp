@@ -27,6 +27,12 @@ TWebBrowser::~TWebBrowser() {
   }
 }
 
+void TWebBrowser::CreateParams(TCreateParams& p) {
+  TWinControl::CreateParams(p);
+  // The page's view covers the whole control; the control never paints over it.
+  p.Style |= WS_CLIPCHILDREN;
+}
+
 void TWebBrowser::CreateWnd() {
   TWinControl::CreateWnd();
   RECT rc{};

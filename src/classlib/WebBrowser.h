@@ -46,6 +46,7 @@ class TWebBrowser : public TWinControl {
   void WndProc(TMessage& m) override;
 
  protected:
+  void CreateParams(TCreateParams& p) override;
   void CreateWnd() override;
   void DestroyWnd() override;
 
