@@ -25,6 +25,7 @@ std::atomic<bool> hostClosed{false};
 struct ScreenPump {
   display::TimedScreenshot shot;
   bool shotTaken = false;
+  bool clicked = false;
   DWORD started = 0;
 
   void Idle(TObject*, bool& done) {
@@ -41,6 +42,10 @@ struct ScreenPump {
   void Tick(TObject*) {
     web::Engine::Instance().ProcessEvents();
     Present();
+    if (!shot.path.empty() && !clicked && rtl::GetTickCount() - started >= shot.afterMs / 2) {
+      clicked = true;
+      display::ClickScreenshotPoints(shot);
+    }
     if (!shot.path.empty() && !shotTaken && rtl::GetTickCount() - started >= shot.afterMs) {
       shotTaken = true;
       if (!display::SaveScreenshot(shot.path)) std::fprintf(stderr, "tessivo: cannot write %s\n", shot.path.c_str());
