@@ -1,0 +1,64 @@
+// Panels and timers.
+#pragma once
+
+#include "classlib/Controls.h"
+
+enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+// Draws a 3-D frame of the given width inside rect and shrinks rect by it.
+void Frame3DRect(HDC dc, RECT& rect, TColor topColor, TColor bottomColor, int width);
+
+class TCustomPanel : public TCustomControl {
+  TESS_CLASS(TCustomPanel, TCustomControl)
+ public:
+  explicit TCustomPanel(TComponent* owner);
+  static void DeclareProperties(TPropertyList& p);
+  TBevelCut BevelOuter() const { return bevelOuter_; }
+  void SetBevelOuter(TBevelCut v) { bevelOuter_ = v; Invalidate(); }
+  TBevelCut BevelInner() const { return bevelInner_; }
+  void SetBevelInner(TBevelCut v) { bevelInner_ = v; Invalidate(); }
+  int BevelWidth() const { return bevelWidth_; }
+  void SetBevelWidth(int v) { bevelWidth_ = v; Invalidate(); }
+  int BorderWidth() const { return borderWidth_; }
+  void SetBorderWidth(int v) { borderWidth_ = v; Invalidate(); }
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment v) { alignment_ = v; Invalidate(); }
+
+ protected:
+  void Paint(HDC dc) override;
+  TBevelCut bevelOuter_ = bvRaised;
+  TBevelCut bevelInner_ = bvNone;
+  int bevelWidth_ = 1;
+  int borderWidth_ = 0;
+  TAlignment alignment_ = taCenter;
+};
+
+class TPanel : public TCustomPanel {
+  TESS_CLASS(TPanel, TCustomPanel)
+ public:
+  explicit TPanel(TComponent* owner) : TCustomPanel(owner) {}
+};
+
+// A timer: OnTimer runs every Interval milliseconds while Enabled, from the
+// message loop (a hidden window receives the WM_TIMER messages).
+class TTimer : public TComponent {
+  TESS_CLASS(TTimer, TComponent)
+ public:
+  explicit TTimer(TComponent* owner);
+  ~TTimer() override;
+  static void DeclareProperties(TPropertyList& p);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool v);
+  unsigned Interval() const { return interval_; }
+  void SetInterval(unsigned v);
+  TNotifyEvent OnTimer;
+  void SetOnTimer(TNotifyEvent e);
+
+ private:
+  void UpdateTimer();
+  HWND window_ = nullptr;
+  WNDPROC instance_ = nullptr;
+  bool enabled_ = true;
+  unsigned interval_ = 1000;
+};

@@ -1,0 +1,624 @@
+#include "classlib/Forms.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "classlib/ActnList.h"
+#include "platform/rtl/files.h"
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+
+namespace {
+
+constexpr UINT kMbIconStop = 0x10;
+
+int FallbackMessageBox(HWND, const AnsiString& text, const AnsiString& caption, UINT) {
+  // Without a dialog layer the box goes to the error stream.
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  return 1;
+}
+
+TApplication::TMessageBoxFunction& MessageBoxFunction() {
+  static TApplication::TMessageBoxFunction f = &FallbackMessageBox;
+  return f;
+}
+
+}  // namespace
+
+TESS_ENUM_NAMES(TFormBorderStyle, "bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin");
+TESS_ENUM_NAMES(TPosition, "poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter",
+                "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter");
+
+TCustomForm* GetParentForm(TControl* control) {
+  while (control && control->Parent()) control = control->Parent();
+  return control && control->Is<TCustomForm>() ? static_cast<TCustomForm*>(control) : nullptr;
+}
+
+// ---------------------------------------------------------------- TScrollingWinControl
+
+void TScrollingWinControl::SetAutoScroll(bool v) {
+  if (v == autoScroll_) return;
+  autoScroll_ = v;
+  RecreateWnd();
+}
+
+void TScrollingWinControl::CreateParams(TCreateParams& p) {
+  TWinControl::CreateParams(p);
+  if (autoScroll_) p.Style |= WS_HSCROLL | WS_VSCROLL;
+}
+
+// ---------------------------------------------------------------- TCustomForm
+
+TCustomForm::TCustomForm(TComponent* owner) : TScrollingWinControl(owner) {
+  visible_ = false;
+  color_ = clBtnFace;
+  width_ = 320;
+  height_ = 240;
+  left_ = 0;
+  top_ = 0;
+  controlStyle_.Include(csAcceptsControls);
+  if (Screen) Screen->AddForm(this);
+}
+
+TCustomForm::~TCustomForm() {
+  if (OnDestroy) {
+    try {
+      OnDestroy(this);
+    } catch (...) {
+    }
+  }
+  if (Screen) Screen->RemoveForm(this);
+  if (Application && Application->mainForm_ == this) Application->mainForm_ = nullptr;
+}
+
+void TCustomForm::DeclareProperties(TPropertyList& p) {
+  p.Prop("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable);
+  p.Prop("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned);
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
+  if (v == borderStyle_) return;
+  borderStyle_ = v;
+  RecreateWnd();
+}
+
+void TCustomForm::SetMenu(TComponent* menu) {
+  if (menu_) menu_->RemoveFreeNotification(this);
+  menu_ = menu;
+  if (menu) menu->FreeNotification(this);
+}
+
+void TCustomForm::Notification(TComponent* c, TOperation op) {
+  TScrollingWinControl::Notification(c, op);
+  if (op != opRemove) return;
+  if (c == menu_) menu_ = nullptr;
+  if (c == activeControl_) activeControl_ = nullptr;
+}
+
+void TCustomForm::SetActiveControl(TWinControl* c) {
+  if (c == activeControl_) return;
+  if (c && !ContainsControl(c)) throw EInvalidOperation("Invalid active control");
+  activeControl_ = c;
+  if (c) c->FreeNotification(this);
+  if (c && active_ && c->CanFocus()) ::SetFocus(c->Handle());
+}
+
+TWindowState TCustomForm::WindowState() const {
+  if (handle_) {
+    if (IsIconic(handle_)) return wsMinimized;
+    if (IsZoomed(handle_)) return wsMaximized;
+    return wsNormal;
+  }
+  return windowState_;
+}
+
+void TCustomForm::SetWindowState(TWindowState v) {
+  windowState_ = v;
+  if (handle_ && visible_)
+    ShowWindow(handle_, v == wsMinimized ? SW_MINIMIZE : v == wsMaximized ? SW_MAXIMIZE : SW_RESTORE);
+}
+
+void TCustomForm::CreateParams(TCreateParams& p) {
+  TScrollingWinControl::CreateParams(p);
+  p.Style &= ~DWORD(WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+  p.Style |= WS_CLIPCHILDREN;
+  p.ExStyle = 0;
+  switch (borderStyle_) {
+    case bsNone: p.Style |= WS_POPUP; break;
+    case bsSingle: p.Style |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_BORDER; break;
+    case bsSizeable: p.Style |= WS_OVERLAPPEDWINDOW; break;
+    case bsDialog:
+      p.Style |= WS_POPUP | WS_CAPTION | WS_SYSMENU;
+      p.ExStyle |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+      break;
+    case bsToolWindow:
+      p.Style |= WS_CAPTION | WS_SYSMENU;
+      p.ExStyle |= WS_EX_TOOLWINDOW;
+      break;
+    case bsSizeToolWin:
+      p.Style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+      p.ExStyle |= WS_EX_TOOLWINDOW;
+      break;
+  }
+  p.WndParent = Application ? Application->Handle() : nullptr;
+  p.WindowClass.hbrBackground = nullptr;
+}
+
+void TCustomForm::CreateWnd() { TScrollingWinControl::CreateWnd(); }
+
+bool TCustomForm::Showing() const { return visible_ && handle_ && IsWindowVisible(handle_); }
+
+void TCustomForm::SetClientSize(int width, int height) {
+  TCreateParams p;
+  const_cast<TCustomForm*>(this)->CreateParams(p);
+  RECT r{0, 0, width, height};
+  AdjustWindowRectEx(&r, p.Style, menu_ != nullptr, p.ExStyle);
+  SetBounds(left_, top_, r.right - r.left, r.bottom - r.top);
+}
+
+void TCustomForm::PlaceAtShow() {
+  if (placed_) return;
+  placed_ = true;
+  switch (position_) {
+    case poScreenCenter:
+    case poDesktopCenter: {
+      RECT d = Screen ? Screen->DesktopRect() : RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+      SetBounds(d.left + (d.right - d.left - width_) / 2, d.top + (d.bottom - d.top - height_) / 2, width_, height_);
+      break;
+    }
+    case poMainFormCenter:
+    case poOwnerFormCenter: {
+      TCustomForm* m = Application ? Application->MainForm() : nullptr;
+      if (m && m != this) {
+        SetBounds(m->Left() + (m->Width() - width_) / 2, m->Top() + (m->Height() - height_) / 2, width_, height_);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TCustomForm::Show() {
+  SetVisible(true);
+  BringToFront();
+}
+
+void TCustomForm::BringToFront() {
+  if (handle_ && visible_) SetForegroundWindow(handle_);
+}
+
+void TCustomForm::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case CM_VISIBLECHANGED:
+      if (visible_) {
+        PlaceAtShow();
+        HandleNeeded();
+        if (OnShow) OnShow(this);
+        ShowWindow(handle_, windowState_ == wsMinimized   ? SW_SHOWMINIMIZED
+                            : windowState_ == wsMaximized ? SW_SHOWMAXIMIZED
+                                                          : SW_SHOW);
+      } else {
+        if (OnHide) OnHide(this);
+        if (handle_) ShowWindow(handle_, SW_HIDE);
+      }
+      return;
+    case WM_ACTIVATE:
+      DefaultHandler(m);
+      if (LOWORD(m.WParam) != WA_INACTIVE) {
+        if (activeControl_ && activeControl_->CanFocus()) ::SetFocus(activeControl_->Handle());
+        Activate();
+      } else {
+        Deactivate();
+      }
+      return;
+    case WM_SETFOCUS:
+      if (activeControl_ && activeControl_->CanFocus() && activeControl_->HandleAllocated()) {
+        ::SetFocus(activeControl_->WindowHandle());
+        return;
+      }
+      break;
+    case WM_CLOSE:
+      Close();
+      m.Result = 0;
+      return;
+    case CM_RELEASE:
+      Free();
+      return;
+    default:
+      break;
+  }
+  TScrollingWinControl::WndProc(m);
+}
+
+void TCustomForm::Activate() {
+  active_ = true;
+  if (Screen) Screen->activeForm_ = this;
+  if (OnActivate) OnActivate(this);
+}
+
+void TCustomForm::Deactivate() {
+  active_ = false;
+  if (OnDeactivate) OnDeactivate(this);
+}
+
+bool TCustomForm::CloseQuery() {
+  bool can = true;
+  if (OnCloseQuery) OnCloseQuery(this, can);
+  return can;
+}
+
+void TCustomForm::DoClose(TCloseAction& action) {
+  if (OnClose) OnClose(this, action);
+}
+
+void TCustomForm::Close() {
+  if (modal_) {
+    modalResult_ = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = caHide;
+  DoClose(action);
+  switch (action) {
+    case caNone:
+      return;
+    case caHide:
+      Hide();
+      break;
+    case caMinimize:
+      SetWindowState(wsMinimized);
+      break;
+    case caFree:
+      Release();
+      break;
+  }
+  if (Application && Application->MainForm() == this && action != caMinimize) Application->Terminate();
+}
+
+void TCustomForm::Release() {
+  if (handle_) PostMessageA(handle_, CM_RELEASE, 0, 0);
+  else Free();
+}
+
+TModalResult TCustomForm::ShowModal() {
+  if (visible_ || modal_) throw EInvalidOperation("Cannot make a visible window modal");
+  HWND previous = GetActiveWindow();
+  // Every other enabled, visible form of the program waits for this one.
+  std::vector<HWND> disabled;
+  if (Screen) {
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+      TCustomForm* f = Screen->Forms(i);
+      if (f != this && f->HandleAllocated() && IsWindowVisible(f->WindowHandle()) &&
+          IsWindowEnabled(f->WindowHandle())) {
+        EnableWindow(f->WindowHandle(), FALSE);
+        disabled.push_back(f->WindowHandle());
+      }
+    }
+  }
+  modal_ = true;
+  modalResult_ = mrNone;
+  auto restore = [&] {
+    modal_ = false;
+    for (HWND h : disabled)
+      if (IsWindow(h)) EnableWindow(h, TRUE);
+    if (previous && IsWindow(previous)) SetActiveWindow(previous);
+  };
+  try {
+    Show();
+    while (modalResult_ == mrNone) {
+      Application->HandleMessage();
+      if (Application->Terminated()) {
+        modalResult_ = mrCancel;
+        break;
+      }
+      if (modalResult_ != mrNone) {
+        // Closing a modal form asks first like any close.
+        if (!CloseQuery()) {
+          modalResult_ = mrNone;
+          continue;
+        }
+        TCloseAction action = caHide;
+        DoClose(action);
+        if (action == caNone) modalResult_ = mrNone;
+      }
+    }
+    Hide();
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  return modalResult_;
+}
+
+void TCustomForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+
+void TCustomForm::UpdateActions() {
+  std::vector<TComponent*> all;
+  for (int i = 0; i < ComponentCount(); ++i) all.push_back(Components(i));
+  for (TComponent* c : all) {
+    if (c->Is<TActionList>()) static_cast<TActionList*>(c)->UpdateActions();
+  }
+  for (TComponent* c : all) {
+    if (!c->Is<TControl>()) continue;
+    auto* ctl = static_cast<TControl*>(c);
+    TBasicAction* a = ctl->Action();
+    // Actions of a list were updated with the list.
+    if (a && !(a->Is<TContainedAction>() && static_cast<TContainedAction*>(a)->ActionList()))
+      ctl->InitiateAction();
+  }
+}
+
+// ---------------------------------------------------------------- TScreen
+
+TCustomForm* TScreen::Forms(int index) const {
+  if (index < 0 || index >= int(forms_.size()))
+    throw EListError(tess::Fmt("List index out of bounds (%d)", {index}));
+  return forms_[size_t(index)];
+}
+
+void TScreen::RemoveForm(TCustomForm* f) {
+  std::erase(forms_, f);
+  if (activeForm_ == f) activeForm_ = nullptr;
+}
+
+TWinControl* TScreen::ActiveControl() const {
+  return activeForm_ ? activeForm_->ActiveControl() : nullptr;
+}
+
+RECT TScreen::DesktopRect() const {
+  return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+RECT TScreen::WorkAreaRect() const {
+  RECT r = DesktopRect();
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0);
+  return r;
+}
+
+// ---------------------------------------------------------------- TApplication
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {
+  objectInstance_ = MakeObjectInstance([this](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    TMessage m{msg, w, l, 0};
+    try {
+      WndProc(m);
+    } catch (...) {
+      HandleException(this);
+    }
+    if (msg == WM_NCDESTROY && h == handle_) handle_ = nullptr;
+    return m.Result;
+  });
+  SetControlsExceptionHandler([this](TObject* sender) { HandleException(sender); });
+  AnsiString exe = ExeName();
+  size_t slash = exe.find_last_of('/');
+  title_ = slash == AnsiString::npos ? exe : exe.substr(slash + 1);
+}
+
+TApplication::~TApplication() {
+  SetControlsExceptionHandler(nullptr);
+  // Forms go before the application window they are owned by.
+  DestroyComponents();
+  if (handle_) DestroyWindow(handle_);
+  handle_ = nullptr;
+  FreeObjectInstance(objectInstance_);
+}
+
+void TApplication::SetMessageBoxFunction(TMessageBoxFunction f) {
+  MessageBoxFunction() = f ? std::move(f) : TMessageBoxFunction(&FallbackMessageBox);
+}
+
+void TApplication::Initialize() { Handle(); }
+
+HWND TApplication::Handle() {
+  if (handle_) return handle_;
+  HINSTANCE inst = GetModuleHandleA(nullptr);
+  WNDCLASSA wc;
+  if (!GetClassInfoA(inst, "TApplication", &wc)) {
+    wc = WNDCLASSA();
+    wc.lpfnWndProc = win::ProcFromFunctionA(&DefWindowProcA);
+    wc.hInstance = inst;
+    wc.lpszClassName = "TApplication";
+    RegisterClassA(&wc);
+  }
+  int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+  handle_ = CreateWindowExA(0, "TApplication", title_.c_str(),
+                            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, cx / 2, cy / 2, 0,
+                            0, nullptr, nullptr, inst, nullptr);
+  if (!handle_) throw EOutOfResources("Error creating the application window");
+  SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(objectInstance_));
+  return handle_;
+}
+
+AnsiString TApplication::Title() const {
+  if (!handle_) return title_;
+  int n = GetWindowTextLengthA(handle_);
+  std::string buf(size_t(n) + 1, '\0');
+  int got = GetWindowTextA(handle_, buf.data(), n + 1);
+  buf.resize(size_t(std::max(0, got)));
+  return buf;
+}
+
+void TApplication::SetTitle(const AnsiString& t) {
+  title_ = t;
+  if (handle_) SetWindowTextA(handle_, t.c_str());
+}
+
+void TApplication::SetHint(const AnsiString& h) {
+  if (h == hint_) return;
+  hint_ = h;
+  if (OnHint) OnHint(this);
+}
+
+AnsiString TApplication::ExeName() const { return WideToAnsi(rtl::ExeFileName()); }
+
+void TApplication::HookMainWindow(TWindowHook hook) { hooks_.insert(hooks_.begin(), std::move(hook)); }
+
+void TApplication::UnhookMainWindow() {
+  if (!hooks_.empty()) hooks_.erase(hooks_.begin());
+}
+
+void TApplication::WndProc(TMessage& m) {
+  for (auto& hook : std::vector<TWindowHook>(hooks_))
+    if (hook && hook(m)) return;
+  switch (m.Msg) {
+    case WM_CLOSE:
+      if (mainForm_) mainForm_->Close();
+      return;
+    case CM_ACTIONEXECUTE:
+    case CM_ACTIONUPDATE:
+      m.Result = 0;
+      return;
+    default:
+      m.Result = DefWindowProcA(handle_, m.Msg, m.WParam, m.LParam);
+  }
+}
+
+bool TApplication::IsKeyMsg(MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
+  TWinControl* c = FindControl(msg.hwnd);
+  if (!c) return false;
+  if (SendMessageA(msg.hwnd, WM_GETDLGCODE, msg.wParam, 0) & 0x0002 /* wants tabs */) return false;
+  TCustomForm* f = GetParentForm(c);
+  if (!f) return false;
+  f->SelectNext(c == f ? nullptr : c, GetKeyState(int(VK_SHIFT)) >= 0, true);
+  return true;
+}
+
+bool TApplication::ProcessMessage(MSG& msg) {
+  if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (msg.message == WM_QUIT) {
+    terminated_ = true;
+    return true;
+  }
+  bool handled = false;
+  if (OnMessage) {
+    try {
+      OnMessage(msg, handled);
+    } catch (...) {
+      HandleException(this);
+      handled = true;
+    }
+  }
+  if (!handled && !IsKeyMsg(msg)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return true;
+}
+
+void TApplication::ProcessMessages() {
+  MSG msg;
+  while (ProcessMessage(msg)) {
+  }
+}
+
+void TApplication::HandleMessage() {
+  MSG msg;
+  if (!ProcessMessage(msg)) {
+    Idle(msg);
+    if (!terminated_) WaitMessage();
+  }
+}
+
+void TApplication::Idle(const MSG&) {
+  bool done = true;
+  try {
+    if (OnIdle) OnIdle(this, done);
+    if (done) DoActionIdle();
+  } catch (...) {
+    HandleException(this);
+  }
+}
+
+void TApplication::DoActionIdle() {
+  if (!Screen) return;
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TCustomForm* f = Screen->Forms(i);
+    if (f->Visible()) f->UpdateActions();
+  }
+}
+
+void TApplication::Run() {
+  if (mainForm_ && showMainForm_) mainForm_->Show();
+  while (!terminated_) HandleMessage();
+}
+
+void TApplication::Terminate() {
+  PostQuitMessage(0);
+}
+
+void TApplication::HandleException(TObject* sender) {
+  std::exception_ptr p = std::current_exception();
+  if (!p) return;
+  try {
+    std::rethrow_exception(p);
+  } catch (win::ELoopStalled&) {
+    throw;  // a test's stalled loop is not an error of the program
+  } catch (Exception& e) {
+    if (OnException) OnException(sender, &e);
+    else ShowException(e);
+  } catch (std::exception& e) {
+    Exception wrapped(e.what());
+    if (OnException) OnException(sender, &wrapped);
+    else ShowException(wrapped);
+  } catch (...) {
+    Exception wrapped("Unknown error");
+    if (OnException) OnException(sender, &wrapped);
+    else ShowException(wrapped);
+  }
+}
+
+void TApplication::ShowException(const Exception& e) {
+  AnsiString text = e.Message();
+  if (!text.empty() && text.back() > '.') text += '.';
+  MessageBox(text, Title(), kMbIconStop);
+}
+
+int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags) {
+  HWND owner = Screen && Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated()
+                   ? Screen->ActiveForm()->WindowHandle()
+                   : Handle();
+  return MessageBoxFunction()(owner, text, caption, flags);
+}
+
+void TApplication::Minimize() {
+  if (mainForm_ && mainForm_->HandleAllocated()) ShowWindow(mainForm_->WindowHandle(), SW_MINIMIZE);
+  if (OnMinimize) OnMinimize(this);
+}
+
+void TApplication::Restore() {
+  if (mainForm_ && mainForm_->HandleAllocated()) ShowWindow(mainForm_->WindowHandle(), SW_RESTORE);
+  if (OnRestore) OnRestore(this);
+}
+
+void TApplication::BringToFront() {
+  TCustomForm* f = Screen && Screen->ActiveForm() ? Screen->ActiveForm() : mainForm_;
+  if (f && f->HandleAllocated()) SetForegroundWindow(f->WindowHandle());
+}
+
+// ---------------------------------------------------------------- unit start and end
+
+void InitForms() {
+  if (Application) return;
+  Application = new TApplication(nullptr);
+  Screen = new TScreen(nullptr);
+}
+
+void DoneForms() {
+  TApplication* a = Application;
+  Application = nullptr;
+  if (a) {
+    TApplication* keep = a;
+    Application = keep;  // forms still look at it while they go
+    keep->Free();
+    Application = nullptr;
+  }
+  TScreen* s = Screen;
+  Screen = nullptr;
+  if (s) s->Free();
+}

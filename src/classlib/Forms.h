@@ -1,0 +1,244 @@
+// Forms, the screen and the application object.
+//
+// TApplication owns a hidden top-level window (class "TApplication") that
+// stands for the program; it runs the message loop (OnMessage sees every
+// message first), does idle work (action updates) when the queue is empty,
+// and catches exceptions that escape event handlers: they are shown in the
+// error box and the loop goes on.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "classlib/Controls.h"
+
+class TCustomForm;
+
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+                 poMainFormCenter, poOwnerFormCenter };
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrAbort = 3;
+constexpr TModalResult mrRetry = 4;
+constexpr TModalResult mrIgnore = 5;
+constexpr TModalResult mrYes = 6;
+constexpr TModalResult mrNo = 7;
+
+using TCloseEvent = TEvent<void(TObject* sender, TCloseAction& action)>;
+using TCloseQueryEvent = TEvent<void(TObject* sender, bool& canClose)>;
+
+// ---------------------------------------------------------------- forms
+
+class TScrollingWinControl : public TWinControl {
+  TESS_CLASS(TScrollingWinControl, TWinControl)
+ public:
+  explicit TScrollingWinControl(TComponent* owner) : TWinControl(owner) {}
+  bool AutoScroll() const { return autoScroll_; }
+  void SetAutoScroll(bool v);
+
+ protected:
+  void CreateParams(TCreateParams& p) override;
+  bool autoScroll_ = false;
+};
+
+class TCustomForm : public TScrollingWinControl {
+  TESS_CLASS(TCustomForm, TScrollingWinControl)
+ public:
+  explicit TCustomForm(TComponent* owner);
+  ~TCustomForm() override;
+  static void DeclareProperties(TPropertyList& p);
+
+  TFormBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TFormBorderStyle v);
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition v) { position_ = v; }
+  TWindowState WindowState() const;
+  void SetWindowState(TWindowState v);
+  // The menu bar (a main-menu component of the menus unit).
+  TComponent* Menu() const { return menu_; }
+  void SetMenu(TComponent* menu);
+
+  TWinControl* ActiveControl() const { return activeControl_; }
+  void SetActiveControl(TWinControl* c);
+  bool Active() const { return active_; }
+  TModalResult ModalResult() const { return modalResult_; }
+  void SetModalResult(TModalResult r) { modalResult_ = r; }
+  bool Modal() const { return modal_; }
+
+  void SetClientSize(int width, int height) override;
+  bool Showing() const override;
+
+  void Show();
+  void Hide() { SetVisible(false); }
+  void Close();
+  virtual bool CloseQuery();
+  // Shows the form modally: the application's other windows are disabled
+  // until ModalResult is set or the form closes; returns ModalResult.
+  virtual TModalResult ShowModal();
+  void Release();
+  // Runs OnCreate (called once the form and its components exist).
+  virtual void DoCreate();
+  void BringToFront();
+  // Idle-time update of the actions of the form's components.
+  void UpdateActions();
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+
+  void WndProc(TMessage& m) override;
+
+ protected:
+  void CreateParams(TCreateParams& p) override;
+  void CreateWnd() override;
+  virtual void Activate();
+  virtual void Deactivate();
+  virtual void DoClose(TCloseAction& action);
+  void Notification(TComponent* c, TOperation op) override;
+  void PlaceAtShow();
+
+  TFormBorderStyle borderStyle_ = bsSizeable;
+  TPosition position_ = poDesigned;
+  TComponent* menu_ = nullptr;
+  TWinControl* activeControl_ = nullptr;
+  bool active_ = false;
+  bool modal_ = false;
+  bool placed_ = false;
+  TModalResult modalResult_ = mrNone;
+  TWindowState windowState_ = wsNormal;
+};
+
+class TForm : public TCustomForm {
+  TESS_CLASS(TForm, TCustomForm)
+ public:
+  explicit TForm(TComponent* owner) : TCustomForm(owner) {}
+};
+
+// The form that holds a control (nullptr when it is on none).
+TCustomForm* GetParentForm(TControl* control);
+
+// ---------------------------------------------------------------- screen
+
+class TScreen : public TComponent {
+  TESS_CLASS(TScreen, TComponent)
+ public:
+  explicit TScreen(TComponent* owner) : TComponent(owner) {}
+  int FormCount() const { return int(forms_.size()); }
+  TCustomForm* Forms(int index) const;
+  TCustomForm* ActiveForm() const { return activeForm_; }
+  TWinControl* ActiveControl() const;
+  int Width() const { return GetSystemMetrics(SM_CXSCREEN); }
+  int Height() const { return GetSystemMetrics(SM_CYSCREEN); }
+  RECT DesktopRect() const;
+  RECT WorkAreaRect() const;
+  int Cursor() const { return cursor_; }
+  void SetCursor(int c) { cursor_ = c; }
+
+ private:
+  friend class TCustomForm;
+  void AddForm(TCustomForm* f) { forms_.push_back(f); }
+  void RemoveForm(TCustomForm* f);
+  std::vector<TCustomForm*> forms_;
+  TCustomForm* activeForm_ = nullptr;
+  int cursor_ = 0;
+};
+
+// ---------------------------------------------------------------- application
+
+using TMessageEvent = TEvent<void(MSG& msg, bool& handled)>;
+using TIdleEvent = TEvent<void(TObject* sender, bool& done)>;
+using TExceptionEvent = TEvent<void(TObject* sender, Exception* e)>;
+// A hook on the application window's messages: true = handled.
+using TWindowHook = std::function<bool(TMessage& m)>;
+
+class TApplication : public TComponent {
+  TESS_CLASS(TApplication, TComponent)
+ public:
+  explicit TApplication(TComponent* owner);
+  ~TApplication() override;
+
+  void Initialize();
+  HWND Handle();
+  bool HandleAllocated() const { return handle_ != nullptr; }
+  AnsiString Title() const;
+  void SetTitle(const AnsiString& t);
+  AnsiString Hint() const { return hint_; }
+  void SetHint(const AnsiString& h);
+  // The full path of the running program.
+  AnsiString ExeName() const;
+  TCustomForm* MainForm() const { return mainForm_; }
+  bool Terminated() const { return terminated_; }
+  bool ShowMainForm() const { return showMainForm_; }
+  void SetShowMainForm(bool v) { showMainForm_ = v; }
+
+  // Creates a form owned by the application; the first becomes the main form.
+  template <class F>
+  void CreateForm(F*& reference) {
+    F* f = new F(this);
+    reference = f;
+    if (!mainForm_) mainForm_ = f;
+    f->DoCreate();
+  }
+  void Run();
+  void Terminate();
+  // Handles one queued message; false when the queue was empty.
+  bool ProcessMessage(MSG& msg);
+  void ProcessMessages();
+  // One step of the loop: a message, or idle work and a wait for the next one.
+  void HandleMessage();
+  void Idle(const MSG& msg);
+  // Shows the exception being handled (or gives it to OnException).
+  void HandleException(TObject* sender);
+  void ShowException(const Exception& e);
+  int MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags);
+  void Minimize();
+  void Restore();
+  void BringToFront();
+  void HookMainWindow(TWindowHook hook);
+  void UnhookMainWindow();
+  // How the error box and message boxes appear; replaceable for tests and
+  // for programs without a desktop. The default shows a platform message box.
+  using TMessageBoxFunction = std::function<int(HWND owner, const AnsiString& text, const AnsiString& caption, UINT flags)>;
+  static void SetMessageBoxFunction(TMessageBoxFunction f);
+
+  TMessageEvent OnMessage;
+  TIdleEvent OnIdle;
+  TExceptionEvent OnException;
+  TNotifyEvent OnHint;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TNotifyEvent OnMinimize;
+  TNotifyEvent OnRestore;
+
+ private:
+  void WndProc(TMessage& m);
+  bool IsKeyMsg(MSG& msg);
+  void DoActionIdle();
+  HWND handle_ = nullptr;
+  WNDPROC objectInstance_ = nullptr;
+  AnsiString title_;
+  AnsiString hint_;
+  TCustomForm* mainForm_ = nullptr;
+  bool terminated_ = false;
+  bool showMainForm_ = true;
+  bool handleCreated_ = false;
+  std::vector<TWindowHook> hooks_;
+  friend class TCustomForm;
+};
+
+extern TApplication* Application;
+extern TScreen* Screen;
+
+// Unit start and end: creates and frees the application and screen objects.
+void InitForms();
+void DoneForms();
