@@ -4,11 +4,6 @@
 
 #include "platform/controls/commctrl.h"
 
-TESS_ENUM_NAMES(TTrackBarOrientation, "trHorizontal", "trVertical");
-TESS_ENUM_NAMES(TTickStyle, "tsNone", "tsAuto", "tsManual");
-TESS_ENUM_NAMES(TTickMark, "tmBottomRight", "tmTopLeft", "tmBoth");
-TESS_ENUM_NAMES(TProgressBarOrientation, "pbHorizontal", "pbVertical");
-TESS_ENUM_NAMES(TUDOrientation, "udHorizontal", "udVertical");
 
 namespace {
 void EnsureCommonControls(DWORD classes) {

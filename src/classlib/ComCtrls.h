@@ -122,3 +122,9 @@ class TUpDown : public TWinControl {
   TUDOrientation orientation_ = udVertical;
   TWinControl* associate_ = nullptr;
 };
+
+TESS_ENUM_NAMES(TTrackBarOrientation, "trHorizontal", "trVertical");
+TESS_ENUM_NAMES(TTickStyle, "tsNone", "tsAuto", "tsManual");
+TESS_ENUM_NAMES(TTickMark, "tmBottomRight", "tmTopLeft", "tmBoth");
+TESS_ENUM_NAMES(TProgressBarOrientation, "pbHorizontal", "pbVertical");
+TESS_ENUM_NAMES(TUDOrientation, "udHorizontal", "udVertical");

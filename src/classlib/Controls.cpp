@@ -142,7 +142,6 @@ void TControl::DeclareProperties(TPropertyList& p) {
   p.Prop("Align", &TControl::Align, &TControl::SetAlign).Default(0);
 }
 
-TESS_ENUM_NAMES(TAlign, "alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient");
 
 void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
@@ -525,7 +524,7 @@ void TWinControl::DeclareProperties(TPropertyList& p) {
 
 TControl* TWinControl::Controls(int index) const {
   int n = int(controls_.size());
-  if (index < 0 || index >= ControlCount() + int(winControls_.size()) - int(0))
+  if (index < 0 || index >= ControlCount())
     throw EListError(tess::Fmt("List index out of bounds (%d)", {index}));
   return index < n ? controls_[size_t(index)] : winControls_[size_t(index - n)];
 }

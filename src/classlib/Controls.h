@@ -273,7 +273,7 @@ class TWinControl : public TControl {
   WNDPROC DefWndProc() const { return defWndProc_; }
   void SetDefWndProc(WNDPROC p) { defWndProc_ = p; }
 
-  int ControlCount() const { return int(controls_.size()); }
+  int ControlCount() const { return int(controls_.size() + winControls_.size()); }
   TControl* Controls(int index) const;
   void InsertControl(TControl* c);
   void RemoveControl(TControl* c);
@@ -419,3 +419,5 @@ void SetControlsExceptionHandler(TExceptionHandler handler);
 using TPopupMenuHandler = std::function<bool(TComponent* menu, TControl* control, POINT screenPos)>;
 void SetPopupMenuHandler(TPopupMenuHandler handler);
 void HandleControlException(TObject* sender);
+
+TESS_ENUM_NAMES(TAlign, "alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient");

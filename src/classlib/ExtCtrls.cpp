@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-TESS_ENUM_NAMES(TBevelCut, "bvNone", "bvLowered", "bvRaised", "bvSpace");
-TESS_ENUM_NAMES(TAlignment, "taLeftJustify", "taRightJustify", "taCenter");
 
 void Frame3DRect(HDC dc, RECT& rect, TColor topColor, TColor bottomColor, int width) {
   HBRUSH top = CreateSolidBrush(ColorToRGB(topColor));

@@ -62,3 +62,6 @@ class TTimer : public TComponent {
   bool enabled_ = true;
   unsigned interval_ = 1000;
 };
+
+TESS_ENUM_NAMES(TBevelCut, "bvNone", "bvLowered", "bvRaised", "bvSpace");
+TESS_ENUM_NAMES(TAlignment, "taLeftJustify", "taRightJustify", "taCenter");

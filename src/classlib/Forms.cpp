@@ -26,9 +26,6 @@ TApplication::TMessageBoxFunction& MessageBoxFunction() {
 
 }  // namespace
 
-TESS_ENUM_NAMES(TFormBorderStyle, "bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin");
-TESS_ENUM_NAMES(TPosition, "poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter",
-                "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter");
 
 TCustomForm* GetParentForm(TControl* control) {
   while (control && control->Parent()) control = control->Parent();
@@ -479,14 +476,33 @@ void TApplication::WndProc(TMessage& m) {
 }
 
 bool TApplication::IsKeyMsg(MSG& msg) {
-  if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
+  constexpr LRESULT kWantTab = 0x0002, kWantAllKeys = 0x0004;
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSCHAR) return false;
   TWinControl* c = FindControl(msg.hwnd);
-  if (!c) return false;
-  if (SendMessageA(msg.hwnd, WM_GETDLGCODE, msg.wParam, 0) & 0x0002 /* wants tabs */) return false;
+  if (!c) {
+    // The edit part of a combo box belongs to the combo box's control.
+    c = FindControl(GetParent(msg.hwnd));
+    if (!c) return false;
+  }
   TCustomForm* f = GetParentForm(c);
   if (!f) return false;
-  f->SelectNext(c == f ? nullptr : c, GetKeyState(int(VK_SHIFT)) >= 0, true);
-  return true;
+  if (msg.message == WM_SYSCHAR) {
+    // Alt and a letter: the control whose caption has that accelerator.
+    return f->Perform(CM_DIALOGCHAR, msg.wParam, msg.lParam) != 0;
+  }
+  LRESULT code = SendMessageA(msg.hwnd, WM_GETDLGCODE, msg.wParam, 0);
+  switch (msg.wParam) {
+    case VK_TAB:
+      if (code & (kWantTab | kWantAllKeys)) return false;
+      f->SelectNext(c == f ? nullptr : c, GetKeyState(int(VK_SHIFT)) >= 0, true);
+      return true;
+    case VK_RETURN:
+    case VK_ESCAPE:
+      if (code & kWantAllKeys) return false;
+      return f->Perform(CM_DIALOGKEY, msg.wParam, msg.lParam) != 0;
+    default:
+      return false;
+  }
 }
 
 bool TApplication::ProcessMessage(MSG& msg) {

@@ -242,3 +242,7 @@ extern TScreen* Screen;
 // Unit start and end: creates and frees the application and screen objects.
 void InitForms();
 void DoneForms();
+
+TESS_ENUM_NAMES(TFormBorderStyle, "bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin");
+TESS_ENUM_NAMES(TPosition, "poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter",
+                "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter");
