@@ -7,4 +7,5 @@ tess_library(tess_classlib_ui
     ${CMAKE_CURRENT_LIST_DIR}/Forms.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ExtCtrls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ComCtrls.cpp
-  DEPS tess_classlib tess_commctrl tess_win tess_gdi)
+    ${CMAKE_CURRENT_LIST_DIR}/StdCtrls.cpp
+  DEPS tess_classlib tess_controls tess_commctrl tess_win tess_gdi)
