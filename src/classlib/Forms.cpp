@@ -1,9 +1,11 @@
 #include "classlib/Forms.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "classlib/ActnList.h"
+#include "classlib/Menus.h"
+#include "platform/controls/dialogs.h"
+#include "platform/controls/menu.h"
 #include "platform/rtl/files.h"
 
 TApplication* Application = nullptr;
@@ -11,16 +13,12 @@ TScreen* Screen = nullptr;
 
 namespace {
 
-constexpr UINT kMbIconStop = 0x10;
-
-int FallbackMessageBox(HWND, const AnsiString& text, const AnsiString& caption, UINT) {
-  // Without a dialog layer the box goes to the error stream.
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-  return 1;
+int PlatformMessageBox(HWND owner, const AnsiString& text, const AnsiString& caption, UINT flags) {
+  return MessageBoxA(owner, text.c_str(), caption.c_str(), flags);
 }
 
 TApplication::TMessageBoxFunction& MessageBoxFunction() {
-  static TApplication::TMessageBoxFunction f = &FallbackMessageBox;
+  static TApplication::TMessageBoxFunction f = &PlatformMessageBox;
   return f;
 }
 
@@ -81,9 +79,16 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
 }
 
 void TCustomForm::SetMenu(TComponent* menu) {
-  if (menu_) menu_->RemoveFreeNotification(this);
-  menu_ = menu;
-  if (menu) menu->FreeNotification(this);
+  if (menu_) {
+    menu_->RemoveFreeNotification(this);
+    if (menu_->Is<TMainMenu>()) static_cast<TMainMenu*>(menu_)->SetWindowHandle(nullptr);
+  }
+  menu_ = menu && menu->Is<TMainMenu>() ? menu : nullptr;
+  if (menu_) menu_->FreeNotification(this);
+  if (handle_) {
+    ::SetMenu(handle_, menu_ ? static_cast<TMainMenu*>(menu_)->Handle() : nullptr);
+    if (menu_) static_cast<TMainMenu*>(menu_)->SetWindowHandle(handle_);
+  }
 }
 
 void TCustomForm::Notification(TComponent* c, TOperation op) {
@@ -142,7 +147,14 @@ void TCustomForm::CreateParams(TCreateParams& p) {
   p.WindowClass.hbrBackground = nullptr;
 }
 
-void TCustomForm::CreateWnd() { TScrollingWinControl::CreateWnd(); }
+void TCustomForm::CreateWnd() {
+  TScrollingWinControl::CreateWnd();
+  if (menu_) {
+    auto* mm = static_cast<TMainMenu*>(menu_);
+    ::SetMenu(handle_, mm->Handle());
+    mm->SetWindowHandle(handle_);
+  }
+}
 
 bool TCustomForm::Showing() const { return visible_ && handle_ && IsWindowVisible(handle_); }
 
@@ -223,6 +235,12 @@ void TCustomForm::WndProc(TMessage& m) {
     case CM_RELEASE:
       Free();
       return;
+    case WM_COMMAND:
+      // Menu-bar commands: no control window in lParam.
+      if (m.LParam == 0 && HIWORD(m.WParam) == 0 && menu_ &&
+          static_cast<TMainMenu*>(menu_)->DispatchCommand(LOWORD(m.WParam)))
+        return;
+      break;
     default:
       break;
   }
@@ -406,7 +424,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::SetMessageBoxFunction(TMessageBoxFunction f) {
-  MessageBoxFunction() = f ? std::move(f) : TMessageBoxFunction(&FallbackMessageBox);
+  MessageBoxFunction() = f ? std::move(f) : TMessageBoxFunction(&PlatformMessageBox);
 }
 
 void TApplication::Initialize() { Handle(); }
@@ -490,6 +508,7 @@ bool TApplication::IsKeyMsg(MSG& msg) {
     // Alt and a letter: the control whose caption has that accelerator.
     return f->Perform(CM_DIALOGCHAR, msg.wParam, msg.lParam) != 0;
   }
+  if (f->Menu() && static_cast<TMenu*>(f->Menu())->IsShortCut(WORD(msg.wParam), KeyboardShiftState())) return true;
   LRESULT code = SendMessageA(msg.hwnd, WM_GETDLGCODE, msg.wParam, 0);
   switch (msg.wParam) {
     case VK_TAB:
@@ -592,7 +611,7 @@ void TApplication::HandleException(TObject* sender) {
 void TApplication::ShowException(const Exception& e) {
   AnsiString text = e.Message();
   if (!text.empty() && text.back() > '.') text += '.';
-  MessageBox(text, Title(), kMbIconStop);
+  MessageBox(text, Title(), MB_OK | MB_ICONSTOP);
 }
 
 int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags) {

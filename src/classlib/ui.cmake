@@ -8,4 +8,6 @@ tess_library(tess_classlib_ui
     ${CMAKE_CURRENT_LIST_DIR}/ExtCtrls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ComCtrls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StdCtrls.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Menus.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Dialogs.cpp
   DEPS tess_classlib tess_controls tess_commctrl tess_win tess_gdi)

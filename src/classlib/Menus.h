@@ -1,0 +1,213 @@
+// Menus: items in a tree, the menu bar of a form and popup menus. Each item
+// with no children has a command number; the platform menu is built from
+// the tree and rebuilt when an item changes. Popup menus are tracked with a
+// hidden window, the popup list, as their owner: it receives the menu's
+// WM_COMMAND, WM_MENUSELECT, WM_DRAWITEM and WM_MEASUREITEM and passes them
+// to the items. The popup list is a global that may be replaced.
+#pragma once
+
+#include <vector>
+
+#include "classlib/ActnList.h"
+#include "classlib/Controls.h"
+
+class EMenuError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+using TShortCut = uint16_t;
+constexpr TShortCut scShift = 0x2000;
+constexpr TShortCut scCtrl = 0x4000;
+constexpr TShortCut scAlt = 0x8000;
+constexpr TShortCut scNone = 0;
+
+TShortCut ShortCut(WORD key, TShiftState shift);
+// "Ctrl+S", "Shift+F5", "Del", ... (empty for no shortcut).
+AnsiString ShortCutToText(TShortCut shortCut);
+// The reverse; 0 when the text names no key.
+TShortCut TextToShortCut(const AnsiString& text);
+// The caption without accelerator marks ("&&" stays one "&").
+AnsiString StripHotkey(const AnsiString& text);
+
+class TMenu;
+class TMenuItem;
+
+using TMenuDrawItemEvent = TEvent<void(TObject* sender, HDC dc, RECT rect, bool selected)>;
+using TMenuMeasureItemEvent = TEvent<void(TObject* sender, HDC dc, int& width, int& height)>;
+
+class TMenuItem : public TComponent {
+  TESS_CLASS(TMenuItem, TComponent)
+ public:
+  explicit TMenuItem(TComponent* owner);
+  ~TMenuItem() override;
+  static void DeclareProperties(TPropertyList& p);
+
+  AnsiString Caption() const { return caption_; }
+  void SetCaption(const AnsiString& v);
+  AnsiString Hint() const { return hint_; }
+  void SetHint(const AnsiString& v) { hint_ = v; }
+  bool Checked() const { return checked_; }
+  void SetChecked(bool v);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool v);
+  bool Visible() const { return visible_; }
+  void SetVisible(bool v);
+  bool Default() const { return default_; }
+  void SetDefault(bool v);
+  bool RadioItem() const { return radioItem_; }
+  void SetRadioItem(bool v);
+  int GroupIndex() const { return groupIndex_; }
+  void SetGroupIndex(int v) { groupIndex_ = v; }
+  int ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int v);
+  TShortCut ShortCut() const { return shortCut_; }
+  void SetShortCut(TShortCut v);
+  // The platform command number of an item without children.
+  UINT Command() const { return command_; }
+  bool IsLine() const { return caption_ == "-"; }
+
+  int Count() const { return int(items_.size()); }
+  TMenuItem* Items(int index) const;
+  TMenuItem* Parent() const { return parent_; }
+  int MenuIndex() const;
+  void Add(TMenuItem* item);
+  void Insert(int index, TMenuItem* item);
+  void Delete(int index);
+  void Remove(TMenuItem* item);
+  void Clear();
+  int IndexOf(TMenuItem* item) const;
+  TMenuItem* Find(const AnsiString& caption) const;
+  // The submenu handle of an item with children.
+  HMENU Handle();
+  TMenu* GetParentMenu() const;
+
+  TBasicAction* Action() const { return actionLink_ ? actionLink_->Action() : nullptr; }
+  void SetAction(TBasicAction* a);
+  virtual void InitiateAction();
+  virtual void Click();
+
+  TNotifyEvent OnClick;
+  TMenuDrawItemEvent OnDrawItem;
+  TMenuMeasureItemEvent OnMeasureItem;
+
+  // Owner drawing (the popup list and the form call these).
+  virtual void DrawItem(HDC dc, RECT rect, bool selected);
+  virtual void MeasureItem(HDC dc, int& width, int& height);
+  void MenuChanged(bool rebuild);
+
+ protected:
+  void Notification(TComponent* c, TOperation op) override;
+  virtual void ActionChange(TBasicAction* sender, bool checkDefaults);
+  // Appends this item to a platform menu.
+  void AppendTo(HMENU menu, bool topLevel);
+  void RebuildHandle();
+  friend class TMenu;
+
+ private:
+  AnsiString caption_, hint_;
+  bool checked_ = false, enabled_ = true, visible_ = true, default_ = false, radioItem_ = false;
+  int groupIndex_ = 0, imageIndex_ = -1;
+  TShortCut shortCut_ = 0;
+  UINT command_ = 0;
+  HMENU handle_ = nullptr;
+  TMenuItem* parent_ = nullptr;
+  TMenu* menu_ = nullptr;  // set on the root item
+  std::vector<TMenuItem*> items_;
+  TBasicActionLink* actionLink_ = nullptr;
+};
+
+class TMenu : public TComponent {
+  TESS_CLASS(TMenu, TComponent)
+ public:
+  explicit TMenu(TComponent* owner);
+  ~TMenu() override;
+  TMenuItem* Items() const { return items_; }
+  // The platform menu (menu bar or popup).
+  virtual HMENU Handle();
+  bool OwnerDraw() const { return ownerDraw_; }
+  void SetOwnerDraw(bool v);
+  // Runs the item with this command number; false when none has it.
+  bool DispatchCommand(UINT command);
+  TMenuItem* FindItem(UINT value, bool byHandle) const;
+  // Whether a key and shift state is one of the items' shortcuts (the item runs).
+  bool IsShortCut(WORD key, TShiftState shift);
+  virtual void MenuChanged(TMenuItem* source, bool rebuild);
+  TNotifyEvent OnChange;
+
+ protected:
+  virtual HMENU CreateMenuHandle();
+  virtual bool TopLevelItems() const { return false; }
+  TMenuItem* items_;
+  HMENU handle_ = nullptr;
+  bool ownerDraw_ = false;
+  friend class TMenuItem;
+};
+
+class TCustomForm;
+
+class TMainMenu : public TMenu {
+  TESS_CLASS(TMainMenu, TMenu)
+ public:
+  explicit TMainMenu(TComponent* owner) : TMenu(owner) {}
+  // The window whose menu bar this is (set by the form).
+  void SetWindowHandle(HWND h) { window_ = h; }
+  HWND WindowHandle() const { return window_; }
+  void MenuChanged(TMenuItem* source, bool rebuild) override;
+
+ protected:
+  HMENU CreateMenuHandle() override;
+  bool TopLevelItems() const override { return true; }
+  HWND window_ = nullptr;
+};
+
+enum TPopupAlignment { paLeft, paRight, paCenter };
+
+class TPopupMenu : public TMenu {
+  TESS_CLASS(TPopupMenu, TMenu)
+ public:
+  explicit TPopupMenu(TComponent* owner);
+  ~TPopupMenu() override;
+  // Shows the menu at a screen point and tracks it (modal); the chosen
+  // item's command arrives through the popup list afterwards.
+  virtual void Popup(int x, int y);
+  bool AutoPopup() const { return autoPopup_; }
+  void SetAutoPopup(bool v) { autoPopup_ = v; }
+  TComponent* PopupComponent() const { return popupComponent_; }
+  void SetPopupComponent(TComponent* c) { popupComponent_ = c; }
+  POINT PopupPoint() const { return popupPoint_; }
+  TPopupAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TPopupAlignment v) { alignment_ = v; }
+  TNotifyEvent OnPopup;
+
+ protected:
+  HMENU CreateMenuHandle() override;
+  bool autoPopup_ = true;
+  TComponent* popupComponent_ = nullptr;
+  POINT popupPoint_{};
+  TPopupAlignment alignment_ = paLeft;
+};
+
+// The owner window of tracked popup menus.
+class TPopupList : public TObject {
+  TESS_CLASS(TPopupList, TObject)
+ public:
+  TPopupList();
+  ~TPopupList() override;
+  HWND Window();
+  void Add(TPopupMenu* m);
+  void Remove(TPopupMenu* m);
+  int Count() const { return int(menus_.size()); }
+  TPopupMenu* Menus(int i) const { return menus_[size_t(i)]; }
+  virtual void WndProc(TMessage& m);
+
+ protected:
+  std::vector<TPopupMenu*> menus_;
+  HWND window_ = nullptr;
+  WNDPROC instance_ = nullptr;
+};
+
+// The popup list in use; a replacement takes over the listed menus.
+extern TPopupList* PopupList;
+
+TESS_ENUM_NAMES(TPopupAlignment, "paLeft", "paRight", "paCenter");
