@@ -56,6 +56,14 @@ void TCustomPanel::Paint(HDC dc) {
   HBRUSH b = CreateSolidBrush(ColorToRGB(color_));
   FillRect(dc, &r, b);
   DeleteObject(b);
+  AnsiString text = Caption();
+  if (text.empty()) return;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, ColorToRGB(enabled_ ? clBtnText : clBtnShadow));
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  UINT align = alignment_ == taCenter ? DT_CENTER : alignment_ == taRightJustify ? DT_RIGHT : DT_LEFT;
+  DrawTextA(dc, text.c_str(), int(text.size()), &r, DT_EXPANDTABS | DT_VCENTER | DT_SINGLELINE | align);
+  SelectObject(dc, old);
 }
 
 // ---------------------------------------------------------------- TTimer

@@ -461,11 +461,9 @@ HWND TMemoStrings::Wnd() const { return memo_->Handle(); }
 
 int TMemoStrings::GetCount() const {
   HWND h = Wnd();
-  int n = int(SendMessageA(h, EM_GETLINECOUNT, 0, 0));
-  // The line after a final line break is no line of its own.
-  if (n > 0 && SendMessageA(h, EM_LINELENGTH, WPARAM(SendMessageA(h, EM_LINEINDEX, WPARAM(n - 1), 0)), 0) == 0)
-    --n;
-  return n;
+  // An empty memo has no lines (the window counts one empty line).
+  if (GetWindowTextLengthA(h) == 0) return 0;
+  return int(SendMessageA(h, EM_GETLINECOUNT, 0, 0));
 }
 
 AnsiString TMemoStrings::Get(int index) const {
@@ -822,7 +820,7 @@ TCustomComboBox::~TCustomComboBox() = default;
 void TCustomComboBox::CreateParams(TCreateParams& p) {
   TWinControl::CreateParams(p);
   CreateSubClass(p, "COMBOBOX");
-  p.Style |= WS_VSCROLL | CBS_AUTOHSCROLL | CBS_HASSTRINGS;
+  p.Style |= CBS_AUTOHSCROLL | CBS_HASSTRINGS;
   p.Style |= style_ == csSimple ? CBS_SIMPLE : style_ == csDropDownList ? CBS_DROPDOWNLIST : CBS_DROPDOWN;
   // The window is as tall as its open list; the box itself keeps its height.
   if (style_ != csSimple) p.Height = std::max(p.Height, 21) + 8 * 16;

@@ -122,6 +122,12 @@ TEST_F(StdCtrlsTest, MemoLinesGoThroughTheLineMessages) {
   lines->SetText("a\nb\rc\r\nd");
   EXPECT_EQ(memo->Text(), "a\r\nb\r\nc\r\nd");
   EXPECT_EQ(lines->Count(), 4);
+  // Empty lines are lines too.
+  lines->Add("");
+  lines->Add("e");
+  EXPECT_EQ(memo->Text(), "a\r\nb\r\nc\r\nd\r\n\r\ne");
+  EXPECT_EQ(lines->Count(), 6);
+  EXPECT_EQ(lines->Get(4), "");
   lines->Clear();
   EXPECT_EQ(lines->Count(), 0);
   EXPECT_EQ(memo->Text(), "");
