@@ -1,7 +1,14 @@
-// Wrappers of the common controls: track bar, progress bar and up-down.
+// Wrappers of the common controls: track bar, progress bar, up-down, tab
+// control and page control, status bar and tree view.
 // Their values live in the control as well as in the window, so a window
 // that is re-created shows the same range and position.
 #pragma once
+
+struct _TREEITEM;
+typedef _TREEITEM* HTREEITEM;
+
+#include <memory>
+#include <vector>
 
 #include "classlib/Controls.h"
 
@@ -122,6 +129,352 @@ class TUpDown : public TWinControl {
   TUDOrientation orientation_ = udVertical;
   TWinControl* associate_ = nullptr;
 };
+
+// ---------------------------------------------------------------- tabs
+
+enum TTabStyle { tsTabs, tsButtons, tsFlatButtons };
+enum TTabPosition { tpTop, tpBottom, tpLeft, tpRight };
+using TTabChangingEvent = TEvent<void(TObject* sender, bool& allowChange)>;
+
+class TCustomTabControl;
+
+// The tab texts of a tab control, kept in the window (item data: objects).
+class TTabStrings : public TStrings {
+  TESS_CLASS(TTabStrings, TStrings)
+ public:
+  explicit TTabStrings(TCustomTabControl* owner) : owner_(owner) {}
+  AnsiString Get(int index) const override;
+  int GetCount() const override;
+  TObject* GetObject(int index) const override;
+  void PutObject(int index, TObject* obj) override;
+  void Put(int index, const AnsiString& s) override;
+  void Insert(int index, const AnsiString& s) override;
+  void Delete(int index) override;
+  void Clear() override;
+
+ private:
+  HWND Wnd() const;
+  TCustomTabControl* owner_;
+};
+
+class TCustomTabControl : public TWinControl {
+  TESS_CLASS(TCustomTabControl, TWinControl)
+ public:
+  explicit TCustomTabControl(TComponent* owner);
+  ~TCustomTabControl() override;
+  TTabStyle Style() const { return style_; }
+  void SetStyle(TTabStyle v);
+  TTabPosition TabPosition() const { return tabPosition_; }
+  void SetTabPosition(TTabPosition v);
+  // The client area below (beside) the tabs, where pages go.
+  RECT DisplayRect();
+  int TabIndexValue() const;
+  void SetTabIndexValue(int v);
+  TNotifyEvent OnChange;
+  TTabChangingEvent OnChanging;
+  void WndProc(TMessage& m) override;
+
+ protected:
+  void CreateParams(TCreateParams& p) override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
+  void AlignControls(TControl* control, RECT& rect) override;
+  virtual bool CanChange();
+  virtual void Change();
+  std::unique_ptr<TTabStrings> tabs_;
+  std::vector<std::pair<AnsiString, TObject*>> parkedTabs_;
+  int parkedIndex_ = -1;
+  bool parked_ = false;
+  TTabStyle style_ = tsTabs;
+  TTabPosition tabPosition_ = tpTop;
+  friend class TTabStrings;
+};
+
+class TTabControl : public TCustomTabControl {
+  TESS_CLASS(TTabControl, TCustomTabControl)
+ public:
+  explicit TTabControl(TComponent* owner) : TCustomTabControl(owner) {}
+  TStrings* Tabs() const { return tabs_.get(); }
+  int TabIndex() const { return TabIndexValue(); }
+  void SetTabIndex(int v) { SetTabIndexValue(v); }
+};
+
+class TPageControl;
+
+class TTabSheet : public TWinControl {
+  TESS_CLASS(TTabSheet, TWinControl)
+ public:
+  explicit TTabSheet(TComponent* owner);
+  ~TTabSheet() override;
+  TPageControl* PageControl() const { return pageControl_; }
+  void SetPageControl(TPageControl* p);
+  bool TabVisible() const { return tabVisible_; }
+  void SetTabVisible(bool v);
+  int PageIndex() const;
+  void SetPageIndex(int v);
+  // The tab of this sheet among the visible tabs, -1 when its tab is hidden.
+  int TabIndex() const;
+  void WndProc(TMessage& m) override;
+
+ private:
+  friend class TPageControl;
+  TPageControl* pageControl_ = nullptr;
+  bool tabVisible_ = true;
+};
+
+class TPageControl : public TCustomTabControl {
+  TESS_CLASS(TPageControl, TCustomTabControl)
+ public:
+  explicit TPageControl(TComponent* owner);
+  ~TPageControl() override;
+  int PageCount() const { return int(pages_.size()); }
+  TTabSheet* Pages(int index) const;
+  TTabSheet* ActivePage() const { return activePage_; }
+  void SetActivePage(TTabSheet* page);
+  int ActivePageIndex() const;
+  void SetActivePageIndex(int v);
+  TTabSheet* FindNextPage(TTabSheet* cur, bool goForward, bool checkTabVisible) const;
+  void SelectNextPage(bool goForward);
+
+ protected:
+  void Change() override;
+  void CreateWnd() override;
+  void AlignControls(TControl* control, RECT& rect) override;
+
+ private:
+  friend class TTabSheet;
+  void InsertPage(TTabSheet* p);
+  void RemovePage(TTabSheet* p);
+  void UpdateTabs();
+  void ShowActive();
+  std::vector<TTabSheet*> pages_;
+  TTabSheet* activePage_ = nullptr;
+};
+
+// ---------------------------------------------------------------- status bar
+
+class TStatusPanel : public TCollectionItem {
+  TESS_CLASS(TStatusPanel, TCollectionItem)
+ public:
+  explicit TStatusPanel(TCollection* c) : TCollectionItem(c) {}
+  AnsiString Text() const { return text_; }
+  void SetText(const AnsiString& v) { text_ = v; Changed(false); }
+  int Width() const { return width_; }
+  void SetWidth(int v) { width_ = v; Changed(true); }
+
+ private:
+  AnsiString text_;
+  int width_ = 50;
+};
+
+class TStatusBar;
+
+class TStatusPanels : public TCollection {
+  TESS_CLASS(TStatusPanels, TCollection)
+ public:
+  explicit TStatusPanels(TStatusBar* bar) : TCollection(TStatusPanel::StaticClass()), bar_(bar) {}
+  // The bar hears of the new panel once it is whole.
+  TStatusPanel* Add() {
+    BeginUpdate();
+    auto* p = static_cast<TStatusPanel*>(TCollection::Add());
+    EndUpdate();
+    return p;
+  }
+  TStatusPanel* Items(int i) const { return static_cast<TStatusPanel*>(TCollection::Items(i)); }
+
+ protected:
+  void Update(TCollectionItem* item) override;
+
+ private:
+  TStatusBar* bar_;
+};
+
+class TStatusBar : public TWinControl {
+  TESS_CLASS(TStatusBar, TWinControl)
+ public:
+  explicit TStatusBar(TComponent* owner);
+  ~TStatusBar() override;
+  TStatusPanels* Panels() const { return panels_.get(); }
+  bool SimplePanel() const { return simplePanel_; }
+  void SetSimplePanel(bool v);
+  AnsiString SimpleText() const { return simpleText_; }
+  void SetSimpleText(const AnsiString& v);
+  bool SizeGrip() const { return sizeGrip_; }
+  void SetSizeGrip(bool v);
+  // Sends the panels to the window.
+  void UpdatePanels();
+
+ protected:
+  void CreateParams(TCreateParams& p) override;
+  void CreateWnd() override;
+
+ private:
+  std::unique_ptr<TStatusPanels> panels_;
+  bool simplePanel_ = false, sizeGrip_ = true;
+  AnsiString simpleText_;
+};
+
+// ---------------------------------------------------------------- tree view
+
+class TTreeNodes;
+class TCustomTreeView;
+
+class TTreeNode : public TPersistent {
+  TESS_CLASS(TTreeNode, TPersistent)
+ public:
+  TTreeNode() = default;
+  ~TTreeNode() override;
+  AnsiString Text() const { return text_; }
+  void SetText(const AnsiString& v);
+  void* Data() const { return data_; }
+  void SetData(void* v) { data_ = v; }
+  int ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int v) { imageIndex_ = v; }
+  int SelectedIndex() const { return selectedIndex_; }
+  void SetSelectedIndex(int v) { selectedIndex_ = v; }
+  TTreeNode* Parent() const { return parent_; }
+  int Count() const { return int(children_.size()); }
+  TTreeNode* Item(int index) const;
+  bool HasChildren() const { return !children_.empty(); }
+  int Index() const;
+  int Level() const;
+  TTreeNode* GetFirstChild() const { return children_.empty() ? nullptr : children_.front(); }
+  TTreeNode* GetNextSibling() const;
+  TTreeNode* GetPrevSibling() const;
+  // The next node in tree order (depth first).
+  TTreeNode* GetNext() const;
+  int AbsoluteIndex() const;
+  bool Expanded() const;
+  void SetExpanded(bool v);
+  void Expand(bool recurse);
+  void Collapse(bool recurse);
+  bool Selected() const;
+  void SetSelected(bool v);
+  void EditText();
+  void Delete();
+  void DeleteChildren();
+  HTREEITEM ItemId() const { return item_; }
+  TTreeNodes* Owner() const { return owner_; }
+  TCustomTreeView* TreeView() const;
+
+ private:
+  friend class TTreeNodes;
+  friend class TCustomTreeView;
+  AnsiString text_;
+  void* data_ = nullptr;
+  int imageIndex_ = -1, selectedIndex_ = -1;
+  bool expanded_ = false;
+  TTreeNode* parent_ = nullptr;
+  std::vector<TTreeNode*> children_;
+  TTreeNodes* owner_ = nullptr;
+  HTREEITEM item_ = nullptr;
+};
+
+class TTreeNodes : public TPersistent {
+  TESS_CLASS(TTreeNodes, TPersistent)
+ public:
+  explicit TTreeNodes(TCustomTreeView* owner) : owner_(owner) {}
+  ~TTreeNodes() override;
+  // A new last child of parent (a new root node when parent is nullptr).
+  TTreeNode* AddChild(TTreeNode* parent, const AnsiString& s);
+  TTreeNode* AddChildObject(TTreeNode* parent, const AnsiString& s, void* data);
+  // A new last sibling of sibling (a new root node when sibling is nullptr).
+  TTreeNode* Add(TTreeNode* sibling, const AnsiString& s);
+  TTreeNode* AddObject(TTreeNode* sibling, const AnsiString& s, void* data);
+  // A new node just before sibling.
+  TTreeNode* Insert(TTreeNode* sibling, const AnsiString& s);
+  void Delete(TTreeNode* node);
+  void Clear();
+  int Count() const;
+  // The node with this index in tree order.
+  TTreeNode* Item(int index) const;
+  TTreeNode* GetFirstNode() const { return roots_.empty() ? nullptr : roots_.front(); }
+  TTreeNode* GetNode(HTREEITEM item) const;
+  TCustomTreeView* Owner() const { return owner_; }
+  void BeginUpdate();
+  void EndUpdate();
+
+ private:
+  friend class TTreeNode;
+  friend class TCustomTreeView;
+  TTreeNode* InternalAdd(TTreeNode* parent, int index, const AnsiString& s, void* data);
+  std::vector<TTreeNode*>& SiblingsOf(TTreeNode* parent) { return parent ? parent->children_ : roots_; }
+  void InsertIntoWindow(TTreeNode* node);
+  TCustomTreeView* owner_;
+  std::vector<TTreeNode*> roots_;
+  int updateCount_ = 0;
+};
+
+using TTVChangedEvent = TEvent<void(TObject* sender, TTreeNode* node)>;
+using TTVEditingEvent = TEvent<void(TObject* sender, TTreeNode* node, bool& allowEdit)>;
+using TTVEditedEvent = TEvent<void(TObject* sender, TTreeNode* node, AnsiString& s)>;
+using TTVExpandedEvent = TEvent<void(TObject* sender, TTreeNode* node)>;
+using TTVCompareEvent = TEvent<void(TObject* sender, TTreeNode* a, TTreeNode* b, int data, int& compare)>;
+using TTVCreateNodeClassEvent = TEvent<void(TObject* sender, TClass& nodeClass)>;
+enum TSortType { stNone, stData, stText, stBoth };
+
+class TCustomTreeView : public TWinControl {
+  TESS_CLASS(TCustomTreeView, TWinControl)
+ public:
+  explicit TCustomTreeView(TComponent* owner);
+  ~TCustomTreeView() override;
+  TTreeNodes* Items() const { return items_.get(); }
+  TTreeNode* Selected() const;
+  void SetSelected(TTreeNode* node);
+  TTreeNode* GetNodeAt(int x, int y) const;
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool v);
+  bool ShowLines() const { return showLines_; }
+  void SetShowLines(bool v);
+  bool ShowButtons() const { return showButtons_; }
+  void SetShowButtons(bool v);
+  bool ShowRoot() const { return showRoot_; }
+  void SetShowRoot(bool v);
+  TSortType SortType() const { return sortType_; }
+  void SetSortType(TSortType v);
+  // Sorts the nodes by text (OnCompare decides when assigned).
+  void AlphaSort(bool recurse = true);
+  void FullExpand();
+  void FullCollapse();
+  bool IsEditing() const;
+
+  TTVChangedEvent OnChange;
+  TTVEditingEvent OnEditing;
+  TTVEditedEvent OnEdited;
+  TTVExpandedEvent OnExpanded;
+  TTVExpandedEvent OnCollapsed;
+  TTVCompareEvent OnCompare;
+  TTVCreateNodeClassEvent OnCreateNodeClass;
+  void WndProc(TMessage& m) override;
+
+ protected:
+  void CreateParams(TCreateParams& p) override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
+  virtual TTreeNode* CreateNode();
+  virtual bool CanEdit(TTreeNode* node);
+  int CompareNodes(TTreeNode* a, TTreeNode* b);
+  void SortSiblings(std::vector<TTreeNode*>& list, bool recurse);
+
+ private:
+  friend class TTreeNodes;
+  friend class TTreeNode;
+  TTreeNode* NodeFromItem(HTREEITEM item) const;
+  std::unique_ptr<TTreeNodes> items_;
+  bool readOnly_ = false, showLines_ = true, showButtons_ = true, showRoot_ = true;
+  TSortType sortType_ = stNone;
+  TTreeNode* parkedSelection_ = nullptr;
+};
+
+class TTreeView : public TCustomTreeView {
+  TESS_CLASS(TTreeView, TCustomTreeView)
+ public:
+  explicit TTreeView(TComponent* owner) : TCustomTreeView(owner) {}
+};
+
+TESS_ENUM_NAMES(TTabStyle, "tsTabs", "tsButtons", "tsFlatButtons");
+TESS_ENUM_NAMES(TTabPosition, "tpTop", "tpBottom", "tpLeft", "tpRight");
+TESS_ENUM_NAMES(TSortType, "stNone", "stData", "stText", "stBoth");
 
 TESS_ENUM_NAMES(TTrackBarOrientation, "trHorizontal", "trVertical");
 TESS_ENUM_NAMES(TTickStyle, "tsNone", "tsAuto", "tsManual");
