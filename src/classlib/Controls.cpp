@@ -1216,3 +1216,71 @@ void TCustomControl::PaintWindow(HDC dc) {
   Paint(dc);
   RestoreDC(dc, saved);
 }
+
+// ---------------------------------------------------------------- THintWindow
+
+THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner) {
+  color_ = clInfoBk;
+  visible_ = false;
+  controlStyle_.Exclude(csAcceptsControls);
+}
+
+void THintWindow::CreateParams(TCreateParams& p) {
+  TCustomControl::CreateParams(p);
+  p.Style = WS_POPUP | WS_BORDER;
+  p.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+  p.WndParent = nullptr;
+  p.WindowClass.style |= CS_SAVEBITS;
+}
+
+RECT THintWindow::CalcHintRect(int maxWidth, const AnsiString& hint, void*) {
+  RECT r{0, 0, maxWidth, 0};
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  DrawTextA(dc, hint.c_str(), int(hint.size()), &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  r.right += 6;
+  r.bottom += 2;
+  return r;
+}
+
+void THintWindow::ActivateHint(RECT rect, const AnsiString& hint) {
+  text_ = hint;
+  if (handle_) SetWindowTextA(handle_, hint.c_str());
+  // The hint stays on the screen.
+  int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  int w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (rect.right > sw) { rect.left = std::max(0, sw - w); rect.right = rect.left + w; }
+  if (rect.bottom > sh) { rect.top = std::max(0, sh - h); rect.bottom = rect.top + h; }
+  left_ = rect.left;
+  top_ = rect.top;
+  width_ = w;
+  height_ = h;
+  HandleNeeded();
+  SetWindowPos(handle_, HWND_TOPMOST, rect.left, rect.top, w, h, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  visible_ = true;
+  active_ = true;
+  Invalidate();
+}
+
+void THintWindow::ReleaseHandle() {
+  active_ = false;
+  visible_ = false;
+  if (handle_) DestroyHandle();
+}
+
+void THintWindow::Paint(HDC dc) {
+  RECT r = ClientRect();
+  HBRUSH b = CreateSolidBrush(ColorToRGB(color_));
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+  r.left += 2;
+  r.top += 2;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, ColorToRGB(clInfoText));
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  AnsiString t = text_;
+  DrawTextA(dc, t.c_str(), int(t.size()), &r, DT_LEFT | DT_NOPREFIX | DT_WORDBREAK);
+  SelectObject(dc, old);
+}

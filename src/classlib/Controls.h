@@ -398,6 +398,27 @@ class TCustomControl : public TWinControl {
   virtual void Paint(HDC dc) {}
 };
 
+// ---------------------------------------------------------------- hint window
+
+// The small pop-up window that shows a control's hint.
+class THintWindow : public TCustomControl {
+  TESS_CLASS(THintWindow, TCustomControl)
+ public:
+  explicit THintWindow(TComponent* owner);
+  // Shows the window with this text over rect (screen coordinates).
+  virtual void ActivateHint(RECT rect, const AnsiString& hint);
+  virtual void ActivateHintData(RECT rect, const AnsiString& hint, void* data) { ActivateHint(rect, hint); }
+  // The size the hint needs, as a rectangle at (0, 0).
+  virtual RECT CalcHintRect(int maxWidth, const AnsiString& hint, void* data);
+  void ReleaseHandle();
+  bool Active() const { return active_; }
+
+ protected:
+  void CreateParams(TCreateParams& p) override;
+  void Paint(HDC dc) override;
+  bool active_ = false;
+};
+
 // ---------------------------------------------------------------- lookup
 
 // "ControlOfs%.8X%.8X" of the module instance and the thread: the name of the

@@ -416,6 +416,8 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
 
 TApplication::~TApplication() {
   SetControlsExceptionHandler(nullptr);
+  if (hintControl_) hintControl_->RemoveFreeNotification(this);
+  hintControl_ = nullptr;
   // Forms go before the application window they are owned by.
   DestroyComponents();
   if (handle_) DestroyWindow(handle_);
@@ -477,10 +479,106 @@ void TApplication::UnhookMainWindow() {
   if (!hooks_.empty()) hooks_.erase(hooks_.begin());
 }
 
+namespace {
+constexpr UINT_PTR kHintShowTimer = 1;
+constexpr UINT_PTR kHintHideTimer = 2;
+
+// The first non-empty hint from the control up its parents.
+AnsiString HintOf(TControl* c) {
+  for (; c; c = c->Parent())
+    if (!c->Hint().empty()) return c->Hint();
+  return AnsiString();
+}
+}  // namespace
+
+void TApplication::SetShowHint(bool v) {
+  showHint_ = v;
+  if (!v) CancelHint();
+}
+
+void TApplication::Notification(TComponent* c, TOperation op) {
+  TComponent::Notification(c, op);
+  if (op != opRemove) return;
+  if (c == hintControl_) {
+    hintControl_ = nullptr;
+    if (handle_) {
+      KillTimer(handle_, kHintShowTimer);
+      KillTimer(handle_, kHintHideTimer);
+    }
+    if (hintWindow_) hintWindow_->ReleaseHandle();
+  }
+  if (c == hintWindow_) hintWindow_ = nullptr;
+}
+
+void TApplication::HintMouseMessage(const MSG& msg) {
+  TControl* c = FindDragTarget(msg.pt, false);
+  if (c == hintControl_) return;
+  CancelHint();
+  hintControl_ = c;
+  if (c) c->FreeNotification(this);
+  SetHint(GetLongHint(HintOf(c)));
+  if (c && showHint_ && c->ShowHint() && !HintOf(c).empty())
+    SetTimer(Handle(), kHintShowTimer, UINT(std::max(1, hintPause_)), nullptr);
+}
+
+void TApplication::CancelHint() {
+  if (handle_) {
+    KillTimer(handle_, kHintShowTimer);
+    KillTimer(handle_, kHintHideTimer);
+  }
+  if (hintWindow_) hintWindow_->ReleaseHandle();
+  if (hintControl_) hintControl_->RemoveFreeNotification(this);
+  hintControl_ = nullptr;
+}
+
+void TApplication::ActivateHint(POINT cursorPos) {
+  TControl* c = hintControl_;
+  if (!c || !showHint_) return;
+  THintInfo info;
+  info.HintControl = c;
+  info.HintWindowClass = hintWindowClass_;
+  info.CursorPos = c->ScreenToClient(cursorPos);
+  info.HintPos = POINT{cursorPos.x, cursorPos.y + 20};
+  info.HintMaxWidth = GetSystemMetrics(SM_CXSCREEN);
+  info.HintColor = hintColor_;
+  info.CursorRect = c->ClientRect();
+  info.HideTimeout = hintHidePause_;
+  info.HintStr = GetShortHint(HintOf(c));
+  // The control may change or refuse its hint.
+  if (c->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) != 0 || info.HintStr.empty()) return;
+  TClass cls = info.HintWindowClass && info.HintWindowClass->InheritsFrom(THintWindow::StaticClass())
+                   ? info.HintWindowClass
+                   : THintWindow::StaticClass();
+  if (hintWindow_ && hintWindow_->ClassType() != cls) FreeAndNil(hintWindow_);
+  if (!hintWindow_) {
+    hintWindow_ = static_cast<THintWindow*>(cls->Create(this));
+    if (!hintWindow_) return;
+  }
+  hintWindow_->SetColor(info.HintColor);
+  RECT r = hintWindow_->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
+  OffsetRect(&r, info.HintPos.x, info.HintPos.y);
+  hintWindow_->ActivateHintData(r, info.HintStr, info.HintData);
+  if (info.HideTimeout > 0) SetTimer(Handle(), kHintHideTimer, UINT(info.HideTimeout), nullptr);
+}
+
 void TApplication::WndProc(TMessage& m) {
   for (auto& hook : std::vector<TWindowHook>(hooks_))
     if (hook && hook(m)) return;
   switch (m.Msg) {
+    case WM_TIMER:
+      if (m.WParam == kHintShowTimer) {
+        KillTimer(handle_, kHintShowTimer);
+        POINT p;
+        GetCursorPos(&p);
+        ActivateHint(p);
+        return;
+      }
+      if (m.WParam == kHintHideTimer) {
+        KillTimer(handle_, kHintHideTimer);
+        if (hintWindow_) hintWindow_->ReleaseHandle();
+        return;
+      }
+      break;
     case WM_CLOSE:
       if (mainForm_) mainForm_->Close();
       return;
@@ -529,6 +627,16 @@ bool TApplication::ProcessMessage(MSG& msg) {
   if (msg.message == WM_QUIT) {
     terminated_ = true;
     return true;
+  }
+  switch (msg.message) {
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE:
+      HintMouseMessage(msg);
+      break;
+    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
+    case WM_NCLBUTTONDOWN: case WM_KEYDOWN: case WM_SYSKEYDOWN:
+      CancelHint();
+      break;
   }
   bool handled = false;
   if (OnMessage) {

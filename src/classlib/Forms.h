@@ -211,6 +211,24 @@ class TApplication : public TComponent {
   using TMessageBoxFunction = std::function<int(HWND owner, const AnsiString& text, const AnsiString& caption, UINT flags)>;
   static void SetMessageBoxFunction(TMessageBoxFunction f);
 
+  // Hints: after the mouse rests HintPause ms on a control with ShowHint,
+  // the control is asked (CM_HINTSHOW) and the short part of its hint shows
+  // in a window of HintWindowClass; the long part becomes Application.Hint.
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool v);
+  int HintPause() const { return hintPause_; }
+  void SetHintPause(int v) { hintPause_ = v; }
+  int HintHidePause() const { return hintHidePause_; }
+  void SetHintHidePause(int v) { hintHidePause_ = v; }
+  TColor HintColor() const { return hintColor_; }
+  void SetHintColor(TColor c) { hintColor_ = c; }
+  TClass HintWindowClass() const { return hintWindowClass_; }
+  void SetHintWindowClass(TClass c) { hintWindowClass_ = c; }
+  THintWindow* HintWindow() const { return hintWindow_; }
+  TControl* HintControl() const { return hintControl_; }
+  void ActivateHint(POINT cursorPos);
+  void CancelHint();
+
   TMessageEvent OnMessage;
   TIdleEvent OnIdle;
   TExceptionEvent OnException;
@@ -223,6 +241,14 @@ class TApplication : public TComponent {
  private:
   void WndProc(TMessage& m);
   bool IsKeyMsg(MSG& msg);
+  void HintMouseMessage(const MSG& msg);
+  void Notification(TComponent* c, TOperation op) override;
+  bool showHint_ = true;
+  int hintPause_ = 500, hintHidePause_ = 2500;
+  TColor hintColor_ = clInfoBk;
+  TClass hintWindowClass_ = THintWindow::StaticClass();
+  THintWindow* hintWindow_ = nullptr;
+  TControl* hintControl_ = nullptr;
   void DoActionIdle();
   HWND handle_ = nullptr;
   WNDPROC objectInstance_ = nullptr;

@@ -507,3 +507,69 @@ TEST_F(UiTest, HintPartsAndTheApplicationTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hint window class of the program's own.
+class TTallHintWindow : public THintWindow {
+  TESS_CLASS(TTallHintWindow, THintWindow)
+ public:
+  explicit TTallHintWindow(TComponent* owner) : THintWindow(owner) {}
+  RECT CalcHintRect(int maxWidth, const AnsiString& hint, void* data) override {
+    RECT r = THintWindow::CalcHintRect(maxWidth, hint, data);
+    r.bottom += 30;
+    return r;
+  }
+};
+
+TEST_F(UiTest, RestingMouseShowsTheShortHintAndTheApplicationTakesTheLongOne) {
+  TForm* f = NewShownForm();
+  auto* panel = new TPanel(f);
+  panel->SetParent(f);
+  panel->SetBounds(10, 10, 150, 60);
+  panel->SetHint("Play|Plays the chosen video");
+  panel->SetShowHint(true);
+  auto* quiet = new TPanel(f);
+  quiet->SetParent(f);
+  quiet->SetBounds(200, 10, 100, 60);
+  quiet->SetHint("Never shown|Status only");  // ShowHint off
+  Application->SetHintPause(5);
+  std::vector<std::string> hints;
+  Application->OnHint = TNotifyEvent::Func([&](TObject*) { hints.push_back(Application->Hint()); });
+  std::vector<std::string> asked;
+  panel->WindowProc = TWndMethod::Func([&, own = panel->WindowProc](TMessage& m) {
+    if (m.Msg == CM_HINTSHOW) asked.push_back(reinterpret_cast<THintInfo*>(m.LParam)->HintStr);
+    own(m);
+  });
+  Pump();
+  POINT p = ScreenCenterOf(panel);
+  win::InjectMouseMove(p.x, p.y);
+  while (!Application->HintWindow() || !Application->HintWindow()->Active()) Application->HandleMessage();
+  THintWindow* hw = Application->HintWindow();
+  EXPECT_EQ(asked, (std::vector<std::string>{"Play"}));
+  EXPECT_EQ(hw->Caption(), "Play");
+  EXPECT_TRUE(IsWindowVisible(hw->Handle()));
+  RECT r;
+  GetWindowRect(hw->Handle(), &r);
+  EXPECT_GE(r.top, p.y);
+  EXPECT_EQ(hints, (std::vector<std::string>{"Plays the chosen video"}));
+
+  // Moving to a control without ShowHint hides the window; its long hint
+  // still reaches the application.
+  POINT q = ScreenCenterOf(quiet);
+  win::InjectMouseMove(q.x, q.y);
+  Pump();
+  EXPECT_FALSE(hw->Active());
+  EXPECT_EQ(hints.back(), "Status only");
+
+  // A program's hint window class, and a control that refuses its hint.
+  Application->SetHintWindowClass(TTallHintWindow::StaticClass());
+  win::InjectMouseMove(p.x, p.y);
+  while (!Application->HintWindow() || !Application->HintWindow()->Active()) Application->HandleMessage();
+  EXPECT_TRUE(Application->HintWindow()->Is<TTallHintWindow>());
+  RECT tall;
+  GetWindowRect(Application->HintWindow()->Handle(), &tall);
+  EXPECT_EQ(tall.bottom - tall.top, (r.bottom - r.top) + 30);
+}
+
+}  // namespace
