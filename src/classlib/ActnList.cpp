@@ -3,6 +3,18 @@
 #include <algorithm>
 
 #include "classlib/Controls.h"
+#include "classlib/Messages.h"
+
+namespace {
+TActionDispatcher& Dispatcher() {
+  static TActionDispatcher d;
+  return d;
+}
+constexpr UINT kActionExecute = CM_ACTIONEXECUTE;
+constexpr UINT kActionUpdate = CM_ACTIONUPDATE;
+}  // namespace
+
+void SetActionDispatcher(TActionDispatcher dispatcher) { Dispatcher() = std::move(dispatcher); }
 
 // ---------------------------------------------------------------- TBasicAction
 
@@ -14,13 +26,13 @@ TBasicAction::~TBasicAction() {
 }
 
 bool TBasicAction::Execute() {
-  if (!OnExecute) return false;
+  if (!OnExecute) return Dispatcher() && Dispatcher()(this, kActionExecute);
   OnExecute(this);
   return true;
 }
 
 bool TBasicAction::Update() {
-  if (!OnUpdate) return false;
+  if (!OnUpdate) return Dispatcher() && Dispatcher()(this, kActionUpdate);
   OnUpdate(this);
   return true;
 }

@@ -4,6 +4,7 @@
 // application asks each action to update itself (OnUpdate).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "classlib/Classes.h"
@@ -38,6 +39,11 @@ class TBasicAction : public TComponent {
   std::vector<TBasicActionLink*> clients_;
   TComponent* actionComponent_ = nullptr;
 };
+
+// Where actions without a handler of their own are offered (CM_ACTIONEXECUTE
+// or CM_ACTIONUPDATE): set by the application object; true when taken.
+using TActionDispatcher = std::function<bool(TBasicAction* action, UINT message)>;
+void SetActionDispatcher(TActionDispatcher dispatcher);
 
 class TActionList;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "classlib/ActnList.h"
 #include "platform/controls/commctrl.h"
 
 
@@ -721,6 +722,24 @@ void TStatusBar::UpdatePanels() {
   SendMessageA(handle_, SB_SETPARTS, WPARAM(n), reinterpret_cast<LPARAM>(rights.data()));
   for (int i = 0; i < panels_->Count(); ++i)
     SendMessageA(handle_, SB_SETTEXTA, WPARAM(i), reinterpret_cast<LPARAM>(panels_->Items(i)->Text().c_str()));
+}
+
+void TStatusBar::WndProc(TMessage& m) {
+  if (m.Msg == CM_ACTIONEXECUTE && autoHint_) {
+    auto* a = reinterpret_cast<TBasicAction*>(m.LParam);
+    if (a && a->Is<THintAction>()) {
+      AnsiString h = static_cast<THintAction*>(a)->Hint();
+      if (simplePanel_ || panels_->Count() == 0) {
+        if (!simplePanel_) SetSimplePanel(true);
+        SetSimpleText(h);
+      } else {
+        panels_->Items(0)->SetText(h);
+      }
+      m.Result = 1;
+      return;
+    }
+  }
+  TWinControl::WndProc(m);
 }
 
 void TStatusBar::SetSimplePanel(bool v) {

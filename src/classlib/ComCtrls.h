@@ -301,6 +301,11 @@ class TStatusBar : public TWinControl {
   void SetSimpleText(const AnsiString& v);
   bool SizeGrip() const { return sizeGrip_; }
   void SetSizeGrip(bool v);
+  // Shows the application's hints (hint actions) in the first panel, or
+  // as the simple text.
+  bool AutoHint() const { return autoHint_; }
+  void SetAutoHint(bool v) { autoHint_ = v; }
+  void WndProc(TMessage& m) override;
   // Sends the panels to the window.
   void UpdatePanels();
 
@@ -310,7 +315,7 @@ class TStatusBar : public TWinControl {
 
  private:
   std::unique_ptr<TStatusPanels> panels_;
-  bool simplePanel_ = false, sizeGrip_ = true;
+  bool simplePanel_ = false, sizeGrip_ = true, autoHint_ = false;
   AnsiString simpleText_;
 };
 

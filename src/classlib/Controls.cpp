@@ -1180,6 +1180,8 @@ void TWinControl::WndProc(TMessage& m) {
       return;
     case CM_DIALOGCHAR:
     case CM_DIALOGKEY:
+    case CM_ACTIONEXECUTE:
+    case CM_ACTIONUPDATE:
       // Offered to the children until one takes it.
       for (TControl* c : std::vector<TControl*>(controls_))
         if (c->visible_ && c->enabled_ && (m.Result = c->Perform(m.Msg, m.WParam, m.LParam)) != 0) return;

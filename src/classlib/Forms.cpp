@@ -12,6 +12,10 @@ TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
 
 namespace {
+bool OfferAction(TBasicAction* action, UINT msg);
+}  // namespace
+
+namespace {
 
 int PlatformMessageBox(HWND owner, const AnsiString& text, const AnsiString& caption, UINT flags) {
   return MessageBoxA(owner, text.c_str(), caption.c_str(), flags);
@@ -409,6 +413,7 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
     return m.Result;
   });
   SetControlsExceptionHandler([this](TObject* sender) { HandleException(sender); });
+  SetActionDispatcher([](TBasicAction* a, UINT msg) { return OfferAction(a, msg); });
   AnsiString exe = ExeName();
   size_t slash = exe.find_last_of('/');
   title_ = slash == AnsiString::npos ? exe : exe.substr(slash + 1);
@@ -416,6 +421,7 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
 
 TApplication::~TApplication() {
   SetControlsExceptionHandler(nullptr);
+  SetActionDispatcher(nullptr);
   if (hintControl_) hintControl_->RemoveFreeNotification(this);
   hintControl_ = nullptr;
   // Forms go before the application window they are owned by.
@@ -468,8 +474,29 @@ void TApplication::SetTitle(const AnsiString& t) {
 void TApplication::SetHint(const AnsiString& h) {
   if (h == hint_) return;
   hint_ = h;
-  if (OnHint) OnHint(this);
+  if (OnHint) {
+    OnHint(this);
+    return;
+  }
+  // Without OnHint the hint travels as a hint action (a status bar shows it).
+  THintAction a(nullptr);
+  a.SetHint(h);
+  a.Execute();
 }
+
+namespace {
+bool OfferAction(TBasicAction* action, UINT msg) {
+  if (!Application) return false;
+  if (Application->HandleAllocated() &&
+      SendMessageA(Application->Handle(), msg, 0, reinterpret_cast<LPARAM>(action)) != 0)
+    return true;
+  TCustomForm* f = Screen && Screen->ActiveForm() ? Screen->ActiveForm() : Application->MainForm();
+  return f && f->Perform(msg, 0, reinterpret_cast<LPARAM>(action)) != 0;
+}
+}  // namespace
+
+bool TApplication::ExecuteAction(TBasicAction* action) { return OfferAction(action, CM_ACTIONEXECUTE); }
+bool TApplication::UpdateAction(TBasicAction* action) { return OfferAction(action, CM_ACTIONUPDATE); }
 
 AnsiString TApplication::ExeName() const { return WideToAnsi(rtl::ExeFileName()); }
 

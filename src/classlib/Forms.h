@@ -227,6 +227,10 @@ class TApplication : public TComponent {
   THintWindow* HintWindow() const { return hintWindow_; }
   TControl* HintControl() const { return hintControl_; }
   void ActivateHint(POINT cursorPos);
+  // Offers an action without a handler to the application window's hooks,
+  // then to the active form and its controls; true when one took it.
+  bool ExecuteAction(TBasicAction* action);
+  bool UpdateAction(TBasicAction* action);
   void CancelHint();
 
   TMessageEvent OnMessage;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "classlib/ActnList.h"
 #include "classlib/ComCtrls.h"
 #include "classlib/Forms.h"
 #include "classlib/StdCtrls.h"
@@ -119,6 +120,39 @@ TEST_F(PagesTreeTest, TabControlAndStatusBarKeepTheirTexts) {
   sb->SetSimpleText("Loading...");
   SendMessageA(sb->Handle(), SB_GETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(buf));
   EXPECT_STREQ(buf, "Loading...");
+}
+
+TEST_F(PagesTreeTest, ApplicationHintsTravelAsHintActionsToTheStatusBar) {
+  auto* sb = new TStatusBar(form);
+  sb->SetParent(form);
+  sb->SetAutoHint(true);
+  sb->SetSimplePanel(true);
+  char buf[64] = {};
+  Application->SetHint("Plays the chosen video");
+  SendMessageA(sb->Handle(), SB_GETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(buf));
+  EXPECT_STREQ(buf, "Plays the chosen video");
+  // A hook on the application window sees the action first and may keep it.
+  std::vector<std::string> seen;
+  Application->HookMainWindow([&](TMessage& m) {
+    if (m.Msg != CM_ACTIONEXECUTE) return false;
+    auto* a = reinterpret_cast<TBasicAction*>(m.LParam);
+    if (!a->ClassNameIs("THintAction")) return false;
+    seen.push_back(static_cast<THintAction*>(a)->Hint());
+    m.Result = 1;
+    return true;
+  });
+  Application->SetHint("Kept by the hook");
+  Application->UnhookMainWindow();
+  EXPECT_EQ(seen, (std::vector<std::string>{"Kept by the hook"}));
+  SendMessageA(sb->Handle(), SB_GETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(buf));
+  EXPECT_STREQ(buf, "Plays the chosen video");
+  // OnHint takes the place of the action.
+  int onHint = 0;
+  Application->OnHint = TNotifyEvent::Func([&](TObject*) { ++onHint; });
+  Application->SetHint("Third");
+  EXPECT_EQ(onHint, 1);
+  SendMessageA(sb->Handle(), SB_GETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(buf));
+  EXPECT_STREQ(buf, "Plays the chosen video");
 }
 
 TEST_F(PagesTreeTest, TreeNodesCarryDataAndSurviveRecreation) {
