@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "classlib/StdCtrls.h"
+
 
 void Frame3DRect(HDC dc, RECT& rect, TColor topColor, TColor bottomColor, int width) {
   HBRUSH top = CreateSolidBrush(ColorToRGB(topColor));
@@ -129,4 +131,126 @@ void TTimer::UpdateTimer() {
     SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(instance_));
   }
   if (!SetTimer(window_, 1, interval_, nullptr)) throw EOutOfResources("Not enough timers available");
+}
+
+// ---------------------------------------------------------------- TCustomRadioGroup
+
+namespace {
+// Items whose every change rebuilds the group's buttons.
+class TGroupButtonStrings : public TStringList {
+ public:
+  explicit TGroupButtonStrings(std::function<void()> changed) : changed_(std::move(changed)) {}
+  void Changed() override {
+    TStringList::Changed();
+    if (UpdateCount() == 0 && changed_) changed_();
+  }
+
+ private:
+  std::function<void()> changed_;
+};
+}  // namespace
+
+TCustomRadioGroup::TCustomRadioGroup(TComponent* owner) : TCustomControl(owner) {
+  width_ = 185;
+  height_ = 105;
+  color_ = clBtnFace;
+  items_ = new TGroupButtonStrings([this] { UpdateButtons(); });
+}
+
+TCustomRadioGroup::~TCustomRadioGroup() {
+  for (TRadioButton* b : buttons_) b->Free();
+  buttons_.clear();
+  delete items_;
+}
+
+TRadioButton* TCustomRadioGroup::Buttons(int index) const {
+  if (index < 0 || index >= int(buttons_.size()))
+    throw EListError(tess::Fmt("List index out of bounds (%d)", {index}));
+  return buttons_[size_t(index)];
+}
+
+void TCustomRadioGroup::UpdateButtons() {
+  updating_ = true;
+  while (int(buttons_.size()) > items_->Count()) {
+    buttons_.back()->Free();
+    buttons_.pop_back();
+  }
+  while (int(buttons_.size()) < items_->Count()) {
+    auto* b = new TRadioButton(nullptr);
+    b->SetParent(this);
+    b->OnClick = TNotifyEvent::Func([this](TObject* s) { ButtonClick(s); });
+    buttons_.push_back(b);
+  }
+  for (size_t i = 0; i < buttons_.size(); ++i) {
+    buttons_[i]->SetCaption(items_->Get(int(i)));
+    buttons_[i]->SetChecked(int(i) == itemIndex_);
+  }
+  if (itemIndex_ >= int(buttons_.size())) itemIndex_ = -1;
+  updating_ = false;
+  ArrangeButtons();
+}
+
+void TCustomRadioGroup::ArrangeButtons() {
+  if (buttons_.empty()) return;
+  int cols = std::max(1, columns_);
+  int rows = (int(buttons_.size()) + cols - 1) / cols;
+  int top = 16, w = (width_ - 16) / cols;
+  int h = std::max(1, (height_ - top - 6) / rows);
+  for (size_t i = 0; i < buttons_.size(); ++i) {
+    int col = int(i) / rows, row = int(i) % rows;
+    buttons_[i]->SetBounds(8 + col * w, top + row * h, w - 4, std::min(h, 20));
+  }
+}
+
+void TCustomRadioGroup::SetColumns(int v) {
+  columns_ = std::clamp(v, 1, 16);
+  ArrangeButtons();
+}
+
+void TCustomRadioGroup::SetItemIndex(int v) {
+  if (v < -1 || v >= int(buttons_.size())) v = -1;
+  if (v == itemIndex_) return;
+  itemIndex_ = v;
+  updating_ = true;
+  for (size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->SetChecked(int(i) == v);
+  updating_ = false;
+  Click();
+}
+
+void TCustomRadioGroup::ButtonClick(TObject* sender) {
+  if (updating_) return;
+  for (size_t i = 0; i < buttons_.size(); ++i)
+    if (buttons_[i] == sender && buttons_[i]->Checked() && itemIndex_ != int(i)) {
+      itemIndex_ = int(i);
+      Click();
+    }
+}
+
+void TCustomRadioGroup::WndProc(TMessage& m) {
+  if (m.Msg == WM_SIZE) {
+    TCustomControl::WndProc(m);
+    ArrangeButtons();
+    return;
+  }
+  TCustomControl::WndProc(m);
+}
+
+void TCustomRadioGroup::Paint(HDC dc) {
+  RECT r = ClientRect();
+  HBRUSH b = CreateSolidBrush(ColorToRGB(color_));
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+  RECT frame{r.left, r.top + 7, r.right, r.bottom};
+  DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  AnsiString text = Caption();
+  if (text.empty()) return;
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  RECT t{8, 0, 0, 0};
+  DrawTextA(dc, text.c_str(), int(text.size()), &t, DT_CALCRECT | DT_SINGLELINE);
+  t.right += 2;
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, ColorToRGB(color_));
+  SetTextColor(dc, ColorToRGB(clBtnText));
+  DrawTextA(dc, text.c_str(), int(text.size()), &t, DT_SINGLELINE);
+  SelectObject(dc, old);
 }

@@ -1,6 +1,8 @@
 // Panels and timers.
 #pragma once
 
+#include <vector>
+
 #include "classlib/Controls.h"
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
@@ -38,6 +40,39 @@ class TPanel : public TCustomPanel {
   TESS_CLASS(TPanel, TCustomPanel)
  public:
   explicit TPanel(TComponent* owner) : TCustomPanel(owner) {}
+};
+
+class TRadioButton;
+
+// A group box of radio buttons made from Items; ItemIndex is the checked one.
+class TCustomRadioGroup : public TCustomControl {
+  TESS_CLASS(TCustomRadioGroup, TCustomControl)
+ public:
+  explicit TCustomRadioGroup(TComponent* owner);
+  ~TCustomRadioGroup() override;
+  TStrings* Items() const { return items_; }
+  int ItemIndex() const { return itemIndex_; }
+  void SetItemIndex(int v);
+  int Columns() const { return columns_; }
+  void SetColumns(int v);
+  TRadioButton* Buttons(int index) const;
+  void WndProc(TMessage& m) override;
+
+ protected:
+  void Paint(HDC dc) override;
+  void UpdateButtons();
+  void ArrangeButtons();
+  void ButtonClick(TObject* sender);
+  TStrings* items_;
+  std::vector<TRadioButton*> buttons_;
+  int itemIndex_ = -1, columns_ = 1;
+  bool updating_ = false;
+};
+
+class TRadioGroup : public TCustomRadioGroup {
+  TESS_CLASS(TRadioGroup, TCustomRadioGroup)
+ public:
+  explicit TRadioGroup(TComponent* owner) : TCustomRadioGroup(owner) {}
 };
 
 // A timer: OnTimer runs every Interval milliseconds while Enabled, from the

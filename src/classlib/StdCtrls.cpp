@@ -894,3 +894,78 @@ void TCustomComboBox::WndProc(TMessage& m) {
   }
   TWinControl::WndProc(m);
 }
+
+// ---------------------------------------------------------------- TScrollBar
+
+TScrollBar::TScrollBar(TComponent* owner) : TWinControl(owner) {
+  width_ = 121;
+  height_ = GetSystemMetrics(SM_CYHSCROLL);
+  tabStop_ = true;
+  controlStyle_.Exclude(csClickEvents);
+  controlStyle_.Exclude(csSetCaption);
+}
+
+void TScrollBar::DeclareProperties(TPropertyList& p) {
+  p.Prop("Kind", &TScrollBar::Kind, &TScrollBar::SetKind).Default(sbHorizontal);
+  p.Prop("Min", &TScrollBar::Min, &TScrollBar::SetMin).Default(0);
+  p.Prop("Max", &TScrollBar::Max, &TScrollBar::SetMax).Default(100);
+  p.Prop("Position", &TScrollBar::Position, &TScrollBar::SetPosition).Default(0);
+}
+
+void TScrollBar::CreateParams(TCreateParams& p) {
+  TWinControl::CreateParams(p);
+  CreateSubClass(p, "SCROLLBAR");
+  p.Style |= kind_ == sbVertical ? SBS_VERT : SBS_HORZ;
+}
+
+void TScrollBar::CreateWnd() {
+  TWinControl::CreateWnd();
+  SendMessageA(handle_, SBM_SETRANGE, WPARAM(min_), LPARAM(max_));
+  SendMessageA(handle_, SBM_SETPOS, WPARAM(pos_), TRUE);
+}
+
+void TScrollBar::SetKind(TScrollBarKind v) {
+  if (v == kind_) return;
+  kind_ = v;
+  SetBounds(left_, top_, height_, width_);
+  RecreateWnd();
+}
+
+void TScrollBar::SetParams(int pos, int min, int max) {
+  if (max < min) throw EInvalidOperation("Scroll bar property out of range");
+  pos = std::clamp(pos, min, max);
+  bool changed = pos != pos_;
+  min_ = min;
+  max_ = max;
+  pos_ = pos;
+  if (handle_) {
+    SendMessageA(handle_, SBM_SETRANGE, WPARAM(min_), LPARAM(max_));
+    SendMessageA(handle_, SBM_SETPOS, WPARAM(pos_), TRUE);
+  }
+  if (changed && OnChange) OnChange(this);
+}
+
+void TScrollBar::WndProc(TMessage& m) {
+  if (m.Msg != CN_HSCROLL && m.Msg != CN_VSCROLL) {
+    TWinControl::WndProc(m);
+    return;
+  }
+  WORD code = LOWORD(m.WParam);
+  int pos = pos_;
+  TScrollCode sc = scEndScroll;
+  switch (code) {
+    case SB_LINEUP: sc = scLineUp; pos -= smallChange_; break;
+    case SB_LINEDOWN: sc = scLineDown; pos += smallChange_; break;
+    case 2: sc = scPageUp; pos -= largeChange_; break;    // SB_PAGEUP
+    case 3: sc = scPageDown; pos += largeChange_; break;  // SB_PAGEDOWN
+    case SB_THUMBPOSITION: sc = scPosition; pos = short(HIWORD(m.WParam)); break;
+    case 5: sc = scTrack; pos = short(HIWORD(m.WParam)); break;  // SB_THUMBTRACK
+    case 6: sc = scTop; pos = min_; break;                       // SB_TOP
+    case 7: sc = scBottom; pos = max_; break;                    // SB_BOTTOM
+    default: break;
+  }
+  pos = std::clamp(pos, min_, max_);
+  if (OnScroll) OnScroll(this, sc, pos);
+  if (sc != scEndScroll) SetPosition(pos);
+  m.Result = 0;
+}

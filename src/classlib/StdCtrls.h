@@ -346,6 +346,44 @@ class TCustomComboBox : public TWinControl {
   TComboBoxStyle style_ = csDropDown;
 };
 
+enum TScrollBarKind { sbHorizontal, sbVertical };
+enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
+using TScrollEvent = TEvent<void(TObject* sender, TScrollCode code, int& pos)>;
+
+// A scroll bar control; the component moves the thumb itself.
+class TScrollBar : public TWinControl {
+  TESS_CLASS(TScrollBar, TWinControl)
+ public:
+  explicit TScrollBar(TComponent* owner);
+  static void DeclareProperties(TPropertyList& p);
+  TScrollBarKind Kind() const { return kind_; }
+  void SetKind(TScrollBarKind v);
+  int Min() const { return min_; }
+  void SetMin(int v) { SetParams(pos_, v, max_); }
+  int Max() const { return max_; }
+  void SetMax(int v) { SetParams(pos_, min_, v); }
+  int Position() const { return pos_; }
+  void SetPosition(int v) { SetParams(v, min_, max_); }
+  void SetParams(int pos, int min, int max);
+  int SmallChange() const { return smallChange_; }
+  void SetSmallChange(int v) { smallChange_ = v; }
+  int LargeChange() const { return largeChange_; }
+  void SetLargeChange(int v) { largeChange_ = v; }
+  TNotifyEvent OnChange;
+  TScrollEvent OnScroll;
+  void WndProc(TMessage& m) override;
+
+ protected:
+  void CreateParams(TCreateParams& p) override;
+  void CreateWnd() override;
+
+ private:
+  TScrollBarKind kind_ = sbHorizontal;
+  int min_ = 0, max_ = 100, pos_ = 0, smallChange_ = 1, largeChange_ = 1;
+};
+
+TESS_ENUM_NAMES(TScrollBarKind, "sbHorizontal", "sbVertical");
+
 class TComboBox : public TCustomComboBox {
   TESS_CLASS(TComboBox, TCustomComboBox)
  public:

@@ -1,0 +1,180 @@
+// Scroll bars, radio groups, speed and bit buttons and check list boxes on a
+// shown form, driven by injected input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "classlib/Buttons.h"
+#include "classlib/CheckLst.h"
+#include "classlib/ExtCtrls.h"
+#include "classlib/Forms.h"
+#include "classlib/StdCtrls.h"
+#include "platform/controls/controls.h"
+#include "platform/win/screen.h"
+
+namespace {
+
+class MoreControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win::ResetWindowSystem();
+    InitForms();
+    Application->CreateForm(form);
+    form->SetBounds(100, 100, 500, 400);
+    form->Show();
+    Pump();
+  }
+  void TearDown() override {
+    DoneForms();
+    win::ResetWindowSystem();
+  }
+  void Pump() { Application->ProcessMessages(); }
+  void ClickAt(TControl* c, int x, int y) {
+    POINT p = c->ClientToScreen(POINT{x, y});
+    win::InjectMouseMove(p.x, p.y);
+    win::InjectMouseButton(0, true);
+    win::InjectMouseButton(0, false);
+    Pump();
+  }
+  TForm* form = nullptr;
+};
+
+TEST_F(MoreControlsTest, ScrollBarMovesByItsStepsAndReportsThem) {
+  auto* bar = new TScrollBar(form);
+  bar->SetParent(form);
+  bar->SetBounds(10, 10, 200, 17);
+  bar->SetMax(50);
+  bar->SetSmallChange(2);
+  bar->SetLargeChange(10);
+  std::vector<int> changes;
+  bar->OnChange = TNotifyEvent::Func([&](TObject*) { changes.push_back(bar->Position()); });
+  struct Case { WORD code; int pos; int expect; };
+  for (Case c : {Case{SB_LINEDOWN, 0, 2}, Case{3 /*page down*/, 0, 12}, Case{SB_THUMBPOSITION, 30, 30},
+                 Case{SB_LINEUP, 0, 28}, Case{7 /*bottom*/, 0, 50}, Case{SB_LINEDOWN, 0, 50}, Case{6 /*top*/, 0, 0}}) {
+    SendMessageA(form->Handle(), WM_HSCROLL, MAKEWPARAM(c.code, WORD(c.pos)), reinterpret_cast<LPARAM>(bar->Handle()));
+    EXPECT_EQ(bar->Position(), c.expect) << "code " << c.code;
+    EXPECT_EQ(SendMessageA(bar->Handle(), SBM_GETPOS, 0, 0), c.expect);
+  }
+  EXPECT_EQ(changes, (std::vector<int>{2, 12, 30, 28, 50, 0}));
+  // A click on the right arrow reaches the component through the window.
+  ClickAt(bar, 200 - 5, 8);
+  EXPECT_EQ(bar->Position(), 2);
+  EXPECT_THROW(bar->SetParams(0, 10, 5), EInvalidOperation);
+}
+
+TEST_F(MoreControlsTest, RadioGroupChecksOneItemAtATime) {
+  auto* group = new TRadioGroup(form);
+  group->SetParent(form);
+  group->SetBounds(10, 10, 200, 120);
+  group->SetCaption("Source");
+  for (const char* s : {"Online", "Local", "Lynda"}) group->Items()->Add(s);
+  int clicks = 0;
+  group->OnClick = TNotifyEvent::Func([&](TObject*) { ++clicks; });
+  group->SetItemIndex(0);
+  EXPECT_TRUE(group->Buttons(0)->Checked());
+  TRadioButton* second = group->Buttons(1);
+  ClickAt(second, 8, second->Height() / 2);
+  EXPECT_EQ(group->ItemIndex(), 1);
+  EXPECT_FALSE(group->Buttons(0)->Checked());
+  EXPECT_EQ(clicks, 2);
+  group->Items()->Delete(2);
+  EXPECT_EQ(group->ControlCount(), 2);
+  group->Items()->Clear();
+  EXPECT_EQ(group->ItemIndex(), -1);
+}
+
+TEST_F(MoreControlsTest, SpeedButtonsOfAGroupStayExclusive) {
+  std::vector<TSpeedButton*> buttons;
+  int clicks = 0;
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new TSpeedButton(form);
+    b->SetParent(form);
+    b->SetBounds(10 + i * 30, 10, 25, 25);
+    b->SetGroupIndex(1);
+    b->OnClick = TNotifyEvent::Func([&](TObject*) { ++clicks; });
+    buttons.push_back(b);
+  }
+  buttons[0]->SetDown(true);
+  ClickAt(buttons[2], 10, 10);
+  EXPECT_TRUE(buttons[2]->Down());
+  EXPECT_FALSE(buttons[0]->Down());
+  // Clicking the down button again keeps it down (AllowAllUp off).
+  ClickAt(buttons[2], 10, 10);
+  EXPECT_TRUE(buttons[2]->Down());
+  EXPECT_EQ(clicks, 2);
+  buttons[2]->SetAllowAllUp(true);
+  ClickAt(buttons[2], 10, 10);
+  EXPECT_FALSE(buttons[2]->Down());
+  // A button outside any group never stays down.
+  auto* plain = new TSpeedButton(form);
+  plain->SetParent(form);
+  plain->SetBounds(200, 10, 25, 25);
+  plain->SetDown(true);
+  EXPECT_FALSE(plain->Down());
+}
+
+TEST_F(MoreControlsTest, BitButtonKindsBringCaptionAndModalResult) {
+  struct Case { TBitBtnKind kind; const char* caption; int result; };
+  for (Case c : {Case{bkOK, "OK", mrOk}, Case{bkCancel, "Cancel", mrCancel}, Case{bkYes, "&Yes", mrYes},
+                 Case{bkNo, "&No", mrNo}, Case{bkRetry, "&Retry", mrRetry}}) {
+    TBitBtn b(form);
+    b.SetKind(c.kind);
+    EXPECT_EQ(b.Caption(), c.caption);
+    EXPECT_EQ(b.ModalResult(), c.result);
+  }
+  TForm* dialog = new TForm(Application);
+  dialog->SetBounds(50, 50, 200, 100);
+  auto* close = new TBitBtn(dialog);
+  close->SetParent(dialog);
+  close->SetBounds(10, 10, 75, 25);
+  close->SetKind(bkClose);
+  dialog->OnActivate = TNotifyEvent::Func([&](TObject*) {
+    POINT p = close->ClientToScreen(POINT{10, 10});
+    win::InjectMouseMove(p.x, p.y);
+    win::InjectMouseButton(0, true);
+    win::InjectMouseButton(0, false);
+  });
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+}
+
+TEST_F(MoreControlsTest, CheckListBoxTogglesAndKeepsStatesAcrossRecreation) {
+  auto* list = new TCheckListBox(form);
+  list->SetParent(form);
+  list->SetBounds(10, 10, 200, 120);
+  for (const char* s : {"Chinese", "English", "Header", "Maker"}) list->Items()->Add(s);
+  static TObject marker;
+  list->Items()->PutObject(3, &marker);
+  list->SetHeader(2, true);
+  list->SetItemEnabled(3, false);
+  int checks = 0;
+  list->OnClickCheck = TNotifyEvent::Func([&](TObject*) { ++checks; });
+  RECT r0 = list->ItemRect(0);
+  ClickAt(list, 5, (r0.top + r0.bottom) / 2);  // the check box of item 0
+  EXPECT_TRUE(list->Checked(0));
+  RECT r1 = list->ItemRect(1);
+  ClickAt(list, 100, (r1.top + r1.bottom) / 2);  // the text of item 1: selects only
+  EXPECT_FALSE(list->Checked(1));
+  EXPECT_EQ(list->ItemIndex(), 1);
+  win::InjectText(u" ");  // space toggles the selected item
+  Pump();
+  EXPECT_TRUE(list->Checked(1));
+  RECT r3 = list->ItemRect(3);
+  ClickAt(list, 5, (r3.top + r3.bottom) / 2);  // disabled: no toggle
+  EXPECT_FALSE(list->Checked(3));
+  EXPECT_EQ(checks, 2);
+  list->SetAllowGrayed(true);
+  list->SetState(0, cbGrayed);
+
+  list->SetSorted(true);  // re-creates the window
+  ASSERT_EQ(list->Items()->Count(), 4);
+  EXPECT_EQ(list->State(0), cbGrayed);
+  EXPECT_TRUE(list->Checked(1));
+  EXPECT_TRUE(list->Header(2));
+  EXPECT_FALSE(list->ItemEnabled(3));
+  EXPECT_EQ(list->Items()->Objects(3), &marker);
+  list->Items()->Delete(0);
+  EXPECT_TRUE(list->Checked(0));  // the state moved with its item
+}
+
+}  // namespace
