@@ -39,12 +39,117 @@ TCustomForm* GetParentForm(TControl* control) {
 void TScrollingWinControl::SetAutoScroll(bool v) {
   if (v == autoScroll_) return;
   autoScroll_ = v;
-  RecreateWnd();
+  if (!v) ScrollTo(0, 0);
+  UpdateScrollBars();
 }
 
-void TScrollingWinControl::CreateParams(TCreateParams& p) {
-  TWinControl::CreateParams(p);
-  if (autoScroll_) p.Style |= WS_HSCROLL | WS_VSCROLL;
+void TScrollingWinControl::UpdateScrollBars() {
+  if (!handle_ || updatingBars_) return;
+  updatingBars_ = true;
+  // The content reaches as far as the furthest child, in unscrolled terms.
+  int right = 0, bottom = 0;
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (!c->Visible() || c->Align() != alNone) continue;
+    right = std::max(right, c->Left() + c->Width() + scrollPos_.x);
+    bottom = std::max(bottom, c->Top() + c->Height() + scrollPos_.y);
+  }
+  for (int pass = 0; pass < 2; ++pass) {  // one bar may take room from the other
+    RECT client;
+    GetClientRect(handle_, &client);
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMax = autoScroll_ && right > client.right ? right - 1 : 0;
+    si.nPage = UINT(client.right);
+    si.nPos = scrollPos_.x;
+    SetScrollInfo(handle_, SB_HORZ, &si, TRUE);
+    si.nMax = autoScroll_ && bottom > client.bottom ? bottom - 1 : 0;
+    si.nPage = UINT(client.bottom);
+    si.nPos = scrollPos_.y;
+    SetScrollInfo(handle_, SB_VERT, &si, TRUE);
+  }
+  // Content that now fits needs no offset.
+  RECT client;
+  GetClientRect(handle_, &client);
+  int maxX = std::max(0, int(right - client.right)), maxY = std::max(0, int(bottom - client.bottom));
+  updatingBars_ = false;
+  if (scrollPos_.x > maxX || scrollPos_.y > maxY) ScrollTo(std::min<int>(scrollPos_.x, maxX), std::min<int>(scrollPos_.y, maxY));
+}
+
+void TScrollingWinControl::AlignControls(TControl* control, RECT& rect) {
+  TWinControl::AlignControls(control, rect);
+  if (autoScroll_) UpdateScrollBars();
+}
+
+void TScrollingWinControl::ScrollTo(int x, int y) {
+  x = std::max(0, x);
+  y = std::max(0, y);
+  int dx = scrollPos_.x - x, dy = scrollPos_.y - y;
+  if (!dx && !dy) return;
+  scrollPos_ = POINT{x, y};
+  DisableAlign();
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (c->Align() == alNone) c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
+  }
+  EnableAlign();
+  if (handle_) {
+    SetScrollPos(handle_, SB_HORZ, x, TRUE);
+    SetScrollPos(handle_, SB_VERT, y, TRUE);
+    Invalidate();
+  }
+}
+
+void TScrollingWinControl::ScrollInView(TControl* c) {
+  if (!c || !ContainsControl(c) || !handle_) return;
+  RECT client;
+  GetClientRect(handle_, &client);
+  int x = scrollPos_.x, y = scrollPos_.y;
+  if (c->Left() < 0) x += c->Left();
+  else if (c->Left() + c->Width() > client.right) x += c->Left() + c->Width() - client.right;
+  if (c->Top() < 0) y += c->Top();
+  else if (c->Top() + c->Height() > client.bottom) y += c->Top() + c->Height() - client.bottom;
+  ScrollTo(x, y);
+}
+
+void TScrollingWinControl::WndProc(TMessage& m) {
+  if ((m.Msg == WM_HSCROLL || m.Msg == WM_VSCROLL) && m.LParam == 0 && autoScroll_) {
+    int bar = m.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT;
+    SCROLLINFO si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(handle_, bar, &si);
+    int pos = si.nPos, page = int(std::max<UINT>(1, si.nPage));
+    switch (LOWORD(m.WParam)) {
+      case SB_LINEUP: pos -= 16; break;
+      case SB_LINEDOWN: pos += 16; break;
+      case 2: pos -= page; break;  // page up
+      case 3: pos += page; break;  // page down
+      case SB_THUMBPOSITION: case 5: pos = si.nTrackPos; break;
+      case 6: pos = si.nMin; break;
+      case 7: pos = si.nMax; break;
+      default: break;
+    }
+    pos = std::clamp(pos, 0, std::max(0, si.nMax - page + 1));
+    if (bar == SB_HORZ) ScrollTo(pos, scrollPos_.y);
+    else ScrollTo(scrollPos_.x, pos);
+    m.Result = 0;
+    return;
+  }
+  TWinControl::WndProc(m);
+  if (m.Msg == WM_SIZE) UpdateScrollBars();
+}
+
+TScrollBox::TScrollBox(TComponent* owner) : TScrollingWinControl(owner) {
+  width_ = 185;
+  height_ = 41;
+  autoScroll_ = true;
+  color_ = clBtnFace;
+  controlStyle_.Include(csAcceptsControls);
+}
+
+void TScrollBox::CreateParams(TCreateParams& p) {
+  TScrollingWinControl::CreateParams(p);
+  p.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
 // ---------------------------------------------------------------- TCustomForm

@@ -34,16 +34,36 @@ using TCloseQueryEvent = TEvent<void(TObject* sender, bool& canClose)>;
 
 // ---------------------------------------------------------------- forms
 
+// A control whose children may reach beyond its client area; with
+// AutoScroll its scroll bars appear when they do and scroll them.
 class TScrollingWinControl : public TWinControl {
   TESS_CLASS(TScrollingWinControl, TWinControl)
  public:
   explicit TScrollingWinControl(TComponent* owner) : TWinControl(owner) {}
   bool AutoScroll() const { return autoScroll_; }
   void SetAutoScroll(bool v);
+  POINT ScrollPos() const { return scrollPos_; }
+  // Scrolls the children so that this point of the content is at the top left.
+  void ScrollTo(int x, int y);
+  // Scrolls so that the control is in view.
+  void ScrollInView(TControl* c);
+  void UpdateScrollBars();
+  void WndProc(TMessage& m) override;
+
+ protected:
+  void AlignControls(TControl* control, RECT& rect) override;
+  bool autoScroll_ = false;
+  POINT scrollPos_{0, 0};
+  bool updatingBars_ = false;
+};
+
+class TScrollBox : public TScrollingWinControl {
+  TESS_CLASS(TScrollBox, TScrollingWinControl)
+ public:
+  explicit TScrollBox(TComponent* owner);
 
  protected:
   void CreateParams(TCreateParams& p) override;
-  bool autoScroll_ = false;
 };
 
 class TCustomForm : public TScrollingWinControl {

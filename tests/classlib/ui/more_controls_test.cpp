@@ -178,3 +178,35 @@ TEST_F(MoreControlsTest, CheckListBoxTogglesAndKeepsStatesAcrossRecreation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MoreControlsTest, ScrollBoxScrollsItsChildrenIntoView) {
+  auto* box = new TScrollBox(form);
+  box->SetParent(form);
+  box->SetBounds(10, 10, 120, 120);
+  auto* far = new TPanel(form);
+  far->SetParent(box);
+  far->SetBounds(10, 200, 50, 50);
+  RECT client;
+  GetClientRect(box->Handle(), &client);
+  SCROLLINFO si;
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(box->Handle(), SB_VERT, &si));
+  EXPECT_EQ(si.nMax, 249);
+  EXPECT_EQ(int(si.nPage), client.bottom);
+  SendMessageA(box->Handle(), WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+  EXPECT_EQ(far->Top(), 200 - 16);
+  EXPECT_EQ(box->ScrollPos().y, 16);
+  box->ScrollInView(far);
+  EXPECT_EQ(far->Top() + far->Height(), client.bottom);
+  // Scrolling back to the start puts the child where it was placed.
+  SendMessageA(box->Handle(), WM_VSCROLL, MAKEWPARAM(6 /*top*/, 0), 0);
+  EXPECT_EQ(far->Top(), 200);
+  // Without AutoScroll the content is not scrolled.
+  box->SetAutoScroll(false);
+  SendMessageA(box->Handle(), WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+  EXPECT_EQ(far->Top(), 200);
+}
+
+}  // namespace
