@@ -1,8 +1,11 @@
 // formdemo: a gallery form built from the class library's components, shown
-// on the virtual screen and written as a PNG (default formdemo.png).
+// on the virtual screen and written as a PNG (default formdemo.png; with a
+// second file name, the form's second page is written there too).
 #include <cstdio>
 #include <string>
 
+#include "classlib/Buttons.h"
+#include "classlib/CheckLst.h"
 #include "classlib/ComCtrls.h"
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
@@ -21,9 +24,9 @@ T* Put(TWinControl* parent, int x, int y, int w, int h, const char* caption = nu
   return c;
 }
 
-void BuildGallery(TForm* f) {
+TPageControl* BuildGallery(TForm* f) {
   f->SetCaption("Gallery of components");
-  f->SetBounds(0, 0, 640, 480);
+  f->SetBounds(0, 0, 760, 560);
   f->SetPosition(poDesktopCenter);
 
   auto* menu = new TMainMenu(f);
@@ -38,11 +41,28 @@ void BuildGallery(TForm* f) {
   }
   f->SetMenu(menu);
 
-  auto* bottom = Put<TPanel>(f, 0, 0, 100, 28, "Status: ready");
-  bottom->SetAlign(alBottom);
-  bottom->SetBevelOuter(bvLowered);
+  auto* status = new TStatusBar(f);
+  status->SetParent(f);
+  status->Panels()->Add()->SetWidth(200);
+  status->Panels()->Add();
+  status->Panels()->Items(0)->SetText("Status: ready");
+  status->Panels()->Items(1)->SetText("Lesson 3 of 5");
 
-  auto* group = Put<TGroupBox>(f, 10, 8, 230, 150, "Options");
+  auto* pages = Put<TPageControl>(f, 0, 0, 100, 100);
+  pages->SetAlign(alClient);
+  auto* sheet = new TTabSheet(f);
+  sheet->SetCaption("Controls");
+  sheet->SetPageControl(pages);
+  auto* hidden = new TTabSheet(f);
+  hidden->SetCaption("Hidden");
+  hidden->SetPageControl(pages);
+  hidden->SetTabVisible(false);
+  auto* second = new TTabSheet(f);
+  second->SetCaption("Courses");
+  second->SetPageControl(pages);
+  pages->SetActivePage(sheet);
+
+  auto* group = Put<TGroupBox>(sheet, 10, 8, 230, 150, "Options");
   Put<TLabel>(group, 12, 24, 60, 16, "&Name:");
   auto* edit = Put<TEdit>(group, 70, 20, 145, 22);
   edit->SetText("Tessivo");
@@ -51,18 +71,23 @@ void BuildGallery(TForm* f) {
   Put<TRadioButton>(group, 12, 98, 100, 20, "Online")->SetChecked(true);
   Put<TRadioButton>(group, 112, 98, 100, 20, "Local");
 
-  auto* list = Put<TListBox>(f, 10, 168, 230, 110);
+  auto* list = Put<TListBox>(sheet, 10, 168, 230, 100);
   for (const char* s : {"Lesson 1 - Welcome", "Lesson 2 - Setup", "Lesson 3 - First steps", "Lesson 4 - Layouts",
                         "Lesson 5 - Review"})
     list->Items()->Add(s);
   list->SetItemIndex(2);
 
-  auto* combo = Put<TComboBox>(f, 10, 288, 230, 22);
+  auto* combo = Put<TComboBox>(sheet, 10, 278, 230, 22);
   combo->SetStyle(csDropDownList);
   for (const char* s : {"English", "Chinese", "Both"}) combo->Items()->Add(s);
   combo->SetItemIndex(2);
 
-  auto* memo = Put<TMemo>(f, 256, 8, 360, 150);
+  auto* checks = Put<TCheckListBox>(sheet, 10, 310, 230, 70);
+  for (const char* s : {"Download video", "Export SRT", "Translate"}) checks->Items()->Add(s);
+  checks->SetChecked(0, true);
+  checks->SetChecked(2, true);
+
+  auto* memo = Put<TMemo>(sheet, 256, 8, 470, 130);
   memo->SetScrollBars(ssVertical);
   memo->Lines()->Add("00:00:01,000 --> 00:00:03,500");
   memo->Lines()->Add("Welcome to the course.");
@@ -70,24 +95,43 @@ void BuildGallery(TForm* f) {
   memo->Lines()->Add("00:00:03,600 --> 00:00:06,000");
   memo->Lines()->Add("Let's start with the basics.");
 
-  auto* track = Put<TTrackBar>(f, 256, 168, 250, 40);
+  auto* track = Put<TTrackBar>(sheet, 256, 148, 250, 40);
   track->SetMax(20);
   track->SetPosition(8);
-  auto* progress = Put<TProgressBar>(f, 256, 216, 250, 18);
+  auto* progress = Put<TProgressBar>(sheet, 256, 196, 250, 18);
   progress->SetPosition(65);
-  auto* updownEdit = Put<TEdit>(f, 520, 170, 60, 22);
-  auto* updown = Put<TUpDown>(f, 580, 170, 17, 22);
+  auto* updownEdit = Put<TEdit>(sheet, 520, 150, 60, 22);
+  auto* updown = Put<TUpDown>(sheet, 580, 150, 17, 22);
   updown->SetAssociate(updownEdit);
   updown->SetPosition(12);
+  auto* scroll = Put<TScrollBar>(sheet, 520, 196, 200, 17);
+  scroll->SetPosition(40);
 
-  auto* panel = Put<TPanel>(f, 256, 244, 360, 70, "A raised panel with a caption");
+  auto* radios = Put<TRadioGroup>(sheet, 256, 224, 200, 80, "Subtitle source");
+  for (const char* s : {"Online", "Local"}) radios->Items()->Add(s);
+  radios->SetItemIndex(0);
+
+  auto* panel = Put<TPanel>(sheet, 470, 224, 256, 80, "A raised panel with a caption");
   panel->SetBevelInner(bvLowered);
   panel->SetBevelWidth(2);
 
-  Put<TButton>(f, 256, 330, 90, 28, "&Play")->SetDefault(true);
-  Put<TButton>(f, 356, 330, 90, 28, "P&ause");
-  Put<TButton>(f, 456, 330, 90, 28, "&Download")->SetEnabled(false);
-  Put<TLabel>(f, 10, 330, 230, 16, "Labels draw their own text.");
+  Put<TButton>(sheet, 256, 320, 90, 28, "&Play")->SetDefault(true);
+  Put<TButton>(sheet, 356, 320, 90, 28, "P&ause");
+  Put<TButton>(sheet, 456, 320, 90, 28, "&Download")->SetEnabled(false);
+  for (int i = 0; i < 3; ++i) {
+    auto* b = Put<TSpeedButton>(sheet, 560 + i * 28, 322, 26, 24, i == 0 ? "+" : i == 1 ? "-" : "=");
+    b->SetGroupIndex(1);
+    if (i == 1) b->SetDown(true);
+  }
+
+  auto* tree = Put<TTreeView>(second, 10, 10, 300, 300);
+  TTreeNode* root = tree->Items()->AddChild(nullptr, "Courses");
+  TTreeNode* web = tree->Items()->AddChild(root, "Web development");
+  tree->Items()->AddChild(web, "HTML basics");
+  tree->Items()->AddChild(web, "Style sheets");
+  tree->Items()->AddChild(root, "Photography");
+  root->Expand(true);
+  return pages;
 }
 
 }  // namespace
@@ -100,9 +144,17 @@ int main(int argc, char** argv) {
   Application->SetTitle("formdemo");
   TForm* form = nullptr;
   Application->CreateForm(form);
-  BuildGallery(form);
+  TPageControl* pages = BuildGallery(form);
   form->Show();
   Application->ProcessMessages();
+  if (argc > 2) {
+    // A second picture with the course page shown.
+    presenter->Pump();
+    display::SaveScreenshot(out);
+    out = argv[2];
+    pages->SetActivePageIndex(2);
+    Application->ProcessMessages();
+  }
   presenter->Pump();
   bool ok = display::SaveScreenshot(out);
   DoneForms();
