@@ -10,11 +10,6 @@
 
 // ---------------------------------------------------------------- helpers
 
-COLORREF ColorToRGB(TColor color) {
-  if (color & clSystemColor) return GetSysColor(int(color & 0xFF));
-  return COLORREF(color & 0xFFFFFF);
-}
-
 TShiftState MouseShiftState(WPARAM keys) {
   TShiftState s;
   if (keys & MK_SHIFT) s.Include(ssShift);
@@ -115,8 +110,25 @@ TControl* FindDragTarget(POINT screenPos, bool allowDisabled) {
 
 // ---------------------------------------------------------------- TControl
 
-TControl::TControl(TComponent* owner) : TComponent(owner) {
+TControl::TControl(TComponent* owner) : TComponent(owner), font_(new TFont()) {
   WindowProc = TWndMethod::Bind<&TControl::WndProc>(this);
+  font_->OnChange = TNotifyEvent::Bind<&TControl::OnFontChange>(this);
+}
+
+void TControl::OnFontChange(TObject*) {
+  if (!takingParentFont_) parentFont_ = false;
+  Perform(CM_FONTCHANGED, 0, 0);
+}
+
+void TControl::FontChanged() { Invalidate(); }
+
+void TControl::SetParentFont(bool v) {
+  parentFont_ = v;
+  if (v && parent_) {
+    takingParentFont_ = true;
+    font_->Assign(parent_->Font());
+    takingParentFont_ = false;
+  }
 }
 
 TControl::~TControl() {
@@ -125,6 +137,8 @@ TControl::~TControl() {
     actionLink_ = nullptr;
   }
   if (parent_) parent_->RemoveControl(this);
+  delete font_;
+  font_ = nullptr;
 }
 
 void TControl::DeclareProperties(TPropertyList& p) {
@@ -150,6 +164,7 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent) {
     parent->InsertControl(this);
     if (parentColor_) color_ = parent->Color();
+    if (parentFont_) SetParentFont(true);
   }
 }
 
@@ -343,6 +358,12 @@ void TControl::WndProc(TMessage& m) {
       return;
     case CM_COLORCHANGED:
       ColorChanged();
+      return;
+    case CM_FONTCHANGED:
+      FontChanged();
+      return;
+    case CM_PARENTFONTCHANGED:
+      if (parentFont_) SetParentFont(true);
       return;
     case CM_PARENTCOLORCHANGED:
       if (parentColor_ && parent_) {
@@ -738,6 +759,7 @@ void TWinControl::CreateWnd() {
   }
   creatingControl = nullptr;
   if (!handle_) throw EOutOfResources(tess::Fmt("Error creating window for control '%s'", {Name()}));
+  SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_->Handle()), FALSE);
   // Child windows the system placed elsewhere (for example in the parent's
   // scrolled client) keep the bounds the control asked for.
 }
@@ -922,6 +944,15 @@ void TWinControl::ColorChanged() {
   Invalidate();
   for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(CM_PARENTCOLORCHANGED, 0, 0);
   for (TWinControl* c : std::vector<TWinControl*>(winControls_)) c->Perform(CM_PARENTCOLORCHANGED, 0, 0);
+}
+
+void TWinControl::FontChanged() {
+  if (handle_) {
+    SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_->Handle()), TRUE);
+    Invalidate();
+  }
+  for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(CM_PARENTFONTCHANGED, 0, 0);
+  for (TWinControl* c : std::vector<TWinControl*>(winControls_)) c->Perform(CM_PARENTFONTCHANGED, 0, 0);
 }
 
 void TWinControl::PaintWindow(HDC dc) {
@@ -1196,11 +1227,27 @@ void TWinControl::WndProc(TMessage& m) {
 
 // ---------------------------------------------------------------- TGraphicControl
 
-TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner), canvas_(new TCanvas()) {}
+
+TGraphicControl::~TGraphicControl() { delete canvas_; }
 
 void TGraphicControl::WndProc(TMessage& m) {
   if (m.Msg == WM_PAINT) {
-    if (m.WParam) Paint(reinterpret_cast<HDC>(m.WParam));
+    if (m.WParam) {
+      HDC dc = reinterpret_cast<HDC>(m.WParam);
+      canvas_->Lock();
+      canvas_->SetHandle(dc);
+      canvas_->SetFont(font_);
+      try {
+        Paint(dc);
+      } catch (...) {
+        canvas_->SetHandle(nullptr);
+        canvas_->Unlock();
+        throw;
+      }
+      canvas_->SetHandle(nullptr);
+      canvas_->Unlock();
+    }
     m.Result = 0;
     return;
   }
@@ -1209,13 +1256,27 @@ void TGraphicControl::WndProc(TMessage& m) {
 
 // ---------------------------------------------------------------- TCustomControl
 
-TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {
+TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner), canvas_(new TCanvas()) {
   controlStyle_.Include(csAcceptsControls);
 }
 
+TCustomControl::~TCustomControl() { delete canvas_; }
+
 void TCustomControl::PaintWindow(HDC dc) {
   int saved = SaveDC(dc);
-  Paint(dc);
+  canvas_->Lock();
+  canvas_->SetHandle(dc);
+  canvas_->SetFont(font_);
+  try {
+    Paint(dc);
+  } catch (...) {
+    canvas_->SetHandle(nullptr);
+    canvas_->Unlock();
+    RestoreDC(dc, saved);
+    throw;
+  }
+  canvas_->SetHandle(nullptr);
+  canvas_->Unlock();
   RestoreDC(dc, saved);
 }
 
@@ -1238,7 +1299,7 @@ void THintWindow::CreateParams(TCreateParams& p) {
 RECT THintWindow::CalcHintRect(int maxWidth, const AnsiString& hint, void*) {
   RECT r{0, 0, maxWidth, 0};
   HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ old = SelectObject(dc, font_->Handle());
   DrawTextA(dc, hint.c_str(), int(hint.size()), &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
@@ -1281,7 +1342,7 @@ void THintWindow::Paint(HDC dc) {
   r.top += 2;
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, ColorToRGB(clInfoText));
-  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ old = SelectObject(dc, font_->Handle());
   AnsiString t = text_;
   DrawTextA(dc, t.c_str(), int(t.size()), &r, DT_LEFT | DT_NOPREFIX | DT_WORDBREAK);
   SelectObject(dc, old);

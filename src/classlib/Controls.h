@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "classlib/Classes.h"
+#include "classlib/Graphics.h"
 #include "classlib/Messages.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/winapi.h"
@@ -24,30 +25,6 @@ class TWinControl;
 class TPopupMenu;
 class TBasicAction;
 class TControlActionLink;
-
-// ---------------------------------------------------------------- colours
-
-// A colour: an RGB value, or a system colour (0x80000000 | COLOR_* index).
-using TColor = int32_t;
-constexpr TColor clSystemColor = TColor(0x80000000);
-constexpr TColor clBtnFace = clSystemColor | 15;
-constexpr TColor clBtnShadow = clSystemColor | 16;
-constexpr TColor clBtnText = clSystemColor | 18;
-constexpr TColor clBtnHighlight = clSystemColor | 20;
-constexpr TColor clWindow = clSystemColor | 5;
-constexpr TColor clWindowText = clSystemColor | 8;
-constexpr TColor clHighlight = clSystemColor | 13;
-constexpr TColor clHighlightText = clSystemColor | 14;
-constexpr TColor clInfoBk = clSystemColor | 24;
-constexpr TColor clInfoText = clSystemColor | 23;
-constexpr TColor clBlack = 0x000000;
-constexpr TColor clWhite = 0xFFFFFF;
-constexpr TColor clRed = 0x0000FF;
-constexpr TColor clGreen = 0x008000;
-constexpr TColor clBlue = 0xFF0000;
-constexpr TColor clNone = 0x1FFFFFFF;
-// The RGB value of a colour (system colours looked up now).
-COLORREF ColorToRGB(TColor color);
 
 // ---------------------------------------------------------------- enumerations
 
@@ -144,6 +121,11 @@ class TControl : public TComponent {
   void SetColor(TColor c);
   bool ParentColor() const { return parentColor_; }
   void SetParentColor(bool v);
+  // The control's font; with ParentFont it follows the parent's font.
+  TFont* Font() const { return font_; }
+  void SetFont(TFont* f) { font_->Assign(f); }
+  bool ParentFont() const { return parentFont_; }
+  void SetParentFont(bool v);
 
   // Caption and Text are the same value: the window text of a windowed
   // control, read and written through WM_GETTEXT/WM_SETTEXT.
@@ -218,7 +200,9 @@ class TControl : public TComponent {
   // The message handlers of the base.
   void HandleMouseMessage(TMessage& m);
   virtual void ColorChanged();
+  virtual void FontChanged();
   void RequestAlign();
+  void OnFontChange(TObject*);
 
   TWinControl* parent_ = nullptr;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -227,6 +211,9 @@ class TControl : public TComponent {
   bool enabled_ = true;
   TColor color_ = clWindow;
   bool parentColor_ = false;
+  TFont* font_ = nullptr;
+  bool parentFont_ = true;
+  bool takingParentFont_ = false;
   AnsiString text_;
   AnsiString hint_;
   bool showHint_ = false;
@@ -345,6 +332,7 @@ class TWinControl : public TControl {
   AnsiString GetText() const override;
   void SetTextValue(const AnsiString& text) override;
   void ColorChanged() override;
+  void FontChanged() override;
   void UpdateShowing();
   // Sends WM_COMMAND/WM_NOTIFY/... of a child window back to the child's
   // control as CN_*; true when a control took it.
@@ -380,11 +368,16 @@ class TGraphicControl : public TControl {
   TESS_CLASS(TGraphicControl, TControl)
  public:
   explicit TGraphicControl(TComponent* owner);
+  ~TGraphicControl() override;
+  // The canvas paints go through; its handle is the parent's DC while the
+  // control paints (locked meanwhile).
+  TCanvas* Canvas() const { return canvas_; }
   void WndProc(TMessage& message) override;
 
  protected:
   // Draws the control into dc, whose origin is the control's top left.
   virtual void Paint(HDC dc) {}
+  TCanvas* canvas_;
 };
 
 // A windowed control that paints itself.
@@ -392,8 +385,11 @@ class TCustomControl : public TWinControl {
   TESS_CLASS(TCustomControl, TWinControl)
  public:
   explicit TCustomControl(TComponent* owner);
+  ~TCustomControl() override;
+  TCanvas* Canvas() const { return canvas_; }
 
  protected:
+  TCanvas* canvas_;
   void PaintWindow(HDC dc) override;
   virtual void Paint(HDC dc) {}
 };

@@ -61,8 +61,8 @@ void TCustomPanel::Paint(HDC dc) {
   AnsiString text = Caption();
   if (text.empty()) return;
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, ColorToRGB(enabled_ ? clBtnText : clBtnShadow));
-  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetTextColor(dc, ColorToRGB(enabled_ ? font_->Color() : clBtnShadow));
+  HGDIOBJ old = SelectObject(dc, font_->Handle());
   UINT align = alignment_ == taCenter ? DT_CENTER : alignment_ == taRightJustify ? DT_RIGHT : DT_LEFT;
   DrawTextA(dc, text.c_str(), int(text.size()), &r, DT_EXPANDTABS | DT_VCENTER | DT_SINGLELINE | align);
   SelectObject(dc, old);
@@ -244,7 +244,7 @@ void TCustomRadioGroup::Paint(HDC dc) {
   DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
   AnsiString text = Caption();
   if (text.empty()) return;
-  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ old = SelectObject(dc, font_->Handle());
   RECT t{8, 0, 0, 0};
   DrawTextA(dc, text.c_str(), int(text.size()), &t, DT_CALCRECT | DT_SINGLELINE);
   t.right += 2;

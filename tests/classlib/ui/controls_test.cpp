@@ -58,10 +58,12 @@ class TSwatch : public TGraphicControl {
   explicit TSwatch(TComponent* owner) : TGraphicControl(owner) { width_ = 40; height_ = 30; }
   TColor fill = clRed;
   int paints = 0;
+  bool canvasReady = false;
 
  protected:
   void Paint(HDC dc) override {
     ++paints;
+    canvasReady = Canvas()->HandleAllocated() && Canvas()->Handle() == dc && Canvas()->LockCount() > 0;
     RECT r{0, 0, width_, height_};
     HBRUSH b = CreateSolidBrush(ColorToRGB(fill));
     FillRect(dc, &r, b);
@@ -292,6 +294,8 @@ TEST_F(UiTest, GraphicControlsArePaintedIntoTheParentWindow) {
   f->Invalidate();
   f->Update();
   EXPECT_GT(s->paints, 0);
+  EXPECT_TRUE(s->canvasReady);
+  EXPECT_FALSE(s->Canvas()->HandleAllocated());  // only while painting
   const gdi::Surface& screen = win::ComposeScreen();
   POINT inside = s->ClientToScreen(POINT{10, 5});
   POINT outside = s->ClientToScreen(POINT{25, 5});
@@ -402,6 +406,32 @@ TEST_F(UiTest, ChildrenWithParentColorFollowTheirParent) {
   EXPECT_FALSE(inner->ParentColor());
   outer->SetColor(clWhite);
   EXPECT_EQ(inner->Color(), clGreen);
+}
+
+TEST_F(UiTest, ChildrenWithParentFontFollowTheirParent) {
+  TForm* f = NewShownForm();
+  auto* outer = new TPanel(f);
+  outer->SetParent(f);
+  auto* inner = new TPanel(f);
+  inner->SetParent(outer);
+  auto* swatch = new TSwatch(f);
+  swatch->SetParent(outer);
+  auto* own = new TPanel(f);
+  own->SetParent(outer);
+  own->Font()->SetHeight(-30);
+  EXPECT_FALSE(own->ParentFont());
+  outer->Font()->SetName("Noto Sans CJK SC");
+  outer->Font()->SetHeight(-21);
+  for (TControl* c : std::vector<TControl*>{inner, swatch}) {
+    EXPECT_TRUE(c->ParentFont());
+    EXPECT_EQ(c->Font()->Height(), -21);
+    EXPECT_EQ(c->Font()->Name(), "Noto Sans CJK SC");
+  }
+  EXPECT_EQ(own->Font()->Height(), -30);
+  // A control placed later takes its new parent's font.
+  auto* later = new TPanel(f);
+  later->SetParent(outer);
+  EXPECT_EQ(later->Font()->Height(), -21);
 }
 
 TEST_F(UiTest, ExceptionInAnEventHandlerIsShownAndTheLoopGoesOn) {
