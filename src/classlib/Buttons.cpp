@@ -111,8 +111,8 @@ void TSpeedButton::Paint(HDC dc) {
   RECT t = r;
   if (pressed) OffsetRect(&t, 1, 1);
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, ColorToRGB(enabled_ ? clBtnText : clBtnShadow));
-  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetTextColor(dc, ColorToRGB(enabled_ ? font_->Color() : clBtnShadow));
+  HGDIOBJ old = SelectObject(dc, font_->Handle());
   DrawTextA(dc, text.c_str(), int(text.size()), &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   SelectObject(dc, old);
 }

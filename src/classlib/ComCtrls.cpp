@@ -422,7 +422,6 @@ void TCustomTabControl::CreateParams(TCreateParams& p) {
 
 void TCustomTabControl::CreateWnd() {
   TWinControl::CreateWnd();
-  SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
   if (parked_) {
     parked_ = false;
     for (size_t i = 0; i < parkedTabs_.size(); ++i) {
@@ -701,7 +700,6 @@ void TStatusBar::CreateParams(TCreateParams& p) {
 
 void TStatusBar::CreateWnd() {
   TWinControl::CreateWnd();
-  SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
   UpdatePanels();
 }
 
@@ -1000,7 +998,6 @@ void TCustomTreeView::CreateParams(TCreateParams& p) {
 
 void TCustomTreeView::CreateWnd() {
   TWinControl::CreateWnd();
-  SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
   // The nodes outlive the window: they are put into each new one.
   for (TTreeNode* n : items_->roots_) items_->InsertIntoWindow(n);
   if (parkedSelection_) {

@@ -250,7 +250,7 @@ void TCustomRadioGroup::Paint(HDC dc) {
   t.right += 2;
   SetBkMode(dc, OPAQUE);
   SetBkColor(dc, ColorToRGB(color_));
-  SetTextColor(dc, ColorToRGB(clBtnText));
+  SetTextColor(dc, ColorToRGB(font_->Color()));
   DrawTextA(dc, text.c_str(), int(text.size()), &t, DT_SINGLELINE);
   SelectObject(dc, old);
 }

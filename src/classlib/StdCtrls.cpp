@@ -20,8 +20,6 @@ AnsiString WindowString(HWND h, UINT lenMsg, UINT textMsg, int index, LRESULT er
   return buf;
 }
 
-HFONT GuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
-
 }  // namespace
 
 bool IsAccel(WORD charCode, const AnsiString& caption) {
@@ -71,10 +69,10 @@ void TCustomLabel::DoDrawText(HDC dc, RECT& rect, UINT flags) {
   // An empty caption, or a lone accelerator mark, measures as one space.
   if ((flags & DT_CALCRECT) && (text.empty() || (showAccelChar_ && text == "&"))) text += ' ';
   if (!showAccelChar_) flags |= DT_NOPREFIX;
-  HGDIOBJ old = SelectObject(dc, GuiFont());
+  HGDIOBJ old = SelectObject(dc, font_->Handle());
   SetBkMode(dc, TRANSPARENT);
   if (enabled_ || (flags & DT_CALCRECT)) {
-    SetTextColor(dc, ColorToRGB(clBtnText));
+    SetTextColor(dc, ColorToRGB(font_->Color()));
     DrawTextA(dc, text.c_str(), int(text.size()), &rect, flags);
   } else {
     // Disabled: a highlight one pixel down and right, the shadow over it.
@@ -149,7 +147,7 @@ void TCustomGroupBox::Paint(HDC dc) {
   HBRUSH b = CreateSolidBrush(ColorToRGB(color_));
   FillRect(dc, &r, b);
   DeleteObject(b);
-  HGDIOBJ old = SelectObject(dc, GuiFont());
+  HGDIOBJ old = SelectObject(dc, font_->Handle());
   TEXTMETRICA tm;
   GetTextMetricsA(dc, &tm);
   RECT frame{r.left, r.top + tm.tmHeight / 2, r.right, r.bottom};
@@ -161,7 +159,7 @@ void TCustomGroupBox::Paint(HDC dc) {
     t.right += 2;
     SetBkMode(dc, OPAQUE);
     SetBkColor(dc, ColorToRGB(color_));
-    SetTextColor(dc, ColorToRGB(enabled_ ? clBtnText : clBtnShadow));
+    SetTextColor(dc, ColorToRGB(enabled_ ? font_->Color() : clBtnShadow));
     DrawTextA(dc, text.c_str(), int(text.size()), &t, DT_SINGLELINE);
   }
   SelectObject(dc, old);
@@ -179,11 +177,6 @@ void TButtonControl::WndProc(TMessage& m) {
   if (m.Msg == CN_COMMAND && HIWORD(m.WParam) == BN_CLICKED) {
     Click();
     m.Result = 0;
-    return;
-  }
-  if (m.Msg == WM_CREATE) {
-    DefaultHandler(m);
-    SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), 0);
     return;
   }
   TWinControl::WndProc(m);
@@ -346,7 +339,6 @@ void TCustomEdit::CreateParams(TCreateParams& p) {
 
 void TCustomEdit::CreateWnd() {
   TWinControl::CreateWnd();
-  SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), 0);
   SendMessageA(handle_, EM_LIMITTEXT, WPARAM(maxLength_), 0);
   if (passwordChar_) SendMessageA(handle_, EM_SETPASSWORDCHAR, WPARAM(uint8_t(passwordChar_)), 0);
 }
@@ -646,7 +638,6 @@ void TCustomListBox::CreateParams(TCreateParams& p) {
 
 void TCustomListBox::CreateWnd() {
   TWinControl::CreateWnd();
-  SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), 0);
   if (style_ != lbStandard) SendMessageA(handle_, LB_SETITEMHEIGHT, 0, itemHeight_);
   if (parked_.active) {
     parked_.active = false;
@@ -782,7 +773,7 @@ void TCustomListBox::WndProc(TMessage& m) {
     case CN_DRAWITEM: {
       auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
       int saved = SaveDC(d->hDC);
-      HGDIOBJ old = SelectObject(d->hDC, GuiFont());
+      HGDIOBJ old = SelectObject(d->hDC, font_->Handle());
       DrawItem(int(d->itemID), d->rcItem, d->itemState, d->hDC);
       SelectObject(d->hDC, old);
       RestoreDC(d->hDC, saved);
@@ -828,7 +819,6 @@ void TCustomComboBox::CreateParams(TCreateParams& p) {
 
 void TCustomComboBox::CreateWnd() {
   TWinControl::CreateWnd();
-  SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), 0);
   if (parked_.active) {
     parked_.active = false;
     AnsiString text = text_;

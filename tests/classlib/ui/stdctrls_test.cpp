@@ -100,6 +100,10 @@ TEST_F(StdCtrlsTest, TypingIntoAnEditChangesItsTextAndFiresOnChange) {
   edit->SetSelText("ipp");
   EXPECT_EQ(edit->Text(), "hippo");
   EXPECT_TRUE(edit->Modified() || changes > 0);
+  // The window shows the control's font, which follows the form's.
+  form->Font()->SetHeight(-16);
+  EXPECT_EQ(edit->Font()->Height(), -16);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(edit->Handle(), WM_GETFONT, 0, 0)), edit->Font()->Handle());
   // Text set by the program goes through the window too.
   edit->SetText("set");
   char buf[16] = {};
