@@ -5,26 +5,6 @@
 #include "classlib/StdCtrls.h"
 
 
-void Frame3DRect(HDC dc, RECT& rect, TColor topColor, TColor bottomColor, int width) {
-  HBRUSH top = CreateSolidBrush(ColorToRGB(topColor));
-  HBRUSH bottom = CreateSolidBrush(ColorToRGB(bottomColor));
-  for (int i = 0; i < width; ++i) {
-    RECT r = rect;
-    RECT t{r.left, r.top, r.right - 1, r.top + 1}, l{r.left, r.top, r.left + 1, r.bottom - 1};
-    RECT b{r.left, r.bottom - 1, r.right, r.bottom}, rt{r.right - 1, r.top, r.right, r.bottom};
-    FillRect(dc, &t, top);
-    FillRect(dc, &l, top);
-    FillRect(dc, &b, bottom);
-    FillRect(dc, &rt, bottom);
-    rect.left++;
-    rect.top++;
-    rect.right--;
-    rect.bottom--;
-  }
-  DeleteObject(top);
-  DeleteObject(bottom);
-}
-
 // ---------------------------------------------------------------- TCustomPanel
 
 TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {
@@ -50,10 +30,10 @@ void TCustomPanel::Paint(HDC dc) {
     TColor top = cut == bvLowered ? clBtnShadow : clBtnHighlight;
     TColor bottom = cut == bvLowered ? clBtnHighlight : clBtnShadow;
     if (cut == bvSpace) top = bottom = color_;
-    Frame3DRect(dc, r, top, bottom, bevelWidth_);
+    Frame3D(canvas_, r, top, bottom, bevelWidth_);
   };
   bevel(bevelOuter_);
-  Frame3DRect(dc, r, color_, color_, borderWidth_);
+  Frame3D(canvas_, r, color_, color_, borderWidth_);
   bevel(bevelInner_);
   HBRUSH b = CreateSolidBrush(ColorToRGB(color_));
   FillRect(dc, &r, b);

@@ -8,9 +8,6 @@
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
-// Draws a 3-D frame of the given width inside rect and shrinks rect by it.
-void Frame3DRect(HDC dc, RECT& rect, TColor topColor, TColor bottomColor, int width);
-
 class TCustomPanel : public TCustomControl {
   TESS_CLASS(TCustomPanel, TCustomControl)
  public:

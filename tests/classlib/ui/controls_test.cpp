@@ -304,6 +304,31 @@ TEST_F(UiTest, GraphicControlsArePaintedIntoTheParentWindow) {
   EXPECT_EQ(at(outside), RGB(255, 255, 255));
 }
 
+TEST_F(UiTest, PanelBevelsDrawShadowAndHighlightOnTheirSides) {
+  TForm* f = NewShownForm();
+  struct Case { TBevelCut cut; TColor topLeft, bottomRight; };
+  int x = 10;
+  std::vector<std::pair<TPanel*, Case>> panels;
+  for (Case c : {Case{bvLowered, clBtnShadow, clBtnHighlight}, Case{bvRaised, clBtnHighlight, clBtnShadow}}) {
+    auto* p = new TPanel(f);
+    p->SetParent(f);
+    p->SetBounds(x, 10, 60, 40);
+    p->SetBevelOuter(c.cut);
+    panels.emplace_back(p, c);
+    x += 80;
+  }
+  f->Update();
+  const gdi::Surface& screen = win::ComposeScreen();
+  auto at = [&](POINT p) { return gdi::ColorFromPixel(screen.pixels[size_t(p.y) * size_t(screen.width) + size_t(p.x)]); };
+  for (auto& [p, c] : panels) {
+    EXPECT_EQ(at(p->ClientToScreen(POINT{0, 20})), ColorToRGB(c.topLeft));
+    EXPECT_EQ(at(p->ClientToScreen(POINT{30, 0})), ColorToRGB(c.topLeft));
+    EXPECT_EQ(at(p->ClientToScreen(POINT{59, 20})), ColorToRGB(c.bottomRight));
+    EXPECT_EQ(at(p->ClientToScreen(POINT{30, 39})), ColorToRGB(c.bottomRight));
+    EXPECT_EQ(at(p->ClientToScreen(POINT{30, 20})), ColorToRGB(clBtnFace));
+  }
+}
+
 TEST_F(UiTest, TypedKeysReachTheFocusedControlsEvents) {
   TForm* f = NewShownForm();
   auto* box = new TKeyBox(f);
