@@ -48,6 +48,89 @@ void TCustomPanel::Paint(HDC dc) {
   SelectObject(dc, old);
 }
 
+// ---------------------------------------------------------------- TImage
+
+TImage::TImage(TComponent* owner) : TGraphicControl(owner), picture_(new TPicture()) {
+  width_ = 105;
+  height_ = 105;
+  controlStyle_.Include(csReplicatable);
+  picture_->OnChange = TNotifyEvent::Bind<&TImage::PictureChanged>(this);
+}
+
+TImage::~TImage() {
+  picture_->OnChange = nullptr;
+  delete picture_;
+}
+
+TCanvas* TImage::Canvas() {
+  TGraphic* g = picture_->Graphic();
+  if (!g || g->Empty()) {
+    TBitmap* b = picture_->Bitmap();
+    b->SetSize(width_, height_);
+  } else if (!g->Is<TBitmap>()) {
+    throw EInvalidOperation("Can only modify an image if it contains a bitmap");
+  }
+  return picture_->Bitmap()->Canvas();
+}
+
+void TImage::SetTransparent(bool v) {
+  transparent_ = v;
+  if (picture_->Graphic()) picture_->Graphic()->SetTransparent(v);
+  Invalidate();
+}
+
+void TImage::SetAutoSize(bool v) {
+  autoSize_ = v;
+  PictureChanged(nullptr);
+}
+
+void TImage::PictureChanged(TObject*) {
+  if (drawing_) return;
+  if (autoSize_ && picture_->Width() > 0 && picture_->Height() > 0)
+    SetBounds(left_, top_, picture_->Width(), picture_->Height());
+  if (TGraphic* g = picture_->Graphic()) {
+    if (transparent_ != g->Transparent()) g->SetTransparent(transparent_);
+  }
+  Invalidate();
+}
+
+RECT TImage::DestRect() const {
+  int w = picture_->Width(), h = picture_->Height();
+  int cw = width_, ch = height_;
+  if (stretch_ || (proportional_ && (w > cw || h > ch))) {
+    if (proportional_ && w > 0 && h > 0) {
+      // The largest size of the picture's shape that fits.
+      if (int64_t(cw) * h > int64_t(ch) * w) {
+        w = int(int64_t(ch) * w / h);
+        h = ch;
+      } else {
+        h = int(int64_t(cw) * h / w);
+        w = cw;
+      }
+    } else {
+      w = cw;
+      h = ch;
+    }
+  }
+  RECT r{0, 0, w, h};
+  if (center_) OffsetRect(&r, (cw - w) / 2, (ch - h) / 2);
+  return r;
+}
+
+void TImage::Paint(HDC dc) {
+  TGraphic* g = picture_->Graphic();
+  if (!g || g->Empty()) return;
+  drawing_ = true;
+  try {
+    RECT r = DestRect();
+    g->Draw(canvas_, r);
+  } catch (...) {
+    drawing_ = false;
+    throw;
+  }
+  drawing_ = false;
+}
+
 // ---------------------------------------------------------------- TTimer
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner) {

@@ -72,6 +72,40 @@ class TRadioGroup : public TCustomRadioGroup {
   explicit TRadioGroup(TComponent* owner) : TCustomRadioGroup(owner) {}
 };
 
+// Shows a picture; drawing on its canvas draws into the picture's bitmap.
+class TImage : public TGraphicControl {
+  TESS_CLASS(TImage, TGraphicControl)
+ public:
+  explicit TImage(TComponent* owner);
+  ~TImage() override;
+  TPicture* Picture() const { return picture_; }
+  void SetPicture(TPicture* p) { picture_->Assign(p); }
+  // The canvas of the picture's bitmap (a bitmap of the control's size is
+  // made when the picture is empty).
+  TCanvas* Canvas();
+  bool Stretch() const { return stretch_; }
+  void SetStretch(bool v) { stretch_ = v; Invalidate(); }
+  bool Center() const { return center_; }
+  void SetCenter(bool v) { center_ = v; Invalidate(); }
+  bool Proportional() const { return proportional_; }
+  void SetProportional(bool v) { proportional_ = v; Invalidate(); }
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool v);
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool v);
+  // Where the picture is drawn, in the control's coordinates.
+  RECT DestRect() const;
+
+ protected:
+  void Paint(HDC dc) override;
+
+ private:
+  void PictureChanged(TObject*);
+  TPicture* picture_;
+  bool stretch_ = false, center_ = false, proportional_ = false, transparent_ = false, autoSize_ = false;
+  bool drawing_ = false;
+};
+
 // A timer: OnTimer runs every Interval milliseconds while Enabled, from the
 // message loop (a hidden window receives the WM_TIMER messages).
 class TTimer : public TComponent {

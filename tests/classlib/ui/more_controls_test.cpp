@@ -210,3 +210,44 @@ TEST_F(MoreControlsTest, ScrollBoxScrollsItsChildrenIntoView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MoreControlsTest, ImageShowsWhatIsDrawnOnItsCanvas) {
+  auto* image = new TImage(form);
+  image->SetParent(form);
+  image->SetBounds(20, 20, 60, 40);
+  TCanvas* c = image->Canvas();  // makes a bitmap of the image's size
+  EXPECT_EQ(image->Picture()->Width(), 60);
+  c->Brush()->SetColor(clRed);
+  c->FillRect(RECT{0, 0, 60, 40});
+  c->Brush()->SetColor(clBlue);
+  c->FillRect(RECT{30, 0, 60, 40});
+  image->Invalidate();
+  form->Update();
+  const gdi::Surface& screen = win::ComposeScreen();
+  auto at = [&](POINT p) { return gdi::ColorFromPixel(screen.pixels[size_t(p.y) * size_t(screen.width) + size_t(p.x)]); };
+  EXPECT_EQ(at(image->ClientToScreen(POINT{10, 10})), RGB(255, 0, 0));
+  EXPECT_EQ(at(image->ClientToScreen(POINT{50, 10})), RGB(0, 0, 255));
+
+  // Where the picture goes, by the placement flags.
+  struct Case { bool stretch, center, proportional; RECT expect; };
+  image->SetBounds(20, 20, 100, 100);  // the picture stays 60 x 40
+  for (Case k : {Case{false, false, false, {0, 0, 60, 40}}, Case{false, true, false, {20, 30, 80, 70}},
+                 Case{true, false, false, {0, 0, 100, 100}}, Case{true, false, true, {0, 0, 100, 66}},
+                 Case{true, true, true, {0, 17, 100, 83}}}) {
+    image->SetStretch(k.stretch);
+    image->SetCenter(k.center);
+    image->SetProportional(k.proportional);
+    RECT r = image->DestRect();
+    EXPECT_EQ(r.left, k.expect.left);
+    EXPECT_EQ(r.top, k.expect.top);
+    EXPECT_EQ(r.right, k.expect.right);
+    EXPECT_EQ(r.bottom, k.expect.bottom);
+  }
+  image->SetAutoSize(true);
+  EXPECT_EQ(image->Width(), 60);
+  EXPECT_EQ(image->Height(), 40);
+}
+
+}  // namespace
