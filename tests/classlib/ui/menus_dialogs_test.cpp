@@ -223,3 +223,61 @@ TEST_F(MenusDialogsTest, FileAndFolderDialogsReturnWhatWasChosen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenusDialogsTest, OwnerDrawnPopupItemsAreMeasuredAndDrawnByTheirEvents) {
+  auto* menu = new TPopupMenu(form);
+  menu->SetOwnerDraw(true);
+  std::vector<std::string> log;
+  std::vector<std::string> measured, drawn;
+  for (const char* caption : {"First", "Second"}) {
+    TMenuItem* item = NewItem(form, caption, &log);
+    item->OnMeasureItem = TMenuMeasureItemEvent::Func([&measured, caption](TObject*, HDC, int& w, int& h) {
+      measured.push_back(caption);
+      w = 120;
+      h = 30;
+    });
+    item->OnDrawItem = TMenuDrawItemEvent::Func([&drawn, caption](TObject*, HDC dc, RECT r, bool selected) {
+      drawn.push_back(std::string(caption) + (selected ? " selected " : " ") + std::to_string(r.bottom - r.top));
+      FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+    });
+    menu->Items()->Add(item);
+  }
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  menu->Popup(200, 200);
+  Pump();
+  EXPECT_EQ(measured, (std::vector<std::string>{"First", "Second"}));
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "First 30"), drawn.end());
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "First selected 30"), drawn.end());
+  EXPECT_EQ(log, (std::vector<std::string>{"First"}));
+}
+
+TEST_F(MenusDialogsTest, AReplacementPopupListTakesTheMenusCommands) {
+  struct TCountingPopupList : TPopupList {
+    int commands = 0;
+    void WndProc(TMessage& m) override {
+      if (m.Msg == WM_COMMAND) ++commands;
+      TPopupList::WndProc(m);
+    }
+  };
+  auto* menu = new TPopupMenu(form);
+  std::vector<std::string> log;
+  menu->Items()->Add(NewItem(form, "Only", &log));
+  TPopupList* original = PopupList;
+  auto* mine = new TCountingPopupList();
+  for (int i = 0; i < original->Count(); ++i) mine->Add(original->Menus(i));
+  PopupList = mine;
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  menu->Popup(200, 200);
+  Pump();
+  EXPECT_EQ(mine->commands, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Only"}));
+  PopupList = original;
+  delete mine;
+}
+
+}  // namespace
