@@ -154,6 +154,8 @@ void TControl::DeclareProperties(TPropertyList& p) {
   p.Prop("Hint", &TControl::Hint, &TControl::SetHint);
   p.Prop("ShowHint", &TControl::ShowHint, &TControl::SetShowHint);
   p.Prop("Align", &TControl::Align, &TControl::SetAlign).Default(0);
+  p.Prop("Font", &TControl::Font, &TControl::SetFont);
+  p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
 }
 
 

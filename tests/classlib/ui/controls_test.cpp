@@ -453,6 +453,18 @@ TEST_F(UiTest, ChildrenWithParentFontFollowTheirParent) {
     EXPECT_EQ(c->Font()->Name(), "Noto Sans CJK SC");
   }
   EXPECT_EQ(own->Font()->Height(), -30);
+  // The skin engine reads such values by property name.
+  struct Case { TControl* c; const char* prop; const char* value; };
+  for (Case k : {Case{inner, "ParentFont", "True"}, Case{own, "ParentFont", "False"}, Case{inner, "Visible", "True"},
+                 Case{outer, "BevelOuter", "bvRaised"}, Case{inner, "Align", "alNone"}}) {
+    const TPropInfo* pi = k.c->ClassType()->FindProperty(k.prop);
+    ASSERT_NE(pi, nullptr) << k.prop;
+    EXPECT_EQ(GetEnumName(pi->EnumType, pi->GetOrd(k.c)), k.value) << k.prop;
+  }
+  const TPropInfo* fontProp = inner->ClassType()->FindProperty("Font");
+  ASSERT_NE(fontProp, nullptr);
+  EXPECT_EQ(fontProp->GetObj(inner), inner->Font());
+  EXPECT_EQ(inner->ClassType()->FindProperty("Color")->GetOrd(inner), clBtnFace);
   // A control placed later takes its new parent's font.
   auto* later = new TPanel(f);
   later->SetParent(outer);
