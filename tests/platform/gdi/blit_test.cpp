@@ -189,18 +189,38 @@ TEST(RasterOps, StretchBltSamplesNearestAndMirrors) {
 
 TEST(RasterOps, MaskBltAndTransparentBltKeepTheDestination) {
   {
-    SCOPED_TRACE("MaskBlt: copy where the mask is 1, keep where it is 0");
-    Dib src(4, 1, {R, R, R, R}), dst(4, 1, {G, G, G, G});
-    Mono mask({"1010"});
-    ASSERT_TRUE(MaskBlt(dst.dc, 0, 0, 4, 1, src.dc, 0, 0, mask.bm, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029)));
-    EXPECT_EQ(dst.Pixels(), (std::vector<uint32_t>{R, G, R, G}));
+    SCOPED_TRACE("MaskBlt with a key-colour mask keeps the destination under the key colour");
+    const uint32_t key = 0xFF00FF;
+    Dib src(4, 1, {key, R, key, G});
+    // The mask: 1 where the source has the key colour (its DC's background colour).
+    Mono mask({"0000"});
+    SetBkColor(src.dc, RGB(255, 0, 255));
+    BitBlt(mask.dc, 0, 0, 4, 1, src.dc, 0, 0, SRCCOPY);
+    ASSERT_EQ(mask.Rows(), "1010");
+    Dib viaMask(4, 1, {B, B, B, B});
+    ASSERT_TRUE(MaskBlt(viaMask.dc, 0, 0, 4, 1, src.dc, 0, 0, mask.bm, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029)));
+    EXPECT_EQ(viaMask.Pixels(), (std::vector<uint32_t>{B, R, B, G}));
+    // The same picture the three-blit way: invert in, cut with the mask, invert out.
+    Dib viaBlits(4, 1, {B, B, B, B});
+    SetBkColor(viaBlits.dc, RGB(255, 255, 255));
+    SetTextColor(viaBlits.dc, RGB(0, 0, 0));
+    BitBlt(viaBlits.dc, 0, 0, 4, 1, src.dc, 0, 0, SRCINVERT);
+    BitBlt(viaBlits.dc, 0, 0, 4, 1, mask.dc, 0, 0, SRCAND);
+    BitBlt(viaBlits.dc, 0, 0, 4, 1, src.dc, 0, 0, SRCINVERT);
+    EXPECT_EQ(viaBlits.Pixels(), viaMask.Pixels());
   }
   {
-    SCOPED_TRACE("MaskBlt with the mask offset and a background operation");
+    SCOPED_TRACE("MaskBlt with the mask offset: foreground on 0 bits, background on 1 bits");
     Dib src(3, 1, {R, G, B}), dst(3, 1, {W, W, W});
     Mono mask({"0011"});
     ASSERT_TRUE(MaskBlt(dst.dc, 0, 0, 3, 1, src.dc, 0, 0, mask.bm, 1, 0, MAKEROP4(SRCCOPY, BLACKNESS)));
-    EXPECT_EQ(dst.Pixels(), (std::vector<uint32_t>{K, G, B}));
+    EXPECT_EQ(dst.Pixels(), (std::vector<uint32_t>{R, K, K}));
+  }
+  {
+    SCOPED_TRACE("MaskBlt without a mask uses the foreground everywhere");
+    Dib src(2, 1, {R, G}), dst(2, 1, {W, W});
+    ASSERT_TRUE(MaskBlt(dst.dc, 0, 0, 2, 1, src.dc, 0, 0, nullptr, 0, 0, MAKEROP4(SRCCOPY, BLACKNESS)));
+    EXPECT_EQ(dst.Pixels(), (std::vector<uint32_t>{R, G}));
   }
   {
     SCOPED_TRACE("TransparentBlt skips the key colour, also when stretching");
