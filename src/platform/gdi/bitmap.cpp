@@ -224,6 +224,19 @@ int gdi::GetBitmapObject(BitmapObj* bm, int size, void* out) {
   b.bmPlanes = 1;
   b.bmWidthBytes = bm->isDib ? bm->stride : ((bm->surf.width * bm->bitsPixel + 15) / 16) * 2;
   b.bmBits = bm->isDib ? bm->bits : nullptr;
+  if (bm->isDib && size >= int(sizeof(DIBSECTION))) {
+    // DIB sections describe themselves fully when asked with room for it.
+    DIBSECTION ds;
+    ds.dsBm = b;
+    ds.dsBmih.biWidth = bm->surf.width;
+    ds.dsBmih.biHeight = bm->topDown ? -bm->surf.height : bm->surf.height;
+    ds.dsBmih.biBitCount = WORD(bm->bitsPixel);
+    ds.dsBmih.biSizeImage = DWORD(bm->stride * bm->surf.height);
+    ds.dsBmih.biClrUsed = bm->bitsPixel <= 8 ? DWORD(bm->palette.size()) : 0;
+    if (!out) return int(sizeof ds);
+    std::memcpy(out, &ds, sizeof ds);
+    return int(sizeof ds);
+  }
   int n = int(sizeof b);
   if (!out) return n;
   n = std::min(n, size);

@@ -65,6 +65,13 @@ TEST(DibSections, DrawingAndBitsSeeEachOther) {
     EXPECT_EQ(ds.dsBm.bmBits, bits);
     EXPECT_EQ(ds.dsBm.bmWidthBytes, stride);
     EXPECT_EQ(ds.dsBm.bmBitsPixel, c.bpp);
+    // With room for it, the whole description, row order included.
+    DIBSECTION full;
+    ASSERT_EQ(GetObject(bm, sizeof full, &full), int(sizeof full));
+    EXPECT_EQ(full.dsBm.bmBits, bits);
+    EXPECT_EQ(full.dsBmih.biHeight, c.height);
+    EXPECT_EQ(full.dsBmih.biBitCount, c.bpp);
+    EXPECT_EQ(full.dsBmih.biSizeImage, DWORD(stride * 2));
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, bm);
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
