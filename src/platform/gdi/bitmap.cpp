@@ -117,7 +117,7 @@ void SyncSurfaceToBits(BitmapObj* bm) {
 
 // The largest bitmap accepted anywhere (pixels), so that hostile sizes fail
 // cleanly instead of exhausting memory.
-constexpr int64_t kMaxPixels = int64_t(1) << 28;
+constexpr int64_t kMaxPixels = int64_t(1) << 26;
 
 bool SaneSize(int64_t w, int64_t h) { return w > 0 && h > 0 && w <= 65535 && h <= 65535 && w * h <= kMaxPixels; }
 

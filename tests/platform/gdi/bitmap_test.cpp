@@ -103,6 +103,7 @@ TEST(DibSections, RejectsBadDescriptions) {
       {"zero height", 2, 0, 32, BI_RGB},
       {"3 bits", 2, 2, 3, BI_RGB},
       {"huge", 70000, 70000, 32, BI_RGB},
+      {"more pixels than any bitmap may have", 16384, 16384, 32, BI_RGB},
       {"compressed", 2, 2, 8, BI_RLE8},
   };
   for (const auto& c : cases) {
