@@ -92,6 +92,23 @@ bool RunBlit(const BlitJob& job) {
   RECT area{dc->SX(job.dx.start), dc->SY(job.dy.start), dc->SX(job.dx.start) + job.dx.count,
             dc->SY(job.dy.start) + job.dy.count};
   int ox = area.left, oy = area.top;
+  // Plain copies between colour surfaces go row by row.
+  if (job.fore == 0xCC && job.back == 0xCC && !job.key && !stretch && !job.sx.flip && !job.dx.flip &&
+      !job.sy.flip && !job.dy.flip && !dstMono && !job.src->monoDDB) {
+    int sx0 = job.sx.start + job.src->offX - ox, sy0 = job.sy.start + job.src->offY - oy;
+    // Destination pixels whose source lies inside the source surface.
+    RECT srcArea{std::max<LONG>(area.left, -sx0), std::max<LONG>(area.top, -sy0),
+                 std::min<LONG>(area.right, ss->width - sx0), std::min<LONG>(area.bottom, ss->height - sy0)};
+    if (srcArea.left >= srcArea.right || srcArea.top >= srcArea.bottom) return true;
+    t.clip.ForEachIn(srcArea, [&](const RECT& r) {
+      for (int y = r.top; y < r.bottom; ++y) {
+        const uint32_t* from = ss->Row(y + sy0) + (r.left + sx0);
+        uint32_t* to = t.surf->Row(y) + r.left;
+        for (int x = 0; x < r.right - r.left; ++x) to[x] = from[x] & 0xFFFFFF;
+      }
+    });
+    return true;
+  }
   t.clip.ForEachIn(area, [&](const RECT& r) {
     for (int y = r.top; y < r.bottom; ++y) {
       int iy = y - oy;  // 0 .. dy.count-1, top to bottom of the destination
