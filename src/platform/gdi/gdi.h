@@ -190,6 +190,9 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* bmi, UINT usage, void** bits,
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* bmi, UINT usage);
 int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* bmi,
               UINT usage);
+// Draw a packed DIB; the source's y counts from the top of a top-down DIB and
+// from the bottom of a bottom-up one. SetDIBitsToDevice takes whole images
+// (start 0, all lines).
 int SetDIBitsToDevice(HDC dc, int x, int y, DWORD w, DWORD h, int sx, int sy, UINT start, UINT lines,
                       const void* bits, const BITMAPINFO* bmi, UINT usage);
 int StretchDIBits(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh, const void* bits,

@@ -223,3 +223,62 @@ TEST(Regions, FromTheNonKeyPixelsOfABitmap) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DibBits, DrawnStraightToADevice) {
+  // Pixel rows of the image, top first: R G / B W; packed for each row order.
+  const uint32_t topDown[4] = {R, G, B, W};
+  const uint32_t bottomUp[4] = {B, W, R, G};
+  for (int height : {2, -2}) {
+    SCOPED_TRACE(height);
+    Info info = MakeInfo(2, height, 32);
+    const uint32_t* bits = height < 0 ? topDown : bottomUp;
+    Dib d(4, 3, std::vector<uint32_t>(12, K));
+    EXPECT_EQ(SetDIBitsToDevice(d.dc, 1, 1, 2, 2, 0, 0, 0, 2, bits, info.get(), DIB_RGB_COLORS), 2);
+    EXPECT_EQ(d.Pixels(), (std::vector<uint32_t>{K, K, K, K, K, R, G, K, K, B, W, K}));
+    Dib s(4, 4, std::vector<uint32_t>(16, K));
+    EXPECT_EQ(StretchDIBits(s.dc, 0, 0, 4, 4, 0, 0, 2, 2, bits, info.get(), DIB_RGB_COLORS, SRCCOPY), 2);
+    EXPECT_EQ(s.Pixels(), (std::vector<uint32_t>{R, R, G, G, R, R, G, G, B, B, W, W, B, B, W, W}));
+    // Part of the image: source y counts from the top of a top-down DIB and
+    // from the bottom of a bottom-up one.
+    Dib part(1, 1, {K});
+    StretchDIBits(part.dc, 0, 0, 1, 1, 1, 1, 1, 1, bits, info.get(), DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(part.Pixels()[0], height < 0 ? W : G);
+  }
+}
+
+TEST(DibBits, CopyImageOfBitmaps) {
+  Dib src(2, 1, {R, W});
+  struct Case {
+    const char* name;
+    int cx, cy;
+    UINT flags;
+    int bpp;
+    std::vector<uint32_t> want;
+  } cases[] = {
+      {"same size", 0, 0, 0, 32, {R, W}},
+      {"doubled", 4, 1, 0, 32, {R, R, W, W}},
+      {"DIB section", 0, 0, LR_CREATEDIBSECTION, 32, {R, W}},
+      {"monochrome", 0, 0, LR_MONOCHROME, 1, {K, W}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HBITMAP copy = static_cast<HBITMAP>(CopyImage(src.bm, IMAGE_BITMAP, c.cx, c.cy, c.flags));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, src.bm);
+    BITMAP bm;
+    GetObject(copy, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmBitsPixel, c.bpp);
+    EXPECT_EQ(bm.bmWidth, LONG(c.want.size()));
+    Info info = MakeInfo(bm.bmWidth, -1, 32);
+    std::vector<uint32_t> px(c.want.size());
+    ASSERT_EQ(GetDIBits(src.dc, copy, 0, 1, px.data(), info.get(), DIB_RGB_COLORS), 1);
+    for (auto& p : px) p &= 0xFFFFFF;
+    EXPECT_EQ(px, c.want);
+    EXPECT_EQ(bm.bmBits != nullptr, (c.flags & LR_CREATEDIBSECTION) != 0);
+    DeleteObject(copy);
+  }
+}
+
+}  // namespace

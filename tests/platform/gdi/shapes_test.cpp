@@ -268,3 +268,63 @@ TEST(Icons, MaskAndColourAndCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Shapes, RegionPainting) {
+  struct Case {
+    const char* name;
+    std::function<void(HDC, HRGN)> draw;
+    std::string picture;
+  } cases[] = {
+      {"FillRgn", [](HDC dc, HRGN r) {
+         HBRUSH b = CreateSolidBrush(RGB(255, 0, 0));
+         FillRgn(dc, r, b);
+         DeleteObject(b);
+       }, Rows({"......", ".RRRR.", ".RR...", ".RR...", "......"})},
+      {"PaintRgn uses the selected brush", [](HDC dc, HRGN r) {
+         HBRUSH b = CreateSolidBrush(RGB(0, 255, 0));
+         HGDIOBJ o = SelectObject(dc, b);
+         PaintRgn(dc, r);
+         SelectObject(dc, o);
+         DeleteObject(b);
+       }, Rows({"......", ".GGGG.", ".GG...", ".GG...", "......"})},
+      {"FrameRgn follows the outline", [](HDC dc, HRGN r) {
+         HBRUSH b = CreateSolidBrush(RGB(0, 0, 0));
+         FrameRgn(dc, r, b, 1, 1);
+         DeleteObject(b);
+       }, Rows({"......", ".kkkk.", ".kk...", ".kk...", "......"})},
+      {"InvertRgn", [](HDC dc, HRGN r) { InvertRgn(dc, r); },
+       Rows({"......", ".kkkk.", ".kk...", ".kk...", "......"})},
+      {"FillRgn follows the viewport origin", [](HDC dc, HRGN r) {
+         SetViewportOrgEx(dc, 1, 0, nullptr);
+         HBRUSH b = CreateSolidBrush(RGB(255, 0, 0));
+         FillRgn(dc, r, b);
+         DeleteObject(b);
+       }, Rows({"......", "..RRRR", "..RR..", "..RR..", "......"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // An L shape: a bar with a leg.
+    HRGN r = CreateRectRgn(1, 1, 5, 2);
+    HRGN leg = CreateRectRgn(1, 2, 3, 4);
+    CombineRgn(r, r, leg, RGN_OR);
+    Dib d(6, 5, std::vector<uint32_t>(30, W));
+    c.draw(d.dc, r);
+    EXPECT_EQ(Pic(d), c.picture);
+    DeleteObject(r);
+    DeleteObject(leg);
+  }
+}
+
+TEST(Shapes, FrameRgnOfAThickerFrame) {
+  HRGN r = CreateRectRgn(0, 0, 6, 5);
+  Dib d(6, 5, std::vector<uint32_t>(30, W));
+  HBRUSH b = CreateSolidBrush(RGB(0, 0, 0));
+  FrameRgn(d.dc, r, b, 2, 1);
+  EXPECT_EQ(Pic(d), Rows({"kkkkkk", "kk..kk", "kk..kk", "kk..kk", "kkkkkk"}));
+  DeleteObject(b);
+  DeleteObject(r);
+}
+
+}  // namespace
