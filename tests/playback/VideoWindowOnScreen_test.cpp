@@ -182,6 +182,9 @@ TEST_F(OnScreen, GraphEventsComeThroughTheComponentsHiddenWindow) {
   Drain();
   EXPECT_EQ(1, completes);
   HWND events = graph->EventWindow();
+  // The window lets go of the graph before the graph goes, as a component's
+  // free notification would make it.
+  window->SetFilterGraph(nullptr);
   graph.reset();
   EXPECT_FALSE(IsWindow(events)) << "the hidden window goes with the component";
 }
