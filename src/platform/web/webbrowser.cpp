@@ -505,6 +505,9 @@ class BrowserPage : public SessionListener, public BrowserListener {
   bool Render(gdi::Surface& out) {
     if (!HasDocumentNow()) return false;
     ApplyMetrics();
+    // A headless engine draws frames only for the page in front; the others
+    // would never answer a capture.
+    Call("Page.bringToFront", Json::object());
     Json r = Call("Page.captureScreenshot", {{"format", "png"}, {"fromSurface", true}});
     std::string png = DecodeBase64(r.value("data", std::string()));
     gdi::Surface s;
