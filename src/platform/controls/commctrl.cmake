@@ -5,6 +5,7 @@ tess_library(tess_commctrl
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/commctrl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/commctrl_text.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/imagelist.cpp
     ${CMAKE_CURRENT_LIST_DIR}/trackbar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/trackbar_wnd.cpp
     ${CMAKE_CURRENT_LIST_DIR}/progress.cpp

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/imagelist.h"
 #include "platform/controls/commctrl_internal.h"
 
 namespace commctrl {
@@ -17,6 +18,7 @@ constexpr int kMargin = 2;     // between the window edge and the first tab
 constexpr int kPaneInset = 4;  // between the pane's edge and the display area
 constexpr int kButtonGap = 3;
 constexpr int kScrollerWidth = 32;
+constexpr int kImageGap = 3;  // between a tab's image and its text
 
 struct TabItem {
   std::u16string text;
@@ -53,12 +55,23 @@ bool Vertical(DWORD s) { return (s & TCS_VERTICAL) != 0; }
 bool Far(DWORD s) { return (s & TCS_BOTTOM) != 0; }  // bottom, or right with TCS_VERTICAL
 bool Buttons(DWORD s) { return (s & TCS_BUTTONS) != 0; }
 
+// Room an item's image takes left of its text, 0 when it shows none.
+int ImageRoom(const Tab* t, const TabItem& it) {
+  int cx = 0, cy = 0;
+  if (!t->images || it.image < 0 || it.image >= ImageList_GetImageCount(t->images) ||
+      !ImageList_GetIconSize(t->images, &cx, &cy))
+    return 0;
+  return cx + kImageGap;
+}
+
 void Layout(HWND hwnd, Tab* t) {
   DWORD s = StyleOf(hwnd);
   RECT client;
   GetClientRect(hwnd, &client);
   int fontH = FontHeight(t->font);
-  t->tabHeight = t->fixed.cy > 0 ? t->fixed.cy : fontH + 2 * t->padY + 2;
+  int imageCx = 0, imageCy = 0;
+  if (t->images) ImageList_GetIconSize(t->images, &imageCx, &imageCy);
+  t->tabHeight = t->fixed.cy > 0 ? t->fixed.cy : std::max(fontH, imageCy) + 2 * t->padY + 2;
   int along = Vertical(s) ? client.bottom : client.right;
   int gap = Buttons(s) ? kButtonGap : 0;
   std::vector<int> widths;
@@ -67,7 +80,7 @@ void Layout(HWND hwnd, Tab* t) {
     if ((s & TCS_FIXEDWIDTH) && t->fixed.cx > 0)
       w = t->fixed.cx;
     else
-      w = int(TextExtent(nullptr, t->font, it.text).cx) + 2 * t->padX;
+      w = int(TextExtent(nullptr, t->font, it.text).cx) + ImageRoom(t, it) + 2 * t->padX;
     if (t->minWidth > 0) w = std::max(w, t->minWidth);
     widths.push_back(std::max(w, 2 * t->padX));
   }
@@ -228,7 +241,18 @@ void Paint(HWND hwnd, Tab* t, HDC dc) {
       ScreenToClient(hwnd, &p);
       if (r.left >= p.x) continue;
     }
-    DrawTextIn(dc, t->font, t->items[size_t(i)].text, r,
+    RECT tr = r;
+    if (int room = ImageRoom(t, t->items[size_t(i)])) {
+      // The image and the text are centred together.
+      SIZE ts = TextExtent(nullptr, t->font, t->items[size_t(i)].text);
+      int cx = 0, cy = 0;
+      ImageList_GetIconSize(t->images, &cx, &cy);
+      int left = std::max(int(r.left) + t->padX, int(r.left + r.right - ts.cx - room) / 2);
+      ImageList_Draw(t->images, t->items[size_t(i)].image, dc, left, int(r.top + r.bottom - cy) / 2, ILD_TRANSPARENT);
+      tr.left = left + room;
+      tr.right = std::max(tr.left, std::min(int(r.right), int(tr.left + ts.cx)));
+    }
+    DrawTextIn(dc, t->font, t->items[size_t(i)].text, tr,
                DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS,
                (t->items[size_t(i)].state & TCIS_HIGHLIGHTED) ? GetSysColor(COLOR_HIGHLIGHT)
                                                               : GetSysColor(COLOR_BTNTEXT));
@@ -481,6 +505,7 @@ LRESULT TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case TCM_SETIMAGELIST: {
       HIMAGELIST old = t->images;
       t->images = reinterpret_cast<HIMAGELIST>(lParam);
+      Layout(hwnd, t);
       InvalidateRect(hwnd, nullptr, TRUE);
       return LRESULT(old);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/controls/commctrl_internal.h"
+#include "platform/controls/imagelist.h"
 #include "platform/controls/treemodel.h"
 #include "platform/rtl/datetime.h"
 #ifdef TESS_COMMCTRL_WITH_CONTROLS
@@ -22,6 +23,7 @@ namespace {
 constexpr UINT_PTR kEditTimer = 1;
 constexpr int kDefaultIndent = 19;
 constexpr int kTextMargin = 3;
+constexpr int kImageGap = 2;  // between an item's image and its label
 constexpr LRESULT kWantAllKeys = 0x0004 | 0x0001;  // WM_GETDLGCODE: all keys and arrows
 constexpr int kBarVert = 1, kBarHorz = 0;            // scroll bar kinds
 
@@ -65,7 +67,16 @@ bool IsRootHandle(HTREEITEM h) { return h == nullptr || h == TVI_ROOT; }
 
 int RowHeight(TreeView* tv) {
   if (tv->itemHeight > 0) return tv->itemHeight;
-  return std::max(FontHeight(tv->font) + 3, 16);
+  int cx = 0, cy = 0;
+  if (tv->normal) ImageList_GetIconSize(tv->normal, &cx, &cy);
+  return std::max({FontHeight(tv->font) + 3, 16, cy + 1});
+}
+
+// Room the normal image takes left of the label, 0 without an image list.
+int ImageRoom(TreeView* tv) {
+  int cx = 0, cy = 0;
+  if (!tv->normal || !ImageList_GetIconSize(tv->normal, &cx, &cy)) return 0;
+  return cx + kImageGap;
 }
 
 int ClientHeight(HWND hwnd) {
@@ -221,7 +232,7 @@ int LevelX(HWND hwnd, TreeView* tv, TreeNode* n) {
 
 RECT TextRect(HWND hwnd, TreeView* tv, TreeNode* n, int row) {
   int h = RowHeight(tv);
-  int x = LevelX(hwnd, tv, n);
+  int x = LevelX(hwnd, tv, n) + ImageRoom(tv);
   std::u16string t = TextOf(hwnd, tv, n);
   SIZE sz = TextExtent(nullptr, tv->font, t);
   RECT rc;
@@ -561,6 +572,8 @@ TreeNode* HitTest(HWND hwnd, TreeView* tv, POINT pt, UINT* flags) {
     f = TVHT_ONITEMRIGHT;
   else if (pt.x >= text.left)
     f = TVHT_ONITEMLABEL;
+  else if (pt.x >= level && tv->normal)
+    f = TVHT_ONITEMICON;
   else if (pt.x >= level - tv->indent && (StyleOf(hwnd) & TVS_HASBUTTONS) && ShowsButton(hwnd, tv, n) &&
            (tv->model.Depth(n) > 0 || (StyleOf(hwnd) & TVS_LINESATROOT)))
     f = TVHT_ONITEMBUTTON;
@@ -741,6 +754,22 @@ void DottedLine(HDC dc, int x0, int y0, int x1, int y1, COLORREF c) {
     for (int x = std::min(x0, x1); x <= std::max(x0, x1); x += 2) SetPixel(dc, x, y0, c);
 }
 
+// The item's image (the selected one for the caret), asked of the parent when
+// the item has it by callback, centred in the row at x.
+void DrawImage(HWND hwnd, TreeView* tv, TreeNode* n, HDC dc, int x, int y, int h) {
+  bool sel = n == tv->caret;
+  int image = sel ? n->selectedImage : n->image;
+  bool callback = sel ? n->selectedImageCallback : n->imageCallback;
+  if (callback) {
+    int img = n->image, selImg = n->selectedImage;
+    AskDispInfo(hwnd, tv, n, sel ? TVIF_SELECTEDIMAGE : TVIF_IMAGE, &img, &selImg);
+    image = sel ? selImg : img;
+  }
+  int cx = 0, cy = 0;
+  ImageList_GetIconSize(tv->normal, &cx, &cy);
+  if (image >= 0) ImageList_Draw(tv->normal, image, dc, x, y + (h - cy) / 2, ILD_TRANSPARENT);
+}
+
 void Paint(HWND hwnd, TreeView* tv, HDC dc) {
   RECT client;
   GetClientRect(hwnd, &client);
@@ -798,6 +827,7 @@ void Paint(HWND hwnd, TreeView* tv, HDC dc) {
                                                           state, n->lParam)
                                              : CDRF_DODEFAULT;
     if (!(ir & CDRF_SKIPDEFAULT)) {
+      if (tv->normal) DrawImage(hwnd, tv, n, dc, x, y, h);
       if (hilite) FillSys(dc, text, focused || n == tv->dropHilite ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
       RECT tr = text;
       tr.left += kTextMargin;
