@@ -8,6 +8,7 @@
 #include "platform/gdi/imagefile.h"
 #include "platform/gdi/surface.h"
 #include "platform/media/media_files.h"
+#include "platform/media/message_pump.h"
 #include "platform/media/mediawin.h"
 #include "platform/win/screen.h"
 #include "platform/win/winapi.h"
@@ -18,7 +19,6 @@ using media_test::W;
 
 namespace {
 
-constexpr UINT_PTR kTimeoutTimer = 0x7E12;
 
 LRESULT FormProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -59,28 +59,9 @@ class OnScreen : public ::testing::Test {
     media::RemoveWindowSupport();
   }
   bool PumpUntil(const std::function<bool()>& done, UINT ms = 15000) {
-    SetTimer(form, kTimeoutTimer, ms, nullptr);
-    bool ok = true;
-    while (!done()) {
-      MSG m;
-      if (GetMessageW(&m, nullptr, 0, 0) <= 0) break;
-      if (m.message == WM_TIMER && m.wParam == kTimeoutTimer) {
-        ok = done();
-        break;
-      }
-      TranslateMessage(&m);
-      DispatchMessageW(&m);
-    }
-    KillTimer(form, kTimeoutTimer);
-    return ok;
+    return media_test::PumpUntil(form, done, ms);
   }
-  void Drain() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageW(&m);
-    }
-  }
+  void Drain() { media_test::Drain(); }
   HWND RendererWindow() {
     HWND h = FindWindowExW(form, nullptr, u"TessVideoRenderer", nullptr);
     return h ? h : FindWindowW(u"TessVideoRenderer", u"VideoWindow1");

@@ -9,6 +9,7 @@
 #include "platform/gdi/surface.h"
 #include "platform/media/dshow.h"
 #include "platform/media/media_files.h"
+#include "platform/media/message_pump.h"
 #include "platform/media/mediawin.h"
 #include "platform/win/screen.h"
 #include "platform/win/winapi.h"
@@ -19,7 +20,6 @@ using media_test::W;
 namespace {
 
 constexpr UINT WM_GRAPH = WM_APP + 7;
-constexpr UINT_PTR kTimeoutTimer = 0x7E11;
 
 struct Seen {
   UINT msg;
@@ -66,31 +66,10 @@ class MediaWindows : public ::testing::Test {
     if (IsWindow(owner)) DestroyWindow(owner);
     media::RemoveWindowSupport();
   }
-  // Dispatches this thread's messages until done() holds; false on timeout.
   bool PumpUntil(const std::function<bool()>& done, UINT ms = 15000) {
-    SetTimer(owner, kTimeoutTimer, ms, nullptr);
-    bool ok = true;
-    while (!done()) {
-      MSG m;
-      if (GetMessageW(&m, nullptr, 0, 0) <= 0) break;
-      if (m.message == WM_TIMER && m.wParam == kTimeoutTimer) {
-        ok = done();
-        break;
-      }
-      TranslateMessage(&m);
-      DispatchMessageW(&m);
-    }
-    KillTimer(owner, kTimeoutTimer);
-    return ok;
+    return media_test::PumpUntil(owner, done, ms);
   }
-  // Dispatches what is queued now (posts, input, paints).
-  void Drain() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageW(&m);
-    }
-  }
+  void Drain() { media_test::Drain(); }
   void Render(const std::string& file) {
     ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                      graph.PutVoid()));
