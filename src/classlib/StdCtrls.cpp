@@ -621,9 +621,18 @@ TCustomListBox::TCustomListBox(TComponent* owner) : TWinControl(owner) {
       this, TWindowListStrings::Messages{LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT, LB_ADDSTRING, LB_INSERTSTRING,
                                          LB_DELETESTRING, LB_RESETCONTENT, LB_GETITEMDATA, LB_SETITEMDATA,
                                          LB_FINDSTRINGEXACT, LRESULT(LB_ERR), LRESULT(-2)});
+  canvas_ = new TCanvas();
 }
 
-TCustomListBox::~TCustomListBox() = default;
+TCustomListBox::~TCustomListBox() { delete canvas_; }
+
+void TCustomListBox::DeclareProperties(TPropertyList& p) {
+  p.Prop("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle).Default(lbStandard);
+  p.Prop("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight).Default(16);
+  p.Prop("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect).Default(0);
+  p.Prop("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted).Default(0);
+  p.Prop("Items", &TCustomListBox::Items, &TCustomListBox::SetItems).Stored(&TCustomListBox::ItemsStored);
+}
 
 void TCustomListBox::CreateParams(TCreateParams& p) {
   TWinControl::CreateParams(p);
@@ -633,12 +642,26 @@ void TCustomListBox::CreateParams(TCreateParams& p) {
   if (sorted_) p.Style |= LBS_SORT;
   if (style_ == lbOwnerDrawFixed) p.Style |= LBS_OWNERDRAWFIXED;
   if (style_ == lbOwnerDrawVariable) p.Style |= LBS_OWNERDRAWVARIABLE;
+  if (IsVirtual()) {
+    // The window keeps a count only; the control draws every item.
+    p.Style &= ~DWORD(LBS_HASSTRINGS | LBS_SORT);
+    p.Style |= LBS_OWNERDRAWFIXED | LBS_NODATA;
+  }
   p.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
 void TCustomListBox::CreateWnd() {
   TWinControl::CreateWnd();
   if (style_ != lbStandard) SendMessageA(handle_, LB_SETITEMHEIGHT, 0, itemHeight_);
+  if (IsVirtual()) {
+    SendMessageA(handle_, LB_SETCOUNT, WPARAM(count_), 0);
+    if (parked_.active) {
+      parked_.active = false;
+      SetTopIndex(parked_.topIndex);
+      SetItemIndex(parked_.itemIndex);
+    }
+    return;
+  }
   if (parked_.active) {
     parked_.active = false;
     for (auto& [s, o] : parked_.items) {
@@ -652,8 +675,51 @@ void TCustomListBox::CreateWnd() {
 }
 
 void TCustomListBox::DestroyWnd() {
-  if (items_->Count() > 0) Park(parked_, items_.get(), ItemIndex(), TopIndex());
+  if (IsVirtual()) {
+    // Only the position is parked: the items are the data event's.
+    parked_.items.clear();
+    parked_.itemIndex = ItemIndex();
+    parked_.topIndex = TopIndex();
+    parked_.active = true;
+  } else if (items_->Count() > 0) {
+    Park(parked_, items_.get(), ItemIndex(), TopIndex());
+  }
   TWinControl::DestroyWnd();
+}
+
+void TCustomListBox::Clear() {
+  if (IsVirtual()) SetCount(0);
+  else items_->Clear();
+}
+
+int TCustomListBox::Count() const { return IsVirtual() ? count_ : items_->Count(); }
+
+void TCustomListBox::SetCount(int n) {
+  if (!IsVirtual()) throw EListError("Count can only be set on a virtual list box");
+  if (n < 0) n = 0;
+  count_ = n;
+  if (handle_) SendMessageA(handle_, LB_SETCOUNT, WPARAM(n), 0);
+}
+
+bool TCustomListBox::DoGetData(int index, AnsiString& data) {
+  if (!OnData || index < 0 || index >= count_) return false;
+  data.clear();
+  OnData(this, index, data);
+  return true;
+}
+
+AnsiString TCustomListBox::ItemText(int index) {
+  if (IsVirtual()) {
+    AnsiString s;
+    DoGetData(index, s);
+    return s;
+  }
+  if (index < 0 || index >= items_->Count()) return AnsiString();
+  return items_->Get(index);
+}
+
+void TCustomListBox::MeasureItem(int index, int& height) {
+  if (OnMeasureItem) OnMeasureItem(this, index, height);
 }
 
 int TCustomListBox::ItemIndex() const {
@@ -740,15 +806,31 @@ RECT TCustomListBox::ItemRect(int index) const {
 }
 
 void TCustomListBox::DrawItem(int index, RECT rect, UINT state, HDC dc) {
-  if (OnDrawItem) {
-    OnDrawItem(this, index, rect, state);
+  // A plain virtual list draws its items itself; the other owner-drawn
+  // styles leave them to OnDrawItem when it is assigned.
+  if (OnDrawItem && style_ != lbVirtual) {
+    canvas_->Lock();
+    canvas_->SetHandle(dc);
+    canvas_->Font()->Assign(font_);
+    bool selected = state & ODS_SELECTED;
+    canvas_->Brush()->SetColor(selected ? clHighlight : color_);
+    canvas_->Font()->SetColor(selected ? clHighlightText : font_->Color());
+    try {
+      OnDrawItem(this, index, rect, state);
+    } catch (...) {
+      canvas_->SetHandle(nullptr);
+      canvas_->Unlock();
+      throw;
+    }
+    canvas_->SetHandle(nullptr);
+    canvas_->Unlock();
     return;
   }
   bool selected = state & ODS_SELECTED;
   HBRUSH b = GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
   FillRect(dc, &rect, b);
-  if (index >= 0 && index < items_->Count()) {
-    AnsiString s = items_->Get(index);
+  if (index >= 0 && index < Count()) {
+    AnsiString s = ItemText(index);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT t = rect;
@@ -782,10 +864,26 @@ void TCustomListBox::WndProc(TMessage& m) {
     }
     case CN_MEASUREITEM: {
       auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(m.LParam);
-      mi->itemHeight = UINT(itemHeight_);
+      int h = itemHeight_;
+      if (style_ == lbOwnerDrawVariable) MeasureItem(int(mi->itemID), h);
+      mi->itemHeight = UINT(std::max(1, h));
       m.Result = 1;
       return;
     }
+    case LB_GETTEXT:
+    case LB_GETTEXTLEN:
+      // A virtual list's texts come from the data event.
+      if (IsVirtual()) {
+        AnsiString s;
+        if (!DoGetData(int(m.WParam), s)) {
+          m.Result = LB_ERR;
+          return;
+        }
+        if (m.Msg == LB_GETTEXT && m.LParam) std::memcpy(reinterpret_cast<char*>(m.LParam), s.c_str(), s.size() + 1);
+        m.Result = LRESULT(s.size());
+        return;
+      }
+      break;
     default:
       break;
   }

@@ -267,14 +267,22 @@ struct TParkedItems {
   bool active = false;
 };
 
-enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
+// lbVirtual and lbVirtualOwnerDraw keep no strings: the window knows only
+// the item count (Count) and asks OnData for an item's text when it is
+// read or drawn.
+enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtual, lbVirtualOwnerDraw };
 using TDrawItemEvent = TEvent<void(TWinControl* control, int index, RECT rect, UINT state)>;
+// The height of one item of an lbOwnerDrawVariable list (starts as ItemHeight).
+using TMeasureItemEvent = TEvent<void(TWinControl* control, int index, int& height)>;
+// The text of an item of a virtual list.
+using TLBGetDataEvent = TEvent<void(TWinControl* control, int index, AnsiString& data)>;
 
 class TCustomListBox : public TWinControl {
   TESS_CLASS(TCustomListBox, TWinControl)
  public:
   explicit TCustomListBox(TComponent* owner);
   ~TCustomListBox() override;
+  static void DeclareProperties(TPropertyList& p);
   TStrings* Items() const { return items_.get(); }
   void SetItems(TStrings* s) { items_->Assign(s); }
   int ItemIndex() const;
@@ -294,8 +302,18 @@ class TCustomListBox : public TWinControl {
   void SetItemHeight(int v);
   int ItemAtPos(POINT pt, bool existing) const;
   RECT ItemRect(int index) const;
-  void Clear() { items_->Clear(); }
+  void Clear();
+  // The item count of a virtual list (the item count of the others).
+  int Count() const;
+  void SetCount(int n);
+  bool IsVirtual() const { return style_ == lbVirtual || style_ == lbVirtualOwnerDraw; }
+  bool ItemsStored() const { return !IsVirtual(); }
+  // The canvas OnDrawItem draws on: its handle is the item's DC while an
+  // item is drawn, with the list's font and the item's colours selected.
+  TCanvas* Canvas() const { return canvas_; }
   TDrawItemEvent OnDrawItem;
+  TMeasureItemEvent OnMeasureItem;
+  TLBGetDataEvent OnData;
   void WndProc(TMessage& m) override;
 
  protected:
@@ -303,11 +321,18 @@ class TCustomListBox : public TWinControl {
   void CreateWnd() override;
   void DestroyWnd() override;
   virtual void DrawItem(int index, RECT rect, UINT state, HDC dc);
+  virtual void MeasureItem(int index, int& height);
+  // The text of an item of a virtual list; false when there is none.
+  virtual bool DoGetData(int index, AnsiString& data);
+  // The text an item shows: from the window, or from OnData for virtual lists.
+  AnsiString ItemText(int index);
   std::unique_ptr<TWindowListStrings> items_;
   TParkedItems parked_;
   bool multiSelect_ = false, sorted_ = false;
   TListBoxStyle style_ = lbStandard;
   int itemHeight_ = 16;
+  int count_ = 0;
+  TCanvas* canvas_ = nullptr;
 };
 
 class TListBox : public TCustomListBox {
@@ -382,6 +407,8 @@ class TScrollBar : public TWinControl {
   int min_ = 0, max_ = 100, pos_ = 0, smallChange_ = 1, largeChange_ = 1;
 };
 
+TESS_ENUM_NAMES(TListBoxStyle, "lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable", "lbVirtual",
+                "lbVirtualOwnerDraw");
 TESS_ENUM_NAMES(TScrollBarKind, "sbHorizontal", "sbVertical");
 
 class TComboBox : public TCustomComboBox {

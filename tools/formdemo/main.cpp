@@ -24,6 +24,42 @@ T* Put(TWinControl* parent, int x, int y, int w, int h, const char* caption = nu
   return c;
 }
 
+// Three lines aligned left, centred or right on a fuchsia ground.
+TBitmap* AlignmentGlyph(int align) {
+  auto* b = new TBitmap();
+  b->SetPixelFormat(pf32bit);
+  b->SetSize(16, 16);
+  TCanvas* c = b->Canvas();
+  c->Brush()->SetColor(clFuchsia);
+  c->FillRect(RECT{0, 0, 16, 16});
+  c->Brush()->SetColor(clNavy);
+  const int widths[] = {12, 8, 10, 6};
+  for (int i = 0; i < 4; ++i) {
+    int w = widths[i];
+    int left = align == 0 ? 2 : align == 1 ? 8 - w / 2 : 14 - w;
+    c->FillRect(RECT{left, 2 + i * 3, left + w, 4 + i * 3});
+  }
+  return b;
+}
+
+// A small screen with a subtitle line; three images: up, disabled, clicked.
+TBitmap* SubtitleGlyph() {
+  auto* b = new TBitmap();
+  b->SetPixelFormat(pf32bit);
+  b->SetSize(60, 20);
+  TCanvas* c = b->Canvas();
+  c->Brush()->SetColor(clLime);
+  c->FillRect(RECT{0, 0, 60, 20});
+  for (int i = 0; i < 3; ++i) {
+    int x = i * 20;
+    c->Brush()->SetColor(i == 1 ? clGray : clBlack);
+    c->FillRect(RECT{x + 1, 3, x + 19, 17});
+    c->Brush()->SetColor(i == 1 ? clSilver : (i == 2 ? clRed : clYellow));
+    c->FillRect(RECT{x + 4, 12, x + 16, 14});
+  }
+  return b;
+}
+
 TPageControl* BuildGallery(TForm* f) {
   f->SetCaption("Gallery of components");
   f->SetBounds(0, 0, 760, 560);
@@ -118,11 +154,31 @@ TPageControl* BuildGallery(TForm* f) {
   Put<TButton>(sheet, 256, 320, 90, 28, "&Play")->SetDefault(true);
   Put<TButton>(sheet, 356, 320, 90, 28, "P&ause");
   Put<TButton>(sheet, 456, 320, 90, 28, "&Download")->SetEnabled(false);
+  // A speed-button group with alignment pictures; the middle one is down.
   for (int i = 0; i < 3; ++i) {
-    auto* b = Put<TSpeedButton>(sheet, 560 + i * 28, 322, 26, 24, i == 0 ? "+" : i == 1 ? "-" : "=");
+    auto* b = Put<TSpeedButton>(sheet, 560 + i * 28, 322, 26, 24);
+    TBitmap* g = AlignmentGlyph(i);
+    b->SetGlyph(g);
+    delete g;
     b->SetGroupIndex(1);
     if (i == 1) b->SetDown(true);
   }
+  auto* flat = Put<TSpeedButton>(sheet, 650, 322, 70, 24, "Flat");
+  flat->SetFlat(true);
+
+  // Bit buttons of the standard kinds, one disabled, and one with a picture of the program's own.
+  int x = 256;
+  for (TBitBtnKind kind : {bkOK, bkCancel, bkHelp, bkRetry}) {
+    auto* b = Put<TBitBtn>(sheet, x, 358, 90, 30);
+    b->SetKind(kind);
+    if (kind == bkRetry) b->SetEnabled(false);
+    x += 96;
+  }
+  auto* mine = Put<TBitBtn>(sheet, 256, 394, 150, 34, "Subtitles");
+  TBitmap* g = SubtitleGlyph();
+  mine->SetGlyph(g);
+  delete g;
+  mine->SetLayout(blGlyphRight);
 
   auto* tree = Put<TTreeView>(second, 10, 10, 300, 300);
   TTreeNode* root = tree->Items()->AddChild(nullptr, "Courses");
