@@ -159,6 +159,19 @@ bool ItemRect(HWND hwnd, Tab* t, int i, RECT* out) {
   return i >= t->first;
 }
 
+// Scrolls a single line so that the current tab shows whole, clear of the
+// up-down, and tells the up-down where the line now starts.
+void EnsureCurrentVisible(HWND hwnd, Tab* t) {
+  if (t->cur < 0) return;
+  if (t->cur < t->first) t->first = t->cur;
+  if (t->scroller && IsWindowVisible(t->scroller)) {
+    RECT r, client;
+    GetClientRect(hwnd, &client);
+    while (ItemRect(hwnd, t, t->cur, &r) && r.right > client.right - kScrollerWidth && t->first < t->cur) ++t->first;
+    SendMessageW(t->scroller, UDM_SETPOS32, 0, t->first);
+  }
+}
+
 int HitTest(HWND hwnd, Tab* t, POINT pt, UINT* flags) {
   for (int i = t->first; i < int(t->rects.size()); ++i) {
     RECT r;
@@ -363,12 +376,7 @@ LRESULT TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (to >= 0 && to < n) {
         SelectByUser(hwnd, t, to);
         // Keep the selected tab of a scrolled line in view.
-        if (t->cur < t->first) t->first = t->cur;
-        RECT r, client;
-        GetClientRect(hwnd, &client);
-        while (ItemRect(hwnd, t, t->cur, &r) && t->scroller && IsWindowVisible(t->scroller) &&
-               r.right > client.right - kScrollerWidth && t->first < t->cur)
-          ++t->first;
+        EnsureCurrentVisible(hwnd, t);
         Changed(hwnd, t);
       }
       return 0;
@@ -457,7 +465,7 @@ LRESULT TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (i < 0 || i >= int(t->items.size())) return -1;
       int old = t->cur;
       t->cur = t->focus = i;
-      if (t->cur < t->first) t->first = t->cur;
+      EnsureCurrentVisible(hwnd, t);
       InvalidateRect(hwnd, nullptr, TRUE);
       return old;
     }
