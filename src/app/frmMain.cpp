@@ -39,6 +39,9 @@ bool rebuildTreeRoots = false;
 bool categoryEditMode = false, termEditMode = false;
 int testCategoryId = 0;
 std::array<std::array<char16_t, 4>, 4> substitutionTable{};
+int verifyNumber = 0;
+WideString verifyText;
+int loginPageLoads = 0;
 AnsiString downloadFolder;
 TWideTable batchFileRecords;
 AnsiString batchFolder;
@@ -145,6 +148,8 @@ TMainform::TMainform(TComponent* owner) : TForm(owner), addresses_(TServiceAddre
   OnCreate = TNotifyEvent::Bind<&TMainform::FormCreate>(this);
   OnActivate = TNotifyEvent::Bind<&TMainform::FormActivate>(this);
   toolkit_.SetTranslatorBrowser(&fanyiweb->Browser());
+  accountFolder_ = rtl::ExeDir();
+  loginweb->OnDocumentComplete = TWebDocumentCompleteEvent::Bind<&TMainform::loginwebDocumentComplete>(this);
 }
 
 TMainform::~TMainform() {
@@ -169,10 +174,13 @@ void TMainform::BuildControls() {
   intromemo->SetReadOnly(true);
   memberlogin_button = Make<TButton>(this, bottompanel, "memberlogin_button", 900, 2, 130, 26);
   memberlogin_button->SetCaption(A(u"会员登录"));
+  memberlogin_button->OnClick = TNotifyEvent::Bind<&TMainform::memberlogin_buttonClick>(this);
 
   MainPageControl = Make<TPageControl>(this, this, "MainPageControl", 0, 0, 1039, 685);
   MainPageControl->SetAlign(alClient);
   MainPageControl->SetStyle(tsFlatButtons);
+  MainPageControl->Font()->SetName("Lucida Sans Unicode");
+  MainPageControl->Font()->SetHeight(-21);
   TabSheet18 = MakeSheet(this, MainPageControl, "TabSheet18", u"在线字幕库");
   TabSheet1 = MakeSheet(this, MainPageControl, "TabSheet1", u"视频播放");
   TabSheet11 = MakeSheet(this, MainPageControl, "TabSheet11", u"帮助文档在线翻译", false);
@@ -213,8 +221,15 @@ void TMainform::BuildControls() {
   lyndacourseGroupbox = Make<TGroupBox>(this, TabSheet19, "lyndacourseGroupbox", 4, 90, 660, 520, A(u"课程").c_str());
   Lyndaweb = MakeBrowser(lyndacourseGroupbox, "Lyndaweb");
   Lyndaweb->SetBounds(8, 20, 644, 490);
-  termcat_listbox = Make<TListBox>(this, TabSheet7, "termcat_listbox", 4, 4, 200, 600);
-  term_listbox = Make<TListBox>(this, TabSheet7, "term_listbox", 210, 4, 300, 600);
+  coursepage->OnChange = TNotifyEvent::Bind<&TMainform::coursepageChange>(this);
+  // The glossary editor: usable by members only.
+  editpage = Make<TPageControl>(this, TabSheet7, "editpage", 0, 0, 676, 610);
+  editpage->SetAlign(alClient);
+  editpage->SetEnabled(false);
+  termsSheet = MakeSheet(this, editpage, "termsSheet", u"术语库");
+  termtestSheet = MakeSheet(this, editpage, "termtestSheet", u"术语测试");
+  termcat_listbox = Make<TListBox>(this, termsSheet, "termcat_listbox", 4, 4, 200, 570);
+  term_listbox = Make<TListBox>(this, termsSheet, "term_listbox", 210, 4, 300, 570);
   PageControl2 = Make<TPageControl>(this, TabSheet10, "PageControl2", 0, 0, 676, 610);
   PageControl2->SetAlign(alClient);
   TabSheet13 = MakeSheet(this, PageControl2, "TabSheet13", u"有道翻译");
@@ -253,8 +268,10 @@ void TMainform::BuildControls() {
   previous_button->SetCaption(A(u"上一个"));
   next_button = Make<TButton>(this, TabSheet1, "next_button", 292, 618, 90, 30);
   next_button->SetCaption(A(u"下一个"));
-  download_button = Make<TButton>(this, TabSheet1, "download_button", 388, 618, 90, 30);
-  download_button->SetCaption(A(u"下载"));
+  downloadvideo_button = Make<TButton>(this, TabSheet1, "downloadvideo_button", 388, 618, 200, 30);
+  downloadvideo_button->SetCaption(A(u"下载视频与字幕(会员)"));
+  downloadvideo_button->SetEnabled(false);
+  downloadvideo_button->SetVisible(false);
   srtCombobox = Make<TComboBox>(this, TabSheet1, "srtCombobox", 770, 4, 256, 24);
   chinese_subtitle_check = Make<TCheckBox>(this, TabSheet1, "chinese_subtitle_check", 770, 40, 120, 20);
   chinese_subtitle_check->SetCaption(A(u"中文字幕"));
@@ -299,6 +316,9 @@ void TMainform::BuildControls() {
   messagepanel->SetCaption(A(u"字幕准备中，请稍等！完成"));
   messagepanel->SetColor(TColor(16237222));
   messagepanel->SetVisible(false);
+  messagepanel->Font()->SetHeight(-24);
+
+  BuildLoginPanel();
 
   VideoTimer = MakeTimer(this, "VideoTimer", 100, true);
   subtitletimer = MakeTimer(this, "subtitletimer", 100, true);
@@ -363,6 +383,9 @@ void TMainform::FormActivate(TObject*) {
   // A running translation batch owns the translator's page.
   if (!translatorBusy) fanyiweb->Navigate(addresses_.translatorPage);
   intial_timer->SetEnabled(true);
+  createRandomNumberImage(verifyimage);
+  LoadLoginPage();
+  loadini();
   downloadFolder.clear();
 }
 

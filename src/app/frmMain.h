@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/fileUnit.h"
 #include "app/toolkit/messagepump.h"
 #include "app/toolkit/toolkit.h"
 #include "classlib/ComCtrls.h"
@@ -34,12 +35,6 @@ struct TServiceAddresses {
   static TServiceAddresses FromEnvironment();
 };
 
-// The account file object (its reading and writing come with the member login).
-class TfileClass {
- public:
-  TfileClass() = default;
-};
-
 class TMainform : public TForm {
   TESS_CLASS(TMainform, TForm)
  public:
@@ -56,6 +51,27 @@ class TMainform : public TForm {
   void srt_ListboxMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void doccat_listboxMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void initialtimerTimer(TObject* Sender);
+
+  // ---- member login
+  void createRandomNumberImage(TImage* picture);
+  WideString randomCharacterForOnlineInfoEncode();
+  void LoadLoginPage();
+  // The login form page for a substitution code.
+  WideString LoginPageText(const WideString& rancode) const;
+  void loginButtonClick(TObject* Sender);
+  void loginwebDocumentComplete(TObject* Sender, void* pDisp, const WideString& url);
+  WideString loginanalyse(const WideString& page, TMemo* status);
+  static WideString replacebackinfo(const WideString& text);
+  void afterQZlogin();
+  void loadini();
+  void memberlogin_buttonClick(TObject* Sender);
+  void showVelmorapanel();
+  void cancelbuttonClick(TObject* Sender);
+  void coursepageChange(TObject* Sender);
+  void VelmorapanelResize(TObject* Sender);
+  // The account file beside the program (tests may point it elsewhere).
+  WideString AccountFilePath() const { return accountFolder_ + u"CGsetting.ini"; }
+  void SetAccountFolder(const WideString& folder) { accountFolder_ = folder; }
 
   // Lists filled from the database at creation.
   void refreshTermscatlistbox();
@@ -104,6 +120,8 @@ class TMainform : public TForm {
   TButton* load_video_button;
   TPageControl* coursepage;
   TTabSheet *TabSheet19, *TabSheet7, *TabSheet10;
+  TPageControl* editpage;
+  TTabSheet *termsSheet, *termtestSheet;
   TGroupBox *lyndaloginGroupbox, *lyndacourseGroupbox;
   TWebBrowser* Lyndaweb;
   TListBox* termcat_listbox;
@@ -120,7 +138,7 @@ class TMainform : public TForm {
   TTrackBar* VideoTrackbar;
   TMemo* srtMemo;
   TButton *fontplus_button, *fontminus_button;
-  TButton *play_button, *pause_button, *next_button, *previous_button, *download_button;
+  TButton *play_button, *pause_button, *next_button, *previous_button, *downloadvideo_button;
   TComboBox* srtCombobox;
   TCheckBox *chinese_subtitle_check, *english_subtitle_check;
   // documents page
@@ -140,6 +158,16 @@ class TMainform : public TForm {
   TButton* memberlogin_button;
   TMemo* localvideomemo;
   TPanel* messagepanel;
+  // the member panel
+  TPanel* Velmorapanel;
+  TPanel* LoginPanel;
+  TImage* logoImage;
+  TLabel *loginTitleLabel, *usernameLabel, *passwordLabel;
+  TEdit *username_edit, *password_edit, *verify_Edit;
+  TImage* verifyimage;
+  TButton *loginButton, *cancelbutton;
+  TCheckBox* saveAccount;
+  TMemo* loginStatusMemo;
   TTimer *VideoTimer, *subtitletimer, *tanslatetimer, *translatetimer, *initialtimer, *intial_timer, *lyndatimer,
       *lyndalogintimer, *refresh_transfile_listbox_timer;
 
@@ -148,6 +176,7 @@ class TMainform : public TForm {
 
  private:
   void BuildControls();
+  void BuildLoginPanel();
   TWebBrowser* MakeBrowser(TWinControl* parent, const char* name);
   void RightButtonSelects(TObject* sender, TMouseButton button, int x, int y);
   void FillList(TListBox* list, std::u16string_view sql, std::u16string_view columns, size_t nameCell, TSpareGrid grid);
@@ -157,6 +186,7 @@ class TMainform : public TForm {
   app::BrowserToolkit toolkit_{pump_};
   std::vector<TWebBrowser*> browsers_;
   int activations_ = 0;
+  WideString accountFolder_;
 };
 
 extern TMainform* Mainform;
@@ -189,6 +219,9 @@ extern bool rebuildTreeRoots;
 extern bool categoryEditMode, termEditMode;
 extern int testCategoryId;
 extern std::array<std::array<char16_t, 4>, 4> substitutionTable;
+extern int verifyNumber;
+extern WideString verifyText;
+extern int loginPageLoads;
 extern AnsiString downloadFolder;
 extern TWideTable batchFileRecords;
 extern AnsiString batchFolder;

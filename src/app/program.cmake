@@ -1,8 +1,9 @@
 # The main window's unit and the program itself (built with the visual class library).
 if(TARGET tess_classlib_web)
   tess_library(tess_app_mainform
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/frmMain.cpp
-    DEPS tess_classlib_web tess_classlib_ui tess_classlib tess_app_toolkit tess_database tess_web tess_win tess_rtl)
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/frmMain.cpp ${CMAKE_CURRENT_LIST_DIR}/memberLogin.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/fileUnit.cpp
+    DEPS tess_classlib_web tess_classlib_ui tess_classlib tess_app_toolkit tess_app_subtitles tess_database tess_web tess_win tess_rtl)
 
   add_executable(tessivo ${CMAKE_CURRENT_LIST_DIR}/tessivo.cpp)
   target_link_libraries(tessivo PRIVATE tess_app_mainform tess_display)

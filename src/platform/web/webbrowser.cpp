@@ -117,6 +117,20 @@ UINT CodePageOfCharset(std::string name) {
   return 0;
 }
 
+// The charset name forms use for a code page ("" for the Unicode ones).
+std::string CharsetOfCodePage(UINT cp) {
+  switch (cp) {
+    case 936: return "GBK";
+    case 54936: return "gb18030";
+    case 950: return "Big5";
+    case 932: return "Shift_JIS";
+    case 1252: return "windows-1252";
+    case 1251: return "windows-1251";
+    case 1250: return "windows-1250";
+    default: return std::string();
+  }
+}
+
 // A charset named in the first bytes of a page ("charset=..." of a meta tag).
 UINT DeclaredCodePage(std::string_view bytes) {
   std::string head(bytes.substr(0, 2048));
@@ -282,6 +296,14 @@ class BrowserPage : public SessionListener, public BrowserListener {
     ++navSeq_;
     try {
       engine_.Call("Page.setDocumentContent", {{"frameId", target_}, {"html", U8(text)}}, session_);
+      // A document read from bytes in a code page posts its forms in that
+      // code page, as it would had it come from a server in that charset.
+      std::string charset = CharsetOfCodePage(codePage == CP_ACP ? rtl::GetACP() : codePage);
+      if (!charset.empty())
+        engine_.Call("Runtime.evaluate",
+                     {{"expression", "for (const f of document.forms) if (!f.acceptCharset) f.acceptCharset = '" +
+                                         charset + "';"}},
+                     session_);
     } catch (...) {
       navPending_ = false;
       readyState_ = READYSTATE_COMPLETE;

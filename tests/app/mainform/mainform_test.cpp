@@ -110,6 +110,18 @@ TEST_F(MainformTest, WindowLayout) {
     EXPECT_EQ(pages[i].sheet->TabVisible(), pages[i].visible);
   }
   EXPECT_EQ(f->MainPageControl->Style(), tsFlatButtons);
+  EXPECT_EQ(f->MainPageControl->Font()->Name(), "Lucida Sans Unicode");
+  EXPECT_EQ(f->MainPageControl->Font()->Height(), -21);
+  EXPECT_EQ(f->messagepanel->Font()->Height(), -24);
+  EXPECT_FALSE(f->downloadvideo_button->Visible());
+  EXPECT_FALSE(f->downloadvideo_button->Enabled());
+  EXPECT_EQ(f->downloadvideo_button->Caption(), A(u"下载视频与字幕(会员)"));
+  EXPECT_FALSE(f->Velmorapanel->Visible());
+  EXPECT_EQ(f->verifyimage->Width(), 81);
+  EXPECT_EQ(f->verifyimage->Height(), 32);
+  EXPECT_EQ(f->password_edit->PasswordChar(), '*');
+  EXPECT_TRUE(f->saveAccount->Checked());
+  EXPECT_FALSE(f->editpage->Enabled());
   EXPECT_FALSE(f->coursepage->Visible());
   EXPECT_FALSE(f->TabSheet2->TabVisible());
   EXPECT_EQ(f->PageControl2->PageCount(), 4);

@@ -158,6 +158,35 @@ TEST_F(BrowserTest, FilledFormIsPostedWhenItsButtonIsClicked) {
   EXPECT_TRUE(posted);
 }
 
+TEST_F(BrowserTest, FormReadFromCodePageBytesPostsInThatCodePage) {
+  server.Page("/submit", "<html><body>thanks</body></html>");
+  struct Case {
+    const char* what;
+    UINT codePage;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"GBK bytes", 936, "user=%D1%A7%D4%B1&Go=Send"},
+      {"UTF-8 bytes", CP_UTF8, "user=%E5%AD%A6%E5%91%98&Go=Send"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(r.Load("about:blank"));
+    const std::string form = "<html><body><form method=post action=\"" + server.Url("/submit") +
+                             "\"><input type=text name=user><input type=submit name=Go value=Send></form></body></html>";
+    const std::string bytes = c.codePage == CP_UTF8 ? form : std::string(rtl::Utf8ToAnsi(form));
+    size_t before = r.completed.size();
+    r.browser.LoadFromStream(bytes, c.codePage);
+    ASSERT_TRUE(PumpUntil([&] { return r.completed.size() > before; }));
+    auto doc = r.browser.Document();
+    doc.all(u"user")->setValue(W("学员"));
+    before = server.Requests().size();
+    doc.all(u"go")->click();
+    ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() > before; }));
+    EXPECT_EQ(server.Requests().back().body, c.body);
+  }
+}
+
 struct AllCase {
   const char16_t* key;
   const char* expectedValue;  // nullptr: no item
