@@ -174,7 +174,8 @@ TEST_F(ToolkitTest, LoadedLoginFormPostsToTheServer) {
   for (auto& r : server.Requests())
     if (r.method == "POST" && r.path == "/linkedlogin/ckunlogin.asp") {
       posted = true;
-      EXPECT_EQ(r.body, "username=member&Submit=%E6%8F%90%E4%BA%A4");
+      // The page was handed over in the ANSI code page, and posts in it.
+      EXPECT_EQ(r.body, "username=member&Submit=%CC%E1%BD%BB");
     }
   EXPECT_TRUE(posted);
 }
