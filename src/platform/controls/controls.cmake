@@ -16,6 +16,7 @@ tess_library(tess_controls
     ${CMAKE_CURRENT_LIST_DIR}/dialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/msgbox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/filedlg.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cursors.cpp
   DEPS tess_win tess_gdi tess_rtl)
 # The classes register themselves from a static initialiser; make every
 # program that links the layer keep it.

@@ -521,3 +521,39 @@ namespace ctl {
 // itself when the program links the layer; calling it again does nothing.
 void RegisterControlClasses();
 }  // namespace ctl
+
+// ---------------------------------------------------------------------------
+// The system's shared cursors
+// ---------------------------------------------------------------------------
+constexpr WORD IDC_ARROW = 32512;
+constexpr WORD IDC_IBEAM = 32513;
+constexpr WORD IDC_WAIT = 32514;
+constexpr WORD IDC_CROSS = 32515;
+constexpr WORD IDC_UPARROW = 32516;
+constexpr WORD IDC_SIZE = 32640;
+constexpr WORD IDC_ICON = 32641;
+constexpr WORD IDC_SIZENWSE = 32642;
+constexpr WORD IDC_SIZENESW = 32643;
+constexpr WORD IDC_SIZEWE = 32644;
+constexpr WORD IDC_SIZENS = 32645;
+constexpr WORD IDC_SIZEALL = 32646;
+constexpr WORD IDC_NO = 32648;
+constexpr WORD IDC_HAND = 32649;
+constexpr WORD IDC_APPSTARTING = 32650;
+constexpr WORD IDC_HELP = 32651;
+constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+
+// A built-in cursor by its number (instance nullptr; name a number below
+// 0x10000). The same number always gives the same handle; anything else
+// fails with ERROR_RESOURCE_NAME_NOT_FOUND.
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+inline HCURSOR LoadCursorA(HINSTANCE instance, WORD id) {
+  return LoadCursorA(instance, reinterpret_cast<LPCSTR>(uintptr_t(id)));
+}
+inline HCURSOR LoadCursorW(HINSTANCE instance, WORD id) {
+  return LoadCursorW(instance, reinterpret_cast<LPCWSTR>(uintptr_t(id)));
+}
+BOOL DestroyCursor(HCURSOR cursor);
+// The number of a built-in cursor's handle (what a presenter shows), 0 for others.
+WORD CursorResourceId(HCURSOR cursor);
