@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "classlib/ActnList.h"
+#include "platform/controls/controls.h"
 #include "platform/rtl/sysutils.h"
 
 // ---------------------------------------------------------------- helpers
@@ -61,6 +62,77 @@ constexpr UINT kCompareItemMsg = 0x0039;  // WM_COMPAREITEM
 LPARAM PointParam(int x, int y) { return MAKELPARAM(WORD(short(x)), WORD(short(y))); }
 
 }  // namespace
+
+// ---------------------------------------------------------------- cursors
+
+namespace {
+
+struct CursorTable {
+  std::vector<std::pair<TCursor, HCURSOR>> entries;
+  TCursor screen = crDefault;
+  CursorTable() {
+    const std::pair<TCursor, WORD> standard[] = {
+        {crDefault, IDC_ARROW},   {crArrow, IDC_ARROW},     {crCross, IDC_CROSS},     {crIBeam, IDC_IBEAM},
+        {crSizeAll, IDC_SIZEALL}, {crSizeNESW, IDC_SIZENESW}, {crSizeNS, IDC_SIZENS}, {crSizeNWSE, IDC_SIZENWSE},
+        {crSizeWE, IDC_SIZEWE},   {crUpArrow, IDC_UPARROW}, {crHourGlass, IDC_WAIT},  {crDrag, IDC_ARROW},
+        {crNoDrop, IDC_NO},       {crHSplit, IDC_SIZEWE},   {crVSplit, IDC_SIZENS},   {crMultiDrag, IDC_ARROW},
+        {crSQLWait, IDC_WAIT},    {crNo, IDC_NO},           {crAppStart, IDC_APPSTARTING}, {crHelp, IDC_HELP},
+        {crHandPoint, IDC_HAND}};
+    for (auto [c, id] : standard) entries.emplace_back(c, LoadCursorA(nullptr, id));
+    entries.emplace_back(crNone, nullptr);  // no cursor shown
+  }
+};
+
+CursorTable& Cursors() {
+  static CursorTable t;
+  return t;
+}
+
+// Asks the window under the mouse to set its cursor again.
+void RefreshCursor() {
+  POINT p;
+  if (!GetCursorPos(&p)) return;
+  HWND w = WindowFromPoint(p);
+  if (!w) return;
+  LRESULT hit = SendMessageA(w, WM_NCHITTEST, 0, MAKELPARAM(WORD(short(p.x)), WORD(short(p.y))));
+  SendMessageA(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w), MAKELPARAM(WORD(short(hit)), WM_MOUSEMOVE));
+}
+
+}  // namespace
+
+HCURSOR CursorHandle(TCursor cursor) {
+  auto& t = Cursors().entries;
+  for (auto& [c, h] : t)
+    if (c == cursor) return h;
+  for (auto& [c, h] : t)
+    if (c == crDefault) return h;
+  return nullptr;
+}
+
+void SetCursorHandle(TCursor cursor, HCURSOR handle) {
+  auto& t = Cursors().entries;
+  for (auto& e : t)
+    if (e.first == cursor) {
+      e.second = handle;
+      return;
+    }
+  t.emplace_back(cursor, handle);
+}
+
+TCursor ScreenCursor() { return Cursors().screen; }
+
+void SetScreenCursor(TCursor cursor) {
+  if (cursor == Cursors().screen) return;
+  Cursors().screen = cursor;
+  if (cursor != crDefault) SetCursor(CursorHandle(cursor));
+  else RefreshCursor();
+}
+
+void TControl::SetCursor(TCursor c) {
+  if (c == cursor_) return;
+  cursor_ = c;
+  RefreshCursor();
+}
 
 namespace {
 TPopupMenuHandler& PopupHandler() {
@@ -152,6 +224,7 @@ void TControl::DeclareProperties(TPropertyList& p) {
   p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor);
   p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
   p.Prop("Hint", &TControl::Hint, &TControl::SetHint);
+  p.Prop("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crDefault);
   p.Prop("ShowHint", &TControl::ShowHint, &TControl::SetShowHint);
   p.Prop("Align", &TControl::Align, &TControl::SetAlign).Default(0);
   p.Prop("Font", &TControl::Font, &TControl::SetFont);
@@ -717,7 +790,7 @@ void TWinControl::CreateParams(TCreateParams& p) {
   p.WndParent = parent_ ? parent_->Handle() : nullptr;
   p.WindowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
   p.WindowClass.lpfnWndProc = DefProcToken();
-  p.WindowClass.hCursor = nullptr;
+  p.WindowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   p.WindowClass.hbrBackground = nullptr;
   p.WinClassName = ClassName();
 }
@@ -1176,6 +1249,24 @@ void TWinControl::WndProc(TMessage& m) {
       }
       break;
     }
+    case WM_SETCURSOR:
+      // The screen's cursor overrides all; else the control under the mouse
+      // (a graphic child first) shows its own unless it leaves it to the class.
+      if (SHORT(LOWORD(m.LParam)) == HTCLIENT) {
+        TCursor c = ScreenCursor();
+        if (c == crDefault && reinterpret_cast<HWND>(m.WParam) == handle_) {
+          POINT p;
+          GetCursorPos(&p);
+          TControl* child = ControlAtPos(ScreenToClient(p), false);
+          c = child && child->cursor_ != crDefault ? child->cursor_ : cursor_;
+        }
+        if (c != crDefault) {
+          ::SetCursor(CursorHandle(c));
+          m.Result = 1;
+          return;
+        }
+      }
+      break;
     case WM_MOUSELEAVE:
       trackingLeave_ = false;
       if (mouseControl_) {

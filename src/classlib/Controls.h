@@ -41,6 +41,21 @@ enum TControlStyleItem { csAcceptsControls, csCaptureMouse, csDesignInteractive,
                          csMenuEvents, csNeedsBorderPaint, csParentBackground };
 using TControlStyle = TSet<TControlStyleItem>;
 
+// Cursors by number: the standard ones are negative, a program adds its own
+// with positive numbers (TScreen::SetCursors).
+using TCursor = int;
+constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSize = -22,
+                  crSizeNESW = -6, crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10,
+                  crHourGlass = -11, crDrag = -12, crNoDrop = -13, crHSplit = -14, crVSplit = -15,
+                  crMultiDrag = -16, crSQLWait = -17, crNo = -18, crAppStart = -19, crHelp = -20,
+                  crHandPoint = -21, crSizeAll = -22;
+// The platform cursor of a number (TScreen's table; crDefault: the arrow).
+HCURSOR CursorHandle(TCursor cursor);
+void SetCursorHandle(TCursor cursor, HCURSOR handle);
+// The cursor that overrides every control's while it is not crDefault.
+TCursor ScreenCursor();
+void SetScreenCursor(TCursor cursor);
+
 using TMouseEvent = TEvent<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 using TMouseMoveEvent = TEvent<void(TObject* sender, TShiftState shift, int x, int y)>;
 using TKeyEvent = TEvent<void(TObject* sender, WORD& key, TShiftState shift)>;
@@ -136,6 +151,9 @@ class TControl : public TComponent {
 
   AnsiString Hint() const { return hint_; }
   void SetHint(const AnsiString& h) { hint_ = h; }
+  // The cursor shown over the control (crDefault: its window class's).
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor c);
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool v) { showHint_ = v; }
 
@@ -217,6 +235,7 @@ class TControl : public TComponent {
   AnsiString text_;
   AnsiString hint_;
   bool showHint_ = false;
+  TCursor cursor_ = crDefault;
   TComponent* popupMenu_ = nullptr;
   TControlActionLink* actionLink_ = nullptr;
   TControlState controlState_;

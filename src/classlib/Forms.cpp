@@ -479,6 +479,63 @@ void TCustomForm::UpdateActions() {
 
 // ---------------------------------------------------------------- TScreen
 
+namespace tess {
+std::vector<std::string> SystemFontFamilies();
+}
+
+namespace {
+void FontFromLog(TFont* f, const LOGFONTA& lf) {
+  if (lf.lfFaceName[0]) f->SetName(lf.lfFaceName);
+  if (lf.lfHeight) f->SetHeight(lf.lfHeight);
+  TFontStyles st;
+  if (lf.lfWeight >= FW_BOLD) st.Include(fsBold);
+  if (lf.lfItalic) st.Include(fsItalic);
+  if (lf.lfUnderline) st.Include(fsUnderline);
+  if (lf.lfStrikeOut) st.Include(fsStrikeOut);
+  f->SetStyle(st);
+  f->SetCharset(lf.lfCharSet);
+}
+}  // namespace
+
+TScreen::TScreen(TComponent* owner)
+    : TComponent(owner), menuFont_(new TFont()), hintFont_(new TFont()), iconFont_(new TFont()) {
+  NONCLIENTMETRICSA m;
+  if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0)) {
+    FontFromLog(menuFont_, m.lfMenuFont);
+    FontFromLog(hintFont_, m.lfStatusFont);
+    FontFromLog(iconFont_, m.lfMessageFont);
+  }
+  hintFont_->SetColor(clInfoText);
+}
+
+TScreen::~TScreen() {
+  delete fonts_;
+  delete menuFont_;
+  delete hintFont_;
+  delete iconFont_;
+}
+
+void TScreen::SetCursors(TCursor index, HCURSOR handle) {
+  // crDefault keeps the arrow: a missing handle must not leave it empty.
+  if (index == crDefault && !handle) return;
+  SetCursorHandle(index, handle);
+}
+
+TStrings* TScreen::Fonts() {
+  if (!fonts_) {
+    fonts_ = new TStringList();
+    fonts_->SetDuplicates(dupIgnore);
+    fonts_->SetCaseSensitive(false);
+    fonts_->SetSorted(true);
+    fonts_->BeginUpdate();
+    for (const std::string& name : tess::SystemFontFamilies()) fonts_->Add(name);
+    fonts_->EndUpdate();
+  }
+  return fonts_;
+}
+
+void TScreen::ResetFonts() { FreeAndNil(fonts_); }
+
 TCustomForm* TScreen::Forms(int index) const {
   if (index < 0 || index >= int(forms_.size()))
     throw EListError(tess::Fmt("List index out of bounds (%d)", {index}));
@@ -685,6 +742,7 @@ void TApplication::ActivateHint(POINT cursorPos) {
   if (!hintWindow_) {
     hintWindow_ = static_cast<THintWindow*>(cls->Create(this));
     if (!hintWindow_) return;
+    if (Screen) hintWindow_->SetFont(Screen->HintFont());
   }
   hintWindow_->SetColor(info.HintColor);
   RECT r = hintWindow_->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);

@@ -152,7 +152,8 @@ TCustomForm* GetParentForm(TControl* control);
 class TScreen : public TComponent {
   TESS_CLASS(TScreen, TComponent)
  public:
-  explicit TScreen(TComponent* owner) : TComponent(owner) {}
+  explicit TScreen(TComponent* owner);
+  ~TScreen() override;
   int FormCount() const { return int(forms_.size()); }
   TCustomForm* Forms(int index) const;
   TCustomForm* ActiveForm() const { return activeForm_; }
@@ -161,8 +162,23 @@ class TScreen : public TComponent {
   int Height() const { return GetSystemMetrics(SM_CYSCREEN); }
   RECT DesktopRect() const;
   RECT WorkAreaRect() const;
-  int Cursor() const { return cursor_; }
-  void SetCursor(int c) { cursor_ = c; }
+  // The cursor over every window of the program while not crDefault (an
+  // hourglass during long work, for instance).
+  TCursor Cursor() const { return ScreenCursor(); }
+  void SetCursor(TCursor c) { SetScreenCursor(c); }
+  // The platform cursor of a number; numbers without one give crDefault's.
+  HCURSOR Cursors(TCursor index) const { return CursorHandle(index); }
+  void SetCursors(TCursor index, HCURSOR handle);
+  // The names of the installed font families, sorted without regard to case.
+  // Read once; ResetFonts reads them again.
+  TStrings* Fonts();
+  void ResetFonts();
+  // The fonts of menus and hints, as the system's settings give them.
+  TFont* MenuFont() const { return menuFont_; }
+  void SetMenuFont(TFont* f) { menuFont_->Assign(f); }
+  TFont* HintFont() const { return hintFont_; }
+  void SetHintFont(TFont* f) { hintFont_->Assign(f); }
+  TFont* IconFont() const { return iconFont_; }
 
  private:
   friend class TCustomForm;
@@ -170,7 +186,10 @@ class TScreen : public TComponent {
   void RemoveForm(TCustomForm* f);
   std::vector<TCustomForm*> forms_;
   TCustomForm* activeForm_ = nullptr;
-  int cursor_ = 0;
+  TStringList* fonts_ = nullptr;
+  TFont* menuFont_;
+  TFont* hintFont_;
+  TFont* iconFont_;
 };
 
 // ---------------------------------------------------------------- application

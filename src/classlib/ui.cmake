@@ -12,4 +12,6 @@ tess_library(tess_classlib_ui
     ${CMAKE_CURRENT_LIST_DIR}/Dialogs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Buttons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CheckLst.cpp
-  DEPS tess_classlib tess_controls tess_commctrl tess_win tess_gdi)
+    ${CMAKE_CURRENT_LIST_DIR}/FontList.cpp
+  DEPS tess_classlib tess_controls tess_commctrl tess_win tess_gdi
+  PKG fontconfig)
