@@ -134,8 +134,9 @@ struct TGUID {
     return true;
   }
 };
-using IID = TGUID;
-using REFIID = const TGUID&;
+// The names IUnknown, IID and REFIID belong to the media layer's component
+// object model, which the playback units use beside the class library; the
+// class library's own root interface is IInterface, queried by TGUID.
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"; StringToGUID raises EConvertError
 // "'%s' is not a valid GUID value" on a malformed text.
@@ -152,7 +153,6 @@ class IInterface {
  protected:
   ~IInterface() = default;
 };
-using IUnknown = IInterface;
 
 // Owning interface pointer: adds a reference when it takes one, releases it
 // when it lets go.
