@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "classlib/Menus.h"
+#include "platform/media/mediawin.h"
 
 namespace {
 
@@ -23,7 +27,7 @@ void Quietly(F&& f) noexcept {
 
 // ---------------------------------------------------------------- construction
 
-TFilterGraph::TFilterGraph() {
+TFilterGraph::TFilterGraph(TComponent* owner) : TComponent(owner) {
   eventWindow_ = media::RegisterMessageTarget(
       [this](UINT msg, WPARAM wp, LPARAM lp) { return EventWindowProc(msg, wp, lp); });
 }
@@ -34,7 +38,26 @@ TFilterGraph::~TFilterGraph() {
   media::UnregisterMessageTarget(eventWindow_);
 }
 
-HRESULT TFilterGraph::QueryInterface(REFIID riid, void** ppv) {
+void TFilterGraph::DeclareProperties(TPropertyList& p) {
+  p.Prop("LogFile", &TFilterGraph::LogFile, &TFilterGraph::SetLogFile);
+  p.Prop("Active", &TFilterGraph::Active, &TFilterGraph::SetActive).Default(0);
+  p.Prop("AutoCreate", &TFilterGraph::AutoCreate, &TFilterGraph::SetAutoCreate).Default(0);
+  p.Prop("Mode", &TFilterGraph::Mode, &TFilterGraph::SetMode).Default(gmNormal);
+  p.Prop("GraphEdit", &TFilterGraph::GraphEdit, &TFilterGraph::SetGraphEdit);
+  p.Prop("LinearVolume", &TFilterGraph::LinearVolume, &TFilterGraph::SetLinearVolume);
+}
+
+HRESULT TFilterGraph::QueryInterface(const TGUID& iid, void** obj) {
+  if (!obj) return E_POINTER;
+  if (GetInterface(iid, obj)) return S_OK;
+  // The same sixteen bytes name the same interface on the media side.
+  static_assert(sizeof(GUID) == sizeof(TGUID));
+  GUID media;
+  std::memcpy(&media, &iid, sizeof media);
+  return QueryInterface(media, obj);
+}
+
+HRESULT TFilterGraph::QueryInterface(const GUID& riid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
   if (riid == IID_IUnknown || riid == IID_IAMGraphBuilderCallback) {
@@ -102,7 +125,7 @@ HRESULT TFilterGraph::UnableToRender(IPin* Pin) {
   return S_FALSE;
 }
 
-HRESULT TFilterGraph::QueryService(REFGUID service, REFIID riid, void** object) {
+HRESULT TFilterGraph::QueryService(const GUID& service, const GUID& riid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   if (service == SID_FilterGraphComponent && riid == SID_FilterGraphComponent) {
@@ -309,8 +332,9 @@ void TFilterGraph::SetRate(double value) {
   if (SUCCEEDED(QueryInterface(IID_IMediaSeeking, seeking.PutVoid())) && seeking) seeking->SetRate(rate_);
 }
 
-void TFilterGraph::Loaded(bool designing) {
-  if (AutoCreate && !designing) SetActive(true);
+void TFilterGraph::Loaded() {
+  TComponent::Loaded();
+  if (autoCreate_ && !ComponentState().Contains(csDesigning)) SetActive(true);
 }
 
 // ---------------------------------------------------------------- operations
@@ -629,6 +653,14 @@ constexpr LONG kWS_EX_CLIENTEDGE = 0x00000200;
 constexpr LONG kWS_EX_STATICEDGE = 0x00020000;
 }  // namespace
 
+void TVMROptions::DeclareProperties(TPropertyList& p) {
+  p.Prop("Mode", &TVMROptions::Mode, &TVMROptions::SetMode).Default(vmrWindowed);
+  p.Prop("Streams", &TVMROptions::Streams, &TVMROptions::SetStreams).Default(4);
+  p.Prop("Preferences", &TVMROptions::PreferenceSet, &TVMROptions::SetPreferenceSet)
+      .Default(TVMRPreferenceSet{vpForceMixer});
+  p.Prop("KeepAspectRatio", &TVMROptions::KeepAspectRatio, &TVMROptions::SetKeepAspectRatio).Default(1);
+}
+
 void TVMROptions::SetMode(TVMRVideoMode value) {
   mode_ = value;
   owner_->Rebuild();
@@ -892,3 +924,228 @@ void TVideoWindowLogic::Resized() {
 void TVideoWindowLogic::SetVisible(bool value) {
   if (videoWindow_) CheckDSResult(videoWindow_->put_Visible(value ? OATRUE : OAFALSE));
 }
+
+// ---------------------------------------------------------------- track bar control
+
+namespace {
+
+// A hidden window whose messages go to proc.
+HWND MakeHiddenWindow(WNDPROC proc) {
+  static const char kClass[] = "TDSTrackBarTimerWindow";
+  HINSTANCE inst = GetModuleHandleA(nullptr);
+  WNDCLASSA wc;
+  if (!GetClassInfoA(inst, kClass, &wc)) {
+    wc = WNDCLASSA();
+    wc.lpfnWndProc = win::ProcFromFunctionA(&DefWindowProcA);
+    wc.hInstance = inst;
+    wc.lpszClassName = kClass;
+    RegisterClassA(&wc);
+  }
+  HWND h = CreateWindowExA(0, kClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, inst, nullptr);
+  if (h) SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+  return h;
+}
+
+}  // namespace
+
+TDSTrackBar::TDSTrackBar(TComponent* owner) : TTrackBar(owner) {
+  TDSTrackBarLogic::Control c;
+  c.SetRange = [this](int mn, int mx, int pos) { SetParams(pos, mn, mx); };
+  c.Position = [this] { return Position(); };
+  c.Max = [this] { return Max(); };
+  c.Enabled = [this] { return Enabled(); };
+  c.ResetTimer = [this](UINT interval) {
+    if (!timerWindow_) return false;
+    ::KillTimer(timerWindow_, 1);
+    return ::SetTimer(timerWindow_, 1, interval, nullptr) != 0;
+  };
+  c.KillTimer = [this] {
+    if (timerWindow_) ::KillTimer(timerWindow_, 1);
+  };
+  logic_ = std::make_unique<TDSTrackBarLogic>(std::move(c));
+  timerProc_ = MakeObjectInstance([this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_TIMER) {
+      try {
+        Timer();
+      } catch (...) {
+        HandleControlException(this);
+      }
+      return 0;
+    }
+    return DefWindowProcA(h, m, w, l);
+  });
+  timerWindow_ = MakeHiddenWindow(timerProc_);
+}
+
+TDSTrackBar::~TDSTrackBar() {
+  Quietly([&] { SetFilterGraph(nullptr); });
+  logic_.reset();  // kills the timer
+  if (timerWindow_ && IsWindow(timerWindow_)) DestroyWindow(timerWindow_);
+  FreeObjectInstance(timerProc_);
+}
+
+void TDSTrackBar::DeclareProperties(TPropertyList& p) {
+  p.Prop("FilterGraph", &TDSTrackBar::FilterGraph, &TDSTrackBar::SetFilterGraph);
+  p.Prop("TimerInterval", &TDSTrackBar::TimerInterval, &TDSTrackBar::SetTimerInterval).Default(1000);
+}
+
+void TDSTrackBar::SetFilterGraph(TFilterGraph* value) {
+  TFilterGraph* old = logic_->FilterGraph();
+  if (value == old) return;
+  if (old) old->RemoveFreeNotification(this);
+  logic_->SetFilterGraph(value);
+  if (value) value->FreeNotification(this);
+}
+
+void TDSTrackBar::SetOnTimer(TTimerEvent handler) {
+  onTimer_ = std::move(handler);
+  logic_->SetOnTimer([this](TDSTrackBarLogic*, DWORD current, DWORD stop) {
+    if (onTimer_) onTimer_(this, current, stop);
+  });
+}
+
+void TDSTrackBar::Timer() { logic_->Timer(); }
+
+void TDSTrackBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TTrackBar::MouseDown(button, shift, x, y);
+  logic_->MouseDown(button == mbLeft);
+}
+
+void TDSTrackBar::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  TTrackBar::MouseUp(button, shift, x, y);
+  logic_->MouseUp(button == mbLeft);
+}
+
+void TDSTrackBar::Notification(TComponent* c, TOperation op) {
+  TTrackBar::Notification(c, op);
+  if (op == opRemove && c && c == static_cast<TComponent*>(logic_->FilterGraph())) logic_->GraphRemoved();
+}
+
+// ---------------------------------------------------------------- video window control
+
+TVideoWindow::TVideoWindow(TComponent* owner) : TCustomControl(owner) {
+  TVideoWindowLogic::Host h;
+  h.Name = [this] { return rtl::AnsiToWide(Name()); };
+  h.Handle = [this] { return Handle(); };
+  h.ParentHandle = [this] { return Parent() ? Parent()->Handle() : HWND(nullptr); };
+  h.Bounds = [this] { return BoundsRect(); };
+  h.ScreenSize = [] { return SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; };
+  logic_ = std::make_unique<TVideoWindowLogic>(std::move(h));
+  controlStyle_ += TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks};
+  tabStop_ = true;
+  SetBounds(left_, top_, 160, 120);
+  SetColor(clBlack);
+}
+
+TVideoWindow::~TVideoWindow() {
+  // Unbound first: taking the renderer out still reads the options.
+  Quietly([&] { SetFilterGraph(nullptr); });
+  logic_.reset();
+}
+
+void TVideoWindow::DeclareProperties(TPropertyList& p) {
+  p.Prop("FullScreenTopMost", &TVideoWindow::FullScreenTopMost, &TVideoWindow::SetFullScreenTopMost).Default(0);
+  p.Prop("Mode", &TVideoWindow::Mode, &TVideoWindow::SetMode).Default(vmNormal);
+  p.Prop("FilterGraph", &TVideoWindow::FilterGraph, &TVideoWindow::SetFilterGraph);
+  p.Prop("VideoHandle", &TVideoWindow::VideoHandleValue);
+  p.Prop("VMROptions", &TVideoWindow::VMROptions);
+  p.Prop("FullScreen", &TVideoWindow::FullScreen, &TVideoWindow::SetFullScreen).Default(0);
+}
+
+void TVideoWindow::SetFilterGraph(TFilterGraph* value) {
+  TFilterGraph* old = logic_->FilterGraph();
+  if (value == old) return;
+  if (old) old->RemoveFreeNotification(this);
+  logic_->SetFilterGraph(value);
+  if (value) value->FreeNotification(this);
+}
+
+void TVideoWindow::Notification(TComponent* c, TOperation op) {
+  TCustomControl::Notification(c, op);
+  if (op == opRemove && c && c == static_cast<TComponent*>(logic_->FilterGraph())) logic_->GraphRemoved();
+}
+
+void TVideoWindow::ReadStyles() {
+  HWND h = Handle();
+  logic_->Loaded(GetWindowLongA(h, GWL_STYLE), GetWindowLongA(h, GWL_EXSTYLE));
+}
+
+void TVideoWindow::Loaded() {
+  TCustomControl::Loaded();
+  if (HandleAllocated() || Parent()) ReadStyles();
+}
+
+void TVideoWindow::CreateWnd() {
+  TCustomControl::CreateWnd();
+  // A control made in code is never loaded: its styles are those of its window.
+  ReadStyles();
+}
+
+HWND TVideoWindow::VideoHandle() const {
+  if (logic_->VideoWindow()) {
+    const WideString title = rtl::AnsiToWide(Name());
+    HWND parent = Parent() ? Parent()->WindowHandle() : nullptr;
+    // The platform's renderer windows are of this class.
+    HWND h = parent ? FindWindowExW(parent, nullptr, u"TessVideoRenderer", title.c_str()) : nullptr;
+    if (!h) h = FindWindowExW(nullptr, nullptr, u"TessVideoRenderer", title.c_str());
+    return h;
+  }
+  return reinterpret_cast<HWND>(Canvas()->Handle());
+}
+
+void TVideoWindow::WndProc(TMessage& m) {
+  if (m.Msg == WM_CONTEXTMENU && logic_->FullScreen()) {
+    // Over the whole screen the menu comes up where the mouse is; without a
+    // menu the request is dropped.
+    m.Result = 0;
+    auto* menu = dynamic_cast<TPopupMenu*>(PopupMenu());
+    if (menu && menu->AutoPopup()) {
+      POINT pt{};
+      GetCursorPos(&pt);
+      menu->SetPopupComponent(this);
+      menu->Popup(pt.x, pt.y);
+      m.Result = 1;
+    }
+    return;
+  }
+  TCustomControl::WndProc(m);
+  if (m.Msg == CM_VISIBLECHANGED) logic_->SetVisible(m.WParam != 0);
+}
+
+void TVideoWindow::Paint(HDC dc) {
+  TCustomControl::Paint(dc);
+  if (OnPaint) OnPaint(this);
+}
+
+void TVideoWindow::Resize() {
+  TCustomControl::Resize();
+  logic_->Resized();
+}
+
+namespace {
+// In full screen the renderer's window stands for the control: mouse
+// positions are given in screen coordinates.
+POINT MousePoint(bool fullScreen, int x, int y) {
+  if (!fullScreen) return POINT{x, y};
+  POINT pt{};
+  GetCursorPos(&pt);
+  return pt;
+}
+}  // namespace
+
+void TVideoWindow::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  POINT p = MousePoint(logic_->InFullScreen(), x, y);
+  TCustomControl::MouseDown(button, shift, p.x, p.y);
+}
+
+void TVideoWindow::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  POINT p = MousePoint(logic_->InFullScreen(), x, y);
+  TCustomControl::MouseUp(button, shift, p.x, p.y);
+}
+
+void TVideoWindow::MouseMove(TShiftState shift, int x, int y) {
+  POINT p = MousePoint(logic_->InFullScreen(), x, y);
+  TCustomControl::MouseMove(shift, p.x, p.y);
+}
+
+void InstallPlaybackWindowSupport() { media::InstallWindowSupport(); }

@@ -1,21 +1,24 @@
 // The playback components: the filter graph that plays a file and tells the
 // controls bound to it what it does, and the logic of the position track bar.
 //
-// TFilterGraph keeps the state and operations of the component; the class
-// library's component form (owner, name, streaming of published properties)
-// wraps it. Its hidden event window is a message target of the media layer
-// that the owning thread pumps; the window system provides a real window.
+// TFilterGraph is a non-visual component of the class library; its hidden
+// event window is a message target of the media layer that the owning thread
+// pumps (a real window once media::InstallWindowSupport() has run). The video
+// window and the position track bar are controls of the class library built
+// around their logic classes, which hold what they do with the graph.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "platform/media/dshow.h"
+#include "classlib/ComCtrls.h"
+#include "classlib/Controls.h"
 #include "platform/rtl/datetime.h"
 #include "playback/DSKitUtil.h"
 
 enum TGraphMode { gmNormal, gmCapture, gmDVD };
+TESS_ENUM_NAMES(TGraphMode, "gmNormal", "gmCapture", "gmDVD");
 
 enum TGraphNotification : LONG {
   gnPlay = 0,
@@ -83,24 +86,36 @@ typedef std::function<bool(IMoniker* Moniker, const WideString& FilterName, cons
 typedef std::function<bool(IBaseFilter* Filter, const GUID& ClassID)> TOnCreatedFilter;
 typedef std::function<bool(IPin* Pin)> TOnUnableToRender;
 
-class TFilterGraph : public IAMGraphBuilderCallback, public IAMFilterGraphCallback, public IServiceProvider {
+// The filter graph component. Besides the class library's interfaces it
+// implements the graph builder's callbacks and the service by which a graph
+// leads back to it; its media-side QueryInterface also answers for the graph
+// objects while active.
+class TFilterGraph : public TComponent,
+                     public IAMGraphBuilderCallback,
+                     public IAMFilterGraphCallback,
+                     public IServiceProvider {
+  TESS_CLASS(TFilterGraph, TComponent)
  public:
-  TFilterGraph();
-  virtual ~TFilterGraph();
-  TFilterGraph(const TFilterGraph&) = delete;
-  TFilterGraph& operator=(const TFilterGraph&) = delete;
+  explicit TFilterGraph(TComponent* owner = nullptr);
+  ~TFilterGraph() override;
+  static void DeclareProperties(TPropertyList& p);
 
-  // The component's lifetime belongs to its owner: counting does not free it.
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  // The media side: the component's own interfaces, then (while active) the
+  // graph objects of the mode. The component's lifetime belongs to its
+  // owner: counting does not free it.
+  HRESULT QueryInterface(const GUID& riid, void** ppv) override;
   ULONG AddRef() override { return ULONG(-1); }
   ULONG Release() override { return ULONG(-1); }
+  // The class library's side: its interfaces first, then the same answers
+  // as the media side for the same identifier.
+  HRESULT QueryInterface(const TGUID& iid, void** obj) override;
 
   // IAMGraphBuilderCallback / IAMFilterGraphCallback
   HRESULT SelectedFilter(IMoniker* Moniker) override;
   HRESULT CreatedFilter(IBaseFilter* Filter) override;
   HRESULT UnableToRender(IPin* Pin) override;
   // IServiceProvider
-  HRESULT QueryService(REFGUID service, REFIID riid, void** object) override;
+  HRESULT QueryService(const GUID& service, const GUID& riid, void** object) override;
 
   bool Play();
   bool Stop();
@@ -108,7 +123,8 @@ class TFilterGraph : public IAMGraphBuilderCallback, public IAMFilterGraphCallba
 
   bool Active() const { return active_; }
   void SetActive(bool value);
-  bool AutoCreate = false;
+  bool AutoCreate() const { return autoCreate_; }
+  void SetAutoCreate(bool value) { autoCreate_ = value; }
   TGraphMode Mode() const { return mode_; }
   void SetMode(TGraphMode value);
   bool GraphEdit() const { return graphEdit_; }
@@ -131,8 +147,8 @@ class TFilterGraph : public IAMGraphBuilderCallback, public IAMFilterGraphCallba
   int ListenerCount() const { return listeners_ ? int(listeners_->size()) : 0; }
   bool HasListenerList() const { return bool(listeners_); }
 
-  // What the class library calls once the form was read.
-  void Loaded(bool designing = false);
+  // After the form was read: AutoCreate makes the graph (not while designing).
+  void Loaded() override;
   // Called once per event taken from the graph.
   virtual void HandleGraphEvent(LONG Event, LONG_PTR Param1, LONG_PTR Param2);
   // The hidden event window: its handle and its window procedure.
@@ -142,8 +158,6 @@ class TFilterGraph : public IAMGraphBuilderCallback, public IAMFilterGraphCallba
   DWORD RotCookie() const { return rotCookie_; }
   // The graph as made for the mode (empty while inactive).
   com::Ptr<IFilterGraph2> Graph() const { return graph_; }
-
-  WideString Name;
 
   TGraphNotifyEvent OnActivate;
   TOnDSEvent OnDSEvent;
@@ -212,6 +226,7 @@ class TFilterGraph : public IAMGraphBuilderCallback, public IAMFilterGraphCallba
   void DrainEvents();
 
   bool active_ = false;
+  bool autoCreate_ = false;
   HWND eventWindow_ = nullptr;
   TGraphMode mode_ = gmNormal;
   int volume_ = 10000;
@@ -304,19 +319,30 @@ enum TVMRPreference {
 // A set of TVMRPreference: bit (1 << preference), as the renderer takes it.
 typedef DWORD TVMRPreferences;
 constexpr TVMRPreferences VMRPreference(TVMRPreference p) { return TVMRPreferences(1u << unsigned(p)); }
+// The same set in the class library's form (published properties).
+using TVMRPreferenceSet = TSet<TVMRPreference>;
+
+TESS_ENUM_NAMES(TVideoMode, "vmNormal", "vmVMR");
+TESS_ENUM_NAMES(TVMRVideoMode, "vmrWindowed", "vmrWindowless", "vmrRenderless");
+TESS_ENUM_NAMES(TVMRPreference, "vpForceOffscreen", "vpForceOverlays", "vpForceMixer",
+                "vpDoNotRenderColorKeyAndBorder", "vpRestrictToInitialMonitor", "vpPreferAGPMemWhenMixing");
 
 class TVideoWindowLogic;
 
 // The mixing renderer's options of one video window.
-class TVMROptions {
+class TVMROptions : public TPersistent {
+  TESS_CLASS(TVMROptions, TPersistent)
  public:
   explicit TVMROptions(TVideoWindowLogic* owner) : owner_(owner) {}
+  static void DeclareProperties(TPropertyList& p);
   TVMRVideoMode Mode() const { return mode_; }
   void SetMode(TVMRVideoMode value);
   DWORD Streams() const { return streams_; }
   void SetStreams(DWORD value);
   TVMRPreferences Preferences() const { return preferences_; }
   void SetPreferences(TVMRPreferences value);
+  TVMRPreferenceSet PreferenceSet() const { return TVMRPreferenceSet::FromBits(preferences_); }
+  void SetPreferenceSet(TVMRPreferenceSet value) { SetPreferences(TVMRPreferences(value.Bits())); }
   bool KeepAspectRatio() const { return keepAspectRatio_; }
   void SetKeepAspectRatio(bool value);
 
@@ -359,6 +385,7 @@ class TVideoWindowLogic : public IGraphListener, public IGraphFilterProvider {
   TVideoMode Mode() const { return mode_; }
   void SetMode(TVideoMode value);
   TVMROptions& VMROptions() { return *options_; }
+  TVMROptions* Options() const { return options_.get(); }
   TFilterGraph* FilterGraph() const { return filterGraph_; }
   void SetFilterGraph(TFilterGraph* value);
   void GraphRemoved() { filterGraph_ = nullptr; }
@@ -399,3 +426,96 @@ class TVideoWindowLogic : public IGraphListener, public IGraphFilterProvider {
   bool inFullScreen_ = false;
   com::Ptr<IVMRSurfaceAllocator9> allocator_;
 };
+
+// ---------------------------------------------------------------- controls
+
+using TTimerEvent = TEvent<void(TObject* Sender, DWORD CurrentPos, DWORD StopPos)>;
+
+// The track bar that follows the position of a playing graph and seeks
+// there when the user lets go of the thumb. Its timer runs on a hidden
+// window of its own while the graph plays.
+class TDSTrackBar : public TTrackBar {
+  TESS_CLASS(TDSTrackBar, TTrackBar)
+ public:
+  explicit TDSTrackBar(TComponent* owner);
+  ~TDSTrackBar() override;
+  static void DeclareProperties(TPropertyList& p);
+
+  TFilterGraph* FilterGraph() const { return logic_->FilterGraph(); }
+  void SetFilterGraph(TFilterGraph* value);
+  unsigned TimerInterval() const { return logic_->TimerInterval(); }
+  void SetTimerInterval(unsigned value) { logic_->SetTimerInterval(value); }
+  // Raised on every tick with the position and the duration in milliseconds.
+  const TTimerEvent& OnTimer() const { return onTimer_; }
+  // Assigning the handler restarts the timer.
+  void SetOnTimer(TTimerEvent handler);
+  // One tick (called for each timer message).
+  virtual void Timer();
+
+  TDSTrackBarLogic& Logic() { return *logic_; }
+  HWND TimerWindow() const { return timerWindow_; }
+
+ protected:
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void Notification(TComponent* c, TOperation op) override;
+
+ private:
+  TTimerEvent onTimer_;
+  HWND timerWindow_ = nullptr;
+  WNDPROC timerProc_ = nullptr;
+  std::unique_ptr<TDSTrackBarLogic> logic_;
+};
+
+// The control the picture of a graph is shown in: it puts the video renderer
+// into the bound graph and keeps the renderer's window over its own bounds,
+// or over the whole screen in full-screen mode.
+class TVideoWindow : public TCustomControl {
+  TESS_CLASS(TVideoWindow, TCustomControl)
+ public:
+  explicit TVideoWindow(TComponent* owner);
+  ~TVideoWindow() override;
+  static void DeclareProperties(TPropertyList& p);
+
+  TVideoMode Mode() const { return logic_->Mode(); }
+  void SetMode(TVideoMode value) { logic_->SetMode(value); }
+  TVMROptions* VMROptions() const { return logic_->Options(); }
+  TFilterGraph* FilterGraph() const { return logic_->FilterGraph(); }
+  void SetFilterGraph(TFilterGraph* value);
+  bool FullScreen() const { return logic_->FullScreen(); }
+  void SetFullScreen(bool value) { logic_->SetFullScreen(value); }
+  bool FullScreenTopMost() const { return logic_->FullScreenTopMost(); }
+  void SetFullScreenTopMost(bool value) { logic_->SetFullScreenTopMost(value); }
+  bool InFullScreen() const { return logic_->InFullScreen(); }
+  // The renderer's window (a window of this control's parent, titled with the
+  // control's name) while a windowed renderer is held; otherwise the
+  // handle of the control's canvas.
+  HWND VideoHandle() const;
+  uintptr_t VideoHandleValue() const { return reinterpret_cast<uintptr_t>(VideoHandle()); }
+  // The renderless mode's allocator maker.
+  TVideoWindowLogic::TAllocatorClass& AllocatorClass() { return logic_->AllocatorClass; }
+
+  TNotifyEvent OnPaint;
+  TVideoWindowLogic& Logic() { return *logic_; }
+
+  void WndProc(TMessage& message) override;
+  void Loaded() override;
+
+ protected:
+  void CreateWnd() override;
+  void Paint(HDC dc) override;
+  void Resize() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void Notification(TComponent* c, TOperation op) override;
+
+ private:
+  void ReadStyles();
+  std::unique_ptr<TVideoWindowLogic> logic_;
+};
+
+// The one-time set-up the program makes at start-up, on the user-interface
+// thread and before any form with playback components is made: graph events
+// and renderer windows then go through the window system.
+void InstallPlaybackWindowSupport();

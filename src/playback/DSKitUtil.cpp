@@ -62,19 +62,12 @@ void UnpackDVDTimeCode(DWORD Code, BYTE& F1, BYTE& F2, BYTE& F3, BYTE& F4, BYTE&
 
 // ---------------------------------------------------------------- lists
 
-int TInterfaceListBase::Add(IUnknown* item) {
-  items_.emplace_back(item);
-  return int(items_.size()) - 1;
-}
-
-void TInterfaceListBase::Delete(int index) {
-  Get(index);
-  items_.erase(items_.begin() + index);
-}
-
-IUnknown* TInterfaceListBase::Get(int index) const {
-  if (index < 0 || index >= int(items_.size())) throw rtl::EListError(rtl::Format(rtl::msg::ListIndexError, {index}).c_str());
-  return items_[size_t(index)].get();
+com::Ptr<IUnknown> MediaInterfaceOf(const TInterfaceList& list, int index) {
+  IInterface* entry = list.Get(index);
+  void* holder = nullptr;
+  if (!entry || entry->QueryInterface(IMediaInterfaceHolder::IID, &holder) != S_OK || !holder) return nullptr;
+  IPtr<IMediaInterfaceHolder> h = IPtr<IMediaInterfaceHolder>::Attach(static_cast<IMediaInterfaceHolder*>(holder));
+  return com::Ptr<IUnknown>(h->MediaInterface());
 }
 
 TFilterList::TFilterList(IFilterGraph* FilterGraph) : graph_(FilterGraph) {
@@ -90,11 +83,9 @@ TFilterList::TFilterList(IFilterGraph* FilterGraph) : graph_(FilterGraph) {
 
 TFilterList::~TFilterList() = default;
 
-com::Ptr<IBaseFilter> TFilterList::Items(int index) const {
-  return com::Ptr<IUnknown>(Get(index)).As<IBaseFilter>();
-}
+com::Ptr<IBaseFilter> TFilterList::Items(int index) const { return MediaInterfaceOf(*this, index).As<IBaseFilter>(); }
 
-int TFilterList::Add(IBaseFilter* Filter) { return TInterfaceListBase::Add(Filter); }
+int TFilterList::Add(IBaseFilter* Filter) { return TInterfaceList::Add(static_cast<IMediaInterfaceHolder*>(new TMediaInterfaceHolder(Filter))); }
 
 TPinList::TPinList(IBaseFilter* BaseFilter) : filter_(BaseFilter) {
   Clear();
@@ -113,11 +104,11 @@ TPinList::~TPinList() {
   Clear();
 }
 
-com::Ptr<IPin> TPinList::Items(int index) const { return com::Ptr<IUnknown>(Get(index)).As<IPin>(); }
+com::Ptr<IPin> TPinList::Items(int index) const { return MediaInterfaceOf(*this, index).As<IPin>(); }
 
 bool TPinList::Connected(int index) const {
   com::Ptr<IPin> peer;
   return Items(index)->ConnectedTo(peer.Put()) == S_OK && peer;
 }
 
-int TPinList::Add(IPin* Pin) { return TInterfaceListBase::Add(Pin); }
+int TPinList::Add(IPin* Pin) { return TInterfaceList::Add(static_cast<IMediaInterfaceHolder*>(new TMediaInterfaceHolder(Pin))); }

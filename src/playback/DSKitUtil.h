@@ -4,10 +4,31 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
-#include "platform/media/dshow.h"
+#include "classlib/Classes.h"
 #include "platform/rtl/sysutils.h"
+
+// The media layer's component object model beside the class library's. The
+// two agree on everything but the media layer's unused spellings TGUID (its
+// GUID) and IInterface (its IUnknown), which the class library has as types
+// of its own, and a storage error code both define; those media names are
+// kept out of the way while the media declarations are read. In a unit that also uses the class
+// library, include the media layer's headers through this one.
+#pragma push_macro("TGUID")
+#pragma push_macro("IInterface")
+#pragma push_macro("STG_E_INVALIDPARAMETER")
+#undef TGUID
+#undef IInterface
+#undef STG_E_INVALIDPARAMETER
+#define TGUID TessMediaTGUID
+#define IInterface TessMediaIInterface
+#define STG_E_INVALIDPARAMETER TessMediaSTG_E_INVALIDPARAMETER
+#include "platform/media/dshow.h"
+#pragma pop_macro("STG_E_INVALIDPARAMETER")
+#pragma pop_macro("IInterface")
+#pragma pop_macro("TGUID")
 
 // A failed media call: the message is the platform's text for the code.
 class EDirectShowException : public Exception {
@@ -24,7 +45,10 @@ class EDSKitException : public Exception {
 };
 
 // Takes the object out of the variable, clears the variable, then frees it.
+// (Class-library objects go through the class library's FreeAndNil, which
+// frees them with Free.)
 template <class T>
+  requires(!std::is_base_of_v<TObject, T>)
 void FreeAndNil(T*& object) {
   T* p = object;
   object = nullptr;
@@ -54,23 +78,39 @@ int LinearToBalance(int Value);
 void UnpackDVDTimeCode(DWORD Code, BYTE& F1, BYTE& F2, BYTE& F3, BYTE& F4, BYTE& F5, BYTE& F6, BYTE& F7, BYTE& F8,
                        BYTE& F9);
 
-// A list of interfaces with the class library's list semantics (indexes
-// checked, EListError "List index out of bounds (%d)").
-class TInterfaceListBase {
+// A media-layer interface held in one of the class library's interface
+// lists: the lists hold class-library interfaces, so each entry wraps one.
+class IMediaInterfaceHolder : public IInterface {
  public:
-  virtual ~TInterfaceListBase() = default;
-  int Count() const { return int(items_.size()); }
-  int Add(IUnknown* item);
-  void Delete(int index);
-  void Clear() { items_.clear(); }
+  using Base = IInterface;
+  static constexpr TGUID IID{0x6B0E9A51, 0x3C2D, 0x4E7F, {0x9A, 0x10, 0x5D, 0x21, 0x7C, 0x3E, 0x43, 0x10}};
+  virtual IUnknown* MediaInterface() = 0;
 
  protected:
-  IUnknown* Get(int index) const;
-  std::vector<com::Ptr<IUnknown>> items_;
+  ~IMediaInterfaceHolder() = default;
 };
 
+class TMediaInterfaceHolder : public TInterfacedObject, public IMediaInterfaceHolder {
+  TESS_CLASS(TMediaInterfaceHolder, TInterfacedObject)
+  TESS_INTERFACES(IMediaInterfaceHolder)
+ public:
+  explicit TMediaInterfaceHolder(IUnknown* item) : item_(item) {}
+  HRESULT QueryInterface(const TGUID& iid, void** obj) override { return TInterfacedObject::QueryInterface(iid, obj); }
+  ULONG _AddRef() override { return TInterfacedObject::_AddRef(); }
+  ULONG _Release() override { return TInterfacedObject::_Release(); }
+  IUnknown* MediaInterface() override { return item_.get(); }
+
+ private:
+  com::Ptr<IUnknown> item_;
+};
+
+// The media interface of entry i of a class-library interface list (empty
+// when the entry holds none). Index errors raise EListError.
+com::Ptr<IUnknown> MediaInterfaceOf(const TInterfaceList& list, int index);
+
 // The filters of a graph, in the order the graph enumerates them.
-class TFilterList : public TInterfaceListBase {
+class TFilterList : public TInterfaceList {
+  TESS_CLASS(TFilterList, TInterfaceList)
  public:
   explicit TFilterList(IFilterGraph* FilterGraph = nullptr);
   ~TFilterList() override;
@@ -83,7 +123,8 @@ class TFilterList : public TInterfaceListBase {
 };
 
 // The pins of a filter, in enumeration order.
-class TPinList : public TInterfaceListBase {
+class TPinList : public TInterfaceList {
+  TESS_CLASS(TPinList, TInterfaceList)
  public:
   explicit TPinList(IBaseFilter* BaseFilter = nullptr);
   ~TPinList() override;
