@@ -308,8 +308,10 @@ TEST_F(MemberLogin, TheVerificationPictureShowsItsNumber) {
     EXPECT_EQ(verifyText, rtl::AnsiToWide(rtl::Format("%.4d", {verifyNumber})));
     EXPECT_EQ(verifyText.size(), 4u);
   }
-  // Digits were drawn over the filled background.
+  // Digits were drawn over the filled background, in the eleventh font.
   TCanvas* c = f->verifyimage->Canvas();
+  ASSERT_GT(Screen->Fonts()->Count(), 10);
+  EXPECT_EQ(c->Font()->Name(), Screen->Fonts()->Strings(10));
   const TColor background = c->Pixel(80, 31);
   int drawn = 0;
   for (int y = 0; y < 32; ++y)
