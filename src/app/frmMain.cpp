@@ -252,23 +252,46 @@ void TMainform::BuildControls() {
   }
 
   // Page 1: the player.
-  VideoWindow1 = Make<TPanel>(this, TabSheet1, "VideoWindow1", 4, 4, 760, 470);
-  VideoWindow1->SetCaption("");
-  VideoWindow1->SetColor(TColor(0));
-  VideoTrackbar = Make<TTrackBar>(this, TabSheet1, "VideoTrackbar", 4, 478, 760, 30);
+  FilterGraph = new TFilterGraph(this);
+  FilterGraph->SetName("FilterGraph");
+  FilterGraph->SetGraphEdit(true);
+  FilterGraph->SetLinearVolume(true);
+  FilterGraph->OnGraphComplete = [this](TFilterGraph* g, HRESULT hr, IBaseFilter* r) { FilterGraphGraphComplete(g, hr, r); };
+  VideoWindow1 = Make<TVideoWindow>(this, TabSheet1, "VideoWindow1", 4, 4, 760, 470);
+  VideoWindow1->SetFilterGraph(FilterGraph);
+  videoppop = new TPopupMenu(this);
+  videoppop->SetName("videoppop");
+  N1 = new TMenuItem(this);
+  N1->SetName("N1");
+  N1->SetCaption(A(u"全屏"));
+  N1->OnClick = TNotifyEvent::Bind<&TMainform::N1Click>(this);
+  N2 = new TMenuItem(this);
+  N2->SetName("N2");
+  N2->SetCaption(A(u"退出全屏"));
+  N2->OnClick = TNotifyEvent::Bind<&TMainform::N2Click>(this);
+  videoppop->Items()->Add(N1);
+  videoppop->Items()->Add(N2);
+  VideoWindow1->SetPopupMenu(videoppop);
+  VideoTrackbar = Make<TDSTrackBar>(this, TabSheet1, "VideoTrackbar", 4, 478, 760, 30);
+  VideoTrackbar->SetMax(1000);
+  VideoTrackbar->SetFilterGraph(FilterGraph);
   srtMemo = Make<TMemo>(this, TabSheet1, "srtMemo", 4, 512, 760, 100);
   srtMemo->SetReadOnly(true);
-  fontplus_button = Make<TButton>(this, TabSheet1, "fontplus_button", 768, 512, 30, 30, "+");
-  fontminus_button = Make<TButton>(this, TabSheet1, "fontminus_button", 768, 546, 30, 30, "-");
-  play_button = Make<TButton>(this, TabSheet1, "play_button", 4, 618, 90, 30);
-  play_button->SetCaption(A(u"播放"));
-  pause_button = Make<TButton>(this, TabSheet1, "pause_button", 100, 618, 90, 30);
-  pause_button->SetCaption(A(u"暂停"));
-  previous_button = Make<TButton>(this, TabSheet1, "previous_button", 196, 618, 90, 30);
-  previous_button->SetCaption(A(u"上一个"));
-  next_button = Make<TButton>(this, TabSheet1, "next_button", 292, 618, 90, 30);
-  next_button->SetCaption(A(u"下一个"));
-  downloadvideo_button = Make<TButton>(this, TabSheet1, "downloadvideo_button", 388, 618, 200, 30);
+  srtMemo->SetAlignment(taCenter);
+  srtMemo->Font()->SetName("Lucida Sans Unicode");
+  srtMemo->Font()->SetHeight(-21);
+  srtMemo->Font()->SetStyle(TFontStyles{fsBold});
+  fontsize_up_bottom = Make<TButton>(this, TabSheet1, "fontsize_up_bottom", 768, 512, 30, 30, "+");
+  fontsize_down_bottom = Make<TButton>(this, TabSheet1, "fontsize_down_bottom", 768, 546, 30, 30, "-");
+  playvideo_button = Make<TButton>(this, TabSheet1, "playvideo_button", 4, 618, 90, 30);
+  playvideo_button->SetCaption(A(u"播放"));
+  pausevideo_button = Make<TButton>(this, TabSheet1, "pausevideo_button", 100, 618, 90, 30);
+  pausevideo_button->SetCaption(A(u"暂停"));
+  prevideo_button = Make<TButton>(this, TabSheet1, "prevideo_button", 196, 618, 110, 30);
+  prevideo_button->SetCaption(A(u"播放上一个"));
+  nextvideo_button = Make<TButton>(this, TabSheet1, "nextvideo_button", 312, 618, 110, 30);
+  nextvideo_button->SetCaption(A(u"播放下一个"));
+  downloadvideo_button = Make<TButton>(this, TabSheet1, "downloadvideo_button", 428, 618, 200, 30);
   downloadvideo_button->SetCaption(A(u"下载视频与字幕(会员)"));
   downloadvideo_button->SetEnabled(false);
   downloadvideo_button->SetVisible(false);
@@ -438,6 +461,12 @@ void TMainform::doccat_listboxMouseDown(TObject* Sender, TMouseButton Button, TS
 }
 
 void TMainform::initialtimerTimer(TObject*) {}
+
+void TMainform::N1Click(TObject*) { VideoWindow1->SetFullScreen(true); }
+void TMainform::N2Click(TObject*) { VideoWindow1->SetFullScreen(false); }
+
+// The graph played to its end: the next play builds it afresh.
+void TMainform::FilterGraphGraphComplete(TFilterGraph*, HRESULT, IBaseFilter*) { graphLoaded = false; }
 
 void TMainform::FillList(TListBox* list, std::u16string_view sql, std::u16string_view columns, size_t nameCell,
                          TSpareGrid grid) {

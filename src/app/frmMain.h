@@ -13,10 +13,12 @@
 #include "classlib/ComCtrls.h"
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
+#include "classlib/Menus.h"
 #include "classlib/StdCtrls.h"
 #include "classlib/WebBrowser.h"
 #include "database/sqlUnit.h"
 #include "platform/rtl/codepage.h"
+#include "playback/DSKit.h"
 
 // A table: rows of wide-string cells.
 using TWideRow = std::vector<WideString>;
@@ -51,6 +53,10 @@ class TMainform : public TForm {
   void srt_ListboxMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void doccat_listboxMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void initialtimerTimer(TObject* Sender);
+  // the video window's menu and the graph's end
+  void N1Click(TObject* Sender);
+  void N2Click(TObject* Sender);
+  void FilterGraphGraphComplete(TFilterGraph* Sender, HRESULT Result, IBaseFilter* Renderer);
 
   // ---- member login
   void createRandomNumberImage(TImage* picture);
@@ -134,11 +140,14 @@ class TMainform : public TForm {
   TWebBrowser *updateitweb, *courseWeb, *subtitleweb, *subcourseweb, *videoweb, *infoweb, *loginweb, *downloadweb,
       *lyndacourseweb, *termsweb, *Linksweb, *pubweb, *subtitleweb1;
   // player page
-  TPanel* VideoWindow1;
-  TTrackBar* VideoTrackbar;
+  TFilterGraph* FilterGraph;
+  TVideoWindow* VideoWindow1;
+  TPopupMenu* videoppop;
+  TMenuItem *N1, *N2;
+  TDSTrackBar* VideoTrackbar;
   TMemo* srtMemo;
-  TButton *fontplus_button, *fontminus_button;
-  TButton *play_button, *pause_button, *next_button, *previous_button, *downloadvideo_button;
+  TButton *fontsize_up_bottom, *fontsize_down_bottom;
+  TButton *playvideo_button, *pausevideo_button, *nextvideo_button, *prevideo_button, *downloadvideo_button;
   TComboBox* srtCombobox;
   TCheckBox *chinese_subtitle_check, *english_subtitle_check;
   // documents page

@@ -65,8 +65,10 @@ int main() {
   display::TimedScreenshotFromEnvironment(pump.shot);
   pump.started = rtl::GetTickCount();
 
-  // Units start in order: the forms unit, then the main window's unit.
+  // Units start in order: the forms unit, the playback components, then the
+  // main window's unit.
   InitForms();
+  InstallPlaybackWindowSupport();
   frmMain_Initialize();
   int result = 0;
   {

@@ -435,6 +435,14 @@ void TCustomMemo::CreateParams(TCreateParams& p) {
   if (!wordWrap_ || scrollBars_ == ssHorizontal || scrollBars_ == ssBoth) p.Style |= ES_AUTOHSCROLL;
   if (scrollBars_ == ssVertical || scrollBars_ == ssBoth) p.Style |= WS_VSCROLL;
   if (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth) p.Style |= WS_HSCROLL;
+  if (alignment_ == taCenter) p.Style |= ES_CENTER;
+  else if (alignment_ == taRightJustify) p.Style |= ES_RIGHT;
+}
+
+void TCustomMemo::SetAlignment(TAlignment v) {
+  if (v == alignment_) return;
+  alignment_ = v;
+  RecreateWnd();
 }
 
 void TCustomMemo::SetScrollBars(TScrollStyle v) {

@@ -215,10 +215,13 @@ class TCustomMemo : public TCustomEdit {
   void SetScrollBars(TScrollStyle v);
   bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool v);
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment v);
 
  protected:
   void CreateParams(TCreateParams& p) override;
   std::unique_ptr<TMemoStrings> lines_;
+  TAlignment alignment_ = taLeftJustify;
   TScrollStyle scrollBars_ = ssNone;
   bool wordWrap_ = true;
 };

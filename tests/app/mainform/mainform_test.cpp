@@ -122,6 +122,20 @@ TEST_F(MainformTest, WindowLayout) {
   EXPECT_EQ(f->password_edit->PasswordChar(), '*');
   EXPECT_TRUE(f->saveAccount->Checked());
   EXPECT_FALSE(f->editpage->Enabled());
+  // The player: one graph, the video window and track bar bound to it.
+  EXPECT_EQ(f->FindComponent("FilterGraph"), f->FilterGraph);
+  EXPECT_TRUE(f->FilterGraph->GraphEdit());
+  EXPECT_TRUE(f->FilterGraph->LinearVolume());
+  EXPECT_EQ(f->VideoWindow1->FilterGraph(), f->FilterGraph);
+  EXPECT_EQ(f->VideoTrackbar->FilterGraph(), f->FilterGraph);
+  EXPECT_EQ(f->VideoTrackbar->Max(), 1000);
+  ASSERT_EQ(f->videoppop->Items()->Count(), 2);
+  EXPECT_EQ(f->videoppop->Items()->Items(0)->Caption(), A(u"全屏"));
+  EXPECT_EQ(f->videoppop->Items()->Items(1)->Caption(), A(u"退出全屏"));
+  EXPECT_EQ(f->srtMemo->Alignment(), taCenter);
+  EXPECT_TRUE(GetWindowLongA(f->srtMemo->Handle(), GWL_STYLE) & ES_CENTER);
+  EXPECT_EQ(f->nextvideo_button->Caption(), A(u"播放下一个"));
+  EXPECT_EQ(f->prevideo_button->Caption(), A(u"播放上一个"));
   EXPECT_FALSE(f->coursepage->Visible());
   EXPECT_FALSE(f->TabSheet2->TabVisible());
   EXPECT_EQ(f->PageControl2->PageCount(), 4);
