@@ -330,6 +330,11 @@ void TMainform::BuildControls() {
   updateweb->SetAlign(alClient);
 
   MainPageControl->SetActivePageIndex(0);
+  // The large font is the tab row's; the pages' own controls keep the form's.
+  for (TTabSheet* sheet : {TabSheet18, TabSheet1, TabSheet11, TabSheet12, TabSheet3, TabSheet4}) {
+    sheet->SetParentFont(false);
+    sheet->Font()->Assign(Font());
+  }
 
   // The subtitle parser's work buffer, off screen.
   localvideomemo = Make<TMemo>(this, this, "localvideomemo", -3000, 0, 2000, 100);
