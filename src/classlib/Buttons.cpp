@@ -26,7 +26,9 @@ constexpr uint32_t kKey = 0x00FF00FF;
 
 // ---------------------------------------------------------------- TButtonGlyph
 
-TButtonGlyph::TButtonGlyph() : glyph_(new TBitmap()) {}
+TButtonGlyph::TButtonGlyph() : glyph_(new TBitmap()) {
+  glyph_->OnChange = TNotifyEvent::Func([this](TObject*) { BitmapChanged(); });
+}
 
 TButtonGlyph::~TButtonGlyph() {
   for (TBitmap*& c : cells_) FreeAndNil(c);
@@ -38,17 +40,21 @@ void TButtonGlyph::Changed() {
   if (OnChange) OnChange(nullptr);
 }
 
+void TButtonGlyph::BitmapChanged() {
+  int w = glyph_->Width(), h = glyph_->Height();
+  if (!glyph_->Empty() && h > 0 && w >= h && w % h == 0 && w / h <= 4) numGlyphs_ = w / h;
+  Changed();
+}
+
 void TButtonGlyph::SetGlyph(TBitmap* b) {
   if (b && !b->Empty()) {
     glyph_->Assign(b);
-    // A strip of square images tells how many it holds.
-    int w = glyph_->Width(), h = glyph_->Height();
-    if (h > 0 && w >= h && w % h == 0 && w / h <= 4) numGlyphs_ = w / h;
   } else {
     delete glyph_;
     glyph_ = new TBitmap();
+    glyph_->OnChange = TNotifyEvent::Func([this](TObject*) { BitmapChanged(); });
   }
-  Changed();
+  BitmapChanged();
 }
 
 void TButtonGlyph::SetNumGlyphs(TNumGlyphs n) {
@@ -377,6 +383,8 @@ void TBitBtn::SetKind(TBitBtnKind v) {
   delete g;
   glyph_.SetNumGlyphs(2);
   kind_ = v;
+  // While loading, caption and the rest come from the stream as they were.
+  if (ComponentState().Contains(csLoading)) return;
   SetCaption(kinds[v].caption);
   SetModalResult(kinds[v].result);
   SetDefault(v == bkOK || v == bkYes);

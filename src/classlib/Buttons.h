@@ -43,6 +43,9 @@ class TButtonGlyph {
 
  private:
   void Changed();
+  // The bitmap changed (assigned, drawn on or read from a stream): a strip
+  // of square images tells how many it holds.
+  void BitmapChanged();
   TBitmap* Cell(TButtonState state);
   TBitmap* glyph_;
   TNumGlyphs numGlyphs_ = 1;

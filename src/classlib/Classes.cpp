@@ -1681,6 +1681,26 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropInfo* p) {
       }
       return;
     }
+    case tkMethod: {
+      if (!p->SetMethod) return;
+      // A handler is written as the name of a published method of the root
+      // it belongs to; others (bound to other objects or not published)
+      // cannot be named and are left out.
+      auto nameOf = [](const TMethod& m, TComponent* root) -> AnsiString {
+        if (!m.Code || !root || m.Data != static_cast<TObject*>(root)) return AnsiString();
+        return root->ClassType()->MethodName(m.Code);
+      };
+      AnsiString v = nameOf(p->GetMethod(instance), lookupRoot_);
+      if (anc) {
+        if (v == nameOf(p->GetMethod(anc), rootAncestor_)) return;
+      } else if (v.empty()) {
+        return;
+      }
+      WritePropName(p->Name);
+      if (v.empty()) WriteValue(vaNil);
+      else WriteIdent(v);
+      return;
+    }
     default: return;
   }
 }
@@ -1993,6 +2013,26 @@ void TReader::ReadPropValue(TPersistent* obj, const TPropInfo* p) {
       }
       return;
     }
+    case tkMethod: {
+      writable(bool(p->SetMethod));
+      if (NextValue() == vaNil) {
+        ReadValue();
+        p->SetMethod(obj, TMethod{});
+        return;
+      }
+      AnsiString name = ReadIdent();
+      // The handler is the root's published method of that name.
+      const TMethodInfo* m = root_ ? root_->ClassType()->MethodAddress(name) : nullptr;
+      if (!m || m->Signature != p->MethodSignature) {
+        WideString message = tess::Fmt(m ? "Method %s does not fit the event" : "Method %s not found", {name});
+        bool handled = false;
+        if (OnError) OnError(this, WideToAnsi(message), handled);
+        if (!handled) throw EReadError(message);
+        return;
+      }
+      p->SetMethod(obj, TMethod{m->Code, static_cast<TObject*>(root_)});
+      return;
+    }
     default: throw EReadError(kInvalidPropertyValue);
   }
 }
@@ -2100,7 +2140,13 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
   lookupRoot_ = root;
   loaded_.clear();
   try {
-    if (root->Name().empty() && !name.empty()) root->SetName(name);
+    if (root->Name().empty() && !name.empty()) {
+      // A second instance read under the same owner gets a name of its own.
+      AnsiString unique = name;
+      for (int n = 1; root->Owner() && root->Owner()->FindComponent(unique); ++n)
+        unique = name + "_" + std::to_string(n);
+      root->SetName(unique);
+    }
     root->SetState(csLoading, true);
     root->SetState(csReading, true);
     loaded_.push_back(root);

@@ -220,15 +220,32 @@ void TControl::DeclareProperties(TPropertyList& p) {
   p.Prop("Height", &TControl::Height, &TControl::SetHeight);
   p.Prop("Visible", &TControl::Visible, &TControl::SetVisible).Default(1);
   p.Prop("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(1);
-  p.Prop("Color", &TControl::Color, &TControl::SetColor);
+  p.Prop("Color", &TControl::Color, &TControl::SetColor).Stored(&TControl::IsColorStored);
   p.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor);
-  p.Prop("Caption", &TControl::Caption, &TControl::SetCaption);
+  p.Prop("Caption", &TControl::Caption, &TControl::SetCaption).Stored(&TControl::IsCaptionStored);
   p.Prop("Hint", &TControl::Hint, &TControl::SetHint);
   p.Prop("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crDefault);
   p.Prop("ShowHint", &TControl::ShowHint, &TControl::SetShowHint);
   p.Prop("Align", &TControl::Align, &TControl::SetAlign).Default(0);
-  p.Prop("Font", &TControl::Font, &TControl::SetFont);
+  p.Prop("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
   p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
+  p.Prop("Tag", &TControl::Tag, &TControl::SetTag).Default(0);
+  p.Event("OnClick", &TControl::OnClick);
+  p.Event("OnDblClick", &TControl::OnDblClick);
+  p.Event("OnMouseDown", &TControl::OnMouseDown);
+  p.Event("OnMouseUp", &TControl::OnMouseUp);
+  p.Event("OnMouseMove", &TControl::OnMouseMove);
+  p.Event("OnMouseEnter", &TControl::OnMouseEnter);
+  p.Event("OnMouseLeave", &TControl::OnMouseLeave);
+  p.Event("OnResize", &TControl::OnResize);
+}
+
+void TControl::Loaded() {
+  TComponent::Loaded();
+  if (parent_) {
+    if (parentColor_) SetParentColor(true);
+    if (parentFont_) SetParentFont(true);
+  }
 }
 
 
@@ -616,6 +633,11 @@ void TWinControl::DeclareProperties(TPropertyList& p) {
   p.Prop("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder);
   p.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop);
   p.Prop("ParentBackground", &TWinControl::ParentBackground, &TWinControl::SetParentBackground);
+  p.Event("OnEnter", &TWinControl::OnEnter);
+  p.Event("OnExit", &TWinControl::OnExit);
+  p.Event("OnKeyDown", &TWinControl::OnKeyDown);
+  p.Event("OnKeyUp", &TWinControl::OnKeyUp);
+  p.Event("OnKeyPress", &TWinControl::OnKeyPress);
 }
 
 TControl* TWinControl::Controls(int index) const {
@@ -754,6 +776,11 @@ void TWinControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
   if (parent_ && handle_ && !parent) DestroyHandle();
   TControl::SetParent(parent);
+}
+
+void TWinControl::Loaded() {
+  TControl::Loaded();
+  Realign();
 }
 
 void TWinControl::GetChildren(const TGetChildProc& proc, TComponent* root) {

@@ -201,6 +201,16 @@ class TControl : public TComponent {
   TNotifyEvent OnMouseLeave;
   TNotifyEvent OnResize;
 
+  // What a form stream holds of the control: the caption only when the
+  // control shows it as a caption, the font and colour only when they are
+  // not the parent's.
+  bool IsCaptionStored() const { return controlStyle_.Contains(csSetCaption); }
+  bool IsFontStored() const { return !parentFont_; }
+  bool IsColorStored() const { return !parentColor_; }
+  // After reading: the parent's font and colour are taken again where the
+  // control follows them.
+  void Loaded() override;
+
   // Form-stream parent.
   bool HasParent() const override { return true; }
   TComponent* GetParentComponent() const override;
@@ -328,6 +338,7 @@ class TWinControl : public TControl {
 
   void SetParent(TWinControl* parent) override;
   void GetChildren(const TGetChildProc& proc, TComponent* root) override;
+  void Loaded() override;
 
  protected:
   virtual void CreateParams(TCreateParams& params);

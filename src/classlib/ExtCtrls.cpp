@@ -158,6 +158,7 @@ TTimer::~TTimer() {
 void TTimer::DeclareProperties(TPropertyList& p) {
   p.Prop("Enabled", &TTimer::Enabled, &TTimer::SetEnabled).Default(1);
   p.Prop("Interval", &TTimer::Interval, &TTimer::SetInterval).Default(1000);
+  p.Event("OnTimer", &TTimer::OnTimer);
 }
 
 void TTimer::SetEnabled(bool v) {

@@ -179,6 +179,20 @@ TCustomForm::~TCustomForm() {
 void TCustomForm::DeclareProperties(TPropertyList& p) {
   p.Prop("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable);
   p.Prop("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned);
+  p.Event("OnCreate", &TCustomForm::OnCreate);
+  p.Event("OnDestroy", &TCustomForm::OnDestroy);
+  p.Event("OnShow", &TCustomForm::OnShow);
+  p.Event("OnHide", &TCustomForm::OnHide);
+  p.Event("OnActivate", &TCustomForm::OnActivate);
+  p.Event("OnDeactivate", &TCustomForm::OnDeactivate);
+  p.Event("OnClose", &TCustomForm::OnClose);
+  p.Event("OnCloseQuery", &TCustomForm::OnCloseQuery);
+}
+
+void TCustomForm::GetChildren(const TGetChildProc& proc, TComponent* root) {
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (!Components(i)->HasParent()) proc(Components(i));
+  TScrollingWinControl::GetChildren(proc, root);
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle v) {

@@ -117,6 +117,10 @@ class TCustomForm : public TScrollingWinControl {
   TCloseQueryEvent OnCloseQuery;
 
   void WndProc(TMessage& m) override;
+  // A form streams the components it owns: first those without a parent
+  // (menus, action lists, timers), then its controls with theirs inside.
+  void GetChildren(const TGetChildProc& proc, TComponent* root) override;
+  bool HasParent() const override { return false; }
 
  protected:
   void CreateParams(TCreateParams& p) override;

@@ -651,6 +651,19 @@ void TBitmap::FreeMask() {
   mask_ = nullptr;
 }
 
+void TBitmap::DefineProperties(TFiler& filer) {
+  bool hasData = !Empty();
+  if (auto* anc = dynamic_cast<TBitmap*>(filer.Ancestor()); anc && hasData && !anc->Empty()) {
+    // Written only when it differs from the ancestor's image.
+    TMemoryStream mine, theirs;
+    SaveToStream(&mine);
+    anc->SaveToStream(&theirs);
+    hasData = mine.Bytes() != theirs.Bytes();
+  }
+  filer.DefineBinaryProperty(
+      "Data", [this](TStream& s) { LoadFromStream(&s); }, [this](TStream& s) { SaveToStream(&s); }, hasData);
+}
+
 void TBitmap::Changed() {
   FreeMask();
   TGraphic::Changed();

@@ -366,6 +366,8 @@ class TBitmap : public TGraphic {
 
   void LoadFromStream(TStream* stream) override;
   void SaveToStream(TStream* stream) override;
+  // In a form stream the image is the binary property "Data" (a BMP file).
+  void DefineProperties(TFiler& filer) override;
   // A bitmap resource of the program (see RegisterBitmapResource).
   void LoadFromResourceName(HINSTANCE instance, const AnsiString& name);
   void Draw(TCanvas* canvas, const RECT& rect) override;

@@ -325,7 +325,23 @@ TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
 void TCustomEdit::DeclareProperties(TPropertyList& p) {
   p.Prop("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly).Default(0);
   p.Prop("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength).Default(0);
-  p.Prop("Text", &TCustomEdit::Text, &TCustomEdit::SetText);
+  p.Prop("Text", &TCustomEdit::Text, &TCustomEdit::SetText).Stored(&TCustomEdit::IsTextStored);
+  p.Event("OnChange", &TCustomEdit::OnChange);
+}
+
+void TCustomMemo::DeclareProperties(TPropertyList& p) {
+  p.Prop("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars).Default(ssNone);
+  p.Prop("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap).Default(1);
+  p.Prop("Lines", &TCustomMemo::Lines, &TCustomMemo::SetLines);
+}
+
+void TCustomComboBox::DeclareProperties(TPropertyList& p) {
+  p.Prop("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle).Default(csDropDown);
+  p.Prop("Items", &TCustomComboBox::Items, &TCustomComboBox::SetItems);
+  // After the items: the index refers to them.
+  p.Prop("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex).Default(-1);
+  p.Event("OnChange", &TCustomComboBox::OnChange);
+  p.Event("OnSelect", &TCustomComboBox::OnSelect);
 }
 
 void TCustomEdit::CreateParams(TCreateParams& p) {
@@ -640,6 +656,10 @@ void TCustomListBox::DeclareProperties(TPropertyList& p) {
   p.Prop("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect).Default(0);
   p.Prop("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted).Default(0);
   p.Prop("Items", &TCustomListBox::Items, &TCustomListBox::SetItems).Stored(&TCustomListBox::ItemsStored);
+  p.Prop("ItemIndex", &TCustomListBox::ItemIndex, &TCustomListBox::SetItemIndex).Default(-1);
+  p.Event("OnDrawItem", &TCustomListBox::OnDrawItem);
+  p.Event("OnMeasureItem", &TCustomListBox::OnMeasureItem);
+  p.Event("OnData", &TCustomListBox::OnData);
 }
 
 void TCustomListBox::CreateParams(TCreateParams& p) {

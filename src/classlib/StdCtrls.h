@@ -162,6 +162,8 @@ class TCustomEdit : public TWinControl {
   void SetSelText(const AnsiString& s);
   void SelectAll();
   void Clear() { SetText(""); }
+  // A memo's text is streamed as its lines.
+  virtual bool IsTextStored() const { return true; }
   TNotifyEvent OnChange;
   void WndProc(TMessage& m) override;
 
@@ -209,6 +211,8 @@ class TCustomMemo : public TCustomEdit {
  public:
   explicit TCustomMemo(TComponent* owner);
   ~TCustomMemo() override;
+  static void DeclareProperties(TPropertyList& p);
+  bool IsTextStored() const override { return false; }
   TStrings* Lines() const { return lines_.get(); }
   void SetLines(TStrings* s) { lines_->Assign(s); }
   TScrollStyle ScrollBars() const { return scrollBars_; }
@@ -351,6 +355,7 @@ class TCustomComboBox : public TWinControl {
  public:
   explicit TCustomComboBox(TComponent* owner);
   ~TCustomComboBox() override;
+  static void DeclareProperties(TPropertyList& p);
   TStrings* Items() const { return items_.get(); }
   void SetItems(TStrings* s) { items_->Assign(s); }
   int ItemIndex() const;
@@ -412,6 +417,8 @@ class TScrollBar : public TWinControl {
 
 TESS_ENUM_NAMES(TListBoxStyle, "lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable", "lbVirtual",
                 "lbVirtualOwnerDraw");
+TESS_ENUM_NAMES(TScrollStyle, "ssNone", "ssHorizontal", "ssVertical", "ssBoth");
+TESS_ENUM_NAMES(TComboBoxStyle, "csDropDown", "csSimple", "csDropDownList");
 TESS_ENUM_NAMES(TScrollBarKind, "sbHorizontal", "sbVertical");
 
 class TComboBox : public TCustomComboBox {

@@ -29,9 +29,30 @@ const std::vector<TPropInfo>& TClassInfo::Own() const {
       TPropertyList list;
       declare_(list);
       own_ = std::move(list.Items());
+      methods_ = std::move(list.Methods());
     }
   });
   return own_;
+}
+
+const std::vector<TMethodInfo>& TClassInfo::OwnMethods() const {
+  Own();
+  return methods_;
+}
+
+const TMethodInfo* TClassInfo::MethodAddress(std::string_view name) const {
+  for (TClass c = this; c; c = c->Parent)
+    for (const TMethodInfo& m : c->OwnMethods())
+      if (rtl::SameText(std::string_view(m.Name), name)) return &m;
+  return nullptr;
+}
+
+std::string TClassInfo::MethodName(void* code) const {
+  if (!code) return std::string();
+  for (TClass c = this; c; c = c->Parent)
+    for (const TMethodInfo& m : c->OwnMethods())
+      if (m.Code == code) return m.Name;
+  return std::string();
 }
 
 std::vector<const TPropInfo*> TClassInfo::Properties() const {

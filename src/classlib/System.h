@@ -276,6 +276,24 @@ class TEvent<R(A...)> {
   explicit operator bool() const { return thunk_ != nullptr; }
   R operator()(A... a) const { return thunk_(data_, std::forward<A>(a)...); }
   TMethod Method() const { return TMethod{reinterpret_cast<void*>(thunk_), data_}; }
+  // The code part of Bind<M>: what a class's method table records for M.
+  template <auto M>
+  static void* CodeOf() {
+    return reinterpret_cast<void*>(&Thunk<typename tess::MemberClass<decltype(M)>::type, M>);
+  }
+  // A handler from a raw method whose code came from CodeOf of an event of
+  // this same signature (see Signature).
+  static TEvent FromMethod(const TMethod& m) {
+    TEvent e;
+    e.thunk_ = reinterpret_cast<R (*)(void*, A...)>(m.Code);
+    e.data_ = m.Data;
+    return e;
+  }
+  // One address per event signature, to tell whether a method fits an event.
+  static const void* Signature() {
+    static const char tag = 0;
+    return &tag;
+  }
   void* Data() const { return data_; }
   friend bool operator==(const TEvent& x, const TEvent& y) { return x.thunk_ == y.thunk_ && x.data_ == y.data_; }
   friend bool operator==(const TEvent& x, std::nullptr_t) { return !x.thunk_; }
@@ -316,12 +334,16 @@ struct TPropInfo {
   std::function<void(TObject*, const WideString&)> SetWStr;
   std::function<TObject*(const TObject*)> GetObj;
   std::function<void(TObject*, TObject*)> SetObj;
+  // Events (tkMethod): the handler as a raw method, and its signature.
+  std::function<TMethod(const TObject*)> GetMethod;
+  std::function<void(TObject*, const TMethod&)> SetMethod;
+  const void* MethodSignature = nullptr;
   std::function<bool(const TObject*)> StoredFn;  // empty: always stored
   bool StoredFlag = true;
   bool HasDefault = false;
   int64_t DefaultValue = 0;
 
-  bool IsWritable() const { return SetOrd || SetStr || SetWStr || SetObj || SetFloat; }
+  bool IsWritable() const { return SetOrd || SetStr || SetWStr || SetObj || SetFloat || SetMethod; }
   bool IsStored(const TObject* o) const { return StoredFlag && (!StoredFn || StoredFn(o)); }
   // The "default" directive of ordinal properties.
   TPropInfo& Default(int64_t v) { HasDefault = true; DefaultValue = v; return *this; }
@@ -336,7 +358,18 @@ struct TPropInfo {
   }
 };
 
+// A published method: one a form stream may name as an event handler.
+struct TMethodInfo {
+  std::string Name;
+  void* Code = nullptr;
+  const void* Signature = nullptr;
+};
+
 namespace tess {
+template <class M>
+struct EventOf;
+template <class C, class R, class... A>
+struct EventOf<R (C::*)(A...)> { using type = TEvent<R(A...)>; };
 template <class T>
 struct IsTSet : std::false_type {};
 template <class E>
@@ -357,7 +390,29 @@ class TPropertyList {
   TPropInfo& Prop(const char* name, R (C::*get)() const) {
     return Make<C, R>(name, get);
   }
+  // An event: a TEvent field, streamed as the name of a published method of
+  // the form (or other root) that handles it.
+  template <class C, class E>
+  TPropInfo& Event(const char* name, E C::*field) {
+    items_.emplace_back();
+    TPropInfo& p = items_.back();
+    p.Name = name;
+    p.Kind = tkMethod;
+    p.MethodSignature = E::Signature();
+    p.GetMethod = [field](const TObject* o) { return (static_cast<const C*>(o)->*field).Method(); };
+    p.SetMethod = [field](TObject* o, const TMethod& m) {
+      static_cast<C*>(o)->*field = m.Code ? E::FromMethod(m) : E();
+    };
+    return p;
+  }
+  // Publishes member function M under a name (the class's method table).
+  template <auto M>
+  void Method(const char* name) {
+    using E = typename tess::EventOf<decltype(M)>::type;
+    methods_.push_back(TMethodInfo{name, E::template CodeOf<M>(), E::Signature()});
+  }
   std::vector<TPropInfo>& Items() { return items_; }
+  std::vector<TMethodInfo>& Methods() { return methods_; }
 
  private:
   template <class C, class R>
@@ -430,6 +485,7 @@ class TPropertyList {
   }
 
   std::vector<TPropInfo> items_;
+  std::vector<TMethodInfo> methods_;
 };
 
 // ---------------------------------------------------------------- class references
@@ -457,13 +513,20 @@ struct TClassInfo {
   std::vector<const TPropInfo*> Properties() const;
   // Property by name (case-insensitive), nullptr when not published.
   const TPropInfo* FindProperty(std::string_view name) const;
+  // The published method of this class or an ancestor by name
+  // (case-insensitive), nullptr when none.
+  const TMethodInfo* MethodAddress(std::string_view name) const;
+  // The name a published method's code is published under, empty when none.
+  std::string MethodName(void* code) const;
 
  private:
   const std::vector<TPropInfo>& Own() const;
+  const std::vector<TMethodInfo>& OwnMethods() const;
   TConstructFn construct_;
   TDeclareFn declare_;
   mutable std::once_flag once_;
   mutable std::vector<TPropInfo> own_;
+  mutable std::vector<TMethodInfo> methods_;
 };
 
 namespace tess {
