@@ -523,6 +523,8 @@ TScreen::TScreen(TComponent* owner)
 }
 
 TScreen::~TScreen() {
+  // The screen-wide cursor goes with the screen.
+  SetScreenCursor(crDefault);
   delete fonts_;
   delete menuFont_;
   delete hintFont_;

@@ -254,6 +254,38 @@ TEST_F(FormStreamsTest, ControlsComeBackWithTheirParentsPropertiesAndHandlers) {
   EXPECT_GE(copy->activations, 1);
 }
 
+TEST_F(FormStreamsTest, ADescendentWritesOnlyTheHandlersItChanged) {
+  TCourseForm* ancestor = Build();
+  std::string bytes = Write(ancestor);
+  auto* derived = new TCourseForm(Application);
+  TStringStream in(bytes);
+  in.ReadComponent(derived);
+  auto written = [&] {
+    TStringStream out;
+    out.WriteDescendent(derived, ancestor);
+    return out.DataString();
+  };
+  // The same handlers (each bound to its own form) are not written again.
+  std::string same = written();
+  EXPECT_EQ(same.find("PlayClick"), std::string::npos);
+  EXPECT_EQ(same.find("NameChange"), std::string::npos);
+  // A handler taken away is written as nil; one moved to another event by its name.
+  auto* play = static_cast<TButton*>(derived->FindComponent("PlayButton"));
+  auto* name = static_cast<TEdit*>(derived->FindComponent("NameEdit"));
+  play->OnClick = nullptr;
+  name->OnClick = TNotifyEvent::Bind<&TCourseForm::PlayClick>(derived);
+  std::string changed = written();
+  EXPECT_NE(changed.find("PlayClick"), std::string::npos);
+  auto* again = new TCourseForm(Application);
+  TStringStream full(bytes);
+  full.ReadComponent(again);
+  TStringStream delta(changed);
+  delta.ReadComponent(again);
+  EXPECT_FALSE(bool(static_cast<TButton*>(again->FindComponent("PlayButton"))->OnClick));
+  static_cast<TEdit*>(again->FindComponent("NameEdit"))->Click();
+  EXPECT_EQ(again->clicked.size(), 1u);
+}
+
 TEST_F(FormStreamsTest, GlyphsTravelAsImages) {
   auto* f = new TCourseForm(Application);
   f->SetName("GlyphForm");

@@ -104,6 +104,18 @@ TEST_F(GlyphButtonsTest, LayoutAndMarginPlaceGlyphAndCaption) {
     EXPECT_FALSE(FindsText(b, c.otherSide));
     b->Free();
   }
+  // Spacing keeps the caption that far from the glyph.
+  {
+    TSpeedButton* b = MakeSpeed(10, 10, 100, 60);
+    b->SetGlyph(g.get());
+    b->SetCaption("Go");
+    b->SetMargin(5);
+    b->SetSpacing(30);
+    // Glyph at 6..22: nothing but face up to 52, the caption after it.
+    EXPECT_FALSE(FindsText(b, RECT{23, 10, 52, 50}));
+    EXPECT_TRUE(FindsText(b, RECT{52, 10, 98, 50}));
+    b->Free();
+  }
   // Margin -1 centres glyph and caption together; without a caption the glyph alone.
   TSpeedButton* b = MakeSpeed(10, 10, 100, 60);
   b->SetGlyph(g.get());
