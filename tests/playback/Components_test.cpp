@@ -110,6 +110,9 @@ class PlayerForm : public ::testing::Test {
     ASSERT_TRUE(SUCCEEDED(Control()->Pause()));
     ASSERT_EQ(S_OK, Seeking()->SetPositions(&t, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning));
     ASSERT_TRUE(PumpUntil([&] { return FrameCount() > before; }));
+    // The renderer's window gets the control's name (and hands its input to
+    // the control) once the renderer's device is set, an event of its own.
+    ASSERT_TRUE(PumpUntil([&] { return DrainIsTheControl(); }));
     media_test::Drain();
     // The newest picture on screen now, whatever the order of the notices.
     if (HWND r = Renderer()) {
@@ -313,7 +316,6 @@ TEST_F(PlayerForm, RightClickOnThePicturePopsTheMenuInTheFormAndInFullScreen) {
   HoldAt(5000000);
   HWND renderer = Renderer();
   ASSERT_TRUE(renderer);
-  ASSERT_TRUE(PumpUntil([&] { return DrainIsTheControl(); }));
   auto rightClickAndChoose = [&](POINT at, int downs) {
     win::InjectMouseMove(at.x, at.y);
     win::InjectMouseButton(1, true);
