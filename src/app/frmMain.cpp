@@ -208,8 +208,10 @@ void TMainform::BuildControls() {
   translateGroupbox->SetVisible(false);
   videoGroupbox = Make<TGroupBox>(this, TabSheet18, "videoGroupbox", 686, 2, 340, 646, A(u"本地视频").c_str());
   video_Listbox = Make<TListBox>(this, videoGroupbox, "video_Listbox", 8, 20, 324, 580);
-  load_video_button = Make<TButton>(this, videoGroupbox, "load_video_button", 8, 606, 324, 30);
-  load_video_button->SetCaption(A(u"打开本地视频文件夹"));
+  load_video_button = Make<TPanel>(this, videoGroupbox, "load_video_button", 8, 606, 324, 30);
+  load_video_button->SetCaption(A(u"点击选择视频目录"));
+  load_video_button->OnClick = TNotifyEvent::Bind<&TMainform::load_video_buttonClick>(this);
+  video_Listbox->OnClick = TNotifyEvent::Bind<&TMainform::video_ListboxClick>(this);
 
   // The hidden course page with its three sheets.
   coursepage = Make<TPageControl>(this, TabSheet18, "coursepage", 340, 2, 686, 646);
@@ -359,7 +361,19 @@ void TMainform::BuildControls() {
   lyndalogintimer = MakeTimer(this, "lyndalogintimer", 1000, false);
   refresh_transfile_listbox_timer = MakeTimer(this, "refresh_transfile_listbox_timer", 100, true);
 
-  for (TListBox* lb : {termcat_listbox, term_listbox, srt_Listbox, doccat_listbox}) (void)lb;
+  // The player's handlers.
+  playvideo_button->OnClick = TNotifyEvent::Bind<&TMainform::playvideo_buttonClick>(this);
+  pausevideo_button->OnClick = TNotifyEvent::Bind<&TMainform::pausevideo_buttonClick>(this);
+  nextvideo_button->OnClick = TNotifyEvent::Bind<&TMainform::nextvideo_buttonClick>(this);
+  prevideo_button->OnClick = TNotifyEvent::Bind<&TMainform::prevideo_buttonClick>(this);
+  fontsize_up_bottom->OnClick = TNotifyEvent::Bind<&TMainform::fontsize_up_bottomClick>(this);
+  fontsize_down_bottom->OnClick = TNotifyEvent::Bind<&TMainform::fontsize_down_bottomClick>(this);
+  VideoWindow1->OnClick = TNotifyEvent::Bind<&TMainform::VideoWindow1Click>(this);
+  srtCombobox->OnChange = TNotifyEvent::Bind<&TMainform::srtComboboxChange>(this);
+  VideoTrackbar->SetOnTimer(TTimerEvent::Bind<&TMainform::VideoTrackbarTimer>(this));
+  subtitleweb->OnDocumentComplete = TWebDocumentCompleteEvent::Bind<&TMainform::subtitlewebDocumentComplete>(this);
+  subtitleweb1->OnDocumentComplete = TWebDocumentCompleteEvent::Bind<&TMainform::subtitleweb1DocumentComplete>(this);
+
   termcat_listbox->OnMouseDown = TMouseEvent::Bind<&TMainform::termcat_listboxMouseDown>(this);
   term_listbox->OnMouseDown = TMouseEvent::Bind<&TMainform::term_listboxMouseDown>(this);
   srt_Listbox->OnMouseDown = TMouseEvent::Bind<&TMainform::srt_ListboxMouseDown>(this);

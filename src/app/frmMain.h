@@ -58,6 +58,33 @@ class TMainform : public TForm {
   void N2Click(TObject* Sender);
   void FilterGraphGraphComplete(TFilterGraph* Sender, HRESULT Result, IBaseFilter* Renderer);
 
+  // ---- local video folders
+  WideString selectAfolder();
+  void getlocalfile(const WideString& folder, const WideString& extensions, bool flag);
+  void getlocalVideo(const WideString& folder);
+  void load_video_buttonClick(TObject* Sender);
+  void sortfile(const WideString& folder);
+  static bool tryNumber(const WideString& text);
+
+  // ---- playback with subtitles
+  void playvideo_buttonClick(TObject* Sender);
+  void playfile();
+  void pausevideo_buttonClick(TObject* Sender);
+  void VideoWindow1Click(TObject* Sender);
+  void fontsize_up_bottomClick(TObject* Sender);
+  void fontsize_down_bottomClick(TObject* Sender);
+  void prevideo_buttonClick(TObject* Sender);
+  void nextvideo_buttonClick(TObject* Sender);
+  void video_ListboxClick(TObject* Sender);
+  void srtComboboxChange(TObject* Sender);
+  void Playvideoandsrt(int videoIndex, int subtitleIndex);
+  void subtitlewebDocumentComplete(TObject* Sender, void* pDisp, const WideString& url);
+  void subtitleweb1DocumentComplete(TObject* Sender, void* pDisp, const WideString& url);
+  void VideoTrackbarTimer(TObject* Sender, DWORD CurrentPos, DWORD StopPos);
+  static void getSrtTime(const WideString& text, WideString& hours, WideString& minutes, WideString& seconds,
+                         WideString& milliseconds);
+  static int compareSrtTime(const WideString& a, const WideString& b);
+
   // ---- member login
   void createRandomNumberImage(TImage* picture);
   WideString randomCharacterForOnlineInfoEncode();
@@ -123,7 +150,7 @@ class TMainform : public TForm {
   TGroupBox* translateGroupbox;
   TGroupBox* videoGroupbox;
   TListBox* video_Listbox;
-  TButton* load_video_button;
+  TPanel* load_video_button;
   TPageControl* coursepage;
   TTabSheet *TabSheet19, *TabSheet7, *TabSheet10;
   TPageControl* editpage;

@@ -3,6 +3,7 @@ if(TARGET tess_classlib_web)
   tess_library(tess_app_mainform
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/frmMain.cpp ${CMAKE_CURRENT_LIST_DIR}/memberLogin.cpp
             ${CMAKE_CURRENT_LIST_DIR}/fileUnit.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/localVideo.cpp ${CMAKE_CURRENT_LIST_DIR}/playVideo.cpp
     DEPS tess_playback tess_classlib_web tess_classlib_ui tess_classlib tess_app_toolkit tess_app_subtitles tess_database tess_web tess_win tess_rtl)
 
   add_executable(tessivo ${CMAKE_CURRENT_LIST_DIR}/tessivo.cpp)

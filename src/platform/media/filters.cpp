@@ -13,6 +13,7 @@ extern "C" {
 #include <cstring>
 
 #include "platform/media/graph.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
 
 namespace media {
@@ -322,7 +323,9 @@ static bool IsAddress(const std::string& s) {
 }
 
 HRESULT SourceFilter::Open(const WideString& url) {
+  // A local path may separate its folders with "\" as well as "/".
   std::string path = ToUtf8(url);
+  if (!IsAddress(path)) path = rtl::NativePath(url);
   int r = avformat_open_input(&fmt_, path.c_str(), nullptr, nullptr);
   if (r < 0) {
     fmt_ = nullptr;
