@@ -467,15 +467,17 @@ TEST_F(BrowserTest, StartRemovesProfilesOfEnginesThatAreGone) {
   pid_t child = fork();
   if (child == 0) _exit(0);
   waitpid(child, nullptr, 0);  // a process id that no longer runs
+  // Folder names of this process only: other test programs share the base.
+  const std::string me = std::to_string(getpid());
   const struct {
-    const char* folder;
+    std::string folder;
     std::string lock;  // "" : no lock at all
     bool kept;
   } cases[] = {
-      {"profile-test-dead", "host-" + std::to_string(child), false},
-      {"profile-test-live", "host-" + std::to_string(getpid()), true},
-      {"profile-test-nolock", "", true},
-      {"other-test-dead", "host-" + std::to_string(child), true},
+      {"profile-test-dead-" + me, "host-" + std::to_string(child), false},
+      {"profile-test-live-" + me, "host-" + me, true},
+      {"profile-test-nolock-" + me, "", true},
+      {"other-test-dead-" + me, "host-" + std::to_string(child), true},
   };
   for (const auto& c : cases) {
     fs::create_directories(base / c.folder);
