@@ -78,6 +78,12 @@ bool TContainedAction::Update() {
 
 // ---------------------------------------------------------------- TCustomAction
 
+TComponent* TContainedAction::GetParentComponent() const { return actionList_; }
+
+void TContainedAction::SetParentComponent(TComponent* parent) {
+  if (auto* list = dynamic_cast<TActionList*>(parent)) SetActionList(list);
+}
+
 void TCustomAction::DeclareProperties(TPropertyList& p) {
   p.Prop("Caption", &TCustomAction::Caption, &TCustomAction::SetCaption);
   p.Prop("Hint", &TCustomAction::Hint, &TCustomAction::SetHint);
@@ -86,6 +92,8 @@ void TCustomAction::DeclareProperties(TPropertyList& p) {
   p.Prop("Visible", &TCustomAction::Visible, &TCustomAction::SetVisible).Default(1);
   p.Prop("ImageIndex", &TCustomAction::ImageIndex, &TCustomAction::SetImageIndex).Default(-1);
   p.Prop("Category", &TCustomAction::Category, &TCustomAction::SetCategory);
+  p.Event("OnExecute", &TCustomAction::OnExecute);
+  p.Event("OnUpdate", &TCustomAction::OnUpdate);
 }
 
 void TCustomAction::SetCaption(const AnsiString& v) {

@@ -54,6 +54,10 @@ class TContainedAction : public TBasicAction {
   ~TContainedAction() override;
   TActionList* ActionList() const { return actionList_; }
   void SetActionList(TActionList* list);
+  // Form streams: an action is written inside its list.
+  bool HasParent() const override { return actionList_ != nullptr; }
+  TComponent* GetParentComponent() const override;
+  void SetParentComponent(TComponent* parent) override;
   AnsiString Category() const { return category_; }
   void SetCategory(const AnsiString& c) { category_ = c; }
   int Index() const;

@@ -512,6 +512,15 @@ TTabSheet::~TTabSheet() {
   if (pageControl_) pageControl_->RemovePage(this);
 }
 
+void TTabSheet::DeclareProperties(TPropertyList& p) {
+  p.Prop("TabVisible", &TTabSheet::TabVisible, &TTabSheet::SetTabVisible).Default(1);
+}
+
+void TTabSheet::SetParentComponent(TComponent* parent) {
+  if (auto* pc = dynamic_cast<TPageControl*>(parent)) SetPageControl(pc);
+  else TWinControl::SetParentComponent(parent);
+}
+
 void TTabSheet::SetPageControl(TPageControl* p) {
   if (p == pageControl_) return;
   if (pageControl_) pageControl_->RemovePage(this);
@@ -564,6 +573,36 @@ void TTabSheet::WndProc(TMessage& m) {
 // ---------------------------------------------------------------- TPageControl
 
 TPageControl::TPageControl(TComponent* owner) : TCustomTabControl(owner) {}
+
+void TPageControl::DeclareProperties(TPropertyList& p) {
+  // A reference: set once every page has been read.
+  p.Prop("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage);
+}
+
+void TCustomTabControl::DeclareProperties(TPropertyList& p) {
+  p.Prop("Style", &TCustomTabControl::Style, &TCustomTabControl::SetStyle).Default(tsTabs);
+  p.Prop("TabPosition", &TCustomTabControl::TabPosition, &TCustomTabControl::SetTabPosition).Default(tpTop);
+  p.Event("OnChange", &TCustomTabControl::OnChange);
+  p.Event("OnChanging", &TCustomTabControl::OnChanging);
+}
+
+void TTabControl::DeclareProperties(TPropertyList& p) {
+  p.Prop("Tabs", &TTabControl::Tabs, &TTabControl::SetTabs);
+  p.Prop("TabIndex", &TTabControl::TabIndex, &TTabControl::SetTabIndex).Default(-1);
+}
+
+void TStatusPanel::DeclareProperties(TPropertyList& p) {
+  p.Prop("Text", &TStatusPanel::Text, &TStatusPanel::SetText);
+  p.Prop("Width", &TStatusPanel::Width, &TStatusPanel::SetWidth).Default(50);
+}
+
+void TStatusBar::DeclareProperties(TPropertyList& p) {
+  p.Prop("Panels", &TStatusBar::Panels);
+  p.Prop("SimplePanel", &TStatusBar::SimplePanel, &TStatusBar::SetSimplePanel).Default(0);
+  p.Prop("SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText);
+  p.Prop("SizeGrip", &TStatusBar::SizeGrip, &TStatusBar::SetSizeGrip).Default(1);
+  p.Prop("AutoHint", &TStatusBar::AutoHint, &TStatusBar::SetAutoHint).Default(0);
+}
 
 TPageControl::~TPageControl() {
   for (TTabSheet* p : pages_) p->pageControl_ = nullptr;

@@ -162,6 +162,7 @@ class TCustomTabControl : public TWinControl {
  public:
   explicit TCustomTabControl(TComponent* owner);
   ~TCustomTabControl() override;
+  static void DeclareProperties(TPropertyList& p);
   TTabStyle Style() const { return style_; }
   void SetStyle(TTabStyle v);
   TTabPosition TabPosition() const { return tabPosition_; }
@@ -194,7 +195,9 @@ class TTabControl : public TCustomTabControl {
   TESS_CLASS(TTabControl, TCustomTabControl)
  public:
   explicit TTabControl(TComponent* owner) : TCustomTabControl(owner) {}
+  static void DeclareProperties(TPropertyList& p);
   TStrings* Tabs() const { return tabs_.get(); }
+  void SetTabs(TStrings* s) { tabs_->Assign(s); }
   int TabIndex() const { return TabIndexValue(); }
   void SetTabIndex(int v) { SetTabIndexValue(v); }
 };
@@ -206,6 +209,9 @@ class TTabSheet : public TWinControl {
  public:
   explicit TTabSheet(TComponent* owner);
   ~TTabSheet() override;
+  static void DeclareProperties(TPropertyList& p);
+  // Read from a form stream inside a page control: one of its pages.
+  void SetParentComponent(TComponent* parent) override;
   TPageControl* PageControl() const { return pageControl_; }
   void SetPageControl(TPageControl* p);
   bool TabVisible() const { return tabVisible_; }
@@ -227,6 +233,7 @@ class TPageControl : public TCustomTabControl {
  public:
   explicit TPageControl(TComponent* owner);
   ~TPageControl() override;
+  static void DeclareProperties(TPropertyList& p);
   int PageCount() const { return int(pages_.size()); }
   TTabSheet* Pages(int index) const;
   TTabSheet* ActivePage() const { return activePage_; }
@@ -257,6 +264,7 @@ class TStatusPanel : public TCollectionItem {
   TESS_CLASS(TStatusPanel, TCollectionItem)
  public:
   explicit TStatusPanel(TCollection* c) : TCollectionItem(c) {}
+  static void DeclareProperties(TPropertyList& p);
   AnsiString Text() const { return text_; }
   void SetText(const AnsiString& v) { text_ = v; Changed(false); }
   int Width() const { return width_; }
@@ -294,6 +302,7 @@ class TStatusBar : public TWinControl {
  public:
   explicit TStatusBar(TComponent* owner);
   ~TStatusBar() override;
+  static void DeclareProperties(TPropertyList& p);
   TStatusPanels* Panels() const { return panels_.get(); }
   bool SimplePanel() const { return simplePanel_; }
   void SetSimplePanel(bool v);

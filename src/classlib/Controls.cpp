@@ -230,6 +230,9 @@ void TControl::DeclareProperties(TPropertyList& p) {
   p.Prop("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
   p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
   p.Prop("Tag", &TControl::Tag, &TControl::SetTag).Default(0);
+  // References: set once the whole form has been read.
+  p.Prop("Action", &TControl::Action, &TControl::SetAction);
+  p.Prop("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
   p.Event("OnClick", &TControl::OnClick);
   p.Event("OnDblClick", &TControl::OnDblClick);
   p.Event("OnMouseDown", &TControl::OnMouseDown);

@@ -214,6 +214,12 @@ class TGroupButtonStrings : public TStringList {
 };
 }  // namespace
 
+void TCustomRadioGroup::DeclareProperties(TPropertyList& p) {
+  p.Prop("Columns", &TCustomRadioGroup::Columns, &TCustomRadioGroup::SetColumns).Default(1);
+  p.Prop("Items", &TCustomRadioGroup::Items, &TCustomRadioGroup::SetItems);
+  p.Prop("ItemIndex", &TCustomRadioGroup::ItemIndex, &TCustomRadioGroup::SetItemIndex).Default(-1);
+}
+
 TCustomRadioGroup::TCustomRadioGroup(TComponent* owner) : TCustomControl(owner) {
   width_ = 185;
   height_ = 105;

@@ -47,7 +47,9 @@ class TCustomRadioGroup : public TCustomControl {
  public:
   explicit TCustomRadioGroup(TComponent* owner);
   ~TCustomRadioGroup() override;
+  static void DeclareProperties(TPropertyList& p);
   TStrings* Items() const { return items_; }
+  void SetItems(TStrings* s) { items_->Assign(s); }
   int ItemIndex() const { return itemIndex_; }
   void SetItemIndex(int v);
   int Columns() const { return columns_; }

@@ -179,6 +179,7 @@ TCustomForm::~TCustomForm() {
 void TCustomForm::DeclareProperties(TPropertyList& p) {
   p.Prop("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable);
   p.Prop("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned);
+  p.Prop("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu);
   p.Event("OnCreate", &TCustomForm::OnCreate);
   p.Event("OnDestroy", &TCustomForm::OnDestroy);
   p.Event("OnShow", &TCustomForm::OnShow);

@@ -128,6 +128,24 @@ TMenuItem::~TMenuItem() {
   if (handle_) DestroyMenu(handle_);
 }
 
+TComponent* TMenuItem::GetParentComponent() const {
+  if (parent_ && parent_->menu_) return parent_->menu_;
+  return parent_;
+}
+
+void TMenuItem::SetParentComponent(TComponent* parent) {
+  if (parent_) return;  // read again into an item that is in place
+  if (auto* m = dynamic_cast<TMenu*>(parent)) m->Items()->Add(this);
+  else if (auto* i = dynamic_cast<TMenuItem*>(parent)) i->Add(this);
+}
+
+void TMenuItem::GetChildren(const TGetChildProc& proc, TComponent* root) {
+  for (TMenuItem* i : items_)
+    if (i->Owner() == root) proc(i);
+}
+
+void TMenu::GetChildren(const TGetChildProc& proc, TComponent* root) { items_->GetChildren(proc, root); }
+
 void TMenuItem::DeclareProperties(TPropertyList& p) {
   p.Prop("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption);
   p.Prop("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked).Default(0);
@@ -137,6 +155,10 @@ void TMenuItem::DeclareProperties(TPropertyList& p) {
   p.Prop("ImageIndex", &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex).Default(-1);
   p.Prop("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut).Default(0);
   p.Prop("Hint", &TMenuItem::Hint, &TMenuItem::SetHint);
+  p.Prop("RadioItem", &TMenuItem::RadioItem, &TMenuItem::SetRadioItem).Default(0);
+  p.Prop("GroupIndex", &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex).Default(0);
+  p.Prop("Action", &TMenuItem::Action, &TMenuItem::SetAction);
+  p.Event("OnClick", &TMenuItem::OnClick);
 }
 
 void TMenuItem::SetCaption(const AnsiString& v) {

@@ -82,6 +82,12 @@ class TMenuItem : public TComponent {
   HMENU Handle();
   TMenu* GetParentMenu() const;
 
+  // Form streams: an item is written inside its parent item or menu.
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override;
+  void SetParentComponent(TComponent* parent) override;
+  void GetChildren(const TGetChildProc& proc, TComponent* root) override;
+
   TBasicAction* Action() const { return actionLink_ ? actionLink_->Action() : nullptr; }
   void SetAction(TBasicAction* a);
   virtual void InitiateAction();
@@ -123,6 +129,7 @@ class TMenu : public TComponent {
   explicit TMenu(TComponent* owner);
   ~TMenu() override;
   TMenuItem* Items() const { return items_; }
+  void GetChildren(const TGetChildProc& proc, TComponent* root) override;
   // The platform menu (menu bar or popup).
   virtual HMENU Handle();
   bool OwnerDraw() const { return ownerDraw_; }

@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "classlib/ActnList.h"
 #include "classlib/Buttons.h"
+#include "classlib/ComCtrls.h"
 #include "classlib/ExtCtrls.h"
+#include "classlib/Menus.h"
 #include "classlib/StdCtrls.h"
+#include "platform/controls/commctrl.h"
 #include "uifixture.h"
 
 namespace {
@@ -25,7 +29,12 @@ class TCourseForm : public TForm {
     p.Method<&TCourseForm::NameChange>("NameChange");
     p.Method<&TCourseForm::LessonsKeyDown>("LessonsKeyDown");
     p.Method<&TCourseForm::FormActivate>("FormActivate");
+    p.Method<&TCourseForm::OpenExecute>("OpenExecute");
+    p.Method<&TCourseForm::ExitClick>("ExitClick");
   }
+  void OpenExecute(TObject* sender) { executed.push_back(sender); }
+  void ExitClick(TObject* sender) { menuClicks.push_back(sender); }
+  std::vector<TObject*> executed, menuClicks;
   void PlayClick(TObject* sender) { clicked.push_back(sender); }
   void NameChange(TObject*) { ++changes; }
   void LessonsKeyDown(TObject*, WORD& key, TShiftState) { keys.push_back(key); }
@@ -70,7 +79,11 @@ struct Registered {
     RegisterClasses({TCourseForm::StaticClass(), TProbePanel::StaticClass(), TButton::StaticClass(),
                      TEdit::StaticClass(), TLabel::StaticClass(), TListBox::StaticClass(), TMemo::StaticClass(),
                      TCheckBox::StaticClass(), TComboBox::StaticClass(), TSpeedButton::StaticClass(),
-                     TBitBtn::StaticClass(), TTimer::StaticClass(), TGroupBox::StaticClass()});
+                     TBitBtn::StaticClass(), TTimer::StaticClass(), TGroupBox::StaticClass(),
+                     TPageControl::StaticClass(), TTabSheet::StaticClass(), TTabControl::StaticClass(),
+                     TStatusBar::StaticClass(), TRadioGroup::StaticClass(), TTrackBar::StaticClass(),
+                     TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass(),
+                     TActionList::StaticClass(), TAction::StaticClass()});
   }
 };
 const Registered registered;
@@ -284,6 +297,133 @@ TEST_F(FormStreamsTest, ADescendentWritesOnlyTheHandlersItChanged) {
   EXPECT_FALSE(bool(static_cast<TButton*>(again->FindComponent("PlayButton"))->OnClick));
   static_cast<TEdit*>(again->FindComponent("NameEdit"))->Click();
   EXPECT_EQ(again->clicked.size(), 1u);
+}
+
+TEST_F(FormStreamsTest, PagesMenusActionsAndCommonControls) {
+  auto* f = new TCourseForm(Application);
+  f->SetName("MainForm");
+  f->SetBounds(50, 50, 600, 450);
+  auto* menu = new TMainMenu(f);
+  menu->SetName("MainMenu1");
+  auto* file = new TMenuItem(f);
+  file->SetName("FileMenu");
+  file->SetCaption("&File");
+  menu->Items()->Add(file);
+  auto* open = new TMenuItem(f);
+  open->SetName("OpenItem");
+  file->Add(open);
+  auto* exit = new TMenuItem(f);
+  exit->SetName("ExitItem");
+  exit->SetCaption("E&xit");
+  exit->SetShortCut(ShortCut('Q', {ssCtrl}));
+  exit->OnClick = TNotifyEvent::Bind<&TCourseForm::ExitClick>(f);
+  file->Add(exit);
+  f->SetMenu(menu);
+  auto* popup = new TPopupMenu(f);
+  popup->SetName("ListMenu");
+  auto* refresh = new TMenuItem(f);
+  refresh->SetName("RefreshItem");
+  refresh->SetCaption("Refresh");
+  popup->Items()->Add(refresh);
+  auto* actions = new TActionList(f);
+  actions->SetName("Actions");
+  auto* openAction = new TAction(f);
+  openAction->SetName("OpenAction");
+  openAction->SetCaption("&Open...");
+  openAction->SetActionList(actions);
+  openAction->OnExecute = TNotifyEvent::Bind<&TCourseForm::OpenExecute>(f);
+  open->SetAction(openAction);
+
+  auto* pages = Put<TPageControl>(f, f, "Pages", {0, 0, 580, 300});
+  const char* names[] = {"LessonsPage", "NotesPage", "SecretPage"};
+  for (int i = 0; i < 3; ++i) {
+    auto* sheet = new TTabSheet(f);
+    sheet->SetName(names[i]);
+    sheet->SetCaption(i == 0 ? "Lessons" : i == 1 ? "Notes" : "Secret");
+    sheet->SetPageControl(pages);
+  }
+  static_cast<TTabSheet*>(f->FindComponent("SecretPage"))->SetTabVisible(false);
+  auto* openButton = Put<TButton>(f, static_cast<TTabSheet*>(f->FindComponent("NotesPage")), "OpenButton",
+                                  {10, 10, 90, 25});
+  openButton->SetAction(openAction);
+  openButton->SetPopupMenu(popup);
+  pages->SetActivePage(static_cast<TTabSheet*>(f->FindComponent("NotesPage")));
+  auto* tabs = Put<TTabControl>(f, f, "Languages", {0, 300, 300, 60});
+  for (const char* s : {"English", "Chinese"}) tabs->Tabs()->Add(s);
+  tabs->SetTabIndex(1);
+  auto* sources = Put<TRadioGroup>(f, f, "Sources", {310, 300, 200, 80});
+  sources->SetCaption("Source");
+  for (const char* s : {"Online", "Local"}) sources->Items()->Add(s);
+  sources->SetItemIndex(1);
+  auto* volume = Put<TTrackBar>(f, f, "Volume", {0, 360, 200, 30});
+  volume->SetMax(20);
+  volume->SetPosition(13);
+  auto* status = new TStatusBar(f);
+  status->SetName("Status");
+  status->SetParent(f);
+  status->Panels()->Add()->SetWidth(120);
+  status->Panels()->Add();
+  status->Panels()->Items(0)->SetText("Ready");
+  status->Panels()->Items(1)->SetText("Lesson 2");
+
+  std::string bytes = Write(f);
+  auto* copy = new TCourseForm(Application);
+  TStringStream in(bytes);
+  in.ReadComponent(copy);
+  auto find = [&](const char* n) { return copy->FindComponent(n); };
+
+  // Menus: items nested as they were, the menu bar in place, handlers by name.
+  auto* cmenu = static_cast<TMainMenu*>(find("MainMenu1"));
+  ASSERT_NE(cmenu, nullptr);
+  EXPECT_EQ(copy->Menu(), cmenu);
+  ASSERT_EQ(cmenu->Items()->Count(), 1);
+  TMenuItem* cfile = cmenu->Items()->Items(0);
+  EXPECT_EQ(cfile, find("FileMenu"));
+  ASSERT_EQ(cfile->Count(), 2);
+  EXPECT_EQ(cfile->Items(1)->Caption(), "E&xit");
+  EXPECT_EQ(cfile->Items(1)->ShortCut(), ShortCut('Q', {ssCtrl}));
+  cfile->Items(1)->Click();
+  EXPECT_EQ(copy->menuClicks, std::vector<TObject*>{find("ExitItem")});
+  auto* cpopup = static_cast<TPopupMenu*>(find("ListMenu"));
+  ASSERT_EQ(cpopup->Items()->Count(), 1);
+  EXPECT_EQ(cpopup->Items()->Items(0)->Caption(), "Refresh");
+
+  // Actions in their list, linked to a menu item and a button.
+  auto* cactions = static_cast<TActionList*>(find("Actions"));
+  ASSERT_EQ(cactions->ActionCount(), 1);
+  auto* copen = static_cast<TAction*>(find("OpenAction"));
+  EXPECT_EQ(cactions->Actions(0), copen);
+  EXPECT_EQ(static_cast<TMenuItem*>(find("OpenItem"))->Action(), copen);
+  EXPECT_EQ(static_cast<TMenuItem*>(find("OpenItem"))->Caption(), "&Open...");
+  auto* cbutton = static_cast<TButton*>(find("OpenButton"));
+  EXPECT_EQ(cbutton->Action(), copen);
+  EXPECT_EQ(cbutton->PopupMenu(), cpopup);
+  cbutton->Click();
+  EXPECT_EQ(copy->executed, std::vector<TObject*>{copen});
+
+  // Pages: each sheet a page again, the hidden tab hidden, the active page shown.
+  auto* cpages = static_cast<TPageControl*>(find("Pages"));
+  ASSERT_EQ(cpages->PageCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(cpages->Pages(i)->Name(), names[i]);
+  EXPECT_FALSE(cpages->Pages(2)->TabVisible());
+  EXPECT_EQ(cpages->ActivePage(), find("NotesPage"));
+  EXPECT_EQ(cbutton->Parent(), find("NotesPage"));
+  EXPECT_EQ(SendMessageA(cpages->Handle(), TCM_GETITEMCOUNT, 0, 0), 2);
+  auto* ctabs = static_cast<TTabControl*>(find("Languages"));
+  ASSERT_EQ(ctabs->Tabs()->Count(), 2);
+  EXPECT_EQ(ctabs->Tabs()->Get(1), "Chinese");
+  EXPECT_EQ(ctabs->TabIndex(), 1);
+  auto* csources = static_cast<TRadioGroup*>(find("Sources"));
+  ASSERT_EQ(csources->Items()->Count(), 2);
+  EXPECT_EQ(csources->ItemIndex(), 1);
+  EXPECT_TRUE(csources->Buttons(1)->Checked());
+  EXPECT_EQ(static_cast<TTrackBar*>(find("Volume"))->Max(), 20);
+  EXPECT_EQ(static_cast<TTrackBar*>(find("Volume"))->Position(), 13);
+  auto* cstatus = static_cast<TStatusBar*>(find("Status"));
+  ASSERT_EQ(cstatus->Panels()->Count(), 2);
+  EXPECT_EQ(cstatus->Panels()->Items(0)->Width(), 120);
+  EXPECT_EQ(cstatus->Panels()->Items(1)->Text(), "Lesson 2");
+  EXPECT_EQ(copy->ComponentCount(), f->ComponentCount()) << "nothing read twice";
 }
 
 TEST_F(FormStreamsTest, GlyphsTravelAsImages) {
