@@ -11,6 +11,7 @@
 #include "classlib/Forms.h"
 #include "classlib/Menus.h"
 #include "classlib/StdCtrls.h"
+#include "platform/controls/controls.h"
 #include "platform/display/display.h"
 
 namespace {
@@ -187,6 +188,41 @@ TPageControl* BuildGallery(TForm* f) {
   tree->Items()->AddChild(web, "Style sheets");
   tree->Items()->AddChild(root, "Photography");
   root->Expand(true);
+
+  // Items of their own heights drawn by the program, and a virtual list of
+  // ten thousand lessons whose texts are made when shown.
+  auto* chapters = Put<TListBox>(second, 330, 10, 190, 170);
+  chapters->SetStyle(lbOwnerDrawVariable);
+  chapters->OnMeasureItem = TMeasureItemEvent::Func([chapters](TWinControl*, int index, int& height) {
+    height = chapters->Items()->Get(index).rfind("Part", 0) == 0 ? 30 : 18;
+  });
+  chapters->OnDrawItem = TDrawItemEvent::Func([chapters](TWinControl*, int index, RECT r, UINT state) {
+    TCanvas* c = chapters->Canvas();
+    AnsiString text = chapters->Items()->Get(index);
+    bool part = text.rfind("Part", 0) == 0;
+    if (part && !(state & ODS_SELECTED)) c->Brush()->SetColor(clNavy);
+    c->FillRect(r);
+    if (part) c->Font()->SetColor(clWhite);
+    if (part) c->Font()->SetStyle({fsBold});
+    c->TextOut(r.left + (part ? 4 : 16), r.top + (part ? 7 : 1), text);
+  });
+  for (const char* s : {"Part 1: Basics", "Welcome", "Setup", "Part 2: Practice", "First steps", "Layouts",
+                        "Part 3: Review", "Summary"})
+    chapters->Items()->Add(s);
+  chapters->SetItemIndex(4);
+  auto* many = Put<TListBox>(second, 530, 10, 190, 170);
+  many->SetStyle(lbVirtual);
+  many->OnData = TLBGetDataEvent::Func([](TWinControl*, int index, AnsiString& data) {
+    data = "Lesson " + std::to_string(index + 1) + " of 10000";
+  });
+  many->SetCount(10000);
+  many->SetTopIndex(4990);
+  many->SetItemIndex(4995);
+  // More tabs than fit: the line scrolls with its up-down.
+  auto* languages = Put<TTabControl>(second, 330, 195, 390, 80);
+  for (const char* s : {"English", "Chinese", "Japanese", "Korean", "French", "German", "Spanish", "Italian"})
+    languages->Tabs()->Add(s);
+  languages->SetTabIndex(6);
   return pages;
 }
 

@@ -164,7 +164,7 @@ bool ItemRect(HWND hwnd, Tab* t, int i, RECT* out) {
 void EnsureCurrentVisible(HWND hwnd, Tab* t) {
   if (t->cur < 0) return;
   if (t->cur < t->first) t->first = t->cur;
-  if (t->scroller && IsWindowVisible(t->scroller)) {
+  if (t->scroller && (GetWindowLongW(t->scroller, GWL_STYLE) & WS_VISIBLE)) {
     RECT r, client;
     GetClientRect(hwnd, &client);
     while (ItemRect(hwnd, t, t->cur, &r) && r.right > client.right - kScrollerWidth && t->first < t->cur) ++t->first;
@@ -247,7 +247,7 @@ void Paint(HWND hwnd, Tab* t, HDC dc) {
       FillSys(dc, e, COLOR_BTNFACE);
       DrawEdge(dc, &e, EDGE_RAISED, sides | BF_SOFT);
     }
-    if (t->scroller && IsWindowVisible(t->scroller)) {
+    if (t->scroller && (GetWindowLongW(t->scroller, GWL_STYLE) & WS_VISIBLE)) {
       RECT sr;
       GetWindowRect(t->scroller, &sr);
       POINT p{sr.left, sr.top};

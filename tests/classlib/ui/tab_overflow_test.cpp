@@ -119,6 +119,27 @@ TEST_F(TabOverflowTest, AWideEnoughControlShowsAllTabsAgain) {
   EXPECT_TRUE(IsWindowVisible(UpDown()));
 }
 
+TEST_F(TabOverflowTest, ATabChosenBeforeTheFormIsShownIsInViewWhenItShows) {
+  auto* f = new TForm(Application);
+  f->SetBounds(50, 50, 300, 200);
+  auto* tabs = new TTabControl(f);
+  tabs->SetParent(f);
+  tabs->SetBounds(10, 10, 200, 100);
+  for (const char* s : {"Online", "Local", "Lynda", "Udemy", "Coursera", "edX"}) tabs->Tabs()->Add(s);
+  tabs->SetTabIndex(4);
+  f->Show();
+  Pump();
+  RECT r{}, client;
+  SendMessageA(tabs->Handle(), TCM_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&r));
+  GetClientRect(tabs->Handle(), &client);
+  HWND ud = FindWindowExA(tabs->Handle(), nullptr, UPDOWN_CLASSA, nullptr);
+  ASSERT_NE(ud, nullptr);
+  RECT u;
+  GetWindowRect(ud, &u);
+  EXPECT_GE(r.left, 0);
+  EXPECT_LE(r.right, client.right - (u.right - u.left));
+}
+
 TEST_F(TabOverflowTest, ATabControlScrollsItsTabsAlike) {
   auto* tabs = new TTabControl(form);
   tabs->SetParent(form);
