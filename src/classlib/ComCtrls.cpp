@@ -1,6 +1,7 @@
 #include "classlib/ComCtrls.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "classlib/ActnList.h"
 #include "platform/controls/commctrl.h"
@@ -913,6 +914,63 @@ TTreeNodes::~TTreeNodes() {
   for (TTreeNode* n : roots_) delete n;
 }
 
+void TTreeNodes::DefineProperties(TFiler& filer) {
+  filer.DefineBinaryProperty(
+      "Data", [this](TStream& s) { ReadNodes(s); }, [this](TStream& s) { WriteNodes(s); }, !roots_.empty());
+}
+
+namespace {
+void WriteNode(TStream& s, const TTreeNode* n) {
+  s.WriteValue<int32_t>(n->ImageIndex());
+  s.WriteValue<int32_t>(n->SelectedIndex());
+  s.WriteValue<uint8_t>(n->Expanded() ? 1 : 0);
+  AnsiString text = n->Text();
+  s.WriteValue<int32_t>(int32_t(text.size()));
+  s.WriteBuffer(text.data(), int64_t(text.size()));
+  s.WriteValue<int32_t>(n->Count());
+  for (int i = 0; i < n->Count(); ++i) WriteNode(s, n->Item(i));
+}
+}  // namespace
+
+void TTreeNodes::WriteNodes(TStream& s) const {
+  s.WriteValue<int32_t>(int32_t(roots_.size()));
+  for (const TTreeNode* n : roots_) WriteNode(s, n);
+}
+
+void TTreeNodes::ReadNodes(TStream& s) {
+  std::vector<TTreeNode*> expand;
+  // Counts and lengths are checked against what the block can still hold.
+  auto count = [&s](int64_t perItem) {
+    int32_t n = s.ReadValue<int32_t>();
+    if (n < 0 || int64_t(n) * perItem > s.Size() - s.Position()) throw EReadError("Invalid property value");
+    return n;
+  };
+  std::function<void(TTreeNode*)> readNode = [&](TTreeNode* parent) {
+    int32_t image = s.ReadValue<int32_t>();
+    int32_t selected = s.ReadValue<int32_t>();
+    bool expanded = s.ReadValue<uint8_t>() != 0;
+    AnsiString text(size_t(count(1)), '\0');
+    if (!text.empty()) s.ReadBuffer(text.data(), int64_t(text.size()));
+    TTreeNode* node = AddChild(parent, text);
+    node->SetImageIndex(image);
+    node->SetSelectedIndex(selected);
+    if (expanded) expand.push_back(node);
+    int32_t children = count(17);
+    for (int32_t i = 0; i < children; ++i) readNode(node);
+  };
+  BeginUpdate();
+  try {
+    Clear();
+    int32_t roots = count(17);
+    for (int32_t i = 0; i < roots; ++i) readNode(nullptr);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+  for (TTreeNode* n : expand) n->SetExpanded(true);
+}
+
 TTreeNode* TTreeNodes::InternalAdd(TTreeNode* parent, int index, const AnsiString& s, void* data) {
   TTreeNode* node = owner_->CreateNode();
   node->owner_ = this;
@@ -1005,6 +1063,21 @@ void TTreeNodes::EndUpdate() {
 }
 
 // ---------------------------------------------------------------- TCustomTreeView
+
+void TCustomTreeView::DeclareProperties(TPropertyList& p) {
+  p.Prop("ReadOnly", &TCustomTreeView::ReadOnly, &TCustomTreeView::SetReadOnly).Default(0);
+  p.Prop("ShowLines", &TCustomTreeView::ShowLines, &TCustomTreeView::SetShowLines).Default(1);
+  p.Prop("ShowButtons", &TCustomTreeView::ShowButtons, &TCustomTreeView::SetShowButtons).Default(1);
+  p.Prop("ShowRoot", &TCustomTreeView::ShowRoot, &TCustomTreeView::SetShowRoot).Default(1);
+  p.Prop("SortType", &TCustomTreeView::SortType, &TCustomTreeView::SetSortType).Default(stNone);
+  p.Prop("Items", &TCustomTreeView::Items);
+  p.Event("OnChange", &TCustomTreeView::OnChange);
+  p.Event("OnEditing", &TCustomTreeView::OnEditing);
+  p.Event("OnEdited", &TCustomTreeView::OnEdited);
+  p.Event("OnExpanded", &TCustomTreeView::OnExpanded);
+  p.Event("OnCollapsed", &TCustomTreeView::OnCollapsed);
+  p.Event("OnCompare", &TCustomTreeView::OnCompare);
+}
 
 TCustomTreeView::TCustomTreeView(TComponent* owner)
     : TWinControl(owner), items_(std::make_unique<TTreeNodes>(this)) {

@@ -407,10 +407,15 @@ class TTreeNodes : public TPersistent {
   TCustomTreeView* Owner() const { return owner_; }
   void BeginUpdate();
   void EndUpdate();
+  // In a form stream the nodes are the binary property "Data": text, image
+  // indexes and expanded state of every node, children after their parent.
+  void DefineProperties(TFiler& filer) override;
 
  private:
   friend class TTreeNode;
   friend class TCustomTreeView;
+  void WriteNodes(TStream& s) const;
+  void ReadNodes(TStream& s);
   TTreeNode* InternalAdd(TTreeNode* parent, int index, const AnsiString& s, void* data);
   std::vector<TTreeNode*>& SiblingsOf(TTreeNode* parent) { return parent ? parent->children_ : roots_; }
   void InsertIntoWindow(TTreeNode* node);
@@ -432,6 +437,7 @@ class TCustomTreeView : public TWinControl {
  public:
   explicit TCustomTreeView(TComponent* owner);
   ~TCustomTreeView() override;
+  static void DeclareProperties(TPropertyList& p);
   TTreeNodes* Items() const { return items_.get(); }
   TTreeNode* Selected() const;
   void SetSelected(TTreeNode* node);

@@ -83,7 +83,7 @@ struct Registered {
                      TPageControl::StaticClass(), TTabSheet::StaticClass(), TTabControl::StaticClass(),
                      TStatusBar::StaticClass(), TRadioGroup::StaticClass(), TTrackBar::StaticClass(),
                      TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass(),
-                     TActionList::StaticClass(), TAction::StaticClass()});
+                     TActionList::StaticClass(), TAction::StaticClass(), TTreeView::StaticClass()});
   }
 };
 const Registered registered;
@@ -424,6 +424,54 @@ TEST_F(FormStreamsTest, PagesMenusActionsAndCommonControls) {
   EXPECT_EQ(cstatus->Panels()->Items(0)->Width(), 120);
   EXPECT_EQ(cstatus->Panels()->Items(1)->Text(), "Lesson 2");
   EXPECT_EQ(copy->ComponentCount(), f->ComponentCount()) << "nothing read twice";
+}
+
+TEST_F(FormStreamsTest, TreeNodesTravelWithTheirShape) {
+  auto* f = new TCourseForm(Application);
+  f->SetName("TreeForm");
+  auto* tree = Put<TTreeView>(f, f, "Courses", {10, 10, 200, 200});
+  TTreeNode* root = tree->Items()->AddChild(nullptr, "Courses");
+  TTreeNode* web = tree->Items()->AddChild(root, "Web development");
+  tree->Items()->AddChild(web, "HTML basics")->SetImageIndex(3);
+  tree->Items()->AddChild(web, WideToAnsi(u"样式表"));
+  tree->Items()->AddChild(root, "Photography")->SetSelectedIndex(5);
+  tree->Items()->AddChild(nullptr, "");
+  root->Expand(false);
+  tree->SetShowLines(false);
+  std::string bytes = Write(f);
+  auto* copy = new TCourseForm(Application);
+  TStringStream in(bytes);
+  in.ReadComponent(copy);
+  auto* ctree = static_cast<TTreeView*>(copy->FindComponent("Courses"));
+  ASSERT_NE(ctree, nullptr);
+  EXPECT_FALSE(ctree->ShowLines());
+  struct Case { int index; const char* text; int level, image, selected; };
+  const Case cases[] = {{0, "Courses", 0, -1, -1}, {1, "Web development", 1, -1, -1}, {2, "HTML basics", 2, 3, -1},
+                        {4, "Photography", 1, -1, 5}, {5, "", 0, -1, -1}};
+  ASSERT_EQ(ctree->Items()->Count(), 6);
+  for (const Case& c : cases) {
+    TTreeNode* n = ctree->Items()->Item(c.index);
+    EXPECT_EQ(n->Text(), c.text) << c.index;
+    EXPECT_EQ(n->Level(), c.level) << c.index;
+    EXPECT_EQ(n->ImageIndex(), c.image) << c.index;
+    EXPECT_EQ(n->SelectedIndex(), c.selected) << c.index;
+  }
+  EXPECT_EQ(ctree->Items()->Item(3)->Text(), WideToAnsi(u"样式表"));
+  EXPECT_TRUE(ctree->Items()->Item(0)->Expanded());
+  EXPECT_FALSE(ctree->Items()->Item(1)->Expanded());
+  // A damaged node block fails as a read error, not as a crash or a huge allocation.
+  std::string damaged = bytes;
+  size_t at = damaged.find("Items.Data");
+  ASSERT_NE(at, std::string::npos);
+  // Past the name, the value tag and the block length: the root count.
+  size_t count = at + 10 + 1 + 4;
+  damaged[count] = '\xFF';
+  damaged[count + 1] = '\xFF';
+  damaged[count + 2] = '\xFF';
+  damaged[count + 3] = '\x7F';
+  auto* broken = new TCourseForm(Application);
+  TStringStream bad(damaged);
+  EXPECT_THROW(bad.ReadComponent(broken), EReadError);
 }
 
 TEST_F(FormStreamsTest, GlyphsTravelAsImages) {
