@@ -127,6 +127,8 @@ void frmMain_Finalize() {
   OleUninitialize();
   sqlCommand.reset();
   accountFile.reset();
+  placeholderTriples.clear();
+  onlineTermPairs.clear();
   for (TWideTable* t : {&courseRecords, &subCourseRecords, &subtitleList, &cueTable, &localFileRecords,
                         &localFolderRecords, &localVideoRecords, &docRuns, &translationRows, &batchFileRecords})
     TWideTable().swap(*t);
@@ -206,6 +208,11 @@ void TMainform::BuildControls() {
   srt_Listbox = Make<TListBox>(this, srtGroupbox, "srt_Listbox", 8, 20, 324, 618);
   translateGroupbox = Make<TGroupBox>(this, TabSheet18, "translateGroupbox", 686, 2, 340, 120, A(u"翻译选项").c_str());
   translateGroupbox->SetVisible(false);
+  no_trans_checkbox = Make<TCheckBox>(this, translateGroupbox, "no_trans_checkbox", 10, 20, 150, 20);
+  no_trans_checkbox->SetCaption(A(u"不启用翻译"));
+  ai_checkbox = Make<TCheckBox>(this, translateGroupbox, "ai_checkbox", 170, 20, 150, 20);
+  ai_checkbox->SetCaption(A(u"AI翻译标记"));
+  ai_checkbox->SetChecked(true);
   videoGroupbox = Make<TGroupBox>(this, TabSheet18, "videoGroupbox", 686, 2, 340, 646, A(u"本地视频").c_str());
   video_Listbox = Make<TListBox>(this, videoGroupbox, "video_Listbox", 8, 20, 324, 580);
   load_video_button = Make<TPanel>(this, videoGroupbox, "load_video_button", 8, 606, 324, 30);
@@ -238,9 +245,12 @@ void TMainform::BuildControls() {
   TabSheet15 = MakeSheet(this, PageControl2, "TabSheet15", u"测试");
   TabSheet2 = MakeSheet(this, PageControl2, "TabSheet2", u"网页集中地", false);
   TabSheet5 = MakeSheet(this, PageControl2, "TabSheet5", u"术语收集");
+  // The web translator's page lies outside the visible area.
   fanyiweb = MakeBrowser(TabSheet13, "fanyiweb");
-  fanyiweb->SetBounds(0, 0, 668, 440);
+  fanyiweb->SetBounds(-1500, 0, 1009, 531);
+  fanyiweb->OnNewWindow2 = TWebNewWindow2Event::Bind<&TMainform::fanyiwebNewWindow2>(this);
   transresult_memo = Make<TMemo>(this, TabSheet13, "transresult_memo", 0, 444, 668, 130);
+  transresult_memo->SetWordWrap(false);
   testmemo = Make<TMemo>(this, TabSheet15, "testmemo", 0, 0, 668, 570);
   int i = 0;
   for (auto [slot, name] : std::initializer_list<std::pair<TWebBrowser**, const char*>>{
@@ -309,6 +319,8 @@ void TMainform::BuildControls() {
 
   // Page 2: web-page translation and the saved documents.
   DocSingleurl_edit = Make<TEdit>(this, TabSheet11, "DocSingleurl_edit", 4, 4, 900, 24);
+  infomemo = Make<TMemo>(this, TabSheet11, "infomemo", 4, 652, 1022, 24);
+  infomemo->SetReadOnly(true);
   visitDocweb_button = Make<TButton>(this, TabSheet11, "visitDocweb_button", 910, 3, 110, 26);
   visitDocweb_button->SetCaption(A(u"访问"));
   PageControl3 = Make<TPageControl>(this, TabSheet11, "PageControl3", 4, 34, 1022, 614);
@@ -354,6 +366,7 @@ void TMainform::BuildControls() {
   subtitletimer = MakeTimer(this, "subtitletimer", 100, true);
   tanslatetimer = MakeTimer(this, "tanslatetimer", 500, false);
   translatetimer = MakeTimer(this, "translatetimer", 500, true);
+  translatetimer->SetOnTimer(TNotifyEvent::Bind<&TMainform::translatetimerTimer>(this));
   initialtimer = MakeTimer(this, "initialtimer", 500, true);
   initialtimer->SetOnTimer(TNotifyEvent::Bind<&TMainform::initialtimerTimer>(this));
   intial_timer = MakeTimer(this, "intial_timer", 1000, false);

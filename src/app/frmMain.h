@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/fileUnit.h"
+#include "app/transUnit.h"
 #include "app/toolkit/messagepump.h"
 #include "app/toolkit/toolkit.h"
 #include "classlib/ComCtrls.h"
@@ -84,6 +85,17 @@ class TMainform : public TForm {
   static void getSrtTime(const WideString& text, WideString& hours, WideString& minutes, WideString& seconds,
                          WideString& milliseconds);
   static int compareSrtTime(const WideString& a, const WideString& b);
+
+  // ---- the web translator
+  void translateAbatchSentence(const WideString& text, WideString& result);
+  void translateA2Array();
+  void readbackTranslatedSubtitle(int startIndex);
+  void translateAsubtitle();
+  void translatecoursename();
+  void translatevideoname();
+  void fanyiwebNewWindow2(TObject* Sender, const WideString& url, bool& Cancel);
+  void termTranslate();
+  void translatetimerTimer(TObject* Sender);
 
   // ---- member login
   void createRandomNumberImage(TImage* picture);
@@ -163,6 +175,8 @@ class TMainform : public TForm {
   TTabSheet *TabSheet13, *TabSheet15, *TabSheet2, *TabSheet5;
   TWebBrowser* fanyiweb;
   TMemo* transresult_memo;
+  TMemo* infomemo;
+  TCheckBox *no_trans_checkbox, *ai_checkbox;
   TMemo* testmemo;
   TWebBrowser *updateitweb, *courseWeb, *subtitleweb, *subcourseweb, *videoweb, *infoweb, *loginweb, *downloadweb,
       *lyndacourseweb, *termsweb, *Linksweb, *pubweb, *subtitleweb1;
@@ -213,6 +227,8 @@ class TMainform : public TForm {
  private:
   void BuildControls();
   void BuildLoginPanel();
+  void SendBatch(TtransClass& worker, const WideString& batch, const WideString& progress, int startIndex);
+  void TranslateNames(TWideTable& table);
   TWebBrowser* MakeBrowser(TWinControl* parent, const char* name);
   void RightButtonSelects(TObject* sender, TMouseButton button, int x, int y);
   void FillList(TListBox* list, std::u16string_view sql, std::u16string_view columns, size_t nameCell, TSpareGrid grid);

@@ -4,7 +4,9 @@ if(TARGET tess_classlib_web)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/frmMain.cpp ${CMAKE_CURRENT_LIST_DIR}/memberLogin.cpp
             ${CMAKE_CURRENT_LIST_DIR}/fileUnit.cpp
             ${CMAKE_CURRENT_LIST_DIR}/localVideo.cpp ${CMAKE_CURRENT_LIST_DIR}/playVideo.cpp
-    DEPS tess_playback tess_classlib_web tess_classlib_ui tess_classlib tess_app_toolkit tess_app_subtitles tess_database tess_web tess_win tess_rtl)
+            ${CMAKE_CURRENT_LIST_DIR}/transUnit.cpp ${CMAKE_CURRENT_LIST_DIR}/translator.cpp
+    DEPS tess_playback tess_classlib_web tess_classlib_ui tess_classlib tess_app_toolkit tess_app_subtitles tess_database tess_web tess_win tess_rtl
+    PKG cpp-httplib)
 
   add_executable(tessivo ${CMAKE_CURRENT_LIST_DIR}/tessivo.cpp)
   target_link_libraries(tessivo PRIVATE tess_app_mainform tess_display)

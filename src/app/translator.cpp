@@ -1,0 +1,198 @@
+// The web-translator driver: one paced request through the translator page
+// in the hidden browser, the batch translator that joins many lines into few
+// requests, and the front ends for cues, course names and video names.
+#include "app/frmMain.h"
+#include "app/subtitles/subtitles.h"
+#include "app/transUnit.h"
+#include "classlib/Dialogs.h"
+#include "platform/rtl/sysutils.h"
+
+namespace {
+
+AnsiString A(std::u16string_view text) { return rtl::WideToAnsi(WideString(text)); }
+
+constexpr size_t kBatchLimit = 4000;
+
+// Removes every character up to U+0020 at both ends.
+WideString TrimControl(const WideString& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] <= u' ') ++b;
+  while (e > b && s[e - 1] <= u' ') --e;
+  return s.substr(b, e - b);
+}
+
+WideString ReplaceAllText(WideString s, std::u16string_view from, std::u16string_view to) {
+  WideString out;
+  size_t start = 0;
+  for (size_t at; (at = s.find(from, start)) != WideString::npos; start = at + from.size())
+    out += s.substr(start, at - start) + WideString(to);
+  return out + s.substr(start);
+}
+
+WideString Progress(size_t done, size_t total) {
+  return u" 处理中 " + rtl::AnsiToWide(std::to_string(done)) + u"/" + rtl::AnsiToWide(std::to_string(total));
+}
+
+}  // namespace
+
+void TMainform::fanyiwebNewWindow2(TObject*, const WideString&, bool& Cancel) { Cancel = true; }
+
+void TMainform::translateAbatchSentence(const WideString& text, WideString& result) {
+  result.clear();
+  const WideString source = TrimControl(text);
+  ++requestCounter;
+  const int64_t gap = int64_t(requestCounter / 10) * 1000 + baseGap;
+  if (!lastRequestTime.empty()) {
+    int64_t now = 0, last = 0;
+    // Times of day: across midnight the gap counts as passed.
+    if (app::TryGetTimeNumber(app::getCurrentTimeString(), now) && app::TryGetTimeNumber(lastRequestTime, last) &&
+        now >= last && gap > now - last)
+      Wait(DWORD(gap - (now - last)));
+  }
+  // The page's clear button, twice. A page without it ends the whole run.
+  {
+    auto doc = fanyiweb->Document();
+    auto clear = doc.all(u"inputdelete");
+    if (!clear) throw web::EBrowserError("the translator page has no clear button");
+    clear->click();
+    clear->click();
+  }
+  try {
+    auto doc = fanyiweb->Document();
+    auto input = doc.all(u"inputoriginal");
+    auto target = doc.all(u"transtarget");
+    if (!input || !target) throw web::EBrowserError("the translator page is not complete");
+    for (int tries = 0; input->value().empty();) {
+      if (++tries > 10) break;
+      Wait(setValueWait);
+      input->setValue(source);
+    }
+    WideString answer;
+    for (int polls = 0; answer.empty();) {
+      if (++polls > 10) break;
+      Wait(pollWait);
+      answer = target->innerText();
+    }
+    lastRequestTime = app::getCurrentTimeString();
+    result = answer;
+  } catch (const web::EBrowserError&) {
+    Wait(failureWait);
+    result.clear();
+  }
+}
+
+void TMainform::readbackTranslatedSubtitle(int startIndex) {
+  const WideString text = rtl::AnsiToWide(rtl::Trim(transresult_memo->Lines()->Text()));
+  std::vector<WideString> lines;
+  // Lines end at line breaks only (the memo does not wrap).
+  for (size_t start = 0;;) {
+    size_t br = text.find_first_of(u"\r\n", start);
+    lines.push_back(text.substr(start, br == WideString::npos ? WideString::npos : br - start));
+    if (br == WideString::npos) break;
+    start = br + ((text[br] == u'\r' && br + 1 < text.size() && text[br + 1] == u'\n') ? 2 : 1);
+  }
+  if (text.empty()) lines.clear();
+  const size_t n = translationRows.size();
+  for (size_t j = 0; j < lines.size(); ++j)
+    if (n > 0 && size_t(startIndex) + j <= n - 1) translationRows[startIndex + j][1] = lines[j];
+  transresult_memo->Lines()->Clear();
+}
+
+void TMainform::SendBatch(TtransClass& worker, const WideString& batch, const WideString& progress, int startIndex) {
+  infomemo->SetText(rtl::WideToAnsi(progress));
+  messagepanel->SetCaption(infomemo->Text());
+  messagepanel->Repaint();
+  WideString result;
+  translateAbatchSentence(worker.ReplaceTermsWithPlaceholders(batch), result);
+  for (int attempts = 0; result.empty();) {
+    if (++attempts > 3) break;
+    translateAbatchSentence(worker.ReplaceTermsWithPlaceholders(batch), result);
+  }
+  transresult_memo->SetText(rtl::WideToAnsi(worker.ReplacePlaceholdersBack(result)));
+  TStrings* lines = transresult_memo->Lines();
+  for (int i = lines->Count() - 1; i >= 0; --i)
+    if (rtl::Trim(lines->Strings(i)).empty()) lines->Delete(i);
+  readbackTranslatedSubtitle(startIndex);
+}
+
+void TMainform::translateA2Array() {
+  TtransClass worker;
+  const size_t n = translationRows.size();
+  int startIndex = 0;
+  WideString batch;
+  transresult_memo->Lines()->Clear();
+  messagepanel->SetCaption(rtl::WideToAnsi(Progress(0, n)));
+  messagepanel->SetVisible(true);
+  messagepanel->BringToFront();
+  requestCounter = 0;
+  for (size_t i = 0; i < n; ++i) {
+    batch += u"\r\n" + translationRows[i][0];
+    if (batch.size() > kBatchLimit) {
+      SendBatch(worker, batch, Progress(i, n), startIndex);
+      startIndex = int(i) + 1;
+      batch.clear();
+    }
+  }
+  if (!TrimControl(batch).empty()) SendBatch(worker, batch, Progress(n, n), startIndex);
+  infomemo->Lines()->Clear();
+  messagepanel->SetVisible(false);
+}
+
+void TMainform::translateAsubtitle() {
+  translatorBusy = true;
+  if (no_trans_checkbox->Checked()) {
+    translatorBusy = false;
+    return;
+  }
+  translationRows.clear();
+  for (const TWideRow& cue : cueTable) {
+    WideString s = cue.size() > 2 ? rtl::Trim(cue[2]) : WideString();
+    if (!s.empty() && s[0] == u'-' && ai_checkbox->Checked()) s.erase(0, 1);
+    translationRows.push_back({s, cue.size() > 3 ? cue[3] : WideString()});
+  }
+  translateA2Array();
+  for (size_t k = 0; k < cueTable.size() && k < translationRows.size(); ++k) {
+    WideString t = translationRows[k][1];
+    if (ai_checkbox->Checked()) {
+      t = ReplaceAllText(t, u".", u". ");
+      t = ReplaceAllText(t, u",", u", ");
+      t = ReplaceAllText(t, u"，", u"， ");
+      t = ReplaceAllText(t, u"。", u"。 ");
+    }
+    if (cueTable[k].size() < 4) cueTable[k].resize(4);
+    cueTable[k][3] = t;
+  }
+  translatorBusy = false;
+}
+
+void TMainform::TranslateNames(TWideTable& table) {
+  translatorBusy = true;
+  if (no_trans_checkbox->Checked()) {
+    translatorBusy = false;
+    return;
+  }
+  translationRows.clear();
+  for (const TWideRow& record : table) translationRows.push_back({record.empty() ? WideString() : record[0], u""});
+  translateA2Array();
+  for (size_t k = 0; k < table.size() && k < translationRows.size(); ++k) {
+    if (table[k].empty()) table[k].resize(1);
+    table[k][0] = u"[" + translationRows[k][1] + u"]  " + table[k][0];
+  }
+  translatorBusy = false;
+}
+
+void TMainform::translatecoursename() { TranslateNames(courseRecords); }
+void TMainform::translatevideoname() { TranslateNames(subtitleList); }
+
+void TMainform::termTranslate() {
+  if (testCategoryId == 0) return ShowMessage(A(u"请先选中查询库!"));
+  term_listbox->Items()->Clear();
+  TtransClass worker;
+  worker.TranslateAll();
+}
+
+void TMainform::translatetimerTimer(TObject*) {
+  if (!httpTranslationDone) return;
+  httpTranslationDone = false;
+  translatetimer->SetEnabled(false);
+}

@@ -1,0 +1,251 @@
+// The translation worker and the web-translator driver: glossary
+// placeholders over a real database file, the translator's HTTP interface,
+// and batches driven through the translator page in the hidden browser.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+#include "app/frmMain.h"
+#include "app/subtitles/scramble.h"
+#include "platform/controls/dialogs.h"
+#include "platform/display/display.h"
+#include "platform/rtl/files.h"
+#include "platform/web/web_fixture.h"
+#include "services/common/http_service.h"
+#include "services/translator/translation.h"
+#include "services/translator/translator_site.h"
+
+namespace {
+
+::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new webtest::EngineEnvironment);
+
+WideString W(const std::string& utf8) { return rtl::Utf8ToWide(utf8); }
+std::string U(const WideString& w) { return rtl::WideToUtf8(w); }
+AnsiString A(std::u16string_view s) { return rtl::WideToAnsi(WideString(s)); }
+WideString Scrambled(const std::string& utf8) { return rtl::AnsiToWide(app::Enc(rtl::WideToAnsi(W(utf8)))); }
+
+class Translation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("tessivo-trans-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    for (auto [en, zh] : {std::pair{"hello", "你好"}, {"world", "世界"}, {"open", "打开"}, {"now", "现在"},
+                          {"good", "好"}, {"line", "行"}, {"one", "一"}, {"two", "二"}, {"three", "三"}})
+      dict_.Add(en, zh);
+    http_.SetLog(&log_);
+    translator::RegisterTranslatorSite(http_, dict_);
+    port_ = http_.Start("127.0.0.1", 0);
+    ::setenv("TESSIVO_CONFIG_DIR", (dir_ / "config").c_str(), 1);
+    server_.Page("/p.html", "<html><body>p</body></html>");
+    ::setenv("TESSIVO_MAKER_URL", server_.Url("").c_str(), 1);
+    ::setenv("TESSIVO_TRANSLATOR_URL", ("http://127.0.0.1:" + std::to_string(port_) + "/").c_str(), 1);
+    presenter_ = display::CreateHeadlessPresenter();
+    InitForms();
+    frmMain_Initialize();
+    Application->Initialize();
+    TApplication::SetMessageBoxFunction([this](HWND, const AnsiString& text, const AnsiString&, UINT) {
+      messages_.push_back(U(rtl::AnsiToWide(text)));
+      return IDOK;
+    });
+    Application->CreateForm(Mainform);
+    f_ = Mainform;
+    f_->SetAccountFolder(rtl::IncludeTrailingPathDelimiter(W(dir_.string())));
+  }
+  void TearDown() override {
+    frmMain_Finalize();
+    DoneForms();
+    http_.Stop();
+    testCategoryId = 0;
+    translatorBusy = false;
+    std::filesystem::remove_all(dir_);
+  }
+  // A glossary database made by the program's database tool.
+  void MakeGlossary(const std::vector<std::tuple<int, std::string, std::string>>& terms) {
+    const std::string file = (dir_ / "Doc.dll").string();
+    ASSERT_EQ(0, std::system(("\"" + std::string(TESS_MAKEDB) + "\" " + TESS_SCHEMA + " \"" + file + "\" >/dev/null").c_str()));
+    sqlCommand->Connect(W(file));
+    ASSERT_TRUE(sqlCommand->DatabaseExists());
+    RSqlSearchParameterControl r;
+    r.useMainConnection = true;
+    int id = 0;
+    for (const auto& [cat, en, zh] : terms) {
+      ++id;
+      r.sql = u"insert into term (id, termE, termC) values (" + W(std::to_string(id)) + u", '" + Scrambled(en) +
+              u"', '" + Scrambled(zh) + u"')";
+      sqlCommand->ExecSql(r);
+      r.sql = u"insert into termcattoterm (catid, termid) values (" + W(std::to_string(cat)) + u", " +
+              W(std::to_string(id)) + u")";
+      sqlCommand->ExecSql(r);
+    }
+  }
+  // Shows the window, loads the translator page and makes the pacing quick.
+  void StartTranslator() {
+    f_->Show();
+    Application->ProcessMessages();
+    ASSERT_TRUE(webtest::PumpUntil([&] {
+      return f_->fanyiweb->HasDocument() && f_->fanyiweb->Document().all(u"inputoriginal").has_value();
+    }));
+    baseGap = 0;
+  }
+  int Requests() const {
+    const std::string log = log_.str();
+    int n = 0;
+    for (size_t p = 0; (p = log.find("\"POST /translate", p)) != std::string::npos; ++p) ++n;
+    return n;
+  }
+
+  std::filesystem::path dir_;
+  translator::Dictionary dict_;
+  services::HttpService http_{"translator-test"};
+  std::ostringstream log_;
+  int port_ = 0;
+  webtest::PageServer server_;
+  std::unique_ptr<display::Presenter> presenter_;
+  std::vector<std::string> messages_;
+  TMainform* f_ = nullptr;
+};
+
+TEST_F(Translation, PlaceholderWordsAndCaseBlindReplacement) {
+  const std::regex shape("DDD[A-Z]{2}[0-8]{4}[A-Z]{2}DDD");
+  for (int i = 0; i < 50; ++i) EXPECT_TRUE(std::regex_match(U(TtransClass::CreatePlaceholder()), shape));
+  struct Case {
+    std::u16string text, search, replacement, result;
+  };
+  for (const Case& c : {Case{u"Open PhotoShop NOW", u"photoshop", u"dddab1234cdddd", u"open dddab1234cdddd now"},
+                        Case{u"Ab ab AB", u"AB", u"[x]", u"[x] [x] [x]"},
+                        Case{u"ÄÖ Straße", u"straße", u"X", u"ÄÖ X"},
+                        Case{u"no match", u"term", u"Y", u"no match"},
+                        Case{u"Keep", u"", u"Y", u"keep"}})
+    EXPECT_EQ(TtransClass::ReplaceIgnoringCase(c.text, c.search, c.replacement), c.result) << U(c.text);
+  placeholderTriples = {{u"DDDAB1234CDDDD", u"x", u"y"}};
+  EXPECT_TRUE(TtransClass::PlaceholderExists(u"DDDAB1234CDDDD"));
+  EXPECT_FALSE(TtransClass::PlaceholderExists(u"dddab1234cdddd"));
+}
+
+TEST_F(Translation, GlossaryTermsBecomePlaceholdersAndComeBackInChinese) {
+  TtransClass worker;
+  // Without a database file texts pass unchanged.
+  EXPECT_EQ(worker.ReplaceTermsWithPlaceholders(u"Open Photoshop Now"), u"Open Photoshop Now");
+
+  MakeGlossary({{1, "Photoshop", "图像软件"}, {1, "layer mask", "图层蒙版"}, {2, "Now", "此刻"}});
+  EXPECT_EQ(worker.ReplaceTermsWithPlaceholders(u"Plain Text Only"), u"Plain Text Only");
+  EXPECT_EQ(worker.ReplacePlaceholdersBack(u"Plain Text Only"), u"Plain Text Only");
+
+  testCategoryId = 1;
+  WideString prepared = worker.ReplaceTermsWithPlaceholders(u"Open PHOTOSHOP and its Layer Mask Now");
+  ASSERT_EQ(placeholderTriples.size(), 2u);
+  EXPECT_NE(placeholderTriples[0][0], placeholderTriples[1][0]);
+  const WideString ps = LowerAscii(placeholderTriples[0][1] == u"Photoshop" ? placeholderTriples[0][0]
+                                                                               : placeholderTriples[1][0]);
+  const WideString mask = LowerAscii(placeholderTriples[0][1] == u"Photoshop" ? placeholderTriples[1][0]
+                                                                                 : placeholderTriples[0][0]);
+  EXPECT_EQ(prepared, u"open " + ps + u" and its " + mask + u" now");  // "Now" is of another category
+  // The translator leaves the placeholders; the way back puts the Chinese in.
+  EXPECT_EQ(worker.ReplacePlaceholdersBack(u"打开 " + ps + u" 和它的 " + mask + u" Now"),
+            u"打开 图像软件 和它的 图层蒙版 now");
+
+  // All categories, and the maker's pairs after the database's.
+  testCategoryId = 0;
+  onlineTermPairs = {{Scrambled("its"), Scrambled("它的")}};
+  worker.ReplaceTermsWithPlaceholders(u"Its layer mask now");
+  ASSERT_EQ(placeholderTriples.size(), 3u);
+  EXPECT_EQ(placeholderTriples[2][1], u"its");
+}
+
+TEST_F(Translation, TheHttpInterfaceTranslatesAndFailuresGiveNothing) {
+  TtransClass worker;
+  EXPECT_EQ(U(worker.TranslateByHttp(u"Hello world")), "你好世界");
+  EXPECT_EQ(U(worker.TranslateByHttp(u"hello\nworld")), "你好世界");
+  http_.Stop();
+  EXPECT_TRUE(worker.TranslateByHttp(u"Hello").empty());
+
+  // The whole cue table over HTTP, when a test category is chosen.
+  cueTable = {{u"1", u"2", u"Hello", u"", u""}};
+  f_->termTranslate();
+  EXPECT_EQ(messages_, std::vector<std::string>{"请先选中查询库!"});
+  EXPECT_TRUE(cueTable[0][3].empty());
+}
+
+TEST_F(Translation, BatchesThroughTheTranslatorPage) {
+  StartTranslator();
+  translationRows = {{u"Hello world", u""}, {u"", u"old"}, {u"Open now", u"old"}, {u"Good line", u"x"}};
+  f_->translateA2Array();
+  // The blank row gives no line: the later translations move up one row and
+  // the last row keeps what it had.
+  EXPECT_EQ(U(translationRows[0][1]), "你好世界");
+  EXPECT_EQ(U(translationRows[1][1]), "打开现在");
+  EXPECT_EQ(U(translationRows[2][1]), "好行");
+  EXPECT_EQ(U(translationRows[3][1]), "x");
+  EXPECT_FALSE(f_->messagepanel->Visible());
+  EXPECT_EQ(Requests(), 1);
+  EXPECT_FALSE(lastRequestTime.empty());
+
+  // Nothing to send: no request at all.
+  translationRows = {{u"  ", u"a"}, {u"", u"b"}};
+  f_->translateA2Array();
+  EXPECT_EQ(Requests(), 1);
+  EXPECT_EQ(translationRows[0][1], u"a");
+  EXPECT_EQ(f_->messagepanel->Caption(), A(u" 处理中 0/2"));
+
+  // Over 4000 characters: the row that crosses the limit goes with its batch.
+  const WideString longRow = WideString(1000, u'x').insert(0, u"one ");
+  translationRows.clear();
+  for (int i = 0; i < 5; ++i) translationRows.push_back({longRow, u""});
+  translationRows.push_back({u"three", u""});
+  f_->translateA2Array();
+  EXPECT_EQ(Requests(), 3);
+  EXPECT_EQ(U(translationRows[5][1]), "三");
+  EXPECT_EQ(U(translationRows[0][1]).rfind("一", 0), 0u);
+}
+
+TEST_F(Translation, FrontEndsForCuesAndNames) {
+  StartTranslator();
+  cueTable = {{u"1", u"2", u"- Hello, world.", u"", u""}, {u"3", u"4", u"--Good line", u"", u""}};
+  f_->translateAsubtitle();
+  EXPECT_FALSE(translatorBusy);
+  EXPECT_EQ(translationRows[0][0], u" Hello, world.");  // only the dash goes
+  EXPECT_EQ(translationRows[1][0], u"-Good line");
+  // Punctuation gets a blank after it.
+  EXPECT_NE(U(cueTable[0][3]).find("， "), std::string::npos) << U(cueTable[0][3]);
+
+  courseRecords = {{u"Hello World", u"", u"", u"", u"", u"", u"", u""}, {u"Zzzq", u"", u"", u"", u"", u"", u"", u""}};
+  f_->translatecoursename();
+  EXPECT_EQ(U(courseRecords[0][0]), "[你好世界]  Hello World");
+
+  // With translation switched off nothing changes.
+  f_->no_trans_checkbox->SetChecked(true);
+  const int before = Requests();
+  subtitleList = {{u"One", u"", u"", u"", u""}};
+  f_->translatevideoname();
+  f_->translateAsubtitle();
+  EXPECT_EQ(subtitleList[0][0], u"One");
+  EXPECT_EQ(Requests(), before);
+  EXPECT_FALSE(translatorBusy);
+}
+
+TEST_F(Translation, APageWithoutTheTranslatorsElements) {
+  StartTranslator();
+  // The clear button is there but not the rest: an empty answer after the
+  // failure wait, and the time of the last request is kept.
+  server_.Page("/half.html", "<html><body><span id=inputdelete>x</span></body></html>");
+  f_->fanyiweb->Navigate(W(server_.Url("/half.html")));
+  ASSERT_TRUE(webtest::PumpUntil([&] { return f_->fanyiweb->LocationURL() == W(server_.Url("/half.html")); }));
+  lastRequestTime.clear();
+  WideString result = u"stale";
+  f_->translateAbatchSentence(u"hello", result);
+  EXPECT_TRUE(result.empty());
+  EXPECT_TRUE(lastRequestTime.empty());
+  // Without the clear button the whole run ends with an error.
+  f_->fanyiweb->Navigate(W(server_.Url("/p.html")));
+  ASSERT_TRUE(webtest::PumpUntil([&] { return f_->fanyiweb->LocationURL() == W(server_.Url("/p.html")); }));
+  translationRows = {{u"hello", u"keep"}};
+  EXPECT_THROW(f_->translateA2Array(), std::exception);
+  EXPECT_EQ(translationRows[0][1], u"keep");
+}
+
+}  // namespace
