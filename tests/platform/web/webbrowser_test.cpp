@@ -182,8 +182,15 @@ TEST_F(BrowserTest, FormReadFromCodePageBytesPostsInThatCodePage) {
     doc.all(u"user")->setValue(W("学员"));
     before = server.Requests().size();
     doc.all(u"go")->click();
-    ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() > before; }));
-    EXPECT_EQ(server.Requests().back().body, c.body);
+    // The post, not a later request of the page (such as its icon).
+    std::string posted;
+    ASSERT_TRUE(PumpUntil([&] {
+      auto all = server.Requests();
+      for (size_t i = before; i < all.size(); ++i)
+        if (all[i].method == "POST" && all[i].path == "/submit") posted = all[i].body;
+      return !posted.empty();
+    }));
+    EXPECT_EQ(posted, c.body);
   }
 }
 
