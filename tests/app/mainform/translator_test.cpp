@@ -234,7 +234,14 @@ TEST_F(Translation, APageWithoutTheTranslatorsElements) {
   // failure wait, and the time of the last request is kept.
   server_.Page("/half.html", "<html><body><span id=inputdelete>x</span></body></html>");
   f_->fanyiweb->Navigate(W(server_.Url("/half.html")));
-  ASSERT_TRUE(webtest::PumpUntil([&] { return f_->fanyiweb->LocationURL() == W(server_.Url("/half.html")); }));
+  auto loaded = [&](bool clearButton) {
+    return webtest::PumpUntil([&] {
+      if (!f_->fanyiweb->HasDocument() || f_->fanyiweb->ReadyState() != web::READYSTATE_COMPLETE) return false;
+      auto doc = f_->fanyiweb->Document();
+      return doc.all(u"inputdelete").has_value() == clearButton && !doc.all(u"inputoriginal").has_value();
+    });
+  };
+  ASSERT_TRUE(loaded(true));
   lastRequestTime.clear();
   WideString result = u"stale";
   f_->translateAbatchSentence(u"hello", result);
@@ -242,7 +249,7 @@ TEST_F(Translation, APageWithoutTheTranslatorsElements) {
   EXPECT_TRUE(lastRequestTime.empty());
   // Without the clear button the whole run ends with an error.
   f_->fanyiweb->Navigate(W(server_.Url("/p.html")));
-  ASSERT_TRUE(webtest::PumpUntil([&] { return f_->fanyiweb->LocationURL() == W(server_.Url("/p.html")); }));
+  ASSERT_TRUE(loaded(false));
   translationRows = {{u"hello", u"keep"}};
   EXPECT_THROW(f_->translateA2Array(), std::exception);
   EXPECT_EQ(translationRows[0][1], u"keep");
