@@ -1722,7 +1722,14 @@ TValueType TReader::NextValue() {
   return v;
 }
 
-bool TReader::EndOfList() { return NextValue() == vaNull; }
+bool TReader::EndOfList() {
+  // What follows may be a property name, whose length byte is no value type:
+  // only the end-of-list mark is looked for.
+  uint8_t b;
+  Read(&b, 1);
+  stream_->Seek(-1, soCurrent);
+  return b == vaNull;
+}
 
 void TReader::CheckValue(TValueType v) {
   if (ReadValue() != v) throw EReadError(kInvalidPropertyValue);
