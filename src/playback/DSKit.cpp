@@ -45,6 +45,81 @@ void TFilterGraph::DeclareProperties(TPropertyList& p) {
   p.Prop("Mode", &TFilterGraph::Mode, &TFilterGraph::SetMode).Default(gmNormal);
   p.Prop("GraphEdit", &TFilterGraph::GraphEdit, &TFilterGraph::SetGraphEdit);
   p.Prop("LinearVolume", &TFilterGraph::LinearVolume, &TFilterGraph::SetLinearVolume);
+  p.Event("OnActivate", &TFilterGraph::OnActivate);
+  p.Event("OnDSEvent", &TFilterGraph::OnDSEvent);
+  p.Event("OnGraphComplete", &TFilterGraph::OnGraphComplete);
+  p.Event("OnGraphUserAbort", &TFilterGraph::OnGraphUserAbort);
+  p.Event("OnGraphErrorAbort", &TFilterGraph::OnGraphErrorAbort);
+  p.Event("OnGraphStreamErrorStopped", &TFilterGraph::OnGraphStreamErrorStopped);
+  p.Event("OnGraphStreamErrorStillPlaying", &TFilterGraph::OnGraphStreamErrorStillPlaying);
+  p.Event("OnGraphErrorStillPlaying", &TFilterGraph::OnGraphErrorStillPlaying);
+  p.Event("OnGraphPaletteChanged", &TFilterGraph::OnGraphPaletteChanged);
+  p.Event("OnGraphVideoSizeChanged", &TFilterGraph::OnGraphVideoSizeChanged);
+  p.Event("OnGraphQualityChange", &TFilterGraph::OnGraphQualityChange);
+  p.Event("OnGraphClockChanged", &TFilterGraph::OnGraphClockChanged);
+  p.Event("OnGraphPaused", &TFilterGraph::OnGraphPaused);
+  p.Event("OnGraphOpeningFile", &TFilterGraph::OnGraphOpeningFile);
+  p.Event("OnGraphBufferingData", &TFilterGraph::OnGraphBufferingData);
+  p.Event("OnGraphFullscreenLost", &TFilterGraph::OnGraphFullscreenLost);
+  p.Event("OnGraphOleEvent", &TFilterGraph::OnGraphOleEvent);
+  p.Event("OnGraphStreamControlStopped", &TFilterGraph::OnGraphStreamControlStopped);
+  p.Event("OnGraphStreamControlStarted", &TFilterGraph::OnGraphStreamControlStarted);
+  p.Event("OnGraphEndOfSegment", &TFilterGraph::OnGraphEndOfSegment);
+  p.Event("OnGraphDeviceLost", &TFilterGraph::OnGraphDeviceLost);
+  p.Event("OnGraphStepComplete", &TFilterGraph::OnGraphStepComplete);
+  p.Event("OnGraphTimeCodeAvailable", &TFilterGraph::OnGraphTimeCodeAvailable);
+  p.Event("OnGraphEXTDeviceModeChange", &TFilterGraph::OnGraphEXTDeviceModeChange);
+  p.Event("OnGraphChanged", &TFilterGraph::OnGraphChanged);
+  p.Event("OnGraphClockUnset", &TFilterGraph::OnGraphClockUnset);
+  p.Event("OnGraphVMRRenderDevice", &TFilterGraph::OnGraphVMRRenderDevice);
+  p.Event("OnGraphSNDDevInError", &TFilterGraph::OnGraphSNDDevInError);
+  p.Event("OnGraphSNDDevOutError", &TFilterGraph::OnGraphSNDDevOutError);
+  p.Event("OnDVDDomainFirstPlay", &TFilterGraph::OnDVDDomainFirstPlay);
+  p.Event("OnDVDDomainVideoManagerMenu", &TFilterGraph::OnDVDDomainVideoManagerMenu);
+  p.Event("OnDVDDomainVideoTitleSetMenu", &TFilterGraph::OnDVDDomainVideoTitleSetMenu);
+  p.Event("OnDVDDomainTitle", &TFilterGraph::OnDVDDomainTitle);
+  p.Event("OnDVDDomainStop", &TFilterGraph::OnDVDDomainStop);
+  p.Event("OnDVDTitleChange", &TFilterGraph::OnDVDTitleChange);
+  p.Event("OnDVDChapterStart", &TFilterGraph::OnDVDChapterStart);
+  p.Event("OnDVDAudioStreamChange", &TFilterGraph::OnDVDAudioStreamChange);
+  p.Event("OnDVDSubpictureStreamChange", &TFilterGraph::OnDVDSubpictureStreamChange);
+  p.Event("OnDVDAngleChange", &TFilterGraph::OnDVDAngleChange);
+  p.Event("OnDVDButtonChange", &TFilterGraph::OnDVDButtonChange);
+  p.Event("OnDVDValidUOPSChange", &TFilterGraph::OnDVDValidUOPSChange);
+  p.Event("OnDVDStillOn", &TFilterGraph::OnDVDStillOn);
+  p.Event("OnDVDStillOff", &TFilterGraph::OnDVDStillOff);
+  p.Event("OnDVDCurrentTime", &TFilterGraph::OnDVDCurrentTime);
+  p.Event("OnDVDErrorUnexpected", &TFilterGraph::OnDVDErrorUnexpected);
+  p.Event("OnDVDErrorCopyProtectFail", &TFilterGraph::OnDVDErrorCopyProtectFail);
+  p.Event("OnDVDErrorInvalidDVD1_0Disc", &TFilterGraph::OnDVDErrorInvalidDVD1_0Disc);
+  p.Event("OnDVDErrorInvalidDiscRegion", &TFilterGraph::OnDVDErrorInvalidDiscRegion);
+  p.Event("OnDVDErrorLowParentalLevel", &TFilterGraph::OnDVDErrorLowParentalLevel);
+  p.Event("OnDVDErrorMacrovisionFail", &TFilterGraph::OnDVDErrorMacrovisionFail);
+  p.Event("OnDVDErrorIncompatibleSystemAndDecoderRegions", &TFilterGraph::OnDVDErrorIncompatibleSystemAndDecoderRegions);
+  p.Event("OnDVDErrorIncompatibleDiscAndDecoderRegions", &TFilterGraph::OnDVDErrorIncompatibleDiscAndDecoderRegions);
+  p.Event("OnDVDWarningInvalidDVD1_0Disc", &TFilterGraph::OnDVDWarningInvalidDVD1_0Disc);
+  p.Event("OnDVDWarningFormatNotSupported", &TFilterGraph::OnDVDWarningFormatNotSupported);
+  p.Event("OnDVDWarningIllegalNavCommand", &TFilterGraph::OnDVDWarningIllegalNavCommand);
+  p.Event("OnDVDWarningOpen", &TFilterGraph::OnDVDWarningOpen);
+  p.Event("OnDVDWarningSeek", &TFilterGraph::OnDVDWarningSeek);
+  p.Event("OnDVDWarningRead", &TFilterGraph::OnDVDWarningRead);
+  p.Event("OnDVDChapterAutoStop", &TFilterGraph::OnDVDChapterAutoStop);
+  p.Event("OnDVDNoFP_PGC", &TFilterGraph::OnDVDNoFP_PGC);
+  p.Event("OnDVDPlaybackRateChange", &TFilterGraph::OnDVDPlaybackRateChange);
+  p.Event("OnDVDParentalLevelChange", &TFilterGraph::OnDVDParentalLevelChange);
+  p.Event("OnDVDPlaybackStopped", &TFilterGraph::OnDVDPlaybackStopped);
+  p.Event("OnDVDAnglesAvailable", &TFilterGraph::OnDVDAnglesAvailable);
+  p.Event("OnDVDPlayPeriodAutoStop", &TFilterGraph::OnDVDPlayPeriodAutoStop);
+  p.Event("OnDVDButtonAutoActivated", &TFilterGraph::OnDVDButtonAutoActivated);
+  p.Event("OnDVDCMDStart", &TFilterGraph::OnDVDCMDStart);
+  p.Event("OnDVDCMDEnd", &TFilterGraph::OnDVDCMDEnd);
+  p.Event("OnDVDDiscEjected", &TFilterGraph::OnDVDDiscEjected);
+  p.Event("OnDVDDiscInserted", &TFilterGraph::OnDVDDiscInserted);
+  p.Event("OnDVDCurrentHMSFTime", &TFilterGraph::OnDVDCurrentHMSFTime);
+  p.Event("OnDVDKaraokeMode", &TFilterGraph::OnDVDKaraokeMode);
+  p.Event("OnSelectedFilter", &TFilterGraph::OnSelectedFilter);
+  p.Event("OnCreatedFilter", &TFilterGraph::OnCreatedFilter);
+  p.Event("OnUnableToRender", &TFilterGraph::OnUnableToRender);
 }
 
 HRESULT TFilterGraph::QueryInterface(const TGUID& iid, void** obj) {
@@ -963,6 +1038,10 @@ TDSTrackBar::TDSTrackBar(TComponent* owner) : TTrackBar(owner) {
     if (timerWindow_) ::KillTimer(timerWindow_, 1);
   };
   logic_ = std::make_unique<TDSTrackBarLogic>(std::move(c));
+  // The handler is read at each tick: a form stream may set it directly.
+  logic_->SetOnTimer([this](TDSTrackBarLogic*, DWORD current, DWORD stop) {
+    if (onTimer_) onTimer_(this, current, stop);
+  });
   timerProc_ = MakeObjectInstance([this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
     if (m == WM_TIMER) {
       try {
@@ -987,6 +1066,7 @@ TDSTrackBar::~TDSTrackBar() {
 void TDSTrackBar::DeclareProperties(TPropertyList& p) {
   p.Prop("FilterGraph", &TDSTrackBar::FilterGraph, &TDSTrackBar::SetFilterGraph);
   p.Prop("TimerInterval", &TDSTrackBar::TimerInterval, &TDSTrackBar::SetTimerInterval).Default(1000);
+  p.Event("OnTimer", &TDSTrackBar::onTimer_);
 }
 
 void TDSTrackBar::SetFilterGraph(TFilterGraph* value) {
@@ -999,9 +1079,7 @@ void TDSTrackBar::SetFilterGraph(TFilterGraph* value) {
 
 void TDSTrackBar::SetOnTimer(TTimerEvent handler) {
   onTimer_ = std::move(handler);
-  logic_->SetOnTimer([this](TDSTrackBarLogic*, DWORD current, DWORD stop) {
-    if (onTimer_) onTimer_(this, current, stop);
-  });
+  logic_->RestartTimer();
 }
 
 void TDSTrackBar::Timer() { logic_->Timer(); }
@@ -1047,9 +1125,10 @@ void TVideoWindow::DeclareProperties(TPropertyList& p) {
   p.Prop("FullScreenTopMost", &TVideoWindow::FullScreenTopMost, &TVideoWindow::SetFullScreenTopMost).Default(0);
   p.Prop("Mode", &TVideoWindow::Mode, &TVideoWindow::SetMode).Default(vmNormal);
   p.Prop("FilterGraph", &TVideoWindow::FilterGraph, &TVideoWindow::SetFilterGraph);
-  p.Prop("VideoHandle", &TVideoWindow::VideoHandleValue);
+  p.Prop("VideoHandle", &TVideoWindow::VideoHandleValue).Stored(false);  // a run-time value
   p.Prop("VMROptions", &TVideoWindow::VMROptions);
   p.Prop("FullScreen", &TVideoWindow::FullScreen, &TVideoWindow::SetFullScreen).Default(0);
+  p.Event("OnPaint", &TVideoWindow::OnPaint);
 }
 
 void TVideoWindow::SetFilterGraph(TFilterGraph* value) {
@@ -1148,4 +1227,7 @@ void TVideoWindow::MouseMove(TShiftState shift, int x, int y) {
   TCustomControl::MouseMove(shift, p.x, p.y);
 }
 
-void InstallPlaybackWindowSupport() { media::InstallWindowSupport(); }
+void InstallPlaybackWindowSupport() {
+  media::InstallWindowSupport();
+  RegisterClasses({TFilterGraph::StaticClass(), TVideoWindow::StaticClass(), TDSTrackBar::StaticClass()});
+}

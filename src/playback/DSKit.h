@@ -56,35 +56,53 @@ TESS_INTERFACE_ID(IGraphFilterProvider, IID_IGraphFilterProvider);
 
 class TFilterGraph;
 
+// The components' event properties: the class library's method pointers
+// (published, so form streams name their handlers), which also take any
+// callable directly.
+template <class Sig>
+class TDSEvent;
+template <class R, class... A>
+class TDSEvent<R(A...)> : public TEvent<R(A...)> {
+ public:
+  using Base = TEvent<R(A...)>;
+  TDSEvent() = default;
+  TDSEvent(std::nullptr_t) {}
+  TDSEvent(const Base& e) : Base(e) {}
+  template <class F, class = std::enable_if_t<!std::is_base_of_v<Base, std::decay_t<F>> &&
+                                              !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
+                                              std::is_invocable_r_v<R, F&, A...>>>
+  TDSEvent(F f) : Base(Base::Func(std::move(f))) {}
+};
+
 // Event types.
-typedef std::function<void(TFilterGraph* Sender)> TGraphNotifyEvent;
-typedef std::function<void(TFilterGraph* Sender, LONG Event, LONG_PTR Param1, LONG_PTR Param2)> TOnDSEvent;
-typedef std::function<void(TFilterGraph* Sender, HRESULT Result, IBaseFilter* Renderer)> TOnGraphComplete;
-typedef std::function<void(TFilterGraph* Sender, HRESULT Result)> TOnDSResult;
-typedef std::function<void(TFilterGraph* Sender, LONG_PTR Operation, LONG_PTR Value)> TOnGraphStreamError;
-typedef std::function<void(TFilterGraph* Sender, WORD Width, WORD Height)> TOnGraphVideoSizeChanged;
-typedef std::function<void(TFilterGraph* Sender, bool Value)> TOnGraphFlag;
-typedef std::function<void(TFilterGraph* Sender, IBaseFilter* Renderer)> TOnGraphFilter;
-typedef std::function<void(TFilterGraph* Sender, const WideString& String1, const WideString& String2)> TOnGraphOleEvent;
-typedef std::function<void(TFilterGraph* Sender, IPin* PinSender, LONG_PTR Cookie)> TOnGraphStreamControl;
-typedef std::function<void(TFilterGraph* Sender, int64_t StreamTime, LONG_PTR NumSegment)> TOnGraphEndOfSegment;
-typedef std::function<void(TFilterGraph* Sender, IUnknown* Device, bool Removed)> TOnGraphDeviceLost;
-typedef std::function<void(TFilterGraph* Sender, IBaseFilter* From, LONG_PTR DeviceID)> TOnGraphTimeCodeAvailable;
-typedef std::function<void(TFilterGraph* Sender, LONG_PTR Value1, LONG_PTR Value2)> TOnGraphValues;
-typedef std::function<void(TFilterGraph* Sender, LONG_PTR Value)> TOnGraphValue;
-typedef std::function<void(TFilterGraph* Sender, LONG_PTR Stream, DWORD lcid, const WideString& Lang)> TOnDVDStreamChange;
-typedef std::function<void(TFilterGraph* Sender, float Rate)> TOnDVDPlaybackRateChange;
-typedef std::function<void(TFilterGraph* Sender, int Hours, int Minutes, int Seconds, int Frames, int FrameRate)>
+typedef TDSEvent<void(TFilterGraph* Sender)> TGraphNotifyEvent;
+typedef TDSEvent<void(TFilterGraph* Sender, LONG Event, LONG_PTR Param1, LONG_PTR Param2)> TOnDSEvent;
+typedef TDSEvent<void(TFilterGraph* Sender, HRESULT Result, IBaseFilter* Renderer)> TOnGraphComplete;
+typedef TDSEvent<void(TFilterGraph* Sender, HRESULT Result)> TOnDSResult;
+typedef TDSEvent<void(TFilterGraph* Sender, LONG_PTR Operation, LONG_PTR Value)> TOnGraphStreamError;
+typedef TDSEvent<void(TFilterGraph* Sender, WORD Width, WORD Height)> TOnGraphVideoSizeChanged;
+typedef TDSEvent<void(TFilterGraph* Sender, bool Value)> TOnGraphFlag;
+typedef TDSEvent<void(TFilterGraph* Sender, IBaseFilter* Renderer)> TOnGraphFilter;
+typedef TDSEvent<void(TFilterGraph* Sender, const WideString& String1, const WideString& String2)> TOnGraphOleEvent;
+typedef TDSEvent<void(TFilterGraph* Sender, IPin* PinSender, LONG_PTR Cookie)> TOnGraphStreamControl;
+typedef TDSEvent<void(TFilterGraph* Sender, int64_t StreamTime, LONG_PTR NumSegment)> TOnGraphEndOfSegment;
+typedef TDSEvent<void(TFilterGraph* Sender, IUnknown* Device, bool Removed)> TOnGraphDeviceLost;
+typedef TDSEvent<void(TFilterGraph* Sender, IBaseFilter* From, LONG_PTR DeviceID)> TOnGraphTimeCodeAvailable;
+typedef TDSEvent<void(TFilterGraph* Sender, LONG_PTR Value1, LONG_PTR Value2)> TOnGraphValues;
+typedef TDSEvent<void(TFilterGraph* Sender, LONG_PTR Value)> TOnGraphValue;
+typedef TDSEvent<void(TFilterGraph* Sender, LONG_PTR Stream, DWORD lcid, const WideString& Lang)> TOnDVDStreamChange;
+typedef TDSEvent<void(TFilterGraph* Sender, float Rate)> TOnDVDPlaybackRateChange;
+typedef TDSEvent<void(TFilterGraph* Sender, int Hours, int Minutes, int Seconds, int Frames, int FrameRate)>
     TOnDVDCurrentTime;
 struct TDVDHMSFTimeCode {
   BYTE Hours, Minutes, Seconds, Frames;
 };
-typedef std::function<void(TFilterGraph* Sender, TDVDHMSFTimeCode HMSF, int Hours, int Minutes, int Seconds,
+typedef TDSEvent<void(TFilterGraph* Sender, TDVDHMSFTimeCode HMSF, int Hours, int Minutes, int Seconds,
                            int Frames, int FrameRate)>
     TOnDVDCurrentHMSFTime;
-typedef std::function<bool(IMoniker* Moniker, const WideString& FilterName, const GUID& ClassID)> TOnSelectedFilter;
-typedef std::function<bool(IBaseFilter* Filter, const GUID& ClassID)> TOnCreatedFilter;
-typedef std::function<bool(IPin* Pin)> TOnUnableToRender;
+typedef TDSEvent<bool(IMoniker* Moniker, const WideString& FilterName, const GUID& ClassID)> TOnSelectedFilter;
+typedef TDSEvent<bool(IBaseFilter* Filter, const GUID& ClassID)> TOnCreatedFilter;
+typedef TDSEvent<bool(IPin* Pin)> TOnUnableToRender;
 
 // The filter graph component. Besides the class library's interfaces it
 // implements the graph builder's callbacks and the service by which a graph
@@ -195,7 +213,7 @@ class TFilterGraph : public TComponent,
   TOnDVDStreamChange OnDVDAudioStreamChange, OnDVDSubpictureStreamChange;
   TOnGraphValues OnDVDAngleChange, OnDVDButtonChange;
   TOnGraphValue OnDVDValidUOPSChange;
-  std::function<void(TFilterGraph* Sender, bool NoButtonAvailable, LONG_PTR Seconds)> OnDVDStillOn;
+  TDSEvent<void(TFilterGraph* Sender, bool NoButtonAvailable, LONG_PTR Seconds)> OnDVDStillOn;
   TGraphNotifyEvent OnDVDStillOff;
   TOnDVDCurrentTime OnDVDCurrentTime;
   TGraphNotifyEvent OnDVDErrorUnexpected, OnDVDErrorCopyProtectFail, OnDVDErrorInvalidDVD1_0Disc,
@@ -263,7 +281,7 @@ class TDSTrackBarLogic : public IGraphListener {
     std::function<bool(UINT interval)> ResetTimer;
     std::function<void()> KillTimer;
   };
-  typedef std::function<void(TDSTrackBarLogic* Sender, DWORD CurrentPos, DWORD StopPos)> TTimerEvent;
+  typedef TDSEvent<void(TDSTrackBarLogic* Sender, DWORD CurrentPos, DWORD StopPos)> TTimerEvent;
 
   explicit TDSTrackBarLogic(Control control);
   virtual ~TDSTrackBarLogic();
@@ -281,6 +299,8 @@ class TDSTrackBarLogic : public IGraphListener {
   UINT TimerInterval() const { return interval_; }
   void SetTimerInterval(UINT value);
   void SetOnTimer(TTimerEvent handler);
+  // Kills the timer and sets it again when it should run, as assigning the handler does.
+  void RestartTimer() { UpdateTimer(); }
   bool TimerEnabled() const { return timerEnabled_; }
   bool ThumbHeld() const { return thumbHeld_; }
   bool HoldsSeeking() const { return bool(seeking_); }
@@ -368,7 +388,7 @@ class TVideoWindowLogic : public IGraphListener, public IGraphFilterProvider {
     std::function<SIZE()> ScreenSize;
   };
   // Makes the renderless allocator for the control's window.
-  typedef std::function<HRESULT(HWND window, IVMRSurfaceAllocator9** allocator)> TAllocatorClass;
+  typedef TDSEvent<HRESULT(HWND window, IVMRSurfaceAllocator9** allocator)> TAllocatorClass;
 
   explicit TVideoWindowLogic(Host host);
   virtual ~TVideoWindowLogic();
@@ -446,6 +466,7 @@ class TDSTrackBar : public TTrackBar {
   unsigned TimerInterval() const { return logic_->TimerInterval(); }
   void SetTimerInterval(unsigned value) { logic_->SetTimerInterval(value); }
   // Raised on every tick with the position and the duration in milliseconds.
+  // Published (a form stream names its handler).
   const TTimerEvent& OnTimer() const { return onTimer_; }
   // Assigning the handler restarts the timer.
   void SetOnTimer(TTimerEvent handler);
@@ -517,5 +538,6 @@ class TVideoWindow : public TCustomControl {
 
 // The one-time set-up the program makes at start-up, on the user-interface
 // thread and before any form with playback components is made: graph events
-// and renderer windows then go through the window system.
+// and renderer windows then go through the window system, and the
+// components' classes are known to form streams.
 void InstallPlaybackWindowSupport();

@@ -207,6 +207,91 @@ TEST_F(PlayerForm, ReadFromAFormStreamTheGraphMakesItselfWhenAutoCreateIsSet) {
   }
 }
 
+// A player page whose handlers a form stream can name.
+class TPlayerPage : public TForm {
+  TESS_CLASS(TPlayerPage, TForm)
+ public:
+  explicit TPlayerPage(TComponent* owner) : TForm(owner) {}
+  static void DeclareProperties(TPropertyList& p) {
+    p.Method<&TPlayerPage::FilterGraphGraphComplete>("FilterGraphGraphComplete");
+    p.Method<&TPlayerPage::VideoTrackbarTimer>("VideoTrackbarTimer");
+    p.Method<&TPlayerPage::VideoWindow1Click>("VideoWindow1Click");
+  }
+  void FilterGraphGraphComplete(TFilterGraph* sender, HRESULT, IBaseFilter*) { completes.push_back(sender); }
+  void VideoTrackbarTimer(TObject* sender, DWORD current, DWORD) { ticks.push_back({sender, current}); }
+  void VideoWindow1Click(TObject* sender) { clicks.push_back(sender); }
+  std::vector<TFilterGraph*> completes;
+  std::vector<std::pair<TObject*, DWORD>> ticks;
+  std::vector<TObject*> clicks;
+};
+
+TEST_F(PlayerForm, AFormStreamBringsTheComponentsBackBoundAndTheGraphMadeByAutoCreate) {
+  RegisterClass(TPlayerPage::StaticClass());
+  auto* page = new TPlayerPage(Application);
+  page->SetName("PlayerPage");
+  auto* g = new TFilterGraph(page);
+  g->SetName("FilterGraph");
+  g->SetAutoCreate(true);
+  g->SetLinearVolume(false);
+  g->OnGraphComplete = TOnGraphComplete::Bind<&TPlayerPage::FilterGraphGraphComplete>(page);
+  auto* v = new TVideoWindow(page);
+  v->SetName("VideoWindow1");
+  v->SetParent(page);
+  v->SetBounds(8, 8, 320, 200);
+  v->SetMode(vmVMR);
+  v->VMROptions()->SetStreams(2);
+  v->VMROptions()->SetKeepAspectRatio(false);
+  v->SetFullScreenTopMost(true);
+  v->SetFilterGraph(g);
+  v->OnClick = TNotifyEvent::Bind<&TPlayerPage::VideoWindow1Click>(page);
+  auto* b = new TDSTrackBar(page);
+  b->SetName("VideoTrackbar");
+  b->SetParent(page);
+  b->SetBounds(8, 216, 320, 30);
+  b->SetMax(1000);
+  b->SetTimerInterval(250);
+  b->SetFilterGraph(g);
+  b->SetOnTimer(TTimerEvent::Bind<&TPlayerPage::VideoTrackbarTimer>(page));
+  TStringStream out;
+  out.WriteComponent(page);
+
+  auto* copy = new TPlayerPage(Application);
+  TStringStream in(out.DataString());
+  ASSERT_EQ(copy, in.ReadComponent(copy));
+  auto* rg = dynamic_cast<TFilterGraph*>(copy->FindComponent("FilterGraph"));
+  auto* rv = dynamic_cast<TVideoWindow*>(copy->FindComponent("VideoWindow1"));
+  auto* rb = dynamic_cast<TDSTrackBar*>(copy->FindComponent("VideoTrackbar"));
+  ASSERT_TRUE(rg && rv && rb);
+  EXPECT_EQ(rg, rv->FilterGraph()) << "references to the graph resolved on reading";
+  EXPECT_EQ(rg, rb->FilterGraph());
+  EXPECT_FALSE(rg->LinearVolume());
+  EXPECT_EQ(vmVMR, rv->Mode());
+  EXPECT_TRUE(rv->FullScreenTopMost());
+  EXPECT_EQ(copy, rv->Parent());
+  EXPECT_EQ(250u, rb->TimerInterval());
+  EXPECT_EQ(1000, rb->Max());
+  EXPECT_FALSE(rv->VMROptions()->KeepAspectRatio());
+  // Loaded made the graph: the renderer joined it, the track bar holds its seeking.
+  EXPECT_TRUE(rg->Active());
+  EXPECT_TRUE(rv->Logic().GetFilter());
+  EXPECT_EQ(2u, rv->VMROptions()->Streams()) << "set and read back from the mixing renderer";
+  EXPECT_TRUE(rb->Logic().HoldsSeeking());
+  // The handlers are the reading form's methods.
+  rg->HandleGraphEvent(EC_COMPLETE, S_OK, 0);
+  EXPECT_EQ(std::vector<TFilterGraph*>{rg}, copy->completes);
+  EXPECT_TRUE(page->completes.empty());
+  rv->Click();
+  EXPECT_EQ(std::vector<TObject*>{rv}, copy->clicks);
+  ASSERT_EQ(S_OK, rg->RenderFile(W(Files().avMp4)));
+  rb->Timer();
+  ASSERT_EQ(1u, copy->ticks.size());
+  EXPECT_EQ(rb, copy->ticks[0].first);
+  EXPECT_EQ(0u, copy->ticks[0].second);
+  EXPECT_EQ(8, rb->Max()) << "two seconds in quarters";
+  delete copy;
+  delete page;
+}
+
 TEST_F(PlayerForm, TheWindowShowsTheDecodedPictureAndBlackWithout) {
   const POINT middle = video->ClientToScreen(POINT{240, 150});
   EXPECT_TRUE(IsBlack(ScreenPixel(middle))) << "no video: the control paints itself black";
