@@ -1,6 +1,10 @@
 #include "app/frmMain.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdlib>
+#include <thread>
 #include <string>
 
 #include "classlib/Registry.h"
@@ -9,6 +13,8 @@
 #include "platform/web/engine.h"
 #include "platform/win/registry.h"
 #include "platform/win/winapi.h"
+
+extern char** environ;
 
 TMainform* Mainform = nullptr;
 
@@ -42,6 +48,25 @@ std::array<std::array<char16_t, 4>, 4> substitutionTable{};
 int verifyNumber = 0;
 WideString verifyText;
 int loginPageLoads = 0;
+bool coursePageExpected = false, previewMode = false;
+
+namespace {
+TShellOpenHandler shellOpenHandler;
+}
+
+void SetShellOpenHandler(TShellOpenHandler handler) { shellOpenHandler = std::move(handler); }
+
+void ShellOpen(const WideString& target) {
+  if (shellOpenHandler) return shellOpenHandler(target);
+  // The desktop's opener, left to run on its own.
+  const std::string arg = rtl::WideToUtf8(target);
+  char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(arg.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) == 0) {
+    // Collected by a thread of its own so that it leaves no zombie.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  }
+}
 AnsiString downloadFolder;
 TWideTable batchFileRecords;
 AnsiString batchFolder;
@@ -116,8 +141,15 @@ TServiceAddresses TServiceAddresses::FromEnvironment() {
     translator = "http://127.0.0.1:" + (port.empty() ? std::string("18731") : port) + "/";
   }
   a.translatorPage = rtl::Utf8ToWide(translator);
+  // The course site is not one of the project's services: by default it is
+  // named on this machine under a host name of its own, so that the maker's
+  // addresses are never taken for the course site's.
   std::string course = Env("TESSIVO_COURSE_SITE_URL");
-  a.courseSite = course.empty() ? a.makerSite : WithoutTrailingSlash(course);
+  if (course.empty()) {
+    std::string port = Env("TESSIVO_MAKER_PORT");
+    course = "https://localhost:" + (port.empty() ? std::string("18730") : port);
+  }
+  a.courseSite = WithoutTrailingSlash(course);
   return a;
 }
 
@@ -192,20 +224,59 @@ void TMainform::BuildControls() {
 
   // Page 0: the catalogue, the subtitle and video lists.
   catalogueGroupbox = Make<TGroupBox>(this, TabSheet18, "catalogueGroupbox", 4, 2, 330, 78, A(u"字幕库").c_str());
-  onlinecourse_radio = Make<TRadioButton>(this, catalogueGroupbox, "onlinecourse_radio", 10, 18, 150, 20);
-  onlinecourse_radio->SetCaption(A(u"在线课程"));
-  onlinecourse_radio->SetChecked(true);
-  localcourse_radio = Make<TRadioButton>(this, catalogueGroupbox, "localcourse_radio", 170, 18, 150, 20);
-  localcourse_radio->SetCaption(A(u"本地视频"));
-  search_edit = Make<TEdit>(this, catalogueGroupbox, "search_edit", 10, 44, 230, 24);
-  search_button = Make<TButton>(this, catalogueGroupbox, "search_button", 246, 43, 74, 26);
-  search_button->SetCaption(A(u"搜索"));
+  course_radio1 = Make<TRadioButton>(this, catalogueGroupbox, "course_radio1", 10, 18, 110, 20);
+  course_radio1->SetCaption(A(u"免费字幕库"));
+  course_radio1->SetChecked(true);
+  course_radio1->OnClick = TNotifyEvent::Bind<&TMainform::course_radio1Click>(this);
+  course_radio2 = Make<TRadioButton>(this, catalogueGroupbox, "course_radio2", -2000, 18, 150, 20);
+  course_radio2->SetCaption(A(u"LinkedIn在线课程"));
+  course_radio2->SetVisible(false);
+  course_radio2->OnClick = TNotifyEvent::Bind<&TMainform::course_radio2Click>(this);
+  course_radio3 = Make<TRadioButton>(this, catalogueGroupbox, "course_radio3", 120, 18, 100, 20);
+  course_radio3->SetCaption(A(u"本地课程"));
+  course_radio3->SetVisible(false);
+  course_radio3->OnMouseUp = TMouseEvent::Bind<&TMainform::course_radio3MouseUp>(this);
+  course_radio4 = Make<TRadioButton>(this, catalogueGroupbox, "course_radio4", 220, 18, 100, 20);
+  course_radio4->SetCaption(A(u"查询字幕"));
+  searchCourse_edit = Make<TEdit>(this, catalogueGroupbox, "searchCourse_edit", 10, 44, 170, 24);
+  searchCourse_edit->SetText("");
+  searchNumcombo = Make<TComboBox>(this, catalogueGroupbox, "searchNumcombo", 184, 44, 64, 24);
+  for (const char* n : {"100", "200", "500", "1000"}) searchNumcombo->Items()->Add(n);
+  searchNumcombo->SetText("100");
+  searchCourse_button = Make<TButton>(this, catalogueGroupbox, "searchCourse_button", 252, 43, 68, 26);
+  searchCourse_button->SetCaption(A(u"查询"));
+  searchCourse_button->OnClick = TNotifyEvent::Bind<&TMainform::searchCourse_buttonClick>(this);
   videodownloadmemo = Make<TMemo>(this, TabSheet18, "videodownloadmemo", 4, 84, 330, 60);
   videodownloadmemo->SetReadOnly(true);
-  catGroupbox = Make<TGroupBox>(this, TabSheet18, "catGroupbox", 4, 148, 330, 500, A(u"课程目录").c_str());
-  courseTree = Make<TTreeView>(this, catGroupbox, "courseTree", 8, 20, 314, 472);
-  srtGroupbox = Make<TGroupBox>(this, TabSheet18, "srtGroupbox", 340, 2, 340, 646, A(u"字幕列表").c_str());
-  srt_Listbox = Make<TListBox>(this, srtGroupbox, "srt_Listbox", 8, 20, 324, 618);
+  videodownloadmemo->SetVisible(false);
+  catGroupbox = Make<TGroupBox>(this, TabSheet18, "catGroupbox", 4, 148, 330, 500, A(u"A 教学字幕类目").c_str());
+  courseTreeview = Make<TTreeView>(this, catGroupbox, "courseTreeview", 8, 20, 314, 472);
+  courseTreeview->OnClick = TNotifyEvent::Bind<&TMainform::courseTreeviewClick>(this);
+  treepop = new TPopupMenu(this);
+  treepop->SetName("treepop");
+  N5 = new TMenuItem(this);
+  N5->SetName("N5");
+  N5->SetCaption(A(u"折叠起来"));
+  N5->OnClick = TNotifyEvent::Bind<&TMainform::N5Click>(this);
+  treepop->Items()->Add(N5);
+  courseTreeview->SetPopupMenu(treepop);
+  // Shown over the tree when a course of the course site needs a sign-in.
+  linkedin_switch_group = Make<TGroupBox>(this, catGroupbox, "linkedin_switch_group", 20, 150, 290, 130,
+                                          A(u"本课程需要授权").c_str());
+  linkedin_switch_group->SetVisible(false);
+  openLoginpanel_button = Make<TButton>(this, linkedin_switch_group, "openLoginpanel_button", 10, 24, 130, 28);
+  openLoginpanel_button->SetCaption(A(u"登录我的账号"));
+  openLoginpanel_button->OnClick = TNotifyEvent::Bind<&TMainform::openLoginpanel_buttonClick>(this);
+  try_linkedin_button = Make<TButton>(this, linkedin_switch_group, "try_linkedin_button", 150, 24, 130, 28);
+  try_linkedin_button->SetCaption(A(u"试看本课程"));
+  createnewaccount_button = Make<TButton>(this, linkedin_switch_group, "createnewaccount_button", 10, 60, 130, 28);
+  createnewaccount_button->SetCaption(A(u"订购会员帐号"));
+  createnewaccount_button->OnClick = TNotifyEvent::Bind<&TMainform::OpenShopPage>(this);
+  Button7 = Make<TButton>(this, linkedin_switch_group, "Button7", 150, 60, 130, 28);
+  Button7->SetCaption(A(u"退出"));
+  Button7->OnClick = TNotifyEvent::Bind<&TMainform::Button7Click>(this);
+  videoGroupbox = Make<TGroupBox>(this, TabSheet18, "videoGroupbox", 340, 2, 340, 646, A(u"B 选中教学的字幕列表").c_str());
+  srt_Listbox = Make<TListBox>(this, videoGroupbox, "srt_Listbox", 8, 20, 324, 618);
   translateGroupbox = Make<TGroupBox>(this, TabSheet18, "translateGroupbox", 686, 2, 340, 120, A(u"翻译选项").c_str());
   translateGroupbox->SetVisible(false);
   no_trans_checkbox = Make<TCheckBox>(this, translateGroupbox, "no_trans_checkbox", 10, 20, 150, 20);
@@ -213,9 +284,9 @@ void TMainform::BuildControls() {
   ai_checkbox = Make<TCheckBox>(this, translateGroupbox, "ai_checkbox", 170, 20, 150, 20);
   ai_checkbox->SetCaption(A(u"AI翻译标记"));
   ai_checkbox->SetChecked(true);
-  videoGroupbox = Make<TGroupBox>(this, TabSheet18, "videoGroupbox", 686, 2, 340, 646, A(u"本地视频").c_str());
-  video_Listbox = Make<TListBox>(this, videoGroupbox, "video_Listbox", 8, 20, 324, 580);
-  load_video_button = Make<TPanel>(this, videoGroupbox, "load_video_button", 8, 606, 324, 30);
+  localvideoGroupbox = Make<TGroupBox>(this, TabSheet18, "localvideoGroupbox", 686, 2, 340, 646, A(u"本地视频").c_str());
+  video_Listbox = Make<TListBox>(this, localvideoGroupbox, "video_Listbox", 8, 20, 324, 580);
+  load_video_button = Make<TPanel>(this, localvideoGroupbox, "load_video_button", 8, 606, 324, 30);
   load_video_button->SetCaption(A(u"点击选择视频目录"));
   load_video_button->OnClick = TNotifyEvent::Bind<&TMainform::load_video_buttonClick>(this);
   video_Listbox->OnClick = TNotifyEvent::Bind<&TMainform::video_ListboxClick>(this);
@@ -370,6 +441,7 @@ void TMainform::BuildControls() {
   initialtimer = MakeTimer(this, "initialtimer", 500, true);
   initialtimer->SetOnTimer(TNotifyEvent::Bind<&TMainform::initialtimerTimer>(this));
   intial_timer = MakeTimer(this, "intial_timer", 1000, false);
+  intial_timer->SetOnTimer(TNotifyEvent::Bind<&TMainform::intial_timerTimer>(this));
   lyndatimer = MakeTimer(this, "lyndatimer", 1000, false);
   lyndalogintimer = MakeTimer(this, "lyndalogintimer", 1000, false);
   refresh_transfile_listbox_timer = MakeTimer(this, "refresh_transfile_listbox_timer", 100, true);
@@ -384,6 +456,10 @@ void TMainform::BuildControls() {
   VideoWindow1->OnClick = TNotifyEvent::Bind<&TMainform::VideoWindow1Click>(this);
   srtCombobox->OnChange = TNotifyEvent::Bind<&TMainform::srtComboboxChange>(this);
   VideoTrackbar->SetOnTimer(TTimerEvent::Bind<&TMainform::VideoTrackbarTimer>(this));
+  courseWeb->OnDocumentComplete = TWebDocumentCompleteEvent::Bind<&TMainform::courseWebDocumentComplete>(this);
+  videoweb->OnDocumentComplete = TWebDocumentCompleteEvent::Bind<&TMainform::videowebDocumentComplete>(this);
+  updateitweb->OnDocumentComplete = TWebDocumentCompleteEvent::Bind<&TMainform::updateitwebDocumentComplete>(this);
+  infoweb->OnDocumentComplete = TWebDocumentCompleteEvent::Bind<&TMainform::infowebDocumentComplete>(this);
   subtitleweb->OnDocumentComplete = TWebDocumentCompleteEvent::Bind<&TMainform::subtitlewebDocumentComplete>(this);
   subtitleweb1->OnDocumentComplete = TWebDocumentCompleteEvent::Bind<&TMainform::subtitleweb1DocumentComplete>(this);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -30,13 +31,27 @@ using TWideTable = std::vector<TWideRow>;
 // this machine:
 //   TESSIVO_MAKER_URL       (default http://127.0.0.1:<TESSIVO_MAKER_PORT or 18730>)
 //   TESSIVO_TRANSLATOR_URL  (default http://127.0.0.1:<TESSIVO_TRANSLATOR_PORT or 18731>/)
-//   TESSIVO_COURSE_SITE_URL (default: the maker's server)
+//   TESSIVO_COURSE_SITE_URL (default https://localhost:<maker port>)
 struct TServiceAddresses {
   WideString makerSite;       // scheme, host and port, no trailing slash
   WideString translatorPage;  // the web translator's start page
   WideString courseSite;
   static TServiceAddresses FromEnvironment();
 };
+
+// What a node of the course tree stands for.
+struct TTreeViewData {
+  bool IsFolder = false;
+  WideString Id, ParentId, Caption, Url;
+  int Level = 0;
+  WideString Info;
+};
+
+// Opens an address or a file in the system's own program for it. Tests
+// replace the handler; the default hands the address to xdg-open.
+using TShellOpenHandler = std::function<void(const WideString& target)>;
+void SetShellOpenHandler(TShellOpenHandler handler);
+void ShellOpen(const WideString& target);
 
 class TMainform : public TForm {
   TESS_CLASS(TMainform, TForm)
@@ -85,6 +100,31 @@ class TMainform : public TForm {
   static void getSrtTime(const WideString& text, WideString& hours, WideString& minutes, WideString& seconds,
                          WideString& milliseconds);
   static int compareSrtTime(const WideString& a, const WideString& b);
+
+  // ---- the course catalogue
+  void course_radio1Click(TObject* Sender);
+  void course_radio2Click(TObject* Sender);
+  void course_radio3MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void intial_timerTimer(TObject* Sender);
+  void searchCourse_buttonClick(TObject* Sender);
+  static bool checkifallnumbercharacter(const AnsiString& text);
+  void courseWebDocumentComplete(TObject* Sender, void* pDisp, const WideString& url);
+  void filterCourse(const WideString& text);
+  void filtersubCourse(const WideString& text);
+  void filterSrtfromHtml(const WideString& text);
+  void videowebDocumentComplete(TObject* Sender, void* pDisp, const WideString& url);
+  void createTreeviewFromArray(TTreeView* tree, bool reset);
+  void courseTreeviewClick(TObject* Sender);
+  void N5Click(TObject* Sender);
+  void updateitwebDocumentComplete(TObject* Sender, void* pDisp, const WideString& url);
+  void updateit(const WideString& text);
+  void infowebDocumentComplete(TObject* Sender, void* pDisp, const WideString& url);
+  void fetchinfo(const WideString& text);
+  // Button5Click and createnewaccount_buttonClick: the maker's page for
+  // member accounts in the system's browser.
+  void OpenShopPage(TObject* Sender);
+  void openLoginpanel_buttonClick(TObject* Sender);
+  void Button7Click(TObject* Sender);
 
   // ---- the web translator
   void translateAbatchSentence(const WideString& text, WideString& result);
@@ -151,16 +191,21 @@ class TMainform : public TForm {
   TTabSheet *TabSheet18, *TabSheet1, *TabSheet11, *TabSheet12, *TabSheet3, *TabSheet4;
   // catalogue page
   TGroupBox* catalogueGroupbox;
-  TRadioButton *onlinecourse_radio, *localcourse_radio;
-  TEdit* search_edit;
-  TButton* search_button;
+  TRadioButton *course_radio1, *course_radio2, *course_radio3, *course_radio4;
+  TEdit* searchCourse_edit;
+  TComboBox* searchNumcombo;
+  TButton* searchCourse_button;
   TMemo* videodownloadmemo;
   TGroupBox* catGroupbox;
-  TTreeView* courseTree;
-  TGroupBox* srtGroupbox;
+  TTreeView* courseTreeview;
+  TPopupMenu* treepop;
+  TMenuItem* N5;
+  TGroupBox* linkedin_switch_group;
+  TButton *openLoginpanel_button, *try_linkedin_button, *createnewaccount_button, *Button7;
+  TGroupBox* videoGroupbox;  // the subtitle list
   TListBox* srt_Listbox;
   TGroupBox* translateGroupbox;
-  TGroupBox* videoGroupbox;
+  TGroupBox* localvideoGroupbox;
   TListBox* video_Listbox;
   TPanel* load_video_button;
   TPageControl* coursepage;
@@ -239,6 +284,7 @@ class TMainform : public TForm {
   std::vector<TWebBrowser*> browsers_;
   int activations_ = 0;
   WideString accountFolder_;
+  std::vector<std::unique_ptr<TTreeViewData>> treeData_;
 };
 
 extern TMainform* Mainform;
@@ -274,6 +320,7 @@ extern std::array<std::array<char16_t, 4>, 4> substitutionTable;
 extern int verifyNumber;
 extern WideString verifyText;
 extern int loginPageLoads;
+extern bool coursePageExpected, previewMode;
 extern AnsiString downloadFolder;
 extern TWideTable batchFileRecords;
 extern AnsiString batchFolder;

@@ -210,6 +210,7 @@ TEST_F(Player, EachTickShowsTheCueAtThePosition) {
 TEST_F(Player, PlayingLocalVideosInTheList) {
   f_->Show();
   Application->ProcessMessages();
+  f_->intial_timer->SetEnabled(false);  // no catalogue: the lists are the folder's
   MakeVideo("0 First.mp4");
   MakeVideo("1 Second.mp4");
   Touch("2 Broken.mp4", "this is no video");

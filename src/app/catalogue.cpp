@@ -1,0 +1,280 @@
+// The course catalogue from the maker's server: catalogue pages read into
+// the course, sub-course and subtitle-entry tables, the course tree, tree
+// clicks, the keyword search and the two notice pages.
+#include "app/frmMain.h"
+#include "classlib/Dialogs.h"
+#include "platform/rtl/sysutils.h"
+
+namespace {
+
+AnsiString A(std::u16string_view text) { return rtl::WideToAnsi(WideString(text)); }
+WideString Num(long long n) { return rtl::AnsiToWide(std::to_string(n)); }
+
+const char16_t kLoading[] = u"数据加载中，请稍候！";
+
+WideString OpenTag(int k) { return u"[quel" + Num(k) + u"]"; }
+WideString CloseTag(int k) { return u"[/quel" + Num(k) + u"]"; }
+
+// Reads records of `fields` fields while the text holds `loopTag`. A field
+// is the text between the first open and the first close tag after it ("" when
+// either is missing). After a record the text continues behind the close tag
+// of its last field; a record without that tag ends the reading, so a damaged
+// page can never keep the reader going round.
+TWideTable ReadRecords(WideString text, int fields, const WideString& loopTag) {
+  TWideTable rows;
+  while (text.find(loopTag) != WideString::npos) {
+    TWideRow row(static_cast<size_t>(fields));
+    for (int k = 1; k <= fields; ++k) {
+      size_t open = text.find(OpenTag(k));
+      if (open == WideString::npos) continue;
+      open += OpenTag(k).size();
+      size_t close = text.find(CloseTag(k), open);
+      if (close != WideString::npos) row[k - 1] = text.substr(open, close - open);
+    }
+    rows.push_back(std::move(row));
+    size_t last = text.find(CloseTag(fields));
+    if (last == WideString::npos) break;
+    text = text.substr(last + CloseTag(fields).size());
+  }
+  return rows;
+}
+
+// The host of a web address ("http://host:port/path" -> "host").
+WideString HostOf(const WideString& url) {
+  size_t start = url.find(u"://");
+  start = start == WideString::npos ? 0 : start + 3;
+  size_t end = url.find_first_of(u":/", start);
+  return url.substr(start, end == WideString::npos ? WideString::npos : end - start);
+}
+
+int IntOr(const WideString& text, int fallback) { return rtl::StrToIntDef(rtl::Trim(text), fallback); }
+
+}  // namespace
+
+void TMainform::course_radio1Click(TObject*) {
+  rebuildTreeRoots = true;
+  courseWeb->Navigate(addresses_.makerSite + u"/vedorir/program/cat1.asp?upid=0");
+}
+
+void TMainform::course_radio2Click(TObject*) {
+  rebuildTreeRoots = true;
+  courseWeb->Navigate(addresses_.makerSite + u"/vedorir/program/lyndacat.asp?upid=0");
+}
+
+void TMainform::course_radio3MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+  WideString folder = selectAfolder();
+  if (!folder.empty()) getlocalVideo(folder);
+}
+
+void TMainform::intial_timerTimer(TObject*) {
+  courseWeb->Navigate(addresses_.makerSite + u"/vedorir/program/cat1.asp?upid=0");
+  messagepanel->SetCaption(A(kLoading));
+  messagepanel->SetVisible(true);
+  messagepanel->BringToFront();
+  intial_timer->SetEnabled(false);
+}
+
+bool TMainform::checkifallnumbercharacter(const AnsiString& text) {
+  for (unsigned char c : text)
+    if (!(isascii(c) && (isalnum(c) || c == '_'))) return false;
+  return true;
+}
+
+void TMainform::searchCourse_buttonClick(TObject*) {
+  if (searchCourse_edit->Text().empty()) return ShowMessage(A(u"请输入查询关键字!"));
+  const WideString trimmed = rtl::AnsiToWide(rtl::Trim(searchCourse_edit->Text()));
+  WideString key, check;
+  for (char16_t c : trimmed) {
+    key += c == u' ' ? WideString(u"&nbsp;") : WideString(1, c);
+    if (c != u' ') check += c;
+  }
+  if (!checkifallnumbercharacter(rtl::WideToAnsi(check))) return ShowMessage(A(u"查询关键字只支持英文字符与数字"));
+  course_radio4->SetChecked(true);
+  rebuildTreeRoots = true;
+  courseTreeview->Items()->Clear();
+  static const int counts[] = {100, 200, 500, 1000};
+  const int item = searchNumcombo->ItemIndex();
+  const int count = item >= 1 && item <= 3 ? counts[item] : 100;
+  courseWeb->Navigate(addresses_.makerSite + u"/vedorir/program/searchcourse.asp?num=" + Num(count) + u"&key=" + key);
+}
+
+void TMainform::courseWebDocumentComplete(TObject*, void*, const WideString& url) {
+  const WideString text = getwebcode(courseWeb);
+  if (rtl::Trim(text).empty()) {
+    messagepanel->SetVisible(false);
+    return;
+  }
+  if (text.find(u"[quel4]") != WideString::npos) filterCourse(text);
+  else if (url.find(HostOf(addresses_.makerSite)) != WideString::npos) filterSrtfromHtml(text);
+  else filtersubCourse(text);
+  messagepanel->SetVisible(false);
+}
+
+void TMainform::filterCourse(const WideString& text) {
+  courseRecords = ReadRecords(text, 8, OpenTag(1));
+  if (!courseRecords.empty() && !courseRecords[0][7].empty() && IntOr(courseRecords[0][7], 0) > 0)
+    catGroupbox->SetCaption(A(u"A 教学字幕类目  [今日总计") + rtl::WideToAnsi(courseRecords[0][7]) + A(u"套教学字幕]"));
+  if (!courseRecords.empty() && courseRecords[0][1].find(HostOf(addresses_.courseSite)) != WideString::npos) {
+    translatecoursename();
+    while (translatorBusy) Wait(100);
+  }
+  createTreeviewFromArray(courseTreeview, rebuildTreeRoots);
+}
+
+void TMainform::filtersubCourse(const WideString& text) {
+  subCourseRecords = ReadRecords(text, 3, OpenTag(1));
+  createTreeviewFromArray(courseTreeview, false);
+}
+
+void TMainform::filterSrtfromHtml(const WideString& text) {
+  subtitleList.clear();
+  for (TWideRow& r : ReadRecords(text, 3, OpenTag(3))) {
+    const WideString& name = r[0];
+    const size_t blank = name.find(u' ');
+    WideString number = blank == WideString::npos ? WideString() : rtl::Trim(name.substr(0, blank));
+    if (number.empty()) number = u"-1";
+    subtitleList.push_back({r[0], r[1], r[2], u"online", u"", number});
+  }
+  // Neighbours swapped until none is out of order: equal numbers keep their
+  // order. A number that is not a whole number sorts as -1.
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (size_t i = 0; i + 1 < subtitleList.size(); ++i)
+      if (IntOr(subtitleList[i][5], -1) > IntOr(subtitleList[i + 1][5], -1)) {
+        std::swap(subtitleList[i], subtitleList[i + 1]);
+        swapped = true;
+        break;
+      }
+  }
+  currentVideoIndex = -1;
+  srt_Listbox->Items()->Clear();
+  srtCombobox->Items()->Clear();
+  for (const TWideRow& r : subtitleList) {
+    srt_Listbox->Items()->Add(rtl::WideToAnsi(r[0]));
+    srtCombobox->Items()->Add(rtl::WideToAnsi(r[0]));
+  }
+  videoGroupbox->SetCaption(A(u"字幕列表 [") + std::to_string(subtitleList.size()) + A(u"个]"));
+  messagepanel->SetVisible(false);
+}
+
+void TMainform::videowebDocumentComplete(TObject*, void*, const WideString&) { filterSrtfromHtml(getwebcode(videoweb)); }
+
+void TMainform::createTreeviewFromArray(TTreeView* tree, bool reset) {
+  TTreeNodes* nodes = tree->Items();
+  if (reset) {
+    nodes->Clear();
+    auto* root = new TTreeViewData{false, u"0", u"-1", u"", u"", 0, u""};
+    if (course_radio1->Checked()) root->Caption = u"在线字幕库";
+    else if (course_radio2->Checked()) root->Caption = u"LinkedIn课程";
+    else if (course_radio4->Checked()) root->Caption = u"查询结果";
+    treeData_.emplace_back(root);
+    nodes->AddObject(nullptr, rtl::WideToAnsi(root->Caption), root);
+    rebuildTreeRoots = false;
+  }
+  int i = 0;
+  for (const TWideRow& row : courseRecords) {
+    ++i;
+    TTreeViewData data{row[4] == u"0", row[2], row[3], u"[" + Num(i) + u"] " + row[0], row[1], 0, row[5]};
+    if (!row[6].empty()) data.Caption += u"(" + row[6] + u")";
+    if (data.ParentId == u"-1") {
+      auto* d = new TTreeViewData(data);
+      treeData_.emplace_back(d);
+      nodes->AddObject(nullptr, rtl::WideToAnsi(d->Caption), d)->Expand(true);
+      continue;
+    }
+    // Every node there is now whose identifier is the row's parent gets it.
+    std::vector<TTreeNode*> parents;
+    for (TTreeNode* n = nodes->GetFirstNode(); n; n = n->GetNext()) {
+      auto* pd = static_cast<TTreeViewData*>(n->Data());
+      if (pd && pd->Id == data.ParentId) parents.push_back(n);
+    }
+    for (TTreeNode* parent : parents) {
+      auto* d = new TTreeViewData(data);
+      d->Level = static_cast<TTreeViewData*>(parent->Data())->Level + 1;
+      treeData_.emplace_back(d);
+      nodes->AddChildObject(parent, rtl::WideToAnsi(d->Caption), d);
+      parent->Expand(true);
+    }
+  }
+}
+
+void TMainform::courseTreeviewClick(TObject*) {
+  if (courseTreeview->Items()->Count() == 0) return;
+  messagepanel->SetCaption(A(kLoading));
+  messagepanel->SetVisible(true);
+  previewMode = false;
+  TTreeNode* node = courseTreeview->Selected();
+  auto* data = node ? static_cast<TTreeViewData*>(node->Data()) : nullptr;
+  if (!data) {
+    messagepanel->SetVisible(false);
+    return;
+  }
+  if (data->IsFolder) {
+    if (!node->HasChildren()) {
+      courseWeb->Navigate(data->Url);  // its page hides the notice
+      return;
+    }
+  } else if (!data->Url.empty()) {
+    const WideString siteRoot = u"https://" + HostOf(addresses_.courseSite);
+    if (data->Url.find(siteRoot) != WideString::npos) {
+      if (courseSiteSignedIn) {
+        coursePageExpected = true;
+        lyndacourseweb->Navigate(data->Url);
+      } else {
+        linkedin_switch_group->SetBounds(courseTreeview->Left() + (courseTreeview->Width() - linkedin_switch_group->Width()) / 2,
+                                         courseTreeview->Top() + (courseTreeview->Height() - linkedin_switch_group->Height()) / 2,
+                                         linkedin_switch_group->Width(), linkedin_switch_group->Height());
+        linkedin_switch_group->SetVisible(true);
+        linkedin_switch_group->BringToFront();
+      }
+    } else {
+      videoweb->Navigate(data->Url);
+      if (memberLevel > 0) {
+        videodownloadmemo->SetText(rtl::WideToAnsi(data->Info));
+        videodownloadmemo->SetVisible(true);
+      }
+    }
+  }
+  messagepanel->SetVisible(false);
+}
+
+void TMainform::N5Click(TObject*) {
+  courseTreeview->FullCollapse();
+  for (TTreeNode* n = courseTreeview->Items()->GetFirstNode(); n; n = n->GetNext()) {
+    auto* d = static_cast<TTreeViewData*>(n->Data());
+    if (d && d->Id == u"0") n->Expand(false);
+  }
+}
+
+void TMainform::updateitwebDocumentComplete(TObject*, void*, const WideString&) { updateit(getwebcode(updateitweb)); }
+
+void TMainform::updateit(const WideString& text) {
+  if (IntOr(text, 0) > 1) {
+    MainPageControl->SetActivePageIndex(5);
+    ShowMessage(A(u"系统已经更新，请下载新系统！"));
+  }
+}
+
+void TMainform::infowebDocumentComplete(TObject*, void*, const WideString&) { fetchinfo(getwebcode(infoweb)); }
+
+void TMainform::fetchinfo(const WideString& text) {
+  const size_t open = text.find(u"[quel]");
+  if (open == WideString::npos) return;
+  const size_t close = text.find(u"[/quel]", open + 6);
+  const WideString notice = rtl::Trim(text.substr(open + 6, close == WideString::npos ? WideString::npos : close - open - 6));
+  if (notice.empty()) return;
+  videodownloadmemo->SetVisible(true);
+  videodownloadmemo->SetText(rtl::WideToAnsi(notice));
+}
+
+void TMainform::OpenShopPage(TObject*) {
+  ShellOpen(addresses_.makerSite + u"/vedorir/program/sponser.asp");
+}
+
+void TMainform::openLoginpanel_buttonClick(TObject*) {
+  showVelmorapanel();
+  messagepanel->SetVisible(false);
+  linkedin_switch_group->SetVisible(false);
+}
+
+void TMainform::Button7Click(TObject*) { linkedin_switch_group->SetVisible(false); }

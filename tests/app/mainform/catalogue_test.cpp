@@ -1,0 +1,251 @@
+// The course catalogue: the record readers and the tree, and the whole
+// chain against the maker's server in the hidden browsers: catalogue, folder,
+// course, subtitle entries, the subtitle's cues; the search and the notices.
+#include <gtest/gtest.h>
+
+#include "app/frmMain.h"
+#include "platform/controls/dialogs.h"
+#include "platform/display/display.h"
+#include "platform/rtl/files.h"
+#include "platform/web/web_fixture.h"
+#include "services/maker/sample_site.h"
+
+namespace {
+
+::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new webtest::EngineEnvironment);
+
+AnsiString A(std::u16string_view s) { return rtl::WideToAnsi(WideString(s)); }
+std::string U(const AnsiString& a) { return rtl::WideToUtf8(rtl::AnsiToWide(a)); }
+WideString W(const std::string& utf8) { return rtl::Utf8ToWide(utf8); }
+
+std::vector<std::string> Items(TStrings* s) {
+  std::vector<std::string> out;
+  for (int i = 0; i < s->Count(); ++i) out.push_back(U(s->Strings(i)));
+  return out;
+}
+
+// The tree as "level text" lines in tree order.
+std::vector<std::string> Tree(TTreeView* t) {
+  std::vector<std::string> out;
+  for (TTreeNode* n = t->Items()->GetFirstNode(); n; n = n->GetNext())
+    out.push_back(std::to_string(n->Level()) + " " + U(n->Text()));
+  return out;
+}
+
+TTreeNode* Find(TTreeView* t, const std::string& text) {
+  for (TTreeNode* n = t->Items()->GetFirstNode(); n; n = n->GetNext())
+    if (U(n->Text()) == text) return n;
+  return nullptr;
+}
+
+WideString Record(const std::vector<std::string>& fields) {
+  std::string out;
+  for (size_t k = 0; k < fields.size(); ++k)
+    out += "[quel" + std::to_string(k + 1) + "]" + fields[k] + "[/quel" + std::to_string(k + 1) + "]";
+  return W(out);
+}
+
+class Catalogue : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { site_ = new testview::RunningSite(testview::SeedSample); }
+  static void TearDownTestSuite() {
+    delete site_;
+    site_ = nullptr;
+  }
+  void SetUp() override {
+    ::setenv("TESSIVO_CONFIG_DIR", config_.path().c_str(), 1);
+    ::setenv("TESSIVO_MAKER_URL", site_->base.c_str(), 1);
+    ::setenv("TESSIVO_TRANSLATOR_URL", (site_->base + "/vedorir/program/info.asp").c_str(), 1);
+    presenter_ = display::CreateHeadlessPresenter();
+    InitForms();
+    frmMain_Initialize();
+    Application->Initialize();
+    TApplication::SetMessageBoxFunction([this](HWND, const AnsiString& text, const AnsiString&, UINT) {
+      messages_.push_back(U(text));
+      return IDOK;
+    });
+    SetShellOpenHandler([this](const WideString& target) { opened_.push_back(rtl::WideToUtf8(target)); });
+    Application->CreateForm(Mainform);
+    f_ = Mainform;
+    f_->SetAccountFolder(rtl::IncludeTrailingPathDelimiter(W(config_.path())));
+  }
+  void TearDown() override {
+    SetShellOpenHandler(nullptr);
+    frmMain_Finalize();
+    DoneForms();
+    memberLevel = -1;
+    courseSiteSignedIn = false;
+  }
+  bool LoopUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000) {
+    const DWORD start = rtl::GetTickCount();
+    while (!done()) {
+      if (rtl::GetTickCount() - start > timeoutMs) return false;
+      f_->Wait(20);
+    }
+    return true;
+  }
+  void Click(TTreeNode* node) {
+    f_->courseTreeview->SetSelected(node);
+    f_->courseTreeviewClick(f_->courseTreeview);
+  }
+
+  static testview::RunningSite* site_;
+  testview::TempDir config_;
+  std::unique_ptr<display::Presenter> presenter_;
+  std::vector<std::string> messages_, opened_;
+  TMainform* f_ = nullptr;
+};
+
+testview::RunningSite* Catalogue::site_ = nullptr;
+
+TEST_F(Catalogue, SubtitleEntriesAreSortedByTheirLeadingNumber) {
+  WideString page;
+  for (const char* name : {"2 Setup.mp4", "10 End.mp4", "1 Intro.mp4", "NoBlank.mp4", "x Word.mp4", "1 Again.mp4"})
+    page += Record({name, "01:00", std::string("http://h/") + name});
+  currentVideoIndex = 3;
+  f_->filterSrtfromHtml(page);
+  const std::vector<std::string> order = {"NoBlank.mp4", "x Word.mp4", "1 Intro.mp4", "1 Again.mp4", "2 Setup.mp4",
+                                          "10 End.mp4"};
+  EXPECT_EQ(Items(f_->srt_Listbox->Items()), order);
+  EXPECT_EQ(Items(f_->srtCombobox->Items()), order);
+  EXPECT_EQ(U(f_->videoGroupbox->Caption()), "字幕列表 [6个]");
+  EXPECT_EQ(currentVideoIndex, -1);
+  ASSERT_EQ(subtitleList.size(), 6u);
+  EXPECT_EQ(subtitleList[0][5], u"-1");
+  EXPECT_EQ(subtitleList[1][5], u"x");  // kept as read; sorts as -1
+  EXPECT_EQ(subtitleList[5], (TWideRow{u"10 End.mp4", u"01:00", u"http://h/10 End.mp4", u"online", u"", u"10"}));
+
+  // A record cut off in the middle ends the reading instead of repeating.
+  f_->filterSrtfromHtml(Record({"1 A.mp4", "x", "u1"}) + u"[quel1]2 B[/quel1][quel3]u2");
+  EXPECT_EQ(subtitleList.size(), 2u);
+  EXPECT_EQ(subtitleList[1][2], u"");
+}
+
+TEST_F(Catalogue, CourseRecordsBuildTheTree) {
+  struct Row {
+    std::string name, url, id, parent, kind, info, note, today;
+  };
+  auto page = [](const std::vector<Row>& rows) {
+    WideString p;
+    for (const Row& r : rows) p += Record({r.name, r.url, r.id, r.parent, r.kind, r.info, r.note, r.today});
+    return p;
+  };
+  const WideString caption = f_->catGroupbox->Caption().empty() ? WideString() : rtl::AnsiToWide(f_->catGroupbox->Caption());
+  rebuildTreeRoots = true;
+  f_->filterCourse(page({{"Office", "http://m/cat1.asp?upid=1", "1", "0", "0", "", "两门", "0"},
+                         {"Photo", "http://m/cat1.asp?upid=2", "2", "0", "0", "", "", ""},
+                         {"Excel", "http://m/course.asp?id=7", "7", "1", "1", "info", "", ""},
+                         {"Orphan", "http://m/course.asp?id=8", "8", "99", "1", "", "", ""},
+                         {"Top", "http://m/course.asp?id=9", "9", "-1", "1", "", "", ""}}));
+  EXPECT_EQ(rtl::AnsiToWide(f_->catGroupbox->Caption()), caption);  // today's 0 leaves the caption
+  EXPECT_FALSE(rebuildTreeRoots);
+  EXPECT_EQ(Tree(f_->courseTreeview), (std::vector<std::string>{"0 在线字幕库", "1 [1] Office(两门)", "2 [3] Excel",
+                                                                  "1 [2] Photo", "0 [5] Top"}));
+  auto* excel = static_cast<TTreeViewData*>(Find(f_->courseTreeview, "[3] Excel")->Data());
+  EXPECT_EQ(excel->Level, 2);
+  EXPECT_FALSE(excel->IsFolder);
+  EXPECT_EQ(excel->Info, u"info");
+  EXPECT_TRUE(static_cast<TTreeViewData*>(Find(f_->courseTreeview, "[1] Office(两门)")->Data())->IsFolder);
+
+  // A folder's page adds under every node with the parent's identifier.
+  f_->filterCourse(page({{"Word", "http://m/course.asp?id=11", "11", "1", "1", "", "", "12"}}));
+  EXPECT_EQ(U(f_->catGroupbox->Caption()), "A 教学字幕类目  [今日总计12套教学字幕]");
+  EXPECT_EQ(Tree(f_->courseTreeview).size(), 6u);
+  EXPECT_TRUE(Find(f_->courseTreeview, "[1] Word"));
+
+  f_->N5Click(f_);
+  EXPECT_TRUE(f_->courseTreeview->Items()->GetFirstNode()->Expanded());
+  EXPECT_FALSE(Find(f_->courseTreeview, "[1] Office(两门)")->Expanded());
+}
+
+TEST_F(Catalogue, FromTheMakersServerToTheCuesOfAVideo) {
+  f_->Show();
+  Application->ProcessMessages();
+  // The first activation's one-shot timer loads the free catalogue.
+  ASSERT_TRUE(LoopUntil([&] { return f_->courseTreeview->Items()->Count() > 1; })) << site_->log.str();
+  EXPECT_FALSE(f_->intial_timer->Enabled());
+  EXPECT_FALSE(f_->messagepanel->Visible());
+  EXPECT_EQ(U(f_->courseTreeview->Items()->GetFirstNode()->Text()), "在线字幕库");
+  TTreeNode* office = Find(f_->courseTreeview, "[1] Office 办公软件(Excel与Word)");
+  ASSERT_TRUE(office) << ::testing::PrintToString(Tree(f_->courseTreeview));
+
+  // A folder loads its children once.
+  Click(office);
+  ASSERT_TRUE(LoopUntil([&] { return office->HasChildren(); }));
+  TTreeNode* excel = Find(f_->courseTreeview, "[1] Excel Basics(入门)");
+  ASSERT_TRUE(excel) << ::testing::PrintToString(Tree(f_->courseTreeview));
+  const int nodes = f_->courseTreeview->Items()->Count();
+  Click(office);
+  f_->Wait(300);
+  EXPECT_EQ(f_->courseTreeview->Items()->Count(), nodes);
+
+  // A course lists its videos; a member sees its information.
+  memberLevel = 1;
+  Click(excel);
+  ASSERT_TRUE(LoopUntil([&] { return subtitleList.size() >= 3; }));
+  EXPECT_EQ(Items(f_->srt_Listbox->Items())[0], "0 Welcome.mp4");
+  EXPECT_TRUE(f_->videodownloadmemo->Visible());
+  EXPECT_NE(U(f_->videodownloadmemo->Text()).find("Excel入门"), std::string::npos);
+
+  // Its first subtitle comes through the two-page chain as cues.
+  cueTable.clear();
+  f_->Playvideoandsrt(-1, 0);
+  ASSERT_TRUE(LoopUntil([&] { return cueTable.size() == 4; }));
+  EXPECT_EQ(rtl::WideToUtf8(cueTable[0][2]), "Hi, and welcome to Excel Basics.");
+  EXPECT_EQ(rtl::WideToUtf8(cueTable[0][0]), "00:00:00,800");
+}
+
+TEST_F(Catalogue, SearchChecksItsKeyAndListsTheFoundCourses) {
+  f_->Show();
+  Application->ProcessMessages();
+  ASSERT_TRUE(LoopUntil([&] { return f_->courseTreeview->Items()->Count() > 1; }));  // the first catalogue
+  struct Case {
+    std::u16string text;
+    const char* message;  // nullptr: searched
+  };
+  for (const Case& c : {Case{u"", "请输入查询关键字!"}, Case{u"中文", "查询关键字只支持英文字符与数字"},
+                        Case{u"a-b", "查询关键字只支持英文字符与数字"}, Case{u"a_b 1", nullptr}, Case{u"   ", nullptr}}) {
+    messages_.clear();
+    f_->searchCourse_edit->SetText(A(c.text));
+    f_->searchCourse_buttonClick(f_);
+    if (c.message) EXPECT_EQ(messages_, std::vector<std::string>{c.message}) << rtl::WideToUtf8(c.text);
+    else EXPECT_TRUE(messages_.empty()) << rtl::WideToUtf8(c.text);
+  }
+  EXPECT_TRUE(LoopUntil([&] { return site_->log.str().find("searchcourse.asp?num=100&key=a_b&nbsp;1") != std::string::npos; }));
+
+  f_->searchNumcombo->SetItemIndex(2);
+  f_->searchCourse_edit->SetText("excel");
+  f_->searchCourse_buttonClick(f_);
+  EXPECT_TRUE(f_->course_radio4->Checked());
+  ASSERT_TRUE(LoopUntil([&] { return Find(f_->courseTreeview, "[1] Excel Basics(入门)") != nullptr; }))
+      << ::testing::PrintToString(Tree(f_->courseTreeview));
+  EXPECT_EQ(U(f_->courseTreeview->Items()->GetFirstNode()->Text()), "查询结果");
+  EXPECT_NE(site_->log.str().find("searchcourse.asp?num=500&key=excel"), std::string::npos);
+}
+
+TEST_F(Catalogue, NoticesUpdatesAndTheShopPage) {
+  f_->updateit(u" 1 ");
+  EXPECT_TRUE(messages_.empty());
+  f_->updateit(u"2");
+  EXPECT_EQ(f_->MainPageControl->ActivePageIndex(), 5);
+  EXPECT_EQ(messages_, std::vector<std::string>{"系统已经更新，请下载新系统！"});
+
+  f_->fetchinfo(u"<p>[quel]   [/quel]</p>");
+  EXPECT_FALSE(f_->videodownloadmemo->Visible());
+  f_->fetchinfo(u"<p>[quel] 欢迎 [/quel]</p>");
+  EXPECT_TRUE(f_->videodownloadmemo->Visible());
+  EXPECT_EQ(U(f_->videodownloadmemo->Text()), "欢迎");
+
+  f_->createnewaccount_button->Click();
+  EXPECT_EQ(opened_, std::vector<std::string>{site_->base + "/vedorir/program/sponser.asp"});
+  // A course of the course site without a sign-in offers the switch group.
+  courseRecords = {{u"Site course", f_->Addresses().courseSite + u"/learning/x", u"5", u"0", u"1", u"", u"", u""}};
+  rebuildTreeRoots = true;
+  f_->createTreeviewFromArray(f_->courseTreeview, true);
+  Click(Find(f_->courseTreeview, "[1] Site course"));
+  EXPECT_TRUE(f_->linkedin_switch_group->Visible());
+  f_->Button7Click(f_);
+  EXPECT_FALSE(f_->linkedin_switch_group->Visible());
+}
+
+}  // namespace
