@@ -1105,7 +1105,15 @@ TVideoWindow::TVideoWindow(TComponent* owner) : TCustomControl(owner) {
   TVideoWindowLogic::Host h;
   h.Name = [this] { return rtl::AnsiToWide(Name()); };
   h.Handle = [this] { return Handle(); };
-  h.ParentHandle = [this] { return Parent() ? Parent()->Handle() : HWND(nullptr); };
+  h.ParentHandle = [this] {
+    // The renderer's window is about to stand in the parent over the control:
+    // the control's own window goes under its siblings, so the picture is not
+    // hidden by a control window made (or made again) after it.
+    if (!Parent()) return HWND(nullptr);
+    HWND parent = Parent()->Handle();
+    KeepUnderTheRenderer();
+    return parent;
+  };
   h.Bounds = [this] { return BoundsRect(); };
   h.ScreenSize = [] { return SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; };
   logic_ = std::make_unique<TVideoWindowLogic>(std::move(h));
@@ -1158,6 +1166,11 @@ void TVideoWindow::CreateWnd() {
   TCustomControl::CreateWnd();
   // A control made in code is never loaded: its styles are those of its window.
   ReadStyles();
+  if (logic_->VideoWindow() && !logic_->InFullScreen()) KeepUnderTheRenderer();
+}
+
+void TVideoWindow::KeepUnderTheRenderer() {
+  SetWindowPos(Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 HWND TVideoWindow::VideoHandle() const {
@@ -1194,6 +1207,13 @@ void TVideoWindow::WndProc(TMessage& m) {
 void TVideoWindow::Paint(HDC dc) {
   TCustomControl::Paint(dc);
   if (OnPaint) OnPaint(this);
+}
+
+void TVideoWindow::SetBounds(int left, int top, int width, int height) {
+  const bool moved = left != left_ || top != top_;
+  const bool resized = width != width_ || height != height_;
+  TCustomControl::SetBounds(left, top, width, height);
+  if (moved && !resized && logic_) logic_->Resized();
 }
 
 void TVideoWindow::Resize() {

@@ -521,6 +521,8 @@ class TVideoWindow : public TCustomControl {
 
   void WndProc(TMessage& message) override;
   void Loaded() override;
+  // A move without a change of size places the picture again too.
+  void SetBounds(int left, int top, int width, int height) override;
 
  protected:
   void CreateWnd() override;
@@ -533,6 +535,7 @@ class TVideoWindow : public TCustomControl {
 
  private:
   void ReadStyles();
+  void KeepUnderTheRenderer();
   std::unique_ptr<TVideoWindowLogic> logic_;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
 #include "classlib/Menus.h"
 #include "classlib/TypInfo.h"
@@ -319,17 +320,74 @@ TEST_F(PlayerForm, TheWindowShowsTheDecodedPictureAndBlackWithout) {
   EXPECT_TRUE(IsBlue(ScreenPixel(middle)));
 
   // The renderer follows the control's bounds and visibility.
-  video->SetBounds(20, 20, 240, 150);
-  media_test::Drain();
-  GetWindowRect(renderer, &r);
-  EXPECT_EQ(240, r.right - r.left);
-  EXPECT_EQ(150, r.bottom - r.top);
+  struct Bounds {
+    int left, top, width, height;
+  };
+  for (Bounds b : {Bounds{20, 20, 240, 150}, Bounds{60, 40, 240, 150}}) {
+    video->SetBounds(b.left, b.top, b.width, b.height);
+    media_test::Drain();
+    GetWindowRect(renderer, &r);
+    const POINT at = video->ClientToScreen(POINT{0, 0});
+    EXPECT_EQ(RECT({at.x, at.y, at.x + b.width, at.y + b.height}), r) << b.left;
+  }
   video->SetVisible(false);
   media_test::Drain();
   EXPECT_FALSE(IsWindowVisible(renderer));
   video->SetVisible(true);
   media_test::Drain();
   EXPECT_TRUE(IsWindowVisible(renderer));
+  graph->Stop();
+}
+
+TEST_F(PlayerForm, InAPanelThePictureStandsOverTheControlInThePanel) {
+  // As on the player page, where the window stands on a tab sheet.
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetBounds(30, 40, 300, 220);
+  auto* inner = new TVideoWindow(form);
+  inner->SetName("InnerVideo");
+  inner->SetParent(panel);
+  inner->SetBounds(12, 16, 200, 150);
+  inner->SetMode(vmVMR);
+  video->SetFilterGraph(nullptr);
+  video->SetVisible(false);  // the form's own video window would cover the panel
+  inner->SetFilterGraph(graph);
+  Open(Files().avMp4);
+  ASSERT_TRUE(graph->Play());
+  ASSERT_TRUE(PumpUntil([&] { return inner->VideoHandle() != nullptr && inner->Logic().VideoWindow(); }));
+  HWND renderer = inner->VideoHandle();
+  graph->Stop();
+  auto frames = inner->Logic().GetFilter().As<IVideoFrameAccess>();
+  ASSERT_TRUE(frames);
+  LONGLONG n = 0;
+  frames->GetFrameCount(&n);
+  ASSERT_TRUE(SUCCEEDED(Control()->Pause()));
+  LONGLONG t = 5000000;
+  ASSERT_EQ(S_OK, Seeking()->SetPositions(&t, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning));
+  ASSERT_TRUE(PumpUntil([&] {
+    LONGLONG m = 0;
+    frames->GetFrameCount(&m);
+    return m > n;
+  }));
+  media_test::Drain();
+  InvalidateRect(renderer, nullptr, FALSE);
+  UpdateWindow(renderer);
+  EXPECT_EQ(panel->Handle(), GetParent(renderer));
+  RECT r;
+  GetWindowRect(renderer, &r);
+  const POINT at = inner->ClientToScreen(POINT{0, 0});
+  EXPECT_EQ(RECT({at.x, at.y, at.x + 200, at.y + 150}), r);
+  const POINT mid = inner->ClientToScreen(POINT{100, 75});
+  const Rgb c = ScreenPixel(mid);
+  EXPECT_EQ(renderer, WindowFromPoint(mid));
+  EXPECT_TRUE(IsRed(c)) << c.r << "," << c.g << "," << c.b;
+  // Brought to the front, the control's window would hide the picture;
+  // placing the picture again puts it back on top.
+  SetWindowPos(inner->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(inner->Handle(), WindowFromPoint(mid));
+  inner->SetFullScreen(false);
+  media_test::Drain();
+  EXPECT_EQ(renderer, WindowFromPoint(mid));
   graph->Stop();
 }
 
