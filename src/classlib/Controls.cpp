@@ -606,6 +606,9 @@ void TControl::BringToFront() {
     list.push_back(this);
     Invalidate();
   }
+  // A windowed control goes to the top of its siblings' windows too.
+  if (auto* w = dynamic_cast<TWinControl*>(this); w && w->HandleAllocated())
+    SetWindowPos(w->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 // ---------------------------------------------------------------- TWinControl

@@ -13,6 +13,7 @@
 #include "platform/rtl/files.h"
 #include "platform/web/web_fixture.h"
 #include "platform/controls/dialogs.h"
+#include "platform/win/winapi.h"
 #include "services/maker/member_login.h"
 #include "services/maker/sample_site.h"
 
@@ -354,6 +355,17 @@ TEST_F(MemberLogin, ThePanelCentresItsLoginBoxAndGuardsTheGlossaryPage) {
   f->memberlogin_button->Click();
   ASSERT_TRUE(f->Velmorapanel->Visible());
   EXPECT_EQ(f->Velmorapanel->Align(), alClient);
+  // It covers the pages.
+  EXPECT_EQ(f->Velmorapanel->Width(), f->MainPageControl->Width());
+  EXPECT_EQ(f->Velmorapanel->Height(), f->MainPageControl->Height());
+  {
+    RECT panel, page;
+    GetWindowRect(f->Velmorapanel->Handle(), &panel);
+    GetWindowRect(f->MainPageControl->Handle(), &page);
+    POINT mid{(page.left + page.right) / 2, (page.top + page.bottom) / 2};
+    HWND top = WindowFromPoint(mid);
+    EXPECT_TRUE(top == f->Velmorapanel->Handle() || IsChild(f->Velmorapanel->Handle(), top));
+  }
   EXPECT_EQ(f->LoginPanel->Left(), (f->Velmorapanel->Width() - f->LoginPanel->Width()) / 2);
   EXPECT_EQ(f->LoginPanel->Top(), (f->Velmorapanel->Height() - f->LoginPanel->Height()) / 2);
   f->SetBounds(f->Left(), f->Top(), 700, 500);
