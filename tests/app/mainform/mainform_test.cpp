@@ -238,7 +238,13 @@ TEST_F(MainformTest, ActivationNavigatesTheStartPagesAndALaterOneKeepsTheSignIns
   EXPECT_EQ(webActions[0], u"input");
   EXPECT_EQ(webActions[1], u"click");
   EXPECT_EQ(subtitleSources[2], u"lynda");
-  EXPECT_TRUE(f->intial_timer->Enabled());
+  // The one-shot timer the activation switched on loads the first catalogue.
+  {
+    const DWORD start = rtl::GetTickCount();
+    while (Count("/vedorir/program/cat1.asp") == 0 && rtl::GetTickCount() - start < 15000) f->Wait(20);
+    EXPECT_EQ(Count("/vedorir/program/cat1.asp"), 1);
+    EXPECT_FALSE(f->intial_timer->Enabled());
+  }
   ASSERT_TRUE(StartPagesRequested(1));
   struct Landing {
     TWebBrowser* browser;

@@ -41,6 +41,8 @@ class Player : public ::testing::Test {
     std::filesystem::create_directories(dir_ / "videos");
     ::setenv("TESSIVO_CONFIG_DIR", (dir_ / "config").c_str(), 1);
     server_.Page("/start.html", "<html><body>start</body></html>");
+    // An empty catalogue: the lists stay the folder's.
+    server_.Page("/vedorir/program/cat1.asp", "<html><body></body></html>");
     ::setenv("TESSIVO_MAKER_URL", server_.Url("").c_str(), 1);
     ::setenv("TESSIVO_TRANSLATOR_URL", server_.Url("/start.html").c_str(), 1);
     presenter_ = display::CreateHeadlessPresenter();
@@ -210,7 +212,10 @@ TEST_F(Player, EachTickShowsTheCueAtThePosition) {
 TEST_F(Player, PlayingLocalVideosInTheList) {
   f_->Show();
   Application->ProcessMessages();
-  f_->intial_timer->SetEnabled(false);  // no catalogue: the lists are the folder's
+  // The first catalogue (empty here) has come and gone.
+  ASSERT_TRUE(LoopUntil([&] {
+    return server_.WasRequested("/vedorir/program/cat1.asp") && !f_->messagepanel->Visible();
+  }, 15000));
   MakeVideo("0 First.mp4");
   MakeVideo("1 Second.mp4");
   Touch("2 Broken.mp4", "this is no video");
