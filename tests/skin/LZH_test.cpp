@@ -1,0 +1,163 @@
+// The decoder of packed skin streams against streams of known bits and of
+// the test encoder, and against damaged and hostile input.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "skin/LZH.h"
+#include "skin/LzhufEncoder.h"
+
+namespace {
+
+struct Input {
+  const std::string* data;
+  size_t at = 0;
+};
+
+void ReadInput(void* context, void* buffer, uint32_t count, uint32_t& actual) {
+  auto* in = static_cast<Input*>(context);
+  size_t n = std::min<size_t>(count, in->data->size() - in->at);
+  std::copy_n(in->data->data() + in->at, n, static_cast<char*>(buffer));
+  in->at += n;
+  actual = uint32_t(n);
+}
+
+void WriteOutput(void* context, const void* buffer, uint32_t count, uint32_t& actual) {
+  static_cast<std::string*>(context)->append(static_cast<const char*>(buffer), count);
+  actual = count;
+}
+
+struct Decoded {
+  std::string out;
+  bool exhausted = false;
+  bool consistent = false;
+  uint64_t written = 0;
+};
+
+Decoded Decode(const std::string& stream, uint32_t size) {
+  TLZH lzh;
+  Decoded d;
+  Input in{&stream};
+  lzh.Unpack(size, WriteOutput, &d.out, ReadInput, &in);
+  d.exhausted = lzh.InputExhausted();
+  d.consistent = lzh.ModelIsConsistent();
+  d.written = lzh.BytesWritten();
+  return d;
+}
+
+std::string Noise(size_t n, unsigned seed, int alphabet) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = char(rng() % unsigned(alphabet));
+  return s;
+}
+
+// Text with many repeats near and far, the way ini texts and bitmaps repeat.
+std::string SkinLikeText(size_t n) {
+  std::string s;
+  std::mt19937 rng(7);
+  const std::string words[] = {"[Buttons]\r\n", "LeftWidth=3\r\n", "TopHeight=", "Bitmap=button.bmp\r\n",
+                               "Frame=5\r\n", std::string("\xFF\x00\xFF\xFF\x00\xFF", 6), "Trans=1\r\n",
+                               "0x1F\r\n"};
+  while (s.size() < n) s += words[rng() % 8];
+  s.resize(n);
+  return s;
+}
+
+}  // namespace
+
+TEST(LzhPositionCode, CodesAreTheStandardPrefixCodes) {
+  // value: code left-aligned in 8 bits, code length
+  const int cases[][3] = {{0, 0x00, 3}, {1, 0x20, 4}, {3, 0x40, 4},  {4, 0x50, 5},  {11, 0x88, 5},
+                          {12, 0x90, 6}, {23, 0xBC, 6}, {24, 0xC0, 7}, {47, 0xEE, 7}, {48, 0xF0, 8}, {63, 0xFF, 8}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(lzh::PositionCode(c[0]), c[1]) << c[0];
+    EXPECT_EQ(lzh::PositionCodeLength(c[0]), c[2]) << c[0];
+  }
+}
+
+TEST(LzhDecoder, FirstLiteralFollowsTheInitialTree) {
+  // 'A' is leaf 65 of the starting tree: 1 1 1 0 0 1 1 0 1, then padding.
+  Decoded d = Decode(std::string("\xE6\x80", 2), 1);
+  EXPECT_EQ(d.out, "A");
+  EXPECT_FALSE(d.exhausted);
+}
+
+TEST(LzhDecoder, RoundTrips) {
+  struct Case {
+    const char* what;
+    std::string data;
+    skintest::EncodeOptions options;
+  };
+  std::string allBytes;
+  for (int i = 0; i < 256; ++i) allBytes += char(i);
+  const Case cases[] = {
+      {"one byte", "x", {}},
+      {"every byte value", allBytes + allBytes, {}},
+      {"a run that copies itself", std::string(1000, 'a'), {}},
+      {"blanks matched against the starting ring", std::string(70, ' ') + "abc" + std::string(61, ' '), {}},
+      {"longer than the ring", SkinLikeText(12000), {}},
+      {"literals past the tree rebuild", Noise(40000, 3, 256), {false}},
+      {"matches past the tree rebuild", SkinLikeText(70000), {}},
+      {"small alphabet", Noise(9000, 5, 3), {}},
+  };
+  for (const Case& c : cases) {
+    std::string stream = skintest::LzhufEncode(c.data, c.options);
+    Decoded d = Decode(stream, uint32_t(c.data.size()));
+    EXPECT_TRUE(d.out == c.data) << c.what;
+    EXPECT_FALSE(d.exhausted) << c.what;
+    EXPECT_TRUE(d.consistent) << c.what;
+  }
+}
+
+TEST(LzhDecoder, NothingIsReadForAnEmptyResult) {
+  Decoded d = Decode("", 0);
+  EXPECT_EQ(d.out, "");
+  EXPECT_FALSE(d.exhausted);
+}
+
+TEST(LzhDecoder, TruncatedStreamIsNoticedAndStillGivesTheSize) {
+  std::string data = SkinLikeText(3000);
+  std::string stream = skintest::LzhufEncode(data);
+  for (size_t cut : {size_t(1), size_t(10), stream.size() / 2, stream.size()}) {
+    Decoded d = Decode(stream.substr(0, stream.size() - cut), uint32_t(data.size()));
+    EXPECT_TRUE(d.exhausted) << cut;
+    EXPECT_EQ(d.out.size(), data.size()) << cut;
+  }
+}
+
+TEST(LzhDecoder, MatchRunningPastTheSizeStopsAtTheSize) {
+  // The stream holds 12 bytes, mostly one long match; the caller asks for 5.
+  std::string stream = skintest::LzhufEncode("abcabcabcabc");
+  Decoded d = Decode(stream, 5);
+  EXPECT_EQ(d.out, "abcab");
+  EXPECT_EQ(d.written, 5u);
+}
+
+TEST(LzhDecoder, GarbageDecodesToExactlyTheSizeWithTheTreeIntact) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    std::string junk = Noise(300 * seed, seed, 256);
+    Decoded d = Decode(junk, 50000);
+    EXPECT_EQ(d.out.size(), 50000u) << seed;
+    EXPECT_TRUE(d.consistent) << seed;
+  }
+}
+
+TEST(LzhDecoder, FlippedBitDecodesWithoutHarm) {
+  std::string data = SkinLikeText(5000);
+  std::string stream = skintest::LzhufEncode(data);
+  stream[stream.size() / 3] = char(stream[stream.size() / 3] ^ 0x10);
+  Decoded d = Decode(stream, uint32_t(data.size()));
+  EXPECT_EQ(d.out.size(), data.size());
+  EXPECT_NE(d.out, data);
+}
+
+TEST(LzhDecoder, FreeFunctionDecodesOneStream) {
+  std::string data = SkinLikeText(2000);
+  std::string stream = skintest::LzhufEncode(data);
+  std::string out;
+  Input in{&stream};
+  LZHUnpack(uint32_t(data.size()), WriteOutput, &out, ReadInput, &in);
+  EXPECT_TRUE(out == data);
+}

@@ -1,0 +1,195 @@
+// Packed skin files made by the test encoder, read back entry by entry, and
+// damaged files that must be refused without leaving entries behind.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "classlib/Forms.h"
+#include "platform/controls/dialogs.h"
+#include "platform/win/screen.h"
+#include "skin/LzhufEncoder.h"
+#include "skin/SkinReader.h"
+
+using skintest::ArchiveEntry;
+using skintest::BuildArchive;
+using skintest::PackSkinFile;
+using skintest::U32;
+
+namespace {
+
+std::string Bytes(TMemoryStream* s) { return s->Bytes(); }
+
+std::vector<ArchiveEntry> SampleEntries() {
+  return {{"Skin.INI", "[TitlebarSkin]\r\nSkinName=Grey\r\n"},
+          {"Title.bmp", std::string("BM\x00\x01\x02\xFF", 6) + std::string(300, 'T')}};
+}
+
+bool Load(TSkinReader& reader, const std::string& file) {
+  TStringStream s(file);
+  return reader.LoadFromStream(&s);
+}
+
+}  // namespace
+
+TEST(SkinReader, EntriesOfAVersion70000Archive) {
+  TSkinReader reader;
+  ASSERT_TRUE(Load(reader, PackSkinFile(BuildArchive(70000, SampleEntries(), 69))));
+  ASSERT_EQ(reader.EntryCount(), 2);
+  EXPECT_EQ(reader.Names()->Get(0), "skin.ini");
+  EXPECT_EQ(reader.Names()->Get(1), "title.bmp");
+
+  TMemoryStream dest;
+  reader.GetEntry("TITLE.BMP", &dest);
+  EXPECT_EQ(Bytes(&dest), SampleEntries()[1].data);
+  EXPECT_EQ(dest.Position(), 0);
+
+  AnsiString full;
+  TMemoryStream ini;
+  ASSERT_TRUE(reader.FindEntry(".ini", &ini, full));
+  EXPECT_EQ(full, "skin.ini");
+  EXPECT_EQ(Bytes(&ini), SampleEntries()[0].data);
+  EXPECT_EQ(ini.Position(), 0);
+}
+
+TEST(SkinReader, EveryKnownVersionSkipsItsOwnExtraHeader) {
+  const std::pair<uint32_t, int> versions[] = {{20000, 0},  {30000, 256}, {40000, 80},
+                                               {50000, 48}, {60000, 117}, {70000, 69}};
+  for (auto [version, extra] : versions) {
+    TSkinReader reader;
+    // The filler looks like names so that a wrong skip shows as wrong names.
+    ASSERT_TRUE(Load(reader, PackSkinFile(BuildArchive(version, SampleEntries(), extra, 'q')))) << version;
+    EXPECT_EQ(reader.Version(), version);
+    ASSERT_EQ(reader.EntryCount(), 2) << version;
+    EXPECT_EQ(reader.Names()->Get(0), "skin.ini") << version;
+    TMemoryStream dest;
+    reader.GetEntry("title.bmp", &dest);
+    EXPECT_EQ(Bytes(&dest), SampleEntries()[1].data) << version;
+  }
+}
+
+TEST(SkinReader, EntriesFollowEachOtherInNameOrder) {
+  std::vector<ArchiveEntry> entries = {{"a.bmp", "AAAA"}, {"empty.bmp", ""}, {"b.bmp", "B"}, {"c.ini", "CCC"}};
+  TSkinReader reader;
+  ASSERT_TRUE(Load(reader, PackSkinFile(BuildArchive(20000, entries, 0))));
+  for (const auto& e : entries) {
+    TMemoryStream dest;
+    reader.GetEntry(e.name, &dest);
+    EXPECT_EQ(Bytes(&dest), e.data) << e.name;
+  }
+}
+
+TEST(SkinReader, AbsentEntryLeavesTheDestinationEmpty) {
+  TSkinReader reader;
+  ASSERT_TRUE(Load(reader, PackSkinFile(BuildArchive(70000, SampleEntries(), 69))));
+  TMemoryStream dest;
+  dest.WriteBuffer("old bytes", 9);
+  reader.GetEntry("missing.bmp", &dest);
+  EXPECT_EQ(dest.Size(), 0);
+  EXPECT_EQ(dest.Position(), 0);
+
+  AnsiString full = "unchanged";
+  EXPECT_FALSE(reader.FindEntry(".jpg", &dest, full));
+  EXPECT_EQ(full, "unchanged");
+  // The part is matched as given: callers pass lower case.
+  EXPECT_FALSE(reader.FindEntry(".INI", &dest, full));
+}
+
+TEST(SkinReader, ReadsFromTheStartWhateverTheStreamPosition) {
+  TStringStream s(PackSkinFile(BuildArchive(70000, SampleEntries(), 69)));
+  s.Seek(0, soEnd);
+  TSkinReader reader;
+  EXPECT_TRUE(reader.LoadFromStream(&s));
+  EXPECT_EQ(reader.EntryCount(), 2);
+}
+
+TEST(SkinReader, MostEntriesAcceptedAndOneMoreRefused) {
+  auto many = [](int n) {
+    std::vector<ArchiveEntry> e;
+    for (int i = 0; i < n; ++i) e.push_back({"e" + std::to_string(i) + ".bmp", std::string(1, char('a' + i % 26))});
+    return e;
+  };
+  TSkinReader reader;
+  ASSERT_TRUE(Load(reader, PackSkinFile(BuildArchive(20000, many(TSkinReader::MaxEntries), 0))));
+  EXPECT_EQ(reader.EntryCount(), TSkinReader::MaxEntries);
+  TMemoryStream dest;
+  reader.GetEntry("e1000.bmp", &dest);
+  EXPECT_EQ(Bytes(&dest), std::string(1, char('a' + 1000 % 26)));
+
+  EXPECT_FALSE(Load(reader, PackSkinFile(BuildArchive(20000, many(TSkinReader::MaxEntries + 1), 0))));
+  EXPECT_EQ(reader.EntryCount(), 0);
+}
+
+TEST(SkinReader, DamagedFilesAreRefusedAndLeaveNoEntries) {
+  std::string good = BuildArchive(70000, SampleEntries(), 69);
+  std::string packedGood = PackSkinFile(good);
+  // An archive whose sizes run past its data by one byte.
+  std::string sizesPastData = good.substr(0, good.size() - 1);
+  // An archive whose names length runs past the whole archive.
+  std::string namesPastEnd = good;
+  namesPastEnd.replace(4, 4, U32(uint32_t(good.size())));
+  // Sizes that together wrap a 32-bit sum.
+  std::string wrappingSizes = U32(20000) + U32(3) + std::string(8, '\0') + "a\r\nb" + U32(0xFFFFFFF0u) + U32(0x20) + "x";
+  wrappingSizes.replace(4, 4, U32(4));
+  struct Case {
+    const char* what;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"empty file", ""},
+      {"shorter than the size field", std::string("\x10\x00\x00", 3)},
+      {"nothing packed", U32(0)},
+      {"shorter than the archive header", PackSkinFile(std::string(10, 'x'))},
+      {"packed stream cut short", packedGood.substr(0, packedGood.size() - 8)},
+      {"packed stream cut to its size", packedGood.substr(0, 4)},
+      {"size beyond what the stream can hold", U32(0xFFFFFFFFu) + std::string(16, '\x55')},
+      {"names past the end", PackSkinFile(namesPastEnd)},
+      {"sizes table past the end", PackSkinFile(good.substr(0, 16 + 69 + 18 + 4))},
+      {"entry sizes past the data", PackSkinFile(sizesPastData)},
+      {"entry sizes wrapping around", PackSkinFile(wrappingSizes)},
+  };
+  for (const Case& c : cases) {
+    TSkinReader reader;
+    ASSERT_TRUE(Load(reader, packedGood));
+    EXPECT_FALSE(Load(reader, c.file)) << c.what;
+    EXPECT_EQ(reader.EntryCount(), 0) << c.what;
+    TMemoryStream dest;
+    reader.GetEntry("skin.ini", &dest);
+    EXPECT_EQ(dest.Size(), 0) << c.what;
+    // The reader is good for the next file.
+    EXPECT_TRUE(Load(reader, packedGood)) << c.what;
+  }
+}
+
+class SkinReaderMessageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win::ResetWindowSystem();
+    InitForms();
+  }
+  void TearDown() override {
+    ctl::SetDialogAnswerHook(nullptr);
+    DoneForms();
+    win::ResetWindowSystem();
+  }
+};
+
+TEST_F(SkinReaderMessageTest, UnknownVersionTellsTheUserAndLoadsNothing) {
+  std::vector<ctl::ModalDialog> shown;
+  ctl::SetDialogAnswerHook([&](const ctl::ModalDialog& d) -> std::optional<INT_PTR> {
+    shown.push_back(d);
+    return IDOK;
+  });
+  TSkinReader reader;
+  for (uint32_t version : {10000u, 70001u, 0u}) {
+    shown.clear();
+    EXPECT_FALSE(Load(reader, PackSkinFile(BuildArchive(version, SampleEntries(), 0)))) << version;
+    EXPECT_EQ(reader.EntryCount(), 0);
+    ASSERT_EQ(shown.size(), 1u) << version;
+    EXPECT_EQ(shown[0].kind, ctl::DialogKind::MessageBox);
+    EXPECT_EQ(shown[0].text, u"This is Older Skin File\rPlease update to new version !");
+  }
+  // Damage of other kinds is refused without a word.
+  shown.clear();
+  EXPECT_FALSE(Load(reader, U32(100)));
+  EXPECT_TRUE(shown.empty());
+}
