@@ -407,6 +407,8 @@ void TMainform::BuildControls() {
   PageControl4->SetAlign(alClient);
   TabSheet6 = MakeSheet(this, PageControl4, "TabSheet6", u"文字翻译");
   TabSheet16 = MakeSheet(this, PageControl4, "TabSheet16", u"SRT字幕批量翻译");
+  BuildTextTranslation();
+  BuildSubtitleFiles();
 
   // Pages 4 and 5: the maker's pages.
   sponserWeb = MakeBrowser(TabSheet3, "sponserWeb");
@@ -445,6 +447,7 @@ void TMainform::BuildControls() {
   lyndatimer = MakeTimer(this, "lyndatimer", 1000, false);
   lyndalogintimer = MakeTimer(this, "lyndalogintimer", 1000, false);
   refresh_transfile_listbox_timer = MakeTimer(this, "refresh_transfile_listbox_timer", 100, true);
+  refresh_transfile_listbox_timer->SetOnTimer(TNotifyEvent::Bind<&TMainform::refresh_transfile_listbox_timerTimer>(this));
 
   // The player's handlers.
   playvideo_button->OnClick = TNotifyEvent::Bind<&TMainform::playvideo_buttonClick>(this);

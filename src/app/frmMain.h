@@ -12,6 +12,7 @@
 #include "app/transUnit.h"
 #include "app/toolkit/messagepump.h"
 #include "app/toolkit/toolkit.h"
+#include "classlib/CheckLst.h"
 #include "classlib/ComCtrls.h"
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
@@ -137,6 +138,28 @@ class TMainform : public TForm {
   void termTranslate();
   void translatetimerTimer(TObject* Sender);
 
+  // ---- free-text translation
+  void transtext_buttonClick(TObject* Sender);
+  void copytext_buttonClick(TObject* Sender);
+  void N16Click(TObject* Sender);
+  void N13Click(TObject* Sender);
+  void N18Click(TObject* Sender);
+  void N22Click(TObject* Sender);
+  void N14Click(TObject* Sender);
+  void N20Click(TObject* Sender);
+  void N24Click(TObject* Sender);
+
+  // ---- subtitle-file conversion
+  void transfile_selectfolder_buttonClick(TObject* Sender);
+  void refresh_transfile_listbox(const WideString& folder, const WideString& base);
+  void refresh_transfile_listbox_timerTimer(TObject* Sender);
+  void transfile_translate_buttonClick(TObject* Sender);
+  void transfile_selectAll_checkClick(TObject* Sender);
+  void transfile_listboxClick(TObject* Sender);
+  void transfile_deletevlm_buttonClick(TObject* Sender);
+  // The styled SRT text of the cue table, with the notice at the middle cue.
+  WideString StyledSrtText(const WideString& contact) const;
+
   // ---- member login
   void createRandomNumberImage(TImage* picture);
   WideString randomCharacterForOnlineInfoEncode();
@@ -246,6 +269,15 @@ class TMainform : public TForm {
   // text translation page
   TPageControl* PageControl4;
   TTabSheet *TabSheet6, *TabSheet16;
+  TGroupBox* transtext_group;
+  TMemo *transtext_smemo, *transtext_tmemo;
+  TButton *transtext_button, *copytext_button;
+  TPopupMenu *transtext_spop, *transtext_tpop;
+  TGroupBox* transfile_groupbox;
+  TButton *transfile_selectfolder_button, *transfile_translate_button, *transfile_deletevlm_button;
+  TCheckListBox* transfile_listbox;
+  TCheckBox *transfile_selectAll_check, *transfile_override_checkbox;
+  TMemo* transfile_memo;
   TWebBrowser* sponserWeb;
   TWebBrowser* updateweb;
   TPanel* bottompanel;
@@ -272,6 +304,8 @@ class TMainform : public TForm {
  private:
   void BuildControls();
   void BuildLoginPanel();
+  void BuildTextTranslation();
+  void BuildSubtitleFiles();
   void SendBatch(TtransClass& worker, const WideString& batch, const WideString& progress, int startIndex);
   void TranslateNames(TWideTable& table);
   TWebBrowser* MakeBrowser(TWinControl* parent, const char* name);
@@ -284,6 +318,7 @@ class TMainform : public TForm {
   std::vector<TWebBrowser*> browsers_;
   int activations_ = 0;
   WideString accountFolder_;
+  std::vector<WideString> pendingFolders_;  // sub-folders of the conversion list still to list
   std::vector<std::unique_ptr<TTreeViewData>> treeData_;
 };
 
@@ -324,6 +359,10 @@ extern bool coursePageExpected, previewMode;
 extern AnsiString downloadFolder;
 extern TWideTable batchFileRecords;
 extern AnsiString batchFolder;
+
+// Text on the clipboard in the process code page.
+void SetClipboardAnsiText(const AnsiString& text);
+AnsiString GetClipboardAnsiText();
 
 // The unit's start and end: the browser layer's equivalent of OLE is set up
 // once, and the shared state is released at the end.

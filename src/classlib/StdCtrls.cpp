@@ -488,10 +488,13 @@ AnsiString TMemoStrings::Get(int index) const {
   if (start < 0) return AnsiString();
   int len = int(SendMessageA(h, EM_LINELENGTH, WPARAM(start), 0));
   if (len <= 0) return AnsiString();
-  std::string buf(size_t(std::max(len, 2)), '\0');
-  *reinterpret_cast<uint16_t*>(buf.data()) = uint16_t(len);
+  // The length counts characters; in a double-byte code page a character
+  // takes up to two bytes.
+  const int cap = std::min(len * 2, 0xFFFF);
+  std::string buf(size_t(std::max(cap, 2)), '\0');
+  *reinterpret_cast<uint16_t*>(buf.data()) = uint16_t(cap);
   int got = int(SendMessageA(h, EM_GETLINE, WPARAM(index), reinterpret_cast<LPARAM>(buf.data())));
-  buf.resize(size_t(std::clamp(got, 0, len)));
+  buf.resize(size_t(std::clamp(got, 0, cap)));
   return buf;
 }
 

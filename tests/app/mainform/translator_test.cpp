@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <regex>
+#include <sstream>
 
 #include "app/frmMain.h"
 #include "app/subtitles/scramble.h"
@@ -13,6 +16,7 @@
 #include "platform/display/display.h"
 #include "platform/rtl/files.h"
 #include "platform/web/web_fixture.h"
+#include "platform/win/winapi.h"
 #include "services/common/http_service.h"
 #include "services/translator/translation.h"
 #include "services/translator/translator_site.h"
@@ -57,6 +61,7 @@ class Translation : public ::testing::Test {
     f_->SetAccountFolder(rtl::IncludeTrailingPathDelimiter(W(dir_.string())));
   }
   void TearDown() override {
+    ctl::SetDialogAnswerHook(nullptr);
     frmMain_Finalize();
     DoneForms();
     http_.Stop();
@@ -253,6 +258,109 @@ TEST_F(Translation, APageWithoutTheTranslatorsElements) {
   translationRows = {{u"hello", u"keep"}};
   EXPECT_THROW(f_->translateA2Array(), std::exception);
   EXPECT_EQ(translationRows[0][1], u"keep");
+}
+
+}  // namespace
+
+namespace {
+
+// Answers the folder chooser with a folder.
+void AnswerFolder(const std::string& folder) {
+  ctl::SetDialogAnswerHook([folder](const ctl::ModalDialog& d) -> std::optional<INT_PTR> {
+    if (d.kind != ctl::DialogKind::Folder) return std::nullopt;
+    SetDlgItemTextW(d.hwnd, ctl::kFolderEditId, rtl::Utf8ToWide(folder).c_str());
+    return IDOK;
+  });
+}
+
+std::string FileText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return U(rtl::AnsiToWide(ss.str()));
+}
+
+void WriteText(const std::filesystem::path& p, const std::string& utf8) {
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << std::string(rtl::WideToAnsi(W(utf8)));
+}
+
+TEST_F(Translation, FreeTextIsTranslatedLineByLine) {
+  StartTranslator();
+  f_->transtext_buttonClick(f_);  // nothing to send
+  EXPECT_EQ(Requests(), 0);
+  EXPECT_EQ(f_->transtext_tmemo->Lines()->Count(), 0);
+
+  f_->transtext_smemo->SetText("Hello world\r\n\r\nGood line");
+  f_->transtext_buttonClick(f_);
+  // The blank line gives no translation: the next one moves up.
+  EXPECT_EQ(f_->transtext_tmemo->Lines()->Count(), 3);
+  EXPECT_EQ(U(rtl::AnsiToWide(f_->transtext_tmemo->Lines()->Strings(0))), "你好世界");
+  EXPECT_EQ(U(rtl::AnsiToWide(f_->transtext_tmemo->Lines()->Strings(1))), "好行");
+  EXPECT_EQ(U(rtl::AnsiToWide(f_->transtext_tmemo->Lines()->Strings(2))), "");
+
+  f_->copytext_buttonClick(f_);
+  EXPECT_EQ(GetClipboardAnsiText(), f_->transtext_tmemo->Text());
+  f_->N13Click(f_);
+  EXPECT_EQ(f_->transtext_smemo->Lines()->Count(), 0);
+  f_->N16Click(f_);  // paste
+  EXPECT_EQ(f_->transtext_smemo->Text(), f_->transtext_tmemo->Text());
+  f_->N14Click(f_);
+  EXPECT_EQ(f_->transtext_tmemo->Lines()->Count(), 0);
+}
+
+TEST_F(Translation, SubtitleFilesBecomeStyledSrtFiles) {
+  StartTranslator();
+  const std::filesystem::path folder = dir_ / "subs";
+  WriteText(folder / "a.srt",
+            "1\r\n00:00:01,000 --> 00:00:02,000\r\nHello world.\r\n\r\n"
+            "2\r\n00:00:03,000 --> 00:00:04,000\r\nGood line!\r\n\r\n"
+            "3\r\n00:00:05,000 --> 00:00:06,000\r\nOpen now?\r\n");
+  WriteText(folder / "b.srt", "1\r\n00:00:01,000 --> 00:00:02,000\r\nOne.\r\n");
+  WriteText(folder / "b.vlm", std::string(app::Enc(rtl::WideToAnsi(
+                                  u"[quel1]00:00:01,000[/quel1][quel2]00:00:02,000[/quel2][quel3]One.[/quel3][quel4]一。[/quel4]"))));
+  WriteText(folder / "more" / "c.txt", "1\r\n00:00:01,000 --> 00:00:02,000\r\nTwo.\r\n");
+  AnswerFolder((folder).string());
+
+  f_->transfile_selectAll_check->SetChecked(true);
+  f_->transfile_selectfolder_buttonClick(f_);
+  EXPECT_TRUE(f_->transfile_translate_button->Enabled());
+  // The sub-folder comes with the timer.
+  const DWORD start = rtl::GetTickCount();
+  while (f_->transfile_listbox->Items()->Count() < 4 && rtl::GetTickCount() - start < 5000) f_->Wait(20);
+  f_->Wait(300);
+  std::vector<std::string> items;
+  for (int i = 0; i < f_->transfile_listbox->Items()->Count(); ++i) {
+    items.push_back(U(rtl::AnsiToWide(f_->transfile_listbox->Items()->Strings(i))));
+    EXPECT_TRUE(f_->transfile_listbox->Checked(i)) << i;
+  }
+  // Folders are named with "\\"; a ".vlm" file is its own twin.
+  EXPECT_EQ(items, (std::vector<std::string>{"a.srt", "b.srt  [已翻译]", "b.vlm  [已翻译]", "more\\c.txt"}));
+  EXPECT_EQ(U(rtl::AnsiToWide(f_->transfile_groupbox->Caption())), "总计4个");
+
+  // The preview of the program's own file shows its cues.
+  f_->transfile_listbox->SetItemIndex(2);
+  f_->transfile_listboxClick(f_);
+  EXPECT_NE(U(rtl::AnsiToWide(f_->transfile_memo->Text())).find("00:00:01,000 --> 00:00:02,000\r\nOne.\r\n一。"),
+            std::string::npos);
+
+  f_->transfile_translate_buttonClick(f_);
+  const std::string out = FileText(folder / "srt" / "a.srt");
+  const std::string markup = "<font color=2B69A3 face=\"微软雅黑\" size=20>{\\1c&Hffffff}{\\3c&HA50505}";
+  EXPECT_EQ(out.rfind("0\r\n00:00:01,000 --> 00:00:02,000\r\n" + markup + "你好世界。 </font>\r\n\r\n1\r\n", 0), 0u) << out;
+  // The notice follows the text of the middle cue (1 of 0..2).
+  const size_t notice = out.find("本字幕为AI机器翻译");
+  ASSERT_NE(notice, std::string::npos);
+  EXPECT_LT(out.find("1\r\n00:00:03,000"), notice);
+  EXPECT_GT(out.find("2\r\n00:00:05,000"), notice);
+  EXPECT_FALSE(std::filesystem::exists(folder / "srt" / "b.srt"));  // translated before; not overridden
+  EXPECT_TRUE(std::filesystem::exists(folder / "more" / "srt" / "c.srt"));
+
+  // The program's own files go, after the question.
+  f_->transfile_deletevlm_buttonClick(f_);
+  EXPECT_FALSE(std::filesystem::exists(folder / "b.vlm"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "b.srt"));
+  EXPECT_EQ(messages_.back(), "删除完成");
 }
 
 }  // namespace
