@@ -378,6 +378,7 @@ void TMainform::BuildControls() {
   downloadvideo_button->SetCaption(A(u"下载视频与字幕(会员)"));
   downloadvideo_button->SetEnabled(false);
   downloadvideo_button->SetVisible(false);
+  downloadvideo_button->OnClick = TNotifyEvent::Bind<&TMainform::downloadvideo_buttonClick>(this);
   srtCombobox = Make<TComboBox>(this, TabSheet1, "srtCombobox", 770, 4, 256, 24);
   chinese_subtitle_check = Make<TCheckBox>(this, TabSheet1, "chinese_subtitle_check", 770, 40, 120, 20);
   chinese_subtitle_check->SetCaption(A(u"中文字幕"));

@@ -160,6 +160,12 @@ class TMainform : public TForm {
   // The styled SRT text of the cue table, with the notice at the middle cue.
   WideString StyledSrtText(const WideString& contact) const;
 
+  // ---- video download
+  void downloadvideo_buttonClick(TObject* Sender);
+  static WideString getFilernamefromUrl(const WideString& url, const WideString& extension);
+  // The cue table as SRT text with its English lines, cues numbered from 1.
+  WideString SrtExportText() const;
+
   // ---- member login
   void createRandomNumberImage(TImage* picture);
   WideString randomCharacterForOnlineInfoEncode();

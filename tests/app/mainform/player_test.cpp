@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/frmMain.h"
 #include "app/subtitles/scramble.h"
@@ -313,6 +314,54 @@ TEST_F(Player, OnlineSubtitleChainFillsTheCueTable) {
   EXPECT_EQ(cueTable[0][2], u"Hello.");
   EXPECT_EQ(cueTable[1][1], u"00:00:04,000");
   EXPECT_EQ(currentVideoIndex, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Player, MembersDownloadTheVideoWithItsEnglishSubtitles) {
+  struct NameCase {
+    std::u16string url, name;
+  };
+  for (const NameCase& c : {NameCase{u"http://h/v/intro.mp4?token=1&x=/y", u"intro.srt"},
+                            NameCase{u"http://h/v/intro.mp4", u"intro.srt"}, NameCase{u"C:\\v\\a b.mp4", u"C:\\v\\a b.srt"},
+                            NameCase{u"http://h/v/", u".srt"}})
+    EXPECT_EQ(TMainform::getFilernamefromUrl(c.url, u".srt"), c.name) << rtl::WideToUtf8(c.url);
+
+  server_.Page("/media/intro.mp4", "not really a video", "application/octet-stream", "attachment; filename=intro.mp4");
+  const std::filesystem::path out = dir_ / "downloads";
+  std::filesystem::create_directories(out);
+  bool cancel = false;
+  ctl::SetDialogAnswerHook([&](const ctl::ModalDialog& d) -> std::optional<INT_PTR> {
+    if (d.kind != ctl::DialogKind::Folder) return std::nullopt;
+    if (cancel) return IDCANCEL;
+    SetDlgItemTextW(d.hwnd, ctl::kFolderEditId, rtl::Utf8ToWide(out.string()).c_str());
+    return IDOK;
+  });
+  currentVideoPath = W(server_.Url("/media/intro.mp4") + "?token=1");
+  cueTable = {{u"00:00:01,000", u"00:00:02,000", u"Hello.", u"你好。", u""},
+              {u"00:00:03,000", u"00:00:04,000", u"中文 too", u"", u""}};
+
+  memberLoggedIn = false;  // a guest gets nothing
+  f_->downloadvideo_buttonClick(f_);
+  EXPECT_FALSE(std::filesystem::exists(out / "intro.srt"));
+
+  memberLoggedIn = true;
+  cancel = true;  // nor does a cancelled choice
+  f_->downloadvideo_buttonClick(f_);
+  EXPECT_TRUE(downloadFolder.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(out));
+
+  cancel = false;
+  f_->downloadvideo_buttonClick(f_);
+  std::ifstream in(out / "intro.srt", std::ios::binary);
+  std::string srt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(rtl::WideToUtf8(rtl::AnsiToWide(srt)),
+            "1\r\n00:00:01,000 --> 00:00:02,000\r\nHello.\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\n中文 too\r\n\r\n");
+  EXPECT_TRUE(LoopUntil([&] { return std::filesystem::exists(out / "intro.mp4"); }, 15000));
+  ctl::SetDialogAnswerHook(nullptr);
+  memberLoggedIn = false;
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+// Video download and SRT export for members: the current video goes to the
+// download browser, which saves it, and the cue table is written beside it
+// as an SRT file.
+#include "app/frmMain.h"
+#include "platform/rtl/files.h"
+
+WideString TMainform::getFilernamefromUrl(const WideString& url, const WideString& extension) {
+  // The query goes first, so that a "/" inside it cannot pass for the
+  // path's last one.
+  WideString name = url.substr(0, url.find(u'?'));
+  for (size_t slash; (slash = name.find(u'/')) != WideString::npos;) name = name.substr(slash + 1);
+  name = name.size() > 4 ? name.substr(0, name.size() - 4) : WideString();
+  return name + extension;
+}
+
+WideString TMainform::SrtExportText() const {
+  WideString out;
+  for (size_t k = 0; k < cueTable.size(); ++k) {
+    const TWideRow& cue = cueTable[k];
+    auto cell = [&](size_t i) { return i < cue.size() ? cue[i] : WideString(); };
+    out += rtl::AnsiToWide(std::to_string(k + 1)) + u"\r\n" + cell(0) + u" --> " + cell(1) + u"\r\n" + cell(2) +
+           u"\r\n\r\n";
+  }
+  return out;
+}
+
+void TMainform::downloadvideo_buttonClick(TObject*) {
+  downloadFolder = rtl::WideToAnsi(selectAfolder());
+  // A cancelled choice downloads nothing and writes nothing (rather than
+  // dropping the file into whatever folder the process runs in).
+  if (downloadFolder.empty() || !memberLoggedIn) return;
+  const WideString folder = rtl::AnsiToWide(downloadFolder);
+  downloadweb->Browser().SetDownloadFolder(folder);
+  downloadweb->Navigate(currentVideoPath);
+  rtl::WriteFileBytes(folder + getFilernamefromUrl(currentVideoPath, u".srt"), rtl::WideToAnsi(SrtExportText()));
+}
