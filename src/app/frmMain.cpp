@@ -182,7 +182,7 @@ TMainform::TMainform(TComponent* owner) : TForm(owner), addresses_(TServiceAddre
   OnCreate = TNotifyEvent::Bind<&TMainform::FormCreate>(this);
   OnActivate = TNotifyEvent::Bind<&TMainform::FormActivate>(this);
   toolkit_.SetTranslatorBrowser(&fanyiweb->Browser());
-  accountFolder_ = rtl::ExeDir();
+  programFolder_ = rtl::ExeDir();
   loginweb->OnDocumentComplete = TWebDocumentCompleteEvent::Bind<&TMainform::loginwebDocumentComplete>(this);
 }
 
@@ -391,8 +391,6 @@ void TMainform::BuildControls() {
 
   // Page 2: web-page translation and the saved documents.
   DocSingleurl_edit = Make<TEdit>(this, TabSheet11, "DocSingleurl_edit", 4, 4, 900, 24);
-  infomemo = Make<TMemo>(this, TabSheet11, "infomemo", 4, 652, 1022, 24);
-  infomemo->SetReadOnly(true);
   visitDocweb_button = Make<TButton>(this, TabSheet11, "visitDocweb_button", 910, 3, 110, 26);
   visitDocweb_button->SetCaption(A(u"访问"));
   PageControl3 = Make<TPageControl>(this, TabSheet11, "PageControl3", 4, 34, 1022, 614);
@@ -402,6 +400,9 @@ void TMainform::BuildControls() {
   Docweb->SetAlign(alClient);
   doccat_listbox = Make<TListBox>(this, TabSheet14, "doccat_listbox", 0, 0, 1014, 580);
   doccat_listbox->SetAlign(alClient);
+  infomemo = Make<TMemo>(this, TabSheet11, "infomemo", 4, 652, 1022, 24);
+  infomemo->SetReadOnly(true);
+  BuildDocumentPage();
 
   // Page 3: text translation.
   PageControl4 = Make<TPageControl>(this, TabSheet12, "PageControl4", 0, 0, 1030, 650);

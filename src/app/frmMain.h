@@ -14,6 +14,7 @@
 #include "app/toolkit/toolkit.h"
 #include "classlib/CheckLst.h"
 #include "classlib/ComCtrls.h"
+#include "classlib/Dialogs.h"
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
 #include "classlib/Menus.h"
@@ -160,6 +161,28 @@ class TMainform : public TForm {
   // The styled SRT text of the cue table, with the notice at the middle cue.
   WideString StyledSrtText(const WideString& contact) const;
 
+  // ---- web-page translation and saved documents
+  void visitDocweb_buttonClick(TObject* Sender);
+  void docweb_visit(const WideString& url);
+  WideString findaurlincat(const WideString& url);
+  void DocwebDocumentComplete(TObject* Sender, void* pDisp, const WideString& url);
+  void getSentenceFromWebcode(const WideString& html);
+  static WideString createrandomReplaceWord();
+  static bool findIfarandomstringExist(const WideString& word);
+  void translateDocarray();
+  WideString replacebackDocarray();
+  static WideString getrandomfilename();
+  void adddoccat(const WideString& title, const WideString& url, const WideString& localaddress, int upid);
+  void doccat_listboxDblClick(TObject* Sender);
+  void N10Click(TObject* Sender);
+  void N12Click(TObject* Sender);
+  void savwebas_buttonClick(TObject* Sender);
+  void DocwebBeforeNavigate2(TObject* Sender, void* pDisp, const WideString& url, bool& Cancel);
+  void DocwebStatusTextChange(TObject* Sender, const WideString& text);
+  void DocwebNewWindow2(TObject* Sender, const WideString& url, bool& Cancel);
+  const WideString& CurrentDocUrl() const { return currentDocUrl_; }
+  const WideString& LastTranslatedHtml() const { return lastTranslatedHtml_; }
+
   // ---- video download
   void downloadvideo_buttonClick(TObject* Sender);
   static WideString getFilernamefromUrl(const WideString& url, const WideString& extension);
@@ -183,9 +206,11 @@ class TMainform : public TForm {
   void cancelbuttonClick(TObject* Sender);
   void coursepageChange(TObject* Sender);
   void VelmorapanelResize(TObject* Sender);
-  // The account file beside the program (tests may point it elsewhere).
-  WideString AccountFilePath() const { return accountFolder_ + u"CGsetting.ini"; }
-  void SetAccountFolder(const WideString& folder) { accountFolder_ = folder; }
+  // The program's folder, where the account file and the saved documents
+  // are kept (the executable's folder; tests may point it elsewhere).
+  const WideString& ProgramFolder() const { return programFolder_; }
+  void SetProgramFolder(const WideString& folder) { programFolder_ = folder; }
+  WideString AccountFilePath() const { return programFolder_ + u"CGsetting.ini"; }
 
   // Lists filled from the database at creation.
   void refreshTermscatlistbox();
@@ -272,6 +297,11 @@ class TMainform : public TForm {
   TTabSheet *TabSheet8, *TabSheet14;
   TWebBrowser* Docweb;
   TListBox* doccat_listbox;
+  TCheckBox* saveDoc_check;
+  TButton* savwebas_button;
+  TSaveDialog* savedocdialog;
+  TPopupMenu* docpop;
+  TMenuItem *N10, *N12;
   // text translation page
   TPageControl* PageControl4;
   TTabSheet *TabSheet6, *TabSheet16;
@@ -312,6 +342,7 @@ class TMainform : public TForm {
   void BuildLoginPanel();
   void BuildTextTranslation();
   void BuildSubtitleFiles();
+  void BuildDocumentPage();
   void SendBatch(TtransClass& worker, const WideString& batch, const WideString& progress, int startIndex);
   void TranslateNames(TWideTable& table);
   TWebBrowser* MakeBrowser(TWinControl* parent, const char* name);
@@ -323,8 +354,9 @@ class TMainform : public TForm {
   app::BrowserToolkit toolkit_{pump_};
   std::vector<TWebBrowser*> browsers_;
   int activations_ = 0;
-  WideString accountFolder_;
-  std::vector<WideString> pendingFolders_;  // sub-folders of the conversion list still to list
+  WideString programFolder_;
+  std::vector<WideString> pendingFolders_;
+  WideString currentDocUrl_, lastTranslatedHtml_, docStatusText_;  // sub-folders of the conversion list still to list
   std::vector<std::unique_ptr<TTreeViewData>> treeData_;
 };
 

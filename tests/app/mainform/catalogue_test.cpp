@@ -67,7 +67,7 @@ class Catalogue : public ::testing::Test {
     SetShellOpenHandler([this](const WideString& target) { opened_.push_back(rtl::WideToUtf8(target)); });
     Application->CreateForm(Mainform);
     f_ = Mainform;
-    f_->SetAccountFolder(rtl::IncludeTrailingPathDelimiter(W(config_.path())));
+    f_->SetProgramFolder(rtl::IncludeTrailingPathDelimiter(W(config_.path())));
   }
   void TearDown() override {
     SetShellOpenHandler(nullptr);

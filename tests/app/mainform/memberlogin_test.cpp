@@ -120,7 +120,7 @@ class MemberLogin : public ::testing::Test {
   // and shown (which activates it).
   TMainform* Start() {
     Application->CreateForm(Mainform);
-    Mainform->SetAccountFolder(rtl::IncludeTrailingPathDelimiter(rtl::FromNativePath(folder_.path())));
+    Mainform->SetProgramFolder(rtl::IncludeTrailingPathDelimiter(rtl::FromNativePath(folder_.path())));
     Mainform->Show();
     Application->ProcessMessages();
     return Mainform;

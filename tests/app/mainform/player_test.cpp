@@ -56,7 +56,7 @@ class Player : public ::testing::Test {
       return IDOK;
     });
     Application->CreateForm(Mainform);
-    Mainform->SetAccountFolder(rtl::IncludeTrailingPathDelimiter(W((dir_ / "config").string())));
+    Mainform->SetProgramFolder(rtl::IncludeTrailingPathDelimiter(W((dir_ / "config").string())));
     f_ = Mainform;
   }
   void TearDown() override {

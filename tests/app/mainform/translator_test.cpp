@@ -58,7 +58,7 @@ class Translation : public ::testing::Test {
     });
     Application->CreateForm(Mainform);
     f_ = Mainform;
-    f_->SetAccountFolder(rtl::IncludeTrailingPathDelimiter(W(dir_.string())));
+    f_->SetProgramFolder(rtl::IncludeTrailingPathDelimiter(W(dir_.string())));
   }
   void TearDown() override {
     ctl::SetDialogAnswerHook(nullptr);
@@ -361,6 +361,72 @@ TEST_F(Translation, SubtitleFilesBecomeStyledSrtFiles) {
   EXPECT_FALSE(std::filesystem::exists(folder / "b.vlm"));
   EXPECT_TRUE(std::filesystem::exists(folder / "b.srt"));
   EXPECT_EQ(messages_.back(), "删除完成");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Translation, PagesAreCutIntoRunsAndTags) {
+  f_->getSentenceFromWebcode(u"<html><body><p>Hello</p>  \r\n<b> big  world </b>tail<i");
+  ASSERT_EQ(docRuns.size(), 3u);
+  EXPECT_EQ(docRuns[0][0], u"Hello");
+  EXPECT_EQ(docRuns[1][0], u"big  world");
+  EXPECT_EQ(docRuns[2][0], u"tail");
+  EXPECT_NE(docRuns[0][2], docRuns[1][2]);
+  EXPECT_EQ(docPageText, u"<html><body><p>" + docRuns[0][2] + u"</p><b>" + docRuns[1][2] + u"</b>" + docRuns[2][2] +
+                             u"<i");
+  for (auto& r : docRuns) r[1] = u"译" + r[0];
+  EXPECT_EQ(f_->replacebackDocarray(), u"<html><body><p>Hello(译Hello)</p><b>big  world(译big  world)</b>tail(译tail)<i");
+  f_->getSentenceFromWebcode(u"");
+  EXPECT_TRUE(docRuns.empty());
+  EXPECT_TRUE(docPageText.empty());
+}
+
+TEST_F(Translation, WebPagesAreShownAndSavedBilingual) {
+  MakeGlossary({});
+  StartTranslator();
+  server_.Page("/docs/a/b/page.html",
+               "<html><head><meta charset=\"utf-8\"><title>Doc page</title></head><body><p>Hello world</p>"
+               "<img src=\"img.png\"><a href=\"../up.html\">Good line</a><a href=\"../../top.html\">x</a>"
+               "<a href=\"http://example.org/abs\">y</a></body></html>");
+  const std::string base = server_.Url("/docs/");
+  f_->saveDoc_check->SetEnabled(true);
+  f_->saveDoc_check->SetChecked(true);
+  f_->DocSingleurl_edit->SetText(server_.Url("/docs/a/b/page.html"));
+  f_->visitDocweb_buttonClick(f_);
+  const DWORD start = rtl::GetTickCount();
+  while (f_->LastTranslatedHtml().empty() && rtl::GetTickCount() - start < 20000) f_->Wait(50);
+  const std::string html = U(f_->LastTranslatedHtml());
+  EXPECT_NE(html.find("<p>Hello world(你好世界)</p>"), std::string::npos) << html;
+  EXPECT_NE(html.find("src=\"" + base + "a/b/img.png\""), std::string::npos) << html;
+  EXPECT_NE(html.find("href=\"" + base + "a/up.html\""), std::string::npos) << html;
+  EXPECT_NE(html.find("href=\"" + base + "top.html\""), std::string::npos) << html;
+  EXPECT_NE(html.find("href=\"http://example.org/abs\""), std::string::npos) << html;  // absolute links stay
+  EXPECT_EQ(html.find("<meta"), std::string::npos);
+  // The bilingual page is shown and recorded once with its saved file.
+  EXPECT_TRUE(webtest::PumpUntil([&] { return U(f_->Docweb->Document().body().innerText()).find("你好世界") != std::string::npos; }));
+  ASSERT_EQ(f_->doccat_listbox->Items()->Count(), 1);
+  // The title is a run of the page like any other.
+  EXPECT_EQ(f_->doccat_listbox->Items()->Strings(0), "Doc page(Doc page)");
+  const WideString saved = f_->findaurlincat(W(server_.Url("/docs/a/b/page.html")));
+  ASSERT_TRUE(rtl::FileExists(saved)) << U(saved);
+  EXPECT_EQ(U(rtl::ExtractFilePath(saved)), (dir_ / "Doc").string() + "\\");
+
+  // Visiting it again shows the saved copy: no second request, no second row.
+  const int requests = Requests();
+  f_->doccat_listbox->SetItemIndex(0);
+  f_->doccat_listboxDblClick(f_);
+  EXPECT_TRUE(webtest::PumpUntil([&] { return f_->Docweb->LocationURL().find(u"file:") == 0; }));
+  f_->Wait(300);
+  EXPECT_EQ(Requests(), requests);
+  EXPECT_EQ(f_->doccat_listbox->Items()->Count(), 1);
+
+  // Deleting takes the row and the file.
+  f_->doccat_listbox->SetItemIndex(0);
+  f_->N10Click(f_);
+  EXPECT_EQ(f_->doccat_listbox->Items()->Count(), 0);
+  EXPECT_FALSE(rtl::FileExists(saved));
 }
 
 }  // namespace
