@@ -166,3 +166,23 @@ bool TSkinReader::FindEntry(const AnsiString& Part, TMemoryStream* Dest, AnsiStr
   }
   return false;
 }
+
+void ReadSkinStream(TStream& Stream, TMemoryStream* Stored) {
+  Stored->Clear();
+  int32_t count = 0;
+  if (Stream.Read(&count, 4) != 4 || count < 1) return;
+  int64_t left = Stream.Size() - Stream.Position();
+  if (int64_t(count) > left) {
+    Stream.Seek(0, soEnd);
+    return;
+  }
+  Stored->CopyFrom(&Stream, count);
+  Stored->SetPosition(0);
+}
+
+void WriteSkinStream(TStream& Stream, TMemoryStream* Stored) {
+  int64_t size = Stored ? Stored->Size() : 0;
+  int32_t count = size > 0 && size <= INT32_MAX ? int32_t(size) : 0;
+  Stream.WriteBuffer(&count, 4);
+  if (count > 0) Stream.WriteBuffer(Stored->Memory(), count);
+}

@@ -12,6 +12,13 @@
 // each one puts before the names.
 int SkinArchiveExtraHeader(uint32_t version);  // -1: unknown version
 
+// The skin component's "SkinStream" form-stream property: an int32 byte
+// count C, then C bytes of the packed skin file; C < 1 means no skin.
+// Reading clears Stored and fills it with the file; a count that runs past
+// the bytes at hand stores no skin. Writing always writes the count.
+void ReadSkinStream(TStream& Stream, TMemoryStream* Stored);
+void WriteSkinStream(TStream& Stream, TMemoryStream* Stored);
+
 class TSkinReader : public TObject {
   TESS_CLASS(TSkinReader, TObject)
  public:

@@ -91,12 +91,12 @@ TEST(ImgUtil, EmptyBitmapsAreLeftAlone) {
 
 TEST(ImgUtil, ReplaceKeyColorTouchesOnlyExactMagenta) {
   const COLORREF magenta = RGB(255, 0, 255);
-  const COLORREF nearly = RGB(254, 0, 255), nearly2 = RGB(255, 1, 255);
-  auto b = Make(3, 2, {magenta, nearly, A, nearly2, magenta, B}, pf32bit);
+  const COLORREF nearly = RGB(254, 0, 255), nearly2 = RGB(255, 1, 255), nearly3 = RGB(255, 0, 254);
+  auto b = Make(3, 2, {magenta, nearly, nearly3, nearly2, magenta, B}, pf32bit);
   ReplaceKeyColor(b.get(), TColor(RGB(1, 2, 3)));
   EXPECT_EQ(b->PixelFormat(), pf24bit);
   const COLORREF k = RGB(1, 2, 3);
-  EXPECT_EQ(Rows24(b.get()), (std::vector<COLORREF>{k, nearly, A, nearly2, k, B}));
+  EXPECT_EQ(Rows24(b.get()), (std::vector<COLORREF>{k, nearly, nearly3, nearly2, k, B}));
 
   // A system colour is what the colour scheme says it is.
   auto s = Make(1, 1, {magenta});

@@ -2,6 +2,7 @@
 // damaged files that must be refused without leaving entries behind.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 
 #include "classlib/Forms.h"
@@ -192,4 +193,77 @@ TEST_F(SkinReaderMessageTest, UnknownVersionTellsTheUserAndLoadsNothing) {
   shown.clear();
   EXPECT_FALSE(Load(reader, U32(100)));
   EXPECT_TRUE(shown.empty());
+}
+
+namespace {
+
+// A component that keeps a packed skin file the way the skin component does.
+class TSkinHolder : public TComponent {
+  TESS_CLASS(TSkinHolder, TComponent)
+ public:
+  explicit TSkinHolder(TComponent* owner) : TComponent(owner) {}
+  void DefineProperties(TFiler& filer) override {
+    TComponent::DefineProperties(filer);
+    filer.DefineBinaryProperty(
+        "SkinStream", [this](TStream& s) { ReadSkinStream(s, &stored); },
+        [this](TStream& s) { WriteSkinStream(s, &stored); }, true);
+  }
+  TMemoryStream stored;
+};
+
+std::string PropertyBytes(int32_t count, const std::string& rest) {
+  std::string s(4, '\0');
+  std::memcpy(s.data(), &count, 4);
+  return s + rest;
+}
+
+}  // namespace
+
+TEST(SkinStreamProperty, PackedFileTravelsThroughAFormStream) {
+  std::string packed = PackSkinFile(BuildArchive(70000, SampleEntries(), 69));
+  TSkinHolder source(nullptr);
+  source.SetName("SkinData1");
+  source.stored.WriteBuffer(packed.data(), int64_t(packed.size()));
+  TMemoryStream form;
+  form.WriteComponent(&source);
+
+  TSkinHolder target(nullptr);
+  form.SetPosition(0);
+  form.ReadComponent(&target);
+  EXPECT_EQ(target.stored.Bytes(), packed);
+  TSkinReader reader;
+  EXPECT_TRUE(reader.LoadFromStream(&target.stored));
+  EXPECT_EQ(reader.EntryCount(), 2);
+
+  // No skin is written as a count of 0 and read back as no skin.
+  TSkinHolder empty(nullptr);
+  TMemoryStream form2;
+  form2.WriteComponent(&empty);
+  target.stored.WriteBuffer("x", 1);
+  form2.SetPosition(0);
+  form2.ReadComponent(&target);
+  EXPECT_EQ(target.stored.Size(), 0);
+}
+
+TEST(SkinStreamProperty, CountsThatCarryNoSkin) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"count 0", PropertyBytes(0, ""), ""},
+      {"negative count", PropertyBytes(-5, "abcde"), ""},
+      {"count past the bytes", PropertyBytes(10, "abc"), ""},
+      {"no count at all", std::string("\x01", 1), ""},
+      {"exact count", PropertyBytes(3, "abc"), "abc"},
+  };
+  for (const Case& c : cases) {
+    TStringStream s(c.bytes);
+    TMemoryStream stored;
+    stored.WriteBuffer("old", 3);
+    ReadSkinStream(s, &stored);
+    EXPECT_EQ(stored.Bytes(), c.stored) << c.what;
+    EXPECT_EQ(stored.Position(), 0) << c.what;
+  }
 }
