@@ -333,6 +333,7 @@ void TMainform::BuildControls() {
     (*slot)->SetBounds((i % 4) * 166, (i / 4) * 140, 160, 134);
     ++i;
   }
+  BuildGlossaryEditor();
 
   // Page 1: the player.
   FilterGraph = new TFilterGraph(this);

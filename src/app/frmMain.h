@@ -139,6 +139,33 @@ class TMainform : public TForm {
   void termTranslate();
   void translatetimerTimer(TObject* Sender);
 
+  // ---- glossary editor
+  void termcat_listboxClick(TObject* Sender);
+  void switchcatbutton(bool on);
+  void termcat_add_buttonClick(TObject* Sender);
+  void termcat_cancel_buttonClick(TObject* Sender);
+  void N6Click(TObject* Sender);
+  void N9Click(TObject* Sender);
+  void refreshTermslistbox(int categoryId);
+  void term_listboxClick(TObject* Sender);
+  void switchtermbutton(bool on);
+  void term_add_buttonClick(TObject* Sender);
+  void term_cancel_buttonClick(TObject* Sender);
+  void N26Click(TObject* Sender);
+  void N7Click(TObject* Sender);
+  void allterms_checklistboxClickCheck(TObject* Sender);
+  bool findifatermexist(const WideString& scrambledEnglish);
+  WideString findlastitem(const WideString& table, const WideString& column, const WideString& condition,
+                          const WideString& orderColumn);
+  void testTerm_buttonClick(TObject* Sender);
+  void select_lobalsubtitle_forterm_buttonClick(TObject* Sender);
+  void usecurrentsubtitle_asterms_buttonClick(TObject* Sender);
+  void showSubtitlearrayInterms();
+  void termswebDocumentComplete(TObject* Sender, void* pDisp, const WideString& url);
+  // The selected category's and term's ids (-1 when none is selected).
+  int SelectedCategoryId() const;
+  int SelectedTermId() const;
+
   // ---- free-text translation
   void transtext_buttonClick(TObject* Sender);
   void copytext_buttonClick(TObject* Sender);
@@ -270,6 +297,15 @@ class TMainform : public TForm {
   TWebBrowser* Lyndaweb;
   TListBox* termcat_listbox;
   TListBox* term_listbox;
+  TGroupBox* termcatGroupbox;
+  TEdit *termcat_edit, *english_term_edit, *chinese_term_edit, *testTerm_edit;
+  TButton *termcat_add_button, *termcat_cancel_button, *term_add_button, *term_cancel_button;
+  TPageControl* termpages;
+  TTabSheet *termlistSheet, *alltermsSheet;
+  TCheckListBox* allterms_checklistbox;
+  TPopupMenu *termcatpop, *term_pop;
+  TMemo* termedit_src_memo;
+  TButton *testTerm_button, *select_lobalsubtitle_forterm_button, *usecurrentsubtitle_asterms_button;
   TPageControl* PageControl2;
   TTabSheet *TabSheet13, *TabSheet15, *TabSheet2, *TabSheet5;
   TWebBrowser* fanyiweb;
@@ -343,6 +379,7 @@ class TMainform : public TForm {
   void BuildTextTranslation();
   void BuildSubtitleFiles();
   void BuildDocumentPage();
+  void BuildGlossaryEditor();
   void SendBatch(TtransClass& worker, const WideString& batch, const WideString& progress, int startIndex);
   void TranslateNames(TWideTable& table);
   TWebBrowser* MakeBrowser(TWinControl* parent, const char* name);

@@ -6,6 +6,7 @@
 
 #include "app/frmMain.h"
 #include "app/subtitles/scramble.h"
+#include "database/sqlStatements.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/sysutils.h"
 
@@ -97,11 +98,8 @@ void TtransClass::UseTerm(const WideString& original, const WideString& english,
 WideString TtransClass::ReplaceTermsWithPlaceholders(const WideString& text) {
   if (!sqlCommand || !sqlCommand->DatabaseExists()) return text;
   RSqlSearchParameterControl& r = sqlCommand->SqlSearchParameterNoNav_noLimit;
-  TSqlCommandClass::SplitToArray(r.columns, u"termE,termC,term.id,catid");
-  r.sql = testCategoryId != 0
-              ? u"select * from term left join termcattoterm on termcattoterm.termid=term.id where catid=" +
-                    rtl::AnsiToWide(std::to_string(testCategoryId)) + u"  order by termc desc"
-              : WideString(u"select * from term left join termcattoterm on termcattoterm.termid=term.id order by termc desc");
+  TSqlCommandClass::SplitToArray(r.columns, sqlStatements::AllTermColumns);
+  r.sql = sqlStatements::SelectGlossaryTerms(testCategoryId);
   r.callerFlag = 0;
   sqlCommand->SelectPage(r, true);
   TSqlCommandClass::CopyGrid(sqlCommand->resultGrid, sqlCommand->spareGrids[sgTranslation], 0);

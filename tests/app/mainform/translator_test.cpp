@@ -430,3 +430,112 @@ TEST_F(Translation, WebPagesAreShownAndSavedBilingual) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> ListItems(TStrings* s) {
+  std::vector<std::string> out;
+  for (int i = 0; i < s->Count(); ++i) out.push_back(U(rtl::AnsiToWide(s->Strings(i))));
+  return out;
+}
+
+int IndexOf(TStrings* s, const std::string& text) {
+  for (int i = 0; i < s->Count(); ++i)
+    if (U(rtl::AnsiToWide(s->Strings(i))) == text) return i;
+  return -1;
+}
+
+TEST_F(Translation, TheGlossaryEditorKeepsCategoriesAndTerms) {
+  MakeGlossary({});
+  auto addCategory = [&](const std::u16string& name) {
+    f_->termcat_edit->SetText(A(name));
+    f_->termcat_add_buttonClick(f_);
+  };
+  auto choose = [&](const std::string& name) {
+    f_->termcat_listbox->SetItemIndex(IndexOf(f_->termcat_listbox->Items(), name));
+    f_->termcat_listboxClick(f_);
+  };
+  auto addTerm = [&](const std::u16string& en, const std::u16string& zh) {
+    f_->english_term_edit->SetText(A(en));
+    f_->chinese_term_edit->SetText(A(zh));
+    f_->term_add_buttonClick(f_);
+  };
+  addCategory(u"Excel");
+  addCategory(u" Git ");
+  ASSERT_EQ(ListItems(f_->termcat_listbox->Items()), (std::vector<std::string>{"Excel", "Git"}));
+
+  // Missing input, each with its message, and nothing stored.
+  struct Check {
+    std::u16string en, zh;
+    const char* message;
+  };
+  f_->termcat_listbox->SetItemIndex(-1);
+  for (const Check& c : {Check{u"", u"表", "请先输入术语英文内容!"}, Check{u"sheet", u"", "请先输入术语中文内容!"},
+                         Check{u"sheet", u"表", "请先选择类别!"}}) {
+    messages_.clear();
+    addTerm(c.en, c.zh);
+    EXPECT_EQ(messages_, std::vector<std::string>{c.message});
+  }
+
+  choose("Excel");
+  EXPECT_TRUE(categoryEditMode);
+  EXPECT_EQ(f_->termcat_edit->Color(), TColor(12050924));
+  f_->termcat_cancel_buttonClick(f_);
+  EXPECT_FALSE(categoryEditMode);
+  addTerm(u"worksheet", u"工作表");
+  addTerm(u" formula bar ", u"编辑栏");
+  // Newest first, numbered from 1; stored scrambled.
+  EXPECT_EQ(ListItems(f_->term_listbox->Items()),
+            (std::vector<std::string>{"[1] formula bar >>> 编辑栏", "[2] worksheet >>> 工作表"}));
+  EXPECT_FALSE(f_->findifatermexist(u"worksheet"));
+  EXPECT_TRUE(f_->findifatermexist(rtl::AnsiToWide(app::Enc("worksheet"))));
+  messages_.clear();
+  addTerm(u"worksheet", u"另一个");
+  EXPECT_EQ(messages_, std::vector<std::string>{"术语存在!"});
+
+  // Editing a term.
+  f_->term_listbox->SetItemIndex(1);
+  f_->term_listboxClick(f_);
+  EXPECT_EQ(U(rtl::AnsiToWide(f_->english_term_edit->Text())), "worksheet");
+  addTerm(u"worksheet", u"工作表格");
+  EXPECT_FALSE(termEditMode);
+  EXPECT_EQ(ListItems(f_->term_listbox->Items())[1], "[2] worksheet >>> 工作表格");
+
+  // Linking from "all terms" in the other category; a cleared check keeps the link.
+  choose("Git");
+  EXPECT_EQ(f_->term_listbox->Items()->Count(), 0);
+  ASSERT_EQ(f_->allterms_checklistbox->Items()->Count(), 2);
+  EXPECT_FALSE(f_->allterms_checklistbox->Checked(0));
+  f_->allterms_checklistbox->SetItemIndex(1);
+  f_->allterms_checklistbox->SetChecked(1, true);
+  f_->allterms_checklistboxClickCheck(f_);
+  EXPECT_EQ(ListItems(f_->term_listbox->Items()), std::vector<std::string>{"[1] worksheet >>> 工作表格"});
+  f_->allterms_checklistbox->SetItemIndex(1);
+  f_->allterms_checklistbox->SetChecked(1, false);
+  f_->allterms_checklistboxClickCheck(f_);
+  EXPECT_TRUE(f_->allterms_checklistbox->Checked(1));
+
+  // The test category.
+  f_->N9Click(f_);
+  EXPECT_EQ(testCategoryId, f_->SelectedCategoryId());
+  EXPECT_EQ(U(rtl::AnsiToWide(f_->testTerm_edit->Text())), "当前选中的术语库为: Git");
+
+  // Deleting a category takes its terms out of every category.
+  choose("Excel");
+  f_->N6Click(f_);
+  EXPECT_EQ(ListItems(f_->termcat_listbox->Items()), std::vector<std::string>{"Git"});
+  choose("Git");
+  EXPECT_EQ(f_->term_listbox->Items()->Count(), 0);
+  EXPECT_EQ(f_->allterms_checklistbox->Items()->Count(), 0);
+}
+
+TEST_F(Translation, TheMakersGlossaryPairsAreRead) {
+  server_.Page("/terms.asp", "<html><body>[quel1]AB12[/quel1][quel2]CD34[/quel2]\n[quel1]EF[/quel1][quel2]09[/quel2]"
+                             "[quel1]cut off</body></html>");
+  f_->termsweb->Navigate(W(server_.Url("/terms.asp")));
+  ASSERT_TRUE(webtest::PumpUntil([&] { return onlineTermPairs.size() == 2; }));
+  EXPECT_EQ(onlineTermPairs[0], (TWideRow{u"AB12", u"CD34"}));
+  EXPECT_EQ(onlineTermPairs[1], (TWideRow{u"EF", u"09"}));
+}
+
+}  // namespace
