@@ -322,6 +322,7 @@ TEST_F(MainformTest, RightButtonSelectsTheItemUnderThePoint) {
   }
   // Through the window: a right-button press on the second item of term_listbox.
   TListBox* lb = f->term_listbox;
+  lb->SetPopupMenu(nullptr);  // its menu would wait for a choice
   lb->SetItemIndex(-1);
   int h = int(SendMessageW(lb->Handle(), LB_GETITEMHEIGHT, 0, 0));
   SendMessageW(lb->Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, h + h / 2));
