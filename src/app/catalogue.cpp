@@ -2,10 +2,13 @@
 // the course, sub-course and subtitle-entry tables, the course tree, tree
 // clicks, the keyword search and the two notice pages.
 #include "app/frmMain.h"
+#include "app/textparts.h"
 #include "classlib/Dialogs.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
+
+using app::HostOf;
 
 AnsiString A(std::u16string_view text) { return rtl::WideToAnsi(WideString(text)); }
 WideString Num(long long n) { return rtl::AnsiToWide(std::to_string(n)); }
@@ -37,14 +40,6 @@ TWideTable ReadRecords(WideString text, int fields, const WideString& loopTag) {
     text = text.substr(last + CloseTag(fields).size());
   }
   return rows;
-}
-
-// The host of a web address ("http://host:port/path" -> "host").
-WideString HostOf(const WideString& url) {
-  size_t start = url.find(u"://");
-  start = start == WideString::npos ? 0 : start + 3;
-  size_t end = url.find_first_of(u":/", start);
-  return url.substr(start, end == WideString::npos ? WideString::npos : end - start);
 }
 
 int IntOr(const WideString& text, int fallback) { return rtl::StrToIntDef(rtl::Trim(text), fallback); }

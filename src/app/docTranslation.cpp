@@ -3,6 +3,7 @@
 // in parentheses), which can be saved beside the program, listed, reopened
 // and deleted.
 #include "app/frmMain.h"
+#include "app/textparts.h"
 #include "classlib/Dialogs.h"
 #include "database/sqlStatements.h"
 #include "platform/controls/dialogs.h"
@@ -12,16 +13,9 @@
 
 namespace {
 
-AnsiString A(std::u16string_view text) { return rtl::WideToAnsi(WideString(text)); }
+using app::ReplaceAllText;
 
-WideString ReplaceAllText(const WideString& s, const WideString& from, const WideString& to) {
-  if (from.empty()) return s;
-  WideString out;
-  size_t start = 0;
-  for (size_t at; (at = s.find(from, start)) != WideString::npos; start = at + from.size())
-    out += s.substr(start, at - start) + to;
-  return out + s.substr(start);
-}
+AnsiString A(std::u16string_view text) { return rtl::WideToAnsi(WideString(text)); }
 
 // The text up to and including its last "/" ("" when it has none).
 WideString UpToLastSlash(const WideString& s) {

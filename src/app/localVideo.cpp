@@ -2,6 +2,7 @@
 // pairing videos with their subtitle files and the sorted video list the
 // player walks through.
 #include "app/frmMain.h"
+#include "app/textparts.h"
 #include "app/subtitles/subtitles.h"
 #include "classlib/Dialogs.h"
 #include "platform/rtl/files.h"
@@ -9,13 +10,10 @@
 
 namespace {
 
+using app::LastFour;
+using app::WithoutLast;
+
 AnsiString A(std::u16string_view text) { return rtl::WideToAnsi(WideString(text)); }
-
-// The text less its last n characters ("" when it is shorter).
-WideString WithoutLast(const WideString& s, size_t n) { return s.size() > n ? s.substr(0, s.size() - n) : WideString(); }
-
-// The text's last four characters.
-WideString LastFour(const WideString& s) { return s.size() >= 4 ? s.substr(s.size() - 4) : s; }
 
 bool IsDotEntry(const WideString& name) {
   WideString t = rtl::Trim(name);

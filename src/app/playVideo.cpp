@@ -2,12 +2,15 @@
 // a video, the online subtitle chain and the subtitle line shown on every
 // tick of the position track bar.
 #include "app/frmMain.h"
+#include "app/textparts.h"
 #include "app/subtitles/scramble.h"
 #include "app/subtitles/subtitles.h"
 #include "classlib/Dialogs.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
+
+using app::WithoutLast;
 
 AnsiString A(std::u16string_view text) { return rtl::WideToAnsi(WideString(text)); }
 
@@ -20,8 +23,6 @@ WideString AfterFirstBlank(const WideString& s) {
   size_t b = s.find(u' ');
   return b == WideString::npos ? s : s.substr(b + 1);
 }
-
-WideString WithoutLast(const WideString& s, size_t n) { return s.size() > n ? s.substr(0, s.size() - n) : WideString(); }
 
 // The four parts of a time text as numbers; false when one is not a number.
 bool TimeParts(const WideString& text, int64_t parts[4]) {

@@ -3,6 +3,7 @@
 // styled SRT files into a sub-folder "srt"; a preview of a chosen file; the
 // deletion of the program's own ".vlm" files of a folder.
 #include "app/frmMain.h"
+#include "app/textparts.h"
 #include "app/subtitles/subtitles.h"
 #include "classlib/Dialogs.h"
 #include "platform/rtl/files.h"
@@ -11,14 +12,14 @@
 
 namespace {
 
+using app::LastFour;
+
 AnsiString A(std::u16string_view text) { return rtl::WideToAnsi(WideString(text)); }
 WideString Num(long long n) { return rtl::AnsiToWide(std::to_string(n)); }
 
 const char16_t kLineMarkup[] = u"<font color=2B69A3 face=\"微软雅黑\" size=20>{\\1c&Hffffff}{\\3c&HA50505}";
 const char16_t kNotice[] =
     u"本字幕为AI机器翻译， 如果您需要定制更加精准的人工字幕， 或者是希望掌握独立听懂原版英文视频的能力， 请联系";
-
-WideString LastFour(const WideString& s) { return s.size() >= 4 ? s.substr(s.size() - 4) : s; }
 
 // Every occurrence of `what` removed.
 WideString Without(WideString s, const WideString& what) {

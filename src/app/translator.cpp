@@ -2,12 +2,15 @@
 // in the hidden browser, the batch translator that joins many lines into few
 // requests, and the front ends for cues, course names and video names.
 #include "app/frmMain.h"
+#include "app/textparts.h"
 #include "app/subtitles/subtitles.h"
 #include "app/transUnit.h"
 #include "classlib/Dialogs.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
+
+using app::ReplaceAllText;
 
 AnsiString A(std::u16string_view text) { return rtl::WideToAnsi(WideString(text)); }
 
@@ -19,14 +22,6 @@ WideString TrimControl(const WideString& s) {
   while (b < e && s[b] <= u' ') ++b;
   while (e > b && s[e - 1] <= u' ') --e;
   return s.substr(b, e - b);
-}
-
-WideString ReplaceAllText(WideString s, std::u16string_view from, std::u16string_view to) {
-  WideString out;
-  size_t start = 0;
-  for (size_t at; (at = s.find(from, start)) != WideString::npos; start = at + from.size())
-    out += s.substr(start, at - start) + WideString(to);
-  return out + s.substr(start);
 }
 
 WideString Progress(size_t done, size_t total) {
