@@ -13,6 +13,17 @@ void TWideStrings::Error(const char* fmt, int64_t index) {
 
 void TWideStrings::Error(const char* text) { throw rtl::EStringListError(text); }
 
+// ---------------------------------------------------------------- adapter
+
+TWideStrings::~TWideStrings() { SetStringsAdapter(nullptr); }
+
+void TWideStrings::SetStringsAdapter(IWideStringsAdapter* value) {
+  if (adapter_.Get() == value) return;
+  if (adapter_) adapter_->ReleaseStrings();
+  adapter_ = value;
+  if (adapter_) adapter_->ReferenceStrings(this);
+}
+
 // ---------------------------------------------------------------- separators
 
 WideChar TWideStrings::Delimiter() const {

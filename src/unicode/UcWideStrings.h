@@ -5,10 +5,32 @@
 #include "classlib/Classes.h"
 #include "unicode/UcSystem.h"
 
+class TWideStrings;
+
+// An outside view kept in step with a wide list: told when it is attached to
+// a list and when it must let go of it.
+class IWideStringsAdapter : public IInterface {
+ public:
+  using Base = IInterface;
+  static constexpr TGUID IID{0x25FE0E3B, 0x66CB, 0x48AA, {0x94, 0x3A, 0x41, 0x6D, 0x37, 0x0B, 0x58, 0xC1}};
+  virtual void ReferenceStrings(TWideStrings* strings) = 0;
+  virtual void ReleaseStrings() = 0;
+
+ protected:
+  ~IWideStringsAdapter() = default;
+};
+
 class TWideStrings : public TPersistent {
   TESS_CLASS(TWideStrings, TPersistent)
  public:
   TWideStrings() = default;
+  // Lets go of the strings adapter (which is told to release the list).
+  ~TWideStrings() override;
+
+  // The adapter: the old one is told to release the list, the new one to
+  // reference it.
+  IWideStringsAdapter* StringsAdapter() const { return adapter_.Get(); }
+  void SetStringsAdapter(IWideStringsAdapter* value);
 
   // ---- line access (what descendants provide)
   virtual WideString Get(int index) const = 0;
@@ -91,4 +113,5 @@ class TWideStrings : public TPersistent {
   mutable WideChar quoteChar_ = u'"';
   mutable WideChar nameValueSeparator_ = u'=';
   int updateCount_ = 0;
+  IPtr<IWideStringsAdapter> adapter_;
 };

@@ -406,3 +406,38 @@ TEST(WideStrings, AnsiStringsShowAndReplaceTheLinesInTheCodePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// An adapter that records what the list tells it.
+class TRecordingAdapter : public TInterfacedObject, public IWideStringsAdapter {
+  TESS_CLASS(TRecordingAdapter, TInterfacedObject)
+  TESS_INTERFACES(IWideStringsAdapter)
+ public:
+  explicit TRecordingAdapter(std::vector<std::string>* log) : log_(log) {}
+  HRESULT QueryInterface(const TGUID& iid, void** obj) override { return TInterfacedObject::QueryInterface(iid, obj); }
+  ULONG _AddRef() override { return TInterfacedObject::_AddRef(); }
+  ULONG _Release() override { return TInterfacedObject::_Release(); }
+  void ReferenceStrings(TWideStrings* strings) override { log_->push_back("reference " + std::to_string(strings->Count())); }
+  void ReleaseStrings() override { log_->push_back("release"); }
+  ~TRecordingAdapter() override { log_->push_back("freed"); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+TEST(WideStrings, StringsAdapterIsToldWhenReplacedAndWhenTheListGoes) {
+  std::vector<std::string> log;
+  auto* list = new TUcStringList;
+  list->Add(u"a");
+  auto* first = new TRecordingAdapter(&log);
+  list->SetStringsAdapter(first);
+  EXPECT_EQ(log, (std::vector<std::string>{"reference 1"}));
+  list->SetStringsAdapter(new TRecordingAdapter(&log));
+  EXPECT_EQ(log, (std::vector<std::string>{"reference 1", "release", "freed", "reference 1"}));
+  log.clear();
+  list->Free();  // the adapter lets go of the list before it is gone
+  EXPECT_EQ(log, (std::vector<std::string>{"release", "freed"}));
+}
+
+}  // namespace
