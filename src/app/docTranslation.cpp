@@ -57,7 +57,14 @@ void TMainform::BuildDocumentPage() {
   savwebas_button->SetBounds(800, 3, 100, 26);
   savwebas_button->SetCaption(A(u"另存网页"));
   savwebas_button->OnClick = TNotifyEvent::Bind<&TMainform::savwebas_buttonClick>(this);
-  DocSingleurl_edit->SetWidth(690);
+  DocSingleurl_edit->SetWidth(570);
+  Button1 = new TButton(this);
+  Button1->SetName("Button1");
+  Button1->SetParent(TabSheet11);
+  Button1->SetBounds(580, 3, 116, 26);
+  Button1->SetCaption(A(u"全自动爬行翻译"));
+  Button1->OnClick = TNotifyEvent::Bind<&TMainform::Button1Click>(this);
+  Linksweb->OnDocumentComplete = TWebDocumentCompleteEvent::Bind<&TMainform::LinkswebDocumentComplete>(this);
   savedocdialog = new TSaveDialog(this);
   savedocdialog->SetName("savedocdialog");
   docpop = new TPopupMenu(this);

@@ -150,6 +150,10 @@ TServiceAddresses TServiceAddresses::FromEnvironment() {
     course = "https://localhost:" + (port.empty() ? std::string("18730") : port);
   }
   a.courseSite = WithoutTrailingSlash(course);
+  std::string docs = Env("TESSIVO_DOC_SITE_URL");
+  a.docSiteRoot = docs.empty() ? a.makerSite + u"/help/" : rtl::Utf8ToWide(docs);
+  if (a.docSiteRoot.back() != u'/') a.docSiteRoot += u'/';
+  a.docSiteStart = a.docSiteRoot + u"index.html";
   return a;
 }
 

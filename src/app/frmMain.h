@@ -34,10 +34,13 @@ using TWideTable = std::vector<TWideRow>;
 //   TESSIVO_MAKER_URL       (default http://127.0.0.1:<TESSIVO_MAKER_PORT or 18730>)
 //   TESSIVO_TRANSLATOR_URL  (default http://127.0.0.1:<TESSIVO_TRANSLATOR_PORT or 18731>/)
 //   TESSIVO_COURSE_SITE_URL (default https://localhost:<maker port>)
+//   TESSIVO_DOC_SITE_URL    (the documentation site the crawl stays in;
+//                            default <maker>/help/, start page index.html)
 struct TServiceAddresses {
   WideString makerSite;       // scheme, host and port, no trailing slash
   WideString translatorPage;  // the web translator's start page
   WideString courseSite;
+  WideString docSiteRoot, docSiteStart;
   static TServiceAddresses FromEnvironment();
 };
 
@@ -210,6 +213,15 @@ class TMainform : public TForm {
   const WideString& CurrentDocUrl() const { return currentDocUrl_; }
   const WideString& LastTranslatedHtml() const { return lastTranslatedHtml_; }
 
+  // ---- documentation-site crawl
+  void Button1Click(TObject* Sender);
+  void naviLinkWeb(const WideString& url);
+  void LinkswebDocumentComplete(TObject* Sender, void* pDisp, const WideString& URL);
+  void filtertermsfromawebpage(const WideString& html);
+  void filterlinksfromawebpage(const WideString& html, const WideString& pageUrl);
+  const std::vector<WideString>& PageLinks() const { return pageLinks_; }
+  const std::vector<WideString>& PageTerms() const { return pageTerms_; }
+
   // ---- video download
   void downloadvideo_buttonClick(TObject* Sender);
   static WideString getFilernamefromUrl(const WideString& url, const WideString& extension);
@@ -338,6 +350,7 @@ class TMainform : public TForm {
   TSaveDialog* savedocdialog;
   TPopupMenu* docpop;
   TMenuItem *N10, *N12;
+  TButton* Button1;
   // text translation page
   TPageControl* PageControl4;
   TTabSheet *TabSheet6, *TabSheet16;
@@ -393,7 +406,9 @@ class TMainform : public TForm {
   int activations_ = 0;
   WideString programFolder_;
   std::vector<WideString> pendingFolders_;
-  WideString currentDocUrl_, lastTranslatedHtml_, docStatusText_;  // sub-folders of the conversion list still to list
+  WideString currentDocUrl_, lastTranslatedHtml_, docStatusText_;
+  WideString crawlAddress_;
+  std::vector<WideString> pageLinks_, pageTerms_;  // sub-folders of the conversion list still to list
   std::vector<std::unique_ptr<TTreeViewData>> treeData_;
 };
 

@@ -48,6 +48,7 @@ class Translation : public ::testing::Test {
     server_.Page("/p.html", "<html><body>p</body></html>");
     ::setenv("TESSIVO_MAKER_URL", server_.Url("").c_str(), 1);
     ::setenv("TESSIVO_TRANSLATOR_URL", ("http://127.0.0.1:" + std::to_string(port_) + "/").c_str(), 1);
+    ::setenv("TESSIVO_DOC_SITE_URL", server_.Url("/site/").c_str(), 1);
     presenter_ = display::CreateHeadlessPresenter();
     InitForms();
     frmMain_Initialize();
@@ -536,6 +537,61 @@ TEST_F(Translation, TheMakersGlossaryPairsAreRead) {
   ASSERT_TRUE(webtest::PumpUntil([&] { return onlineTermPairs.size() == 2; }));
   EXPECT_EQ(onlineTermPairs[0], (TWideRow{u"AB12", u"CD34"}));
   EXPECT_EQ(onlineTermPairs[1], (TWideRow{u"EF", u"09"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The rows of a select on the test's database, one text a row (cells joined by "|").
+std::vector<std::string> DbRows(const std::u16string& sql, const std::u16string& columns) {
+  RSqlSearchParameterControl& r = sqlCommand->SqlSearchParameterNoNav_noLimit;
+  sqlCommand->InitParameterSet(u"SqlSearchParameterNoNav_noLimit");
+  TSqlCommandClass::SplitToArray(r.columns, columns);
+  r.sql = sql;
+  sqlCommand->SelectPage(r, true);
+  std::vector<std::string> out;
+  const size_t n = r.columns.size();
+  for (const auto& row : sqlCommand->resultGrid) {
+    std::string line;
+    for (size_t i = 0; i < n && i < row.size(); ++i) line += (i ? "|" : "") + U(row[i]);
+    out.push_back(line);
+  }
+  return out;
+}
+
+TEST_F(Translation, TheCrawlStaysInTheSiteAndCollectsItsTerms) {
+  MakeGlossary({});
+  const std::string root = server_.Url("/site/");
+  // Links of a page four folders down resolve against its folders.
+  const WideString page = W(root + "a/b/c/page.html");
+  f_->filterlinksfromawebpage(u"<a href=\"x.html\"><a href=\"../y.html\"><a href=\"../../z.html\">"
+                              u"<a href=\"../../../w.html\"><a href=\"http://other.example/q.html\"><a href=\"#top\">",
+                              page);
+  std::vector<std::string> links;
+  for (const WideString& l : f_->PageLinks()) links.push_back(U(l));
+  EXPECT_EQ(links, (std::vector<std::string>{root + "a/b/c/x.html", root + "a/b/y.html", root + "a/z.html",
+                                             root + "w.html", "http://other.example/q.html",
+                                             root + "a/b/c/#top"}));
+  // Queued: the four inside the site; not the outside one nor the anchor.
+  EXPECT_EQ(DbRows(u"select * from weblinks order by weblink", u"weblink,finished").size(), 4u);
+
+  // A whole crawl from the start page: it ends when every queued page is visited.
+  server_.Page("/site/index.html", "<html><body><a href=\"p1.html\">1</a><a href=\"missing.html\">2</a>"
+                                   "<a href=\"http://other.example/\">o</a></body></html>");
+  server_.Page("/site/p1.html", "<html><body><div class=\"item term\" data-title=\"Layer\">x</div>"
+                                "<span class=\"itemx\" data-title=\"Mask \">y</span>"
+                                "<a href=\"index.html\">back</a></body></html>");
+  f_->Button1Click(f_);
+  const DWORD start = rtl::GetTickCount();
+  while (rtl::GetTickCount() - start < 40000 &&
+         !DbRows(u"select * from weblinks where finished=0", u"weblink").empty())
+    f_->Wait(100);
+  EXPECT_TRUE(DbRows(u"select * from weblinks where finished=0", u"weblink").empty());
+  EXPECT_TRUE(server_.WasRequested("/site/p1.html"));
+  EXPECT_TRUE(server_.WasRequested("/site/missing.html"));
+  EXPECT_EQ(DbRows(u"select * from webterm order by termE", u"termE"), (std::vector<std::string>{"Layer", "Mask"}));
+  EXPECT_EQ(U(rtl::AnsiToWide(f_->infomemo->Text())), "等待处理的连接数量为0个");
 }
 
 }  // namespace
