@@ -1,0 +1,50 @@
+// A shown form on a fresh window system, with the mouse and a look at the
+// composed screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "classlib/Forms.h"
+#include "platform/gdi/surface.h"
+#include "platform/win/screen.h"
+
+class SkinFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win::ResetWindowSystem();
+    InitForms();
+    Application->CreateForm(form);
+    form->SetBounds(100, 100, 420, 300);
+    form->Show();
+    Pump();
+  }
+  void TearDown() override {
+    DoneForms();
+    win::ResetWindowSystem();
+  }
+  void Pump() { Application->ProcessMessages(); }
+  void MouseTo(TControl* c, int x, int y) {
+    POINT p = c->ClientToScreen(POINT{x, y});
+    win::InjectMouseMove(p.x, p.y);
+    Pump();
+  }
+  void ClickAt(TControl* c, int x, int y) {
+    MouseTo(c, x, y);
+    win::InjectMouseButton(0, true);
+    win::InjectMouseButton(0, false);
+    Pump();
+  }
+  // The pixels of a control's area on the screen, after painting.
+  std::vector<std::vector<COLORREF>> Pixels(TControl* c) {
+    Pump();
+    form->Update();
+    const gdi::Surface& s = win::ComposeScreen();
+    POINT o = c->ClientToScreen(POINT{0, 0});
+    std::vector<std::vector<COLORREF>> rows(size_t(c->Height()), std::vector<COLORREF>(size_t(c->Width())));
+    for (int y = 0; y < c->Height(); ++y)
+      for (int x = 0; x < c->Width(); ++x)
+        rows[size_t(y)][size_t(x)] = gdi::ColorFromPixel(s.pixels[size_t(o.y + y) * size_t(s.width) + size_t(o.x + x)]);
+    return rows;
+  }
+  TForm* form = nullptr;
+};
