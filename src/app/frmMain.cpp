@@ -338,6 +338,7 @@ void TMainform::BuildControls() {
     ++i;
   }
   BuildGlossaryEditor();
+  BuildDataTools();
 
   // Page 1: the player.
   FilterGraph = new TFilterGraph(this);

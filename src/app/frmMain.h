@@ -222,6 +222,17 @@ class TMainform : public TForm {
   const std::vector<WideString>& PageLinks() const { return pageLinks_; }
   const std::vector<WideString>& PageTerms() const { return pageTerms_; }
 
+  // ---- data-preparation tools
+  void Button2Click(TObject* Sender);
+  void pubwebDocumentComplete(TObject* Sender, void* pDisp, const WideString& url);
+  // The Chinese/English term pairs of a help page's text, with its address.
+  static TWideTable ScanTermPairs(const WideString& pageText, const WideString& url);
+  void Button4Click(TObject* Sender);
+  void translateAtable(const WideString& table, const WideString& key, const WideString& target,
+                       const WideString& source);
+  void Button6Click(TObject* Sender);
+  void enctable(const WideString& table, const WideString& columns);
+
   // ---- video download
   void downloadvideo_buttonClick(TObject* Sender);
   static WideString getFilernamefromUrl(const WideString& url, const WideString& extension);
@@ -351,6 +362,8 @@ class TMainform : public TForm {
   TPopupMenu* docpop;
   TMenuItem *N10, *N12;
   TButton* Button1;
+  TButton *Button2, *Button4, *Button6;
+  TMemo* mayamemo;
   // text translation page
   TPageControl* PageControl4;
   TTabSheet *TabSheet6, *TabSheet16;
@@ -393,6 +406,7 @@ class TMainform : public TForm {
   void BuildSubtitleFiles();
   void BuildDocumentPage();
   void BuildGlossaryEditor();
+  void BuildDataTools();
   void SendBatch(TtransClass& worker, const WideString& batch, const WideString& progress, int startIndex);
   void TranslateNames(TWideTable& table);
   TWebBrowser* MakeBrowser(TWinControl* parent, const char* name);
@@ -408,6 +422,7 @@ class TMainform : public TForm {
   std::vector<WideString> pendingFolders_;
   WideString currentDocUrl_, lastTranslatedHtml_, docStatusText_;
   WideString crawlAddress_;
+  bool pageBusy_ = false;  // pubweb loads and reads one help page
   std::vector<WideString> pageLinks_, pageTerms_;  // sub-folders of the conversion list still to list
   std::vector<std::unique_ptr<TTreeViewData>> treeData_;
 };

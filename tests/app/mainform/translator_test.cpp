@@ -595,3 +595,65 @@ TEST_F(Translation, TheCrawlStaysInTheSiteAndCollectsItsTerms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Translation, HelpPagesGiveTermPairs) {
+  struct Case {
+    const char* what;
+    std::u16string text;
+    std::vector<TWideRow> rows;
+  };
+  const WideString url = u"file:///p.htm";
+  const Case cases[] = {
+      {"no opening quote", u"只有”(Only)", {}},
+      {"one pair", u"选择“ 文件 ”( File )菜单", {{u"文件", u"File", url}}},
+      {"two pairs", u"“打开”(Open)和“保存”(Save)", {{u"打开", u"Open", url}, {u"保存", u"Save", url}}},
+      {"empty quotation ends the page", u"“”(Empty)“打开”(Open)", {}},
+      {"a menu path", u"“文件 &gt; 打开”(File &gt; Open)",
+       {{u"文件", u"File", url}, {u"打开", u"Open", u""}}},
+      {"a path with an empty first step", u"“ &gt; 打开”(File &gt; Open &gt; Now)",
+       {{u"---> 打开", u"File", url}, {u"打开", u"Open", u""}, {u"---> 打开", u"Now", u""}}},
+      {"no closing parenthesis", u"“打开”(Open", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TMainform::ScanTermPairs(c.text, url), c.rows) << c.what;
+}
+
+TEST_F(Translation, TheDataToolsFillAndChangeTheirTables) {
+  MakeGlossary({});
+  StartTranslator();
+  // Collecting: the saved help pages of a folder, each term once.
+  const std::filesystem::path pages = dir_ / "help";
+  WriteText(pages / "a.htm", "<html><head><meta charset=\"gbk\"></head><body><p>点击“打开”(Open)。</p>"
+                             "<p>“文件 &gt; 保存”(File &gt; Save)</p></body></html>");
+  WriteText(pages / "b.htm", "<html><head><meta charset=\"gbk\"></head><body><p>“打开”(Open) “引号”(Say \"hi\") "
+                             "“新建”(New)</p></body></html>");
+  AnswerFolder(pages.string());
+  f_->Button2Click(f_);
+  const DWORD start = rtl::GetTickCount();
+  while (rtl::GetTickCount() - start < 20000 && DbRows(u"select * from MAYA", u"termE").size() < 3) f_->Wait(100);
+  f_->Wait(500);
+  EXPECT_EQ(DbRows(u"select * from MAYA order by termE", u"termE,termC"),
+            (std::vector<std::string>{"File|文件", "Open|打开", "Save|保存"}));
+
+  // The course-site tables get their Chinese columns.
+  RSqlSearchParameterControl r;
+  r.useMainConnection = true;
+  for (const char16_t* sql : {u"insert into lyndacat (id, catname) values (1, 'Hello world')",
+                              u"insert into lyndaitem (id, itemname, intro) values (5, 'Good line', 'Open now')"}) {
+    r.sql = sql;
+    sqlCommand->ExecSql(r);
+  }
+  f_->Button4Click(f_);
+  EXPECT_EQ(DbRows(u"select * from lyndacat", u"catname,catname_ch"), std::vector<std::string>{"Hello world|你好世界"});
+  EXPECT_EQ(DbRows(u"select * from lyndaitem", u"itemname_ch,intro_ch"), std::vector<std::string>{"好行|打开现在"});
+
+  // Scrambling a glossary table in place.
+  r.sql = u"insert into term1 (id, termE, termC) values (3, 'layer', '图层')";
+  sqlCommand->ExecSql(r);
+  f_->Button6Click(f_);
+  EXPECT_EQ(DbRows(u"select * from term1", u"termE,termC"),
+            std::vector<std::string>{std::string(app::Enc("layer")) + "|" + std::string(app::Enc(rtl::WideToAnsi(u"图层")))});
+}
+
+}  // namespace
