@@ -2,6 +2,7 @@
 // the course, sub-course and subtitle-entry tables, the course tree, tree
 // clicks, the keyword search and the two notice pages.
 #include "app/frmMain.h"
+#include "platform/win/shell.h"
 #include "app/textparts.h"
 #include "classlib/Dialogs.h"
 #include "platform/rtl/sysutils.h"
@@ -263,7 +264,7 @@ void TMainform::fetchinfo(const WideString& text) {
 }
 
 void TMainform::OpenShopPage(TObject*) {
-  ShellOpen(addresses_.makerSite + u"/vedorir/program/sponser.asp");
+  win::ShellOpen("open", rtl::WideToAnsi(addresses_.makerSite + u"/vedorir/program/sponser.asp"));
 }
 
 void TMainform::openLoginpanel_buttonClick(TObject*) {

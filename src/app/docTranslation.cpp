@@ -3,6 +3,7 @@
 // in parentheses), which can be saved beside the program, listed, reopened
 // and deleted.
 #include "app/frmMain.h"
+#include "platform/win/shell.h"
 #include "app/textparts.h"
 #include "classlib/Dialogs.h"
 #include "database/sqlStatements.h"
@@ -252,7 +253,7 @@ void TMainform::N12Click(TObject*) {
   const TDArray& rows = sqlCommand->spareGrids[sgDocuments];
   if (i < 0 || i >= int(rows.size()) || rows[i].size() < 4) return;
   // The file browser, at the saved page's folder.
-  ShellOpen(rtl::ExtractFilePath(rows[i][3]));
+  win::ShellOpen("open", rtl::WideToAnsi(rtl::ExtractFilePath(rows[i][3])));
 }
 
 void TMainform::savwebas_buttonClick(TObject*) {

@@ -1,10 +1,6 @@
 #include "app/frmMain.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
-#include <thread>
 #include <string>
 
 #include "classlib/Registry.h"
@@ -13,8 +9,6 @@
 #include "platform/web/engine.h"
 #include "platform/win/registry.h"
 #include "platform/win/winapi.h"
-
-extern char** environ;
 
 TMainform* Mainform = nullptr;
 
@@ -50,23 +44,6 @@ WideString verifyText;
 int loginPageLoads = 0;
 bool coursePageExpected = false, previewMode = false;
 
-namespace {
-TShellOpenHandler shellOpenHandler;
-}
-
-void SetShellOpenHandler(TShellOpenHandler handler) { shellOpenHandler = std::move(handler); }
-
-void ShellOpen(const WideString& target) {
-  if (shellOpenHandler) return shellOpenHandler(target);
-  // The desktop's opener, left to run on its own.
-  const std::string arg = rtl::WideToUtf8(target);
-  char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(arg.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) == 0) {
-    // Collected by a thread of its own so that it leaves no zombie.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-  }
-}
 AnsiString downloadFolder;
 TWideTable batchFileRecords;
 AnsiString batchFolder;

@@ -52,11 +52,6 @@ struct TTreeViewData {
   WideString Info;
 };
 
-// Opens an address or a file in the system's own program for it. Tests
-// replace the handler; the default hands the address to xdg-open.
-using TShellOpenHandler = std::function<void(const WideString& target)>;
-void SetShellOpenHandler(TShellOpenHandler handler);
-void ShellOpen(const WideString& target);
 
 class TMainform : public TForm {
   TESS_CLASS(TMainform, TForm)

@@ -1,56 +1,5 @@
 #include "skin2/SkinCtrls.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <mutex>
-#include <thread>
-
-extern char** environ;
-
-// ---------------------------------------------------------------- shell opening
-
-namespace {
-
-// Starts the desktop's opener with the target as its one argument (no shell
-// is involved, so the text is never interpreted as a command line).
-void DesktopOpen(const AnsiString& verb, const AnsiString& target) {
-  if (target.empty()) return;
-  std::string arg = rtl::WideToUtf8(rtl::AnsiToWide(target));
-  char prog[] = "xdg-open";
-  char* argv[] = {prog, arg.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, prog, nullptr, nullptr, argv, environ) != 0) return;
-  std::thread([pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }).detach();
-}
-
-std::mutex gShellLock;
-TShellOpenHandler& Handler() {
-  static TShellOpenHandler h = DesktopOpen;
-  return h;
-}
-
-}  // namespace
-
-TShellOpenHandler SetShellOpenHandler(TShellOpenHandler handler) {
-  std::lock_guard<std::mutex> lock(gShellLock);
-  TShellOpenHandler old = Handler();
-  Handler() = handler ? std::move(handler) : TShellOpenHandler(DesktopOpen);
-  return old;
-}
-
-void ShellOpen(const AnsiString& verb, const AnsiString& target) {
-  TShellOpenHandler h;
-  {
-    std::lock_guard<std::mutex> lock(gShellLock);
-    h = Handler();
-  }
-  h(verb, target);
-}
-
 // ---------------------------------------------------------------- TskSkinLinkLabel
 
 TskSkinLinkLabel::TskSkinLinkLabel(TComponent* owner) : TCustomLabel(owner), defaultFont_(new TFont()) {

@@ -4,15 +4,13 @@
 #include <functional>
 
 #include "classlib/StdCtrls.h"
+#include "platform/win/shell.h"
 #include "skin2/SkinData.h"
 
-// Opening a document or address with the desktop's opener ("open" verb).
-// The handler is replaceable (tests hand over a recorder); the default one
-// starts the desktop's opener for the address without a shell.
-using TShellOpenHandler = std::function<void(const AnsiString& verb, const AnsiString& target)>;
-// Installs a handler (an empty one restores the default) and returns the previous one.
-TShellOpenHandler SetShellOpenHandler(TShellOpenHandler handler);
-void ShellOpen(const AnsiString& verb, const AnsiString& target);
+// Addresses open through the platform's shell opener.
+using TShellOpenHandler = win::ShellOpenHandler;
+using win::SetShellOpenHandler;
+using win::ShellOpen;
 
 // A label that shows a hyperlink: underlined text that changes colour under
 // the mouse and opens URL when clicked. Bound to a skin data component it

@@ -8,6 +8,7 @@
 #include "platform/display/display.h"
 #include "platform/rtl/files.h"
 #include "platform/web/web_fixture.h"
+#include "platform/win/shell.h"
 #include "services/maker/sample_site.h"
 
 namespace {
@@ -64,13 +65,13 @@ class Catalogue : public ::testing::Test {
       messages_.push_back(U(text));
       return IDOK;
     });
-    SetShellOpenHandler([this](const WideString& target) { opened_.push_back(rtl::WideToUtf8(target)); });
+    win::SetShellOpenHandler([this](const AnsiString&, const AnsiString& target) { opened_.push_back(U(target)); });
     Application->CreateForm(Mainform);
     f_ = Mainform;
     f_->SetProgramFolder(rtl::IncludeTrailingPathDelimiter(W(config_.path())));
   }
   void TearDown() override {
-    SetShellOpenHandler(nullptr);
+    win::SetShellOpenHandler(nullptr);
     frmMain_Finalize();
     DoneForms();
     memberLevel = -1;
