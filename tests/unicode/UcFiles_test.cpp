@@ -271,3 +271,31 @@ TEST_F(TempDir, BaseListFilesAreUtf16WithoutMark) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lists' files through the ANSI platform: the name goes through the
+// process code page, so a Chinese name survives in GBK and not in Latin.
+TEST_F(TempDir, FilesThroughTheAnsiPlatform) {
+  TUcPlatformOverride ansiPlatform(false);
+  WideString file = Path(u"\u5B57\u5E55.txt");
+  TUcStringList list;
+  list.Add(u"\u4E2D\u6587");
+  list.SaveToFile(file);  // code page 936
+  EXPECT_TRUE(rtl::FileExists(file));
+  TUcStringList back;
+  back.LoadFromFile(file);
+  EXPECT_EQ(back.Text(), u"\u4E2D\u6587\r\n");
+
+  rtl::SetACP(1252);
+  try {
+    back.LoadFromFile(file);
+    FAIL() << "no error";
+  } catch (const EWideFOpenError& e) {
+    // The full path is the one the system was asked for.
+    EXPECT_EQ(e.WideMessage(), u"Cannot open file \"" + Path(u"??.txt") +
+                                   u"\". The system cannot find the file specified.");
+  }
+}
+
+}  // namespace
