@@ -10,6 +10,7 @@
 #include "platform/web/web_fixture.h"
 #include "platform/win/shell.h"
 #include "services/maker/sample_site.h"
+#include "program_units.h"
 
 namespace {
 
@@ -54,17 +55,8 @@ class Catalogue : public ::testing::Test {
     site_ = nullptr;
   }
   void SetUp() override {
-    ::setenv("TESSIVO_CONFIG_DIR", config_.path().c_str(), 1);
-    ::setenv("TESSIVO_MAKER_URL", site_->base.c_str(), 1);
-    ::setenv("TESSIVO_TRANSLATOR_URL", (site_->base + "/vedorir/program/info.asp").c_str(), 1);
-    presenter_ = display::CreateHeadlessPresenter();
-    InitForms();
-    frmMain_Initialize();
-    Application->Initialize();
-    TApplication::SetMessageBoxFunction([this](HWND, const AnsiString& text, const AnsiString&, UINT) {
-      messages_.push_back(U(text));
-      return IDOK;
-    });
+    units_ = std::make_unique<mainformtest::ProgramUnits>(site_->base, site_->base + "/vedorir/program/info.asp",
+                                                          config_.path());
     win::SetShellOpenHandler([this](const AnsiString&, const AnsiString& target) { opened_.push_back(U(target)); });
     Application->CreateForm(Mainform);
     f_ = Mainform;
@@ -72,18 +64,12 @@ class Catalogue : public ::testing::Test {
   }
   void TearDown() override {
     win::SetShellOpenHandler(nullptr);
-    frmMain_Finalize();
-    DoneForms();
+    units_.reset();
     memberLevel = -1;
     courseSiteSignedIn = false;
   }
   bool LoopUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000) {
-    const DWORD start = rtl::GetTickCount();
-    while (!done()) {
-      if (rtl::GetTickCount() - start > timeoutMs) return false;
-      f_->Wait(20);
-    }
-    return true;
+    return mainformtest::LoopUntil(f_, done, timeoutMs);
   }
   void Click(TTreeNode* node) {
     f_->courseTreeview->SetSelected(node);
@@ -92,8 +78,8 @@ class Catalogue : public ::testing::Test {
 
   static testview::RunningSite* site_;
   testview::TempDir config_;
-  std::unique_ptr<display::Presenter> presenter_;
-  std::vector<std::string> messages_, opened_;
+  std::unique_ptr<mainformtest::ProgramUnits> units_;
+  std::vector<std::string> opened_;
   TMainform* f_ = nullptr;
 };
 
@@ -206,11 +192,11 @@ TEST_F(Catalogue, SearchChecksItsKeyAndListsTheFoundCourses) {
   };
   for (const Case& c : {Case{u"", "请输入查询关键字!"}, Case{u"中文", "查询关键字只支持英文字符与数字"},
                         Case{u"a-b", "查询关键字只支持英文字符与数字"}, Case{u"a_b 1", nullptr}, Case{u"   ", nullptr}}) {
-    messages_.clear();
+    units_->messages.clear();
     f_->searchCourse_edit->SetText(A(c.text));
     f_->searchCourse_buttonClick(f_);
-    if (c.message) EXPECT_EQ(messages_, std::vector<std::string>{c.message}) << rtl::WideToUtf8(c.text);
-    else EXPECT_TRUE(messages_.empty()) << rtl::WideToUtf8(c.text);
+    if (c.message) EXPECT_EQ(units_->messages, std::vector<std::string>{c.message}) << rtl::WideToUtf8(c.text);
+    else EXPECT_TRUE(units_->messages.empty()) << rtl::WideToUtf8(c.text);
   }
   EXPECT_TRUE(LoopUntil([&] { return site_->log.str().find("searchcourse.asp?num=100&key=a_b&nbsp;1") != std::string::npos; }));
 
@@ -226,10 +212,10 @@ TEST_F(Catalogue, SearchChecksItsKeyAndListsTheFoundCourses) {
 
 TEST_F(Catalogue, NoticesUpdatesAndTheShopPage) {
   f_->updateit(u" 1 ");
-  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(units_->messages.empty());
   f_->updateit(u"2");
   EXPECT_EQ(f_->MainPageControl->ActivePageIndex(), 5);
-  EXPECT_EQ(messages_, std::vector<std::string>{"系统已经更新，请下载新系统！"});
+  EXPECT_EQ(units_->messages, std::vector<std::string>{"系统已经更新，请下载新系统！"});
 
   f_->fetchinfo(u"<p>[quel]   [/quel]</p>");
   EXPECT_FALSE(f_->videodownloadmemo->Visible());

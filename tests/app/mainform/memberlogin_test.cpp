@@ -16,6 +16,7 @@
 #include "platform/win/winapi.h"
 #include "services/maker/member_login.h"
 #include "services/maker/sample_site.h"
+#include "program_units.h"
 
 namespace {
 
@@ -99,21 +100,11 @@ class MemberLogin : public ::testing::Test {
     site_ = nullptr;
   }
   void SetUp() override {
-    ::setenv("TESSIVO_CONFIG_DIR", config_.path().c_str(), 1);
-    ::setenv("TESSIVO_MAKER_URL", site_->base.c_str(), 1);
-    ::setenv("TESSIVO_TRANSLATOR_URL", (site_->base + "/vedorir/program/info.asp").c_str(), 1);
-    presenter_ = display::CreateHeadlessPresenter();
-    InitForms();
-    frmMain_Initialize();
-    Application->Initialize();
-    TApplication::SetMessageBoxFunction([this](HWND, const AnsiString& text, const AnsiString&, UINT) {
-      messages_.push_back(text);
-      return IDOK;
-    });
+    units_ = std::make_unique<mainformtest::ProgramUnits>(site_->base, site_->base + "/vedorir/program/info.asp",
+                                                          config_.path());
   }
   void TearDown() override {
-    frmMain_Finalize();
-    DoneForms();
+    units_.reset();
     memberLoggedIn = courseSiteSignedIn = false;
   }
   // The main window, created with its account file in the test's folder
@@ -151,8 +142,8 @@ class MemberLogin : public ::testing::Test {
 
   static testview::RunningSite* site_;
   testview::TempDir config_, folder_;
-  std::unique_ptr<display::Presenter> presenter_;
-  std::vector<AnsiString> messages_;
+  std::unique_ptr<mainformtest::ProgramUnits> units_;
+
 };
 
 testview::RunningSite* MemberLogin::site_ = nullptr;
@@ -287,14 +278,14 @@ TEST_F(MemberLogin, TheButtonChecksTheFieldsFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(rtl::WideToUtf8(c.message));
-    messages_.clear();
+    units_->messages.clear();
     const int number = verifyNumber;
     f->username_edit->SetText(A(c.user));
     f->password_edit->SetText(A(c.password));
     f->verify_Edit->SetText(A(c.verify));
     f->loginButton->Click();
-    ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0], A(c.message));
+    ASSERT_EQ(units_->messages.size(), 1u);
+    EXPECT_EQ(units_->messages[0], rtl::WideToUtf8(c.message));
     EXPECT_EQ(verifyNumber, number);  // no new picture: nothing was sent
   }
   EXPECT_FALSE(memberLoggedIn);

@@ -18,6 +18,7 @@
 #include "platform/win/winapi.h"
 #include "platform/rtl/files.h"
 #include "platform/web/web_fixture.h"
+#include "program_units.h"
 
 namespace {
 
@@ -40,28 +41,17 @@ class Player : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "videos");
-    ::setenv("TESSIVO_CONFIG_DIR", (dir_ / "config").c_str(), 1);
     server_.Page("/start.html", "<html><body>start</body></html>");
     // An empty catalogue: the lists stay the folder's.
     server_.Page("/vedorir/program/cat1.asp", "<html><body></body></html>");
-    ::setenv("TESSIVO_MAKER_URL", server_.Url("").c_str(), 1);
-    ::setenv("TESSIVO_TRANSLATOR_URL", server_.Url("/start.html").c_str(), 1);
-    presenter_ = display::CreateHeadlessPresenter();
-    InitForms();
-    InstallPlaybackWindowSupport();
-    frmMain_Initialize();
-    Application->Initialize();
-    TApplication::SetMessageBoxFunction([this](HWND, const AnsiString& text, const AnsiString&, UINT) {
-      messages_.push_back(rtl::WideToUtf8(rtl::AnsiToWide(text)));
-      return IDOK;
-    });
+    units_ = std::make_unique<mainformtest::ProgramUnits>(server_.Url(""), server_.Url("/start.html"),
+                                                          (dir_ / "config").string());
     Application->CreateForm(Mainform);
     Mainform->SetProgramFolder(rtl::IncludeTrailingPathDelimiter(W((dir_ / "config").string())));
     f_ = Mainform;
   }
   void TearDown() override {
-    frmMain_Finalize();
-    DoneForms();
+    units_.reset();
     std::filesystem::remove_all(dir_);
   }
   // The videos folder as the program names folders (with a trailing "\").
@@ -77,21 +67,13 @@ class Player : public ::testing::Test {
     ASSERT_EQ(0, std::system(cmd.c_str()));
   }
 
-  // Runs the program's message loop (windows, timers, graph events and the
-  // browsers) until the condition holds.
   bool LoopUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-    const DWORD start = rtl::GetTickCount();
-    while (!done()) {
-      if (rtl::GetTickCount() - start > timeoutMs) return false;
-      f_->Wait(20);
-    }
-    return true;
+    return mainformtest::LoopUntil(f_, done, timeoutMs);
   }
 
   std::filesystem::path dir_;
   webtest::PageServer server_;
-  std::unique_ptr<display::Presenter> presenter_;
-  std::vector<std::string> messages_;
+  std::unique_ptr<mainformtest::ProgramUnits> units_;
   TMainform* f_ = nullptr;
 };
 
@@ -225,8 +207,8 @@ TEST_F(Player, PlayingLocalVideosInTheList) {
   ASSERT_EQ(f_->video_Listbox->Items()->Count(), 3);
 
   f_->playvideo_buttonClick(f_);
-  ASSERT_EQ(messages_, std::vector<std::string>{"请先选择课程视频!"});
-  messages_.clear();
+  ASSERT_EQ(units_->messages, std::vector<std::string>{"请先选择课程视频!"});
+  units_->messages.clear();
 
   f_->video_Listbox->SetItemIndex(1);
   f_->video_ListboxClick(f_->video_Listbox);  // no subtitle: the notice shows for two seconds
@@ -240,7 +222,7 @@ TEST_F(Player, PlayingLocalVideosInTheList) {
   EXPECT_EQ(f_->messagepanel->Caption(), A(u"没找到对应的字幕!"));
   EXPECT_FALSE(f_->messagepanel->Visible());
   EXPECT_EQ(f_->intromemo->Text().rfind(A(u"当前正在播放: 1 Second   加入Orsana听译培训"), 0), 0u);
-  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(units_->messages.empty());
   // The track bar follows the playing graph, and its ticks show the cue.
   cueTable = {{u"00:00:00,000", u"00:00:09,000", u"Hello there.", u"你好。", u""}};
   EXPECT_TRUE(LoopUntil([&] { return f_->VideoTrackbar->Position() > 0; }, 5000));
@@ -282,7 +264,7 @@ TEST_F(Player, PlayingLocalVideosInTheList) {
   f_->nextvideo_buttonClick(f_);
   EXPECT_EQ(currentVideoIndex, 2);
   EXPECT_FALSE(f_->nextvideo_button->Enabled());
-  EXPECT_EQ(messages_, std::vector<std::string>{"视频播放出错，请检查是否有合适的解码器，可以尝试安装Klite解码器解决问题"});
+  EXPECT_EQ(units_->messages, std::vector<std::string>{"视频播放出错，请检查是否有合适的解码器，可以尝试安装Klite解码器解决问题"});
   EXPECT_TRUE(graphLoaded);  // as far as it had come
 
   // The font buttons.

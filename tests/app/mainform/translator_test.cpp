@@ -20,6 +20,7 @@
 #include "services/common/http_service.h"
 #include "services/translator/translation.h"
 #include "services/translator/translator_site.h"
+#include "program_units.h"
 
 namespace {
 
@@ -44,27 +45,17 @@ class Translation : public ::testing::Test {
     http_.SetLog(&log_);
     translator::RegisterTranslatorSite(http_, dict_);
     port_ = http_.Start("127.0.0.1", 0);
-    ::setenv("TESSIVO_CONFIG_DIR", (dir_ / "config").c_str(), 1);
     server_.Page("/p.html", "<html><body>p</body></html>");
-    ::setenv("TESSIVO_MAKER_URL", server_.Url("").c_str(), 1);
-    ::setenv("TESSIVO_TRANSLATOR_URL", ("http://127.0.0.1:" + std::to_string(port_) + "/").c_str(), 1);
     ::setenv("TESSIVO_DOC_SITE_URL", server_.Url("/site/").c_str(), 1);
-    presenter_ = display::CreateHeadlessPresenter();
-    InitForms();
-    frmMain_Initialize();
-    Application->Initialize();
-    TApplication::SetMessageBoxFunction([this](HWND, const AnsiString& text, const AnsiString&, UINT) {
-      messages_.push_back(U(rtl::AnsiToWide(text)));
-      return IDOK;
-    });
+    units_ = std::make_unique<mainformtest::ProgramUnits>(
+        server_.Url(""), "http://127.0.0.1:" + std::to_string(port_) + "/", (dir_ / "config").string());
     Application->CreateForm(Mainform);
     f_ = Mainform;
     f_->SetProgramFolder(rtl::IncludeTrailingPathDelimiter(W(dir_.string())));
   }
   void TearDown() override {
     ctl::SetDialogAnswerHook(nullptr);
-    frmMain_Finalize();
-    DoneForms();
+    units_.reset();
     http_.Stop();
     testCategoryId = 0;
     translatorBusy = false;
@@ -111,8 +102,7 @@ class Translation : public ::testing::Test {
   std::ostringstream log_;
   int port_ = 0;
   webtest::PageServer server_;
-  std::unique_ptr<display::Presenter> presenter_;
-  std::vector<std::string> messages_;
+  std::unique_ptr<mainformtest::ProgramUnits> units_;
   TMainform* f_ = nullptr;
 };
 
@@ -173,7 +163,7 @@ TEST_F(Translation, TheHttpInterfaceTranslatesAndFailuresGiveNothing) {
   // The whole cue table over HTTP, when a test category is chosen.
   cueTable = {{u"1", u"2", u"Hello", u"", u""}};
   f_->termTranslate();
-  EXPECT_EQ(messages_, std::vector<std::string>{"请先选中查询库!"});
+  EXPECT_EQ(units_->messages, std::vector<std::string>{"请先选中查询库!"});
   EXPECT_TRUE(cueTable[0][3].empty());
 }
 
@@ -361,7 +351,7 @@ TEST_F(Translation, SubtitleFilesBecomeStyledSrtFiles) {
   f_->transfile_deletevlm_buttonClick(f_);
   EXPECT_FALSE(std::filesystem::exists(folder / "b.vlm"));
   EXPECT_TRUE(std::filesystem::exists(folder / "b.srt"));
-  EXPECT_EQ(messages_.back(), "删除完成");
+  EXPECT_EQ(units_->messages.back(), "删除完成");
 }
 
 }  // namespace
@@ -473,9 +463,9 @@ TEST_F(Translation, TheGlossaryEditorKeepsCategoriesAndTerms) {
   f_->termcat_listbox->SetItemIndex(-1);
   for (const Check& c : {Check{u"", u"表", "请先输入术语英文内容!"}, Check{u"sheet", u"", "请先输入术语中文内容!"},
                          Check{u"sheet", u"表", "请先选择类别!"}}) {
-    messages_.clear();
+    units_->messages.clear();
     addTerm(c.en, c.zh);
-    EXPECT_EQ(messages_, std::vector<std::string>{c.message});
+    EXPECT_EQ(units_->messages, std::vector<std::string>{c.message});
   }
 
   choose("Excel");
@@ -490,9 +480,9 @@ TEST_F(Translation, TheGlossaryEditorKeepsCategoriesAndTerms) {
             (std::vector<std::string>{"[1] formula bar >>> 编辑栏", "[2] worksheet >>> 工作表"}));
   EXPECT_FALSE(f_->findifatermexist(u"worksheet"));
   EXPECT_TRUE(f_->findifatermexist(rtl::AnsiToWide(app::Enc("worksheet"))));
-  messages_.clear();
+  units_->messages.clear();
   addTerm(u"worksheet", u"另一个");
-  EXPECT_EQ(messages_, std::vector<std::string>{"术语存在!"});
+  EXPECT_EQ(units_->messages, std::vector<std::string>{"术语存在!"});
 
   // Editing a term.
   f_->term_listbox->SetItemIndex(1);
