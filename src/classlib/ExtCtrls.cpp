@@ -50,6 +50,15 @@ void TCustomPanel::Paint(HDC dc) {
 
 // ---------------------------------------------------------------- TImage
 
+void TImage::DeclareProperties(TPropertyList& p) {
+  p.Prop("AutoSize", &TImage::AutoSize, &TImage::SetAutoSize).Default(0);
+  p.Prop("Center", &TImage::Center, &TImage::SetCenter).Default(0);
+  p.Prop("Picture", &TImage::Picture, &TImage::SetPicture);
+  p.Prop("Proportional", &TImage::Proportional, &TImage::SetProportional).Default(0);
+  p.Prop("Stretch", &TImage::Stretch, &TImage::SetStretch).Default(0);
+  p.Prop("Transparent", &TImage::Transparent, &TImage::SetTransparent).Default(0);
+}
+
 TImage::TImage(TComponent* owner) : TGraphicControl(owner), picture_(new TPicture()) {
   width_ = 105;
   height_ = 105;

@@ -80,6 +80,7 @@ class TImage : public TGraphicControl {
  public:
   explicit TImage(TComponent* owner);
   ~TImage() override;
+  static void DeclareProperties(TPropertyList& p);
   TPicture* Picture() const { return picture_; }
   void SetPicture(TPicture* p) { picture_->Assign(p); }
   // The canvas of the picture's bitmap (a bitmap of the control's size is

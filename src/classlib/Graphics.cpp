@@ -1163,6 +1163,41 @@ void TPicture::SetGraphic(TGraphic* g) {
   GraphicChanged(this);
 }
 
+void TPicture::DefineProperties(TFiler& filer) {
+  auto write = [this](TStream& s) {
+    AnsiString name = graphic_->ClassName();
+    uint8_t n = uint8_t(name.size());
+    s.WriteBuffer(&n, 1);
+    s.WriteBuffer(name.data(), n);
+    graphic_->SaveToStream(&s);
+  };
+  auto read = [this](TStream& s) {
+    uint8_t n = 0;
+    s.ReadBuffer(&n, 1);
+    AnsiString name(n, '\0');
+    if (n) s.ReadBuffer(name.data(), n);
+    TGraphicClass cls = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(gFormatMutex);
+      for (auto& f : Formats())
+        if (f.cls && f.cls->ClassNameIs(name)) cls = f.cls;
+    }
+    if (!cls) throw EReadError(tess::Fmt("Class %s not found", {name}));
+    auto* g = static_cast<TGraphic*>(cls->Create());
+    try {
+      g->LoadFromStream(&s);
+    } catch (...) {
+      delete g;
+      throw;
+    }
+    delete graphic_;
+    graphic_ = g;
+    graphic_->OnChange = TNotifyEvent::Bind<&TPicture::GraphicChanged>(this);
+    GraphicChanged(this);
+  };
+  filer.DefineBinaryProperty("Data", read, write, graphic_ && !graphic_->Empty());
+}
+
 TBitmap* TPicture::Bitmap() {
   ForceType(TBitmap::StaticClass());
   return static_cast<TBitmap*>(graphic_);

@@ -470,6 +470,9 @@ class TPicture : public TPersistent {
   static void RegisterFileFormat(const AnsiString& extension, const AnsiString& description, TGraphicClass cls);
   static void UnregisterGraphicClass(TGraphicClass cls);
   static TGraphicClass GraphicClassOf(const AnsiString& extension);
+  // In a form stream the picture is the binary property "Data": the graphic's
+  // class name and the graphic's own stream (a registered format's class).
+  void DefineProperties(TFiler& filer) override;
   TNotifyEvent OnChange;
 
  private:

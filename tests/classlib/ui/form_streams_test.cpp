@@ -83,7 +83,7 @@ struct Registered {
                      TPageControl::StaticClass(), TTabSheet::StaticClass(), TTabControl::StaticClass(),
                      TStatusBar::StaticClass(), TRadioGroup::StaticClass(), TTrackBar::StaticClass(),
                      TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass(),
-                     TActionList::StaticClass(), TAction::StaticClass(), TTreeView::StaticClass()});
+                     TActionList::StaticClass(), TAction::StaticClass(), TTreeView::StaticClass(), TImage::StaticClass()});
   }
 };
 const Registered registered;
@@ -497,6 +497,24 @@ TEST_F(FormStreamsTest, GlyphsTravelAsImages) {
   EXPECT_EQ(tool->NumGlyphs(), 2);
   EXPECT_EQ(tool->Layout(), blGlyphTop);
   EXPECT_EQ(tool->Glyph()->Canvas()->Pixel(8, 8), clRed);
+  // A picture of an image component travels with its kind.
+  auto* img = Put<TImage>(f, f, "Logo", {60, 10, 40, 40});
+  img->Picture()->Bitmap()->SetSize(40, 40);
+  img->Picture()->Bitmap()->Canvas()->Brush()->SetColor(clBlue);
+  img->Picture()->Bitmap()->Canvas()->FillRect(RECT{0, 0, 40, 40});
+  img->SetStretch(true);
+  TStringStream again(Write(f));
+  auto* third = new TCourseForm(Application);
+  again.ReadComponent(third);
+  auto* logo = static_cast<TImage*>(third->FindComponent("Logo"));
+  ASSERT_NE(logo, nullptr);
+  ASSERT_NE(logo->Picture()->Graphic(), nullptr);
+  EXPECT_TRUE(logo->Picture()->Graphic()->Is<TBitmap>());
+  EXPECT_EQ(logo->Picture()->Width(), 40);
+  EXPECT_TRUE(logo->Stretch());
+  EXPECT_EQ(logo->Picture()->Bitmap()->Canvas()->Pixel(20, 20), clBlue);
+  third->Free();
+
   // Drawn: the read image, without its ground.
   copy->SetBounds(100, 100, 200, 200);
   copy->Show();
