@@ -13,32 +13,11 @@
 #include "platform/controls/controls.h"
 #include "platform/win/screen.h"
 
+#include "uifixture.h"
+
 namespace {
 
-class MoreControlsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    win::ResetWindowSystem();
-    InitForms();
-    Application->CreateForm(form);
-    form->SetBounds(100, 100, 500, 400);
-    form->Show();
-    Pump();
-  }
-  void TearDown() override {
-    DoneForms();
-    win::ResetWindowSystem();
-  }
-  void Pump() { Application->ProcessMessages(); }
-  void ClickAt(TControl* c, int x, int y) {
-    POINT p = c->ClientToScreen(POINT{x, y});
-    win::InjectMouseMove(p.x, p.y);
-    win::InjectMouseButton(0, true);
-    win::InjectMouseButton(0, false);
-    Pump();
-  }
-  TForm* form = nullptr;
-};
+class MoreControlsTest : public FormTest {};
 
 TEST_F(MoreControlsTest, ScrollBarMovesByItsStepsAndReportsThem) {
   auto* bar = new TScrollBar(form);

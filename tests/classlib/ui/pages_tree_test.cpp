@@ -11,31 +11,14 @@
 #include "platform/controls/commctrl.h"
 #include "platform/win/screen.h"
 
+#include "uifixture.h"
+
 namespace {
 
-class PagesTreeTest : public ::testing::Test {
+class PagesTreeTest : public FormTest {
  protected:
-  void SetUp() override {
-    win::ResetWindowSystem();
-    InitForms();
-    Application->CreateForm(form);
-    form->SetBounds(100, 100, 500, 400);
-    form->Show();
-    Pump();
-  }
-  void TearDown() override {
-    DoneForms();
-    win::ResetWindowSystem();
-  }
-  void Pump() { Application->ProcessMessages(); }
-  void ClickAt(TControl* c, POINT p) {
-    POINT s = c->ClientToScreen(p);
-    win::InjectMouseMove(s.x, s.y);
-    win::InjectMouseButton(0, true);
-    win::InjectMouseButton(0, false);
-    Pump();
-  }
-  TForm* form = nullptr;
+  using FormTest::ClickAt;
+  void ClickAt(TControl* c, POINT p) { FormTest::ClickAt(c, p.x, p.y); }
 };
 
 // A node class of the program's own.

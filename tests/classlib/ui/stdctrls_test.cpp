@@ -9,30 +9,12 @@
 #include "platform/controls/controls.h"
 #include "platform/win/screen.h"
 
+#include "uifixture.h"
+
 namespace {
 
-class StdCtrlsTest : public ::testing::Test {
+class StdCtrlsTest : public FormTest {
  protected:
-  void SetUp() override {
-    win::ResetWindowSystem();
-    InitForms();
-    Application->CreateForm(form);
-    form->SetBounds(100, 100, 500, 400);
-    form->Show();
-    Pump();
-  }
-  void TearDown() override {
-    DoneForms();
-    win::ResetWindowSystem();
-  }
-  void Pump() { Application->ProcessMessages(); }
-  void ClickAt(TControl* c, int x, int y) {
-    POINT p = c->ClientToScreen(POINT{x, y});
-    win::InjectMouseMove(p.x, p.y);
-    win::InjectMouseButton(0, true);
-    win::InjectMouseButton(0, false);
-    Pump();
-  }
   void Click(TControl* c) { ClickAt(c, c->Width() / 2, c->Height() / 2); }
   void Type(const std::u16string& text) {
     win::InjectText(text);
@@ -50,7 +32,6 @@ class StdCtrlsTest : public ::testing::Test {
     c->SetBounds(x, y, w, h);
     return c;
   }
-  TForm* form = nullptr;
 };
 
 TEST_F(StdCtrlsTest, ButtonsCheckBoxesAndRadioButtonsAnswerClicks) {
