@@ -1,0 +1,72 @@
+// Wide texts for controls of the class library and Unicode windows for the
+// windowed ones.
+//
+// A windowed wide control creates its window from a window class registered
+// as "<class name>.UnicodeClass" with the W functions, so the window keeps
+// its text in UTF-16 and receives WM_CHAR as UTF-16 code units. A trap
+// object sits between the window and the control: the class library still
+// sees its messages (text messages it sends itself are converted by the
+// window system), and the window still gets the real characters.
+//
+// Controls without a window (labels, and windowed controls between two
+// windows) keep their wide caption and hint in a helper object beside the
+// ANSI property; when other code changes the ANSI property the wide value
+// follows it.
+#pragma once
+
+#include "classlib/Controls.h"
+#include "unicode/UcClasses.h"
+#include "unicode/UcSystem.h"
+
+// ---------------------------------------------------------------- helpers
+
+// The wide caption and hint of one control. Frees itself with the control.
+class TWideControlHelper : public TWideComponentHelper {
+  TESS_CLASS(TWideControlHelper, TWideComponentHelper)
+ public:
+  using TWideComponentHelper::TWideComponentHelper;
+  TControl* Control() const { return static_cast<TControl*>(Component()); }
+  WideString WideCaption;
+  WideString WideHint;
+};
+
+// The helper list of all controls (owning, sorted by control address).
+TComponentList* WideControlHelpers();
+// The control's helper, or nullptr.
+TWideControlHelper* FindWideControlHelper(TControl* control);
+
+// ---------------------------------------------------------------- wide texts
+
+WideString GetWideControlText(TControl* control);
+void SetWideControlText(TControl* control, const WideString& value);
+WideString GetWideControlHint(TControl* control);
+void SetWideControlHint(TControl* control, const WideString& value);
+// The first non-empty wide hint of the control and its parents.
+WideString FindWideHint(TControl* control);
+// The part before / after the first "|"; without a bar, the whole hint.
+WideString ShortHintPart(const WideString& hint);
+WideString LongHintPart(const WideString& hint);
+
+// ---------------------------------------------------------------- Unicode windows
+
+// Registers "<params.WinClassName>.UnicodeClass" (class name cut to 63
+// characters) with the W functions and returns its name. A class of that
+// name with another procedure is replaced. Failures raise EOSError.
+void RegisterWideWindowClass(const TCreateParams& params, WideString& wideClassName);
+
+// Makes the control's window as a Unicode window; called from a wide
+// control's CreateWindowHandle. systemClass names a registered class whose
+// procedure becomes the control's default procedure (empty: DefWindowProcW).
+// Off the Unicode platform the window is made as the class library makes it.
+void CreateWideWindowHandle(TWinControl* control, const TCreateParams& params, const WideString& systemClass);
+
+// Hooks the control's Unicode window so that the class library's message
+// handling and the UTF-16 window live together, and sets the window text
+// (the wide caption kept while the control had no window, else
+// initialCaption). Raises EUcInternalError when the window is not Unicode.
+void SubClassUnicodeControl(TWinControl* control, const AnsiString& initialCaption);
+
+// The registered message "UcUnicodeVcl.DestroyWindow": a Unicode window
+// that receives it gives its control back to the class library's own
+// message handling (the control's text is kept for its next window).
+UINT UcDestroyWindowMessage();

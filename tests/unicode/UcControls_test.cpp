@@ -1,0 +1,328 @@
+// Unicode windows of windowed controls and the wide captions and hints of
+// any control, through the real window system. The process code page is
+// 1252 in most cases, so Chinese text that passes through ANSI anywhere
+// comes back as question marks.
+#include <gtest/gtest.h>
+
+#include "classlib/Messages.h"
+#include "platform/win/winapi.h"
+#include "unicode/UcControls.h"
+
+namespace {
+
+const WideString kChinese = u"\u4E2D\u6587\u5B57\u5E55";
+const WideString kOther = u"\u82F1\u8BED\u89C6\u9891";  // same ANSI form as kChinese under 1252
+
+class AcpGuard {
+ public:
+  explicit AcpGuard(UINT cp) : old_(rtl::SetACP(cp)) {}
+  ~AcpGuard() { rtl::SetACP(old_); }
+
+ private:
+  UINT old_;
+};
+
+// What the "system class" under the wide box saw of WM_CHAR and WM_SETTEXT.
+struct Recorder {
+  std::vector<WPARAM> chars;
+  int setTexts = 0;
+};
+Recorder recorder;
+
+LRESULT RecorderProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_CHAR) recorder.chars.push_back(w);
+  if (msg == WM_SETTEXT) ++recorder.setTexts;
+  return DefWindowProcW(h, msg, w, l);
+}
+
+void RegisterRecorderClass() {
+  WNDCLASSW probe{};
+  if (GetClassInfoW(GetModuleHandleW(nullptr), u"UcTestRecorder", &probe)) return;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = win::ProcFromFunctionW(&RecorderProc);
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = u"UcTestRecorder";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+}
+
+// A windowed control as the wide controls make it: a Unicode window over
+// the recorder class; top level unless it has a parent.
+class TWideBox : public TWinControl {
+  TESS_CLASS(TWideBox, TWinControl)
+ public:
+  explicit TWideBox(TComponent* owner) : TWinControl(owner) {
+    SetBounds(0, 0, 100, 20);
+    OnKeyPress = TKeyPressEvent::Func([this](TObject*, char& key) { keys.push_back(uint8_t(key)); });
+  }
+  void WndProc(TMessage& m) override {
+    if (m.Msg == CM_TEXTCHANGED) ++textChanges;
+    TWinControl::WndProc(m);
+  }
+  std::vector<int> keys;
+  int textChanges = 0;
+
+ protected:
+  void CreateParams(TCreateParams& p) override {
+    TWinControl::CreateParams(p);
+    if (!Parent()) p.Style = (p.Style & ~DWORD(WS_CHILD)) | WS_POPUP;
+    p.WindowClass.hInstance = GetModuleHandleA(nullptr);
+  }
+  void CreateWindowHandle(const TCreateParams& p) override { CreateWideWindowHandle(this, p, u"UcTestRecorder"); }
+};
+
+// A control without a window.
+class TWideLabel : public TGraphicControl {
+  TESS_CLASS(TWideLabel, TGraphicControl)
+ public:
+  explicit TWideLabel(TComponent* owner) : TGraphicControl(owner) {}
+  void WndProc(TMessage& m) override {
+    if (m.Msg == CM_TEXTCHANGED) ++textChanges;
+    TGraphicControl::WndProc(m);
+  }
+  int textChanges = 0;
+};
+
+class UcControls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterRecorderClass();
+    recorder = Recorder();
+  }
+  AcpGuard acp_{1252};
+};
+
+// ---------------------------------------------------------------- windows
+
+TEST_F(UcControls, WindowIsUnicodeAndBelongsToTheControl) {
+  auto* box = new TWideBox(nullptr);
+  HWND h = box->Handle();
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(IsWindowUnicode(h));
+  char16_t cls[64] = {};
+  GetClassNameW(h, cls, 64);
+  EXPECT_EQ(WideString(cls), u"TWideBox.UnicodeClass");
+  EXPECT_EQ(FindControl(h), box);
+  delete box;
+  EXPECT_FALSE(IsWindow(h));
+}
+
+struct PlatformCase {
+  const char* name;
+  bool unicode;
+  bool keepsChinese;
+};
+const PlatformCase kPlatforms[] = {{"Unicode", true, true}, {"Ansi", false, false}};
+
+class UcControlsPlatform : public UcControls, public ::testing::WithParamInterface<PlatformCase> {};
+
+TEST_P(UcControlsPlatform, CaptionRoundTripInWindow) {
+  TUcPlatformOverride platform(GetParam().unicode);
+  auto* box = new TWideBox(nullptr);
+  HWND h = box->Handle();
+  EXPECT_EQ(bool(IsWindowUnicode(h)), GetParam().unicode);
+  SetWideControlText(box, kChinese);
+  WideString lost = rtl::AnsiToWide(rtl::WideToAnsi(kChinese));
+  EXPECT_EQ(GetWideControlText(box), GetParam().keepsChinese ? kChinese : lost);
+  // The class library's own ANSI view is the converted text.
+  EXPECT_EQ(box->Text(), rtl::WideToAnsi(kChinese));
+  if (GetParam().unicode) {
+    char16_t buf[32] = {};
+    GetWindowTextW(h, buf, 32);
+    EXPECT_EQ(WideString(buf), kChinese);
+  }
+  delete box;
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, UcControlsPlatform, ::testing::ValuesIn(kPlatforms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UcControls, AnsiTextOfUnicodeWindowFollowsTheCodePage) {
+  AcpGuard gbk(936);
+  auto* box = new TWideBox(nullptr);
+  box->HandleNeeded();
+  SetWideControlText(box, kChinese);
+  EXPECT_EQ(box->Text(), rtl::WideToAnsi(kChinese, 936));
+  // ANSI text set by the class library arrives converted in the window.
+  box->SetText(rtl::WideToAnsi(kOther, 936));
+  EXPECT_EQ(GetWideControlText(box), kOther);
+  delete box;
+}
+
+TEST_F(UcControls, SameTextTwiceSetsTheWindowOnce) {
+  auto* box = new TWideBox(nullptr);
+  box->HandleNeeded();
+  recorder = Recorder();
+  box->textChanges = 0;
+  SetWideControlText(box, kChinese);
+  SetWideControlText(box, kChinese);
+  EXPECT_EQ(recorder.setTexts, 1);
+  EXPECT_EQ(box->textChanges, 1);
+  delete box;
+}
+
+TEST_F(UcControls, CharactersReachKeyEventAndWindow) {
+  struct Case {
+    WPARAM sent;
+    int keySeen;      // what the class library's key event gets
+    WPARAM windowGot;  // what the window's default procedure gets
+  };
+  const Case cases[] = {{u'A', 'A', u'A'}, {0xE9, 0xE9, 0xE9}, {0x4E2D, 255, 0x4E2D}, {0x00FF, 255, 0x00FF}};
+  auto* box = new TWideBox(nullptr);
+  HWND h = box->Handle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sent);
+    box->keys.clear();
+    recorder.chars.clear();
+    SendMessageW(h, WM_CHAR, c.sent, 1);
+    ASSERT_EQ(box->keys.size(), 1u);
+    EXPECT_EQ(box->keys[0], c.keySeen);
+    ASSERT_EQ(recorder.chars.size(), 1u);
+    EXPECT_EQ(recorder.chars[0], c.windowGot);
+  }
+  // Posted and dispatched through the queue as well.
+  recorder.chars.clear();
+  PostMessageW(h, WM_CHAR, 0x6587, 1);
+  MSG msg;
+  while (PeekMessageW(&msg, h, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  ASSERT_EQ(recorder.chars.size(), 1u);
+  EXPECT_EQ(recorder.chars[0], WPARAM(0x6587));
+  delete box;
+}
+
+TEST_F(UcControls, KeyEventMayReplaceTheCharacter) {
+  auto* box = new TWideBox(nullptr);
+  HWND h = box->Handle();
+  box->OnKeyPress = TKeyPressEvent::Func([](TObject*, char& key) { key = 'x'; });
+  SendMessageW(h, WM_CHAR, 0x4E2D, 1);
+  ASSERT_EQ(recorder.chars.size(), 1u);
+  EXPECT_EQ(recorder.chars[0], WPARAM('x'));
+  delete box;
+}
+
+TEST_F(UcControls, RecreatedWindowKeepsWideText) {
+  auto* box = new TWideBox(nullptr);
+  HWND first = box->Handle();
+  SetWideControlText(box, kChinese);
+  box->RecreateWnd();
+  HWND second = box->Handle();
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_TRUE(IsWindowUnicode(second));
+  EXPECT_EQ(GetWideControlText(box), kChinese);
+  // Characters still arrive intact in the new window.
+  SendMessageW(second, WM_CHAR, 0x4E2D, 1);
+  ASSERT_FALSE(recorder.chars.empty());
+  EXPECT_EQ(recorder.chars.back(), WPARAM(0x4E2D));
+  delete box;
+}
+
+TEST_F(UcControls, TextKeptWhileWithoutWindow) {
+  auto* parent = new TWideBox(nullptr);
+  auto* box = new TWideBox(nullptr);
+  box->SetParent(parent);
+  SetWideControlText(box, kChinese);  // no window yet
+  EXPECT_FALSE(box->HandleAllocated());
+  EXPECT_EQ(GetWideControlText(box), kChinese);
+  HWND h = box->Handle();
+  char16_t buf[32] = {};
+  GetWindowTextW(h, buf, 32);
+  EXPECT_EQ(WideString(buf), kChinese);
+  delete parent;  // frees the child with its window
+}
+
+TEST_F(UcControls, DestroyWindowMessageReturnsControlToClassLibrary) {
+  auto* box = new TWideBox(nullptr);
+  HWND h = box->Handle();
+  SetWideControlText(box, kChinese);
+  SendMessageW(h, UcDestroyWindowMessage(), 0, 0);
+  EXPECT_TRUE(box->WindowProc == TWndMethod::Bind<&TControl::WndProc>(box));
+  EXPECT_EQ(box->DefWndProc(), win::ProcFromFunctionW(&RecorderProc));
+  // Messages still reach the control.
+  box->keys.clear();
+  SendMessageA(h, WM_CHAR, 'q', 1);
+  ASSERT_EQ(box->keys.size(), 1u);
+  EXPECT_EQ(box->keys[0], 'q');
+  // The text went to the helper: the next window shows it again.
+  box->RecreateWnd();
+  EXPECT_EQ(GetWideControlText(box), kChinese);
+  delete box;
+}
+
+TEST_F(UcControls, SubclassingAnAnsiWindowIsRefused) {
+  TUcPlatformOverride ansi(false);
+  auto* box = new TWideBox(nullptr);
+  box->HandleNeeded();
+  ASSERT_FALSE(IsWindowUnicode(box->WindowHandle()));
+  try {
+    SubClassUnicodeControl(box, "x");
+    ADD_FAILURE() << "no exception";
+  } catch (const EUcInternalError& e) {
+    EXPECT_EQ(e.Message(), "Internal Error: SubClassUnicodeControl.Control is not Unicode.");
+  }
+  delete box;
+}
+
+// ---------------------------------------------------------------- controls without window
+
+TEST_F(UcControls, LabelCaptionKeptAndFollowsAnsiChanges) {
+  auto* label = new TWideLabel(nullptr);
+  SetWideControlText(label, kChinese);
+  EXPECT_EQ(GetWideControlText(label), kChinese);
+  EXPECT_EQ(label->Caption(), rtl::WideToAnsi(kChinese));
+  label->SetCaption("Plain");
+  EXPECT_EQ(GetWideControlText(label), u"Plain");
+  delete label;
+}
+
+TEST_F(UcControls, SameAnsiFormStillNoticed) {
+  auto* label = new TWideLabel(nullptr);
+  SetWideControlText(label, kChinese);
+  label->textChanges = 0;
+  SetWideControlText(label, kOther);
+  EXPECT_GT(label->textChanges, 0);
+  EXPECT_EQ(GetWideControlText(label), kOther);
+  EXPECT_EQ(label->Caption(), rtl::WideToAnsi(kOther));
+  delete label;
+}
+
+TEST_F(UcControls, HelperGoesWithItsControl) {
+  auto* label = new TWideLabel(nullptr);
+  SetWideControlText(label, kChinese);
+  ASSERT_NE(FindWideControlHelper(label), nullptr);
+  int before = WideControlHelpers()->Count();
+  delete label;
+  EXPECT_EQ(WideControlHelpers()->Count(), before - 1);
+}
+
+// ---------------------------------------------------------------- hints
+
+TEST_F(UcControls, HintParts) {
+  struct Case {
+    WideString hint, shortPart, longPart;
+  };
+  const Case cases[] = {{u"a|b", u"a", u"b"},
+                        {u"whole", u"whole", u"whole"},
+                        {u"|long", u"", u"long"},
+                        {u"s|l|m", u"s", u"l|m"},
+                        {u"", u"", u""}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShortHintPart(c.hint), c.shortPart);
+    EXPECT_EQ(LongHintPart(c.hint), c.longPart);
+  }
+}
+
+TEST_F(UcControls, WideHintsKeptAndFoundUpTheParents) {
+  auto* parent = new TWideBox(nullptr);
+  auto* label = new TWideLabel(nullptr);
+  label->SetParent(parent);
+  SetWideControlHint(parent, kChinese + u"|" + kOther);
+  EXPECT_EQ(GetWideControlHint(parent), kChinese + u"|" + kOther);
+  EXPECT_EQ(FindWideHint(label), kChinese + u"|" + kOther);
+  SetWideControlHint(label, kOther);
+  EXPECT_EQ(FindWideHint(label), kOther);
+  // A hint the program sets as ANSI replaces the wide one.
+  label->SetHint("ansi");
+  EXPECT_EQ(GetWideControlHint(label), u"ansi");
+  delete parent;
+}
+
+}  // namespace
