@@ -4,6 +4,9 @@
 
 #include "classlib/Messages.h"
 #include "platform/win/winapi.h"
+#include "classlib/Forms.h"
+#include "platform/gdi/gdi.h"
+#include "unicode/UcGraphics.h"
 #include "unicode/UcSysUtils.h"
 #include "unicode/UcWindows.h"
 
@@ -30,6 +33,10 @@ WideString ToWide(const AnsiString& s) { return CodePageToWide(s, DefaultCodePag
 bool IsDestroying(TComponent* c) { return c->ComponentState().Contains(csDestroying); }
 
 TWinControl* creatingControl = nullptr;
+// The hint info the last CM_HINTSHOW marked as wide.
+const THintInfo* markedHint = nullptr;
+
+void ProcessWideHint(THintInfo& info);
 
 }  // namespace
 
@@ -199,6 +206,8 @@ void TWinControlTrap::WindowProc(TMessage& m) {
     PassOn(m);
     return;
   }
+  if (m.Msg == CM_HINTSHOW && UnicodePlatform && m.LParam)
+    ProcessWideHint(*reinterpret_cast<THintInfo*>(m.LParam));
   HWND h = control_->WindowHandle();
   bool textMessage = m.Msg == WM_SETTEXT || m.Msg == WM_GETTEXT || m.Msg == WM_GETTEXTLENGTH;
   if (textMessage && last == 0) {
@@ -472,4 +481,121 @@ void SubClassUnicodeControl(TWinControl* control, const AnsiString& initialCapti
   trap->SubClass(control);
   TWideControlHelper* h = FindWideControlHelper(control);
   SetWideControlText(control, h ? h->WideCaption : ToWide(initialCaption));
+}
+
+// ================================================================ stored tests
+
+bool IsWideCaptionStored(TControl* control) { return control->ActionLink() == nullptr; }
+
+bool IsWideHintStored(TControl* control) { return control->ActionLink() == nullptr; }
+
+// ================================================================ wide hints
+
+namespace {
+
+void ProcessWideHint(THintInfo& info) {
+  if (!info.HintWindowClass || info.HintWindowClass == THintWindow::StaticClass())
+    info.HintWindowClass = TUcCustomHintWindow::StaticClass();
+  if (!info.HintWindowClass->InheritsFrom(TUcCustomHintWindow::StaticClass())) return;
+  info.HintData = &info;
+  markedHint = &info;
+  info.HintStr = ToAnsi(ShortHintPart(FindWideHint(info.HintControl)));
+}
+
+UINT ReadingOrderFlags(TControl*) { return DT_LEFT; }
+
+}  // namespace
+
+bool IsWideHintData(const void* data) {
+  return data && data == markedHint && static_cast<const THintInfo*>(data)->HintData == data;
+}
+
+WideString WideHintText(const THintInfo& info) {
+  WideString text = ToWide(info.HintStr);
+  if (!text.empty() && info.HintControl) {
+    WideString shortHint = ShortHintPart(FindWideHint(info.HintControl));
+    if (ToAnsi(shortHint) == info.HintStr) return shortHint;
+  }
+  return text;
+}
+
+TUcCustomHintWindow::TUcCustomHintWindow(TComponent* owner) : THintWindow(owner) {}
+
+void TUcCustomHintWindow::CreateWindowHandle(const TCreateParams& params) {
+  CreateWideWindowHandle(this, params, WideString());
+}
+
+void TUcCustomHintWindow::ActivateHint(RECT rect, const AnsiString& hint) {
+  activating_ = true;
+  try {
+    THintWindow::ActivateHint(rect, hint);
+  } catch (...) {
+    activating_ = false;
+    throw;
+  }
+  activating_ = false;
+}
+
+void TUcCustomHintWindow::ActivateHintData(RECT rect, const AnsiString& hint, void* data) {
+  if (!IsWideHintData(data)) {
+    ActivateHint(rect, hint);
+    return;
+  }
+  WideString text = WideHintText(*static_cast<const THintInfo*>(data));
+  blockPaint_ = true;
+  activating_ = true;
+  try {
+    THintWindow::ActivateHint(rect, hint);
+    SetWideControlText(this, text);
+  } catch (...) {
+    activating_ = false;
+    blockPaint_ = false;
+    throw;
+  }
+  activating_ = false;
+  blockPaint_ = false;
+  Invalidate();
+}
+
+RECT TUcCustomHintWindow::CalcHintRect(int maxWidth, const AnsiString& hint, void* data) {
+  if (!IsWideHintData(data)) return THintWindow::CalcHintRect(maxWidth, hint, data);
+  WideString text = WideHintText(*static_cast<const THintInfo*>(data));
+  RECT r{0, 0, maxWidth, 0};
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, Font()->Handle());
+  DrawTextW(dc, text.c_str(), int(text.size()), &r, DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK | ReadingOrderFlags(this));
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  r.right += 6;
+  r.bottom += 2;
+  return r;
+}
+
+void TUcCustomHintWindow::WndProc(TMessage& m) {
+  THintWindow::WndProc(m);
+  if (m.Msg == CM_TEXTCHANGED && !activating_) {
+    // A caption set by other code: the window fits it.
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, Font()->Handle());
+    SIZE size = WideTextSize(dc, GetWideControlText(this));
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    SetBounds(Left(), Top(), size.cx + 6, size.cy + 6);
+  }
+}
+
+void TUcCustomHintWindow::Paint(HDC dc) {
+  if (blockPaint_) return;
+  RECT r = ClientRect();
+  HBRUSH b = CreateSolidBrush(ColorToRGB(Color()));
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+  r.left += 2;
+  r.top += 2;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, ColorToRGB(Screen ? Screen->HintFont()->Color() : clInfoText));
+  HGDIOBJ old = SelectObject(dc, Font()->Handle());
+  WideString text = GetWideControlText(this);
+  DrawTextW(dc, text.c_str(), int(text.size()), &r, DT_NOPREFIX | DT_WORDBREAK | ReadingOrderFlags(this));
+  SelectObject(dc, old);
 }

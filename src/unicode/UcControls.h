@@ -70,3 +70,39 @@ void SubClassUnicodeControl(TWinControl* control, const AnsiString& initialCapti
 // that receives it gives its control back to the class library's own
 // message handling (the control's text is kept for its next window).
 UINT UcDestroyWindowMessage();
+
+// ---------------------------------------------------------------- stored tests
+
+// Whether the wide Caption / Hint of a control belongs in its form file:
+// not while an action link supplies it.
+bool IsWideCaptionStored(TControl* control);
+bool IsWideHintStored(TControl* control);
+
+// ---------------------------------------------------------------- wide hints
+
+// A hint window that shows wide text. A Unicode window answering
+// CM_HINTSHOW puts this class in place of a plain THintWindow and marks the
+// hint data as wide; the window then shows the control's wide short hint.
+class TUcCustomHintWindow : public THintWindow {
+  TESS_CLASS(TUcCustomHintWindow, THintWindow)
+ public:
+  explicit TUcCustomHintWindow(TComponent* owner);
+  void ActivateHint(RECT rect, const AnsiString& hint) override;
+  void ActivateHintData(RECT rect, const AnsiString& hint, void* data) override;
+  RECT CalcHintRect(int maxWidth, const AnsiString& hint, void* data) override;
+  void WndProc(TMessage& message) override;
+
+ protected:
+  void CreateWindowHandle(const TCreateParams& params) override;
+  void Paint(HDC dc) override;
+
+ private:
+  bool activating_ = false;
+  bool blockPaint_ = false;
+};
+
+// True for hint data marked wide by CM_HINTSHOW (the hint info itself).
+bool IsWideHintData(const void* data);
+// The text a wide hint shows: the control's wide short hint while its ANSI
+// form is still the hint text, else the hint text widened.
+WideString WideHintText(const THintInfo& info);

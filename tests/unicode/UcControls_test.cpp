@@ -4,9 +4,12 @@
 // comes back as question marks.
 #include <gtest/gtest.h>
 
+#include "classlib/ActnList.h"
 #include "classlib/Messages.h"
+#include "platform/gdi/gdi.h"
 #include "platform/win/winapi.h"
 #include "unicode/UcControls.h"
+#include "unicode/UcGraphics.h"
 
 namespace {
 
@@ -323,6 +326,129 @@ TEST_F(UcControls, WideHintsKeptAndFoundUpTheParents) {
   label->SetHint("ansi");
   EXPECT_EQ(GetWideControlHint(label), u"ansi");
   delete parent;
+}
+
+TEST_F(UcControls, WideHintShownByUnicodeWindow) {
+  auto* box = new TWideBox(nullptr);
+  box->HandleNeeded();
+  SetWideControlHint(box, kChinese + u"|" + kOther);
+  THintInfo info;
+  info.HintControl = box;
+  info.HintWindowClass = THintWindow::StaticClass();
+  info.HintStr = "short";
+  box->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.HintWindowClass, TUcCustomHintWindow::StaticClass());
+  ASSERT_TRUE(IsWideHintData(info.HintData));
+  EXPECT_EQ(info.HintStr, rtl::WideToAnsi(kChinese));
+  EXPECT_EQ(WideHintText(info), kChinese);
+
+  auto* hint = static_cast<TUcCustomHintWindow*>(info.HintWindowClass->Create(nullptr));
+  RECT r = hint->CalcHintRect(400, info.HintStr, info.HintData);
+  EXPECT_GT(r.right, 6);
+  EXPECT_GT(r.bottom, 2);
+  OffsetRect(&r, 10, 10);
+  hint->ActivateHintData(r, info.HintStr, info.HintData);
+  EXPECT_TRUE(IsWindowUnicode(hint->WindowHandle()));
+  EXPECT_EQ(GetWideControlText(hint), kChinese);
+  // A caption set later sizes the window to the text.
+  SetWideControlText(hint, kChinese + kChinese);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, hint->Font()->Handle());
+  SIZE size = WideTextSize(dc, kChinese + kChinese);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  EXPECT_GT(size.cx, 0);
+  EXPECT_EQ(hint->Width(), size.cx + 6);
+  EXPECT_EQ(hint->Height(), size.cy + 6);
+  delete hint;
+  delete box;
+}
+
+class TOtherHintWindow : public THintWindow {
+  TESS_CLASS(TOtherHintWindow, THintWindow)
+ public:
+  explicit TOtherHintWindow(TComponent* owner) : THintWindow(owner) {}
+};
+
+TEST_F(UcControls, OtherHintWindowClassLeftAlone) {
+  auto* box = new TWideBox(nullptr);
+  box->HandleNeeded();
+  SetWideControlHint(box, kChinese);
+  THintInfo info;
+  info.HintControl = box;
+  info.HintWindowClass = TOtherHintWindow::StaticClass();
+  info.HintStr = "plain";
+  box->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.HintWindowClass, TOtherHintWindow::StaticClass());
+  EXPECT_EQ(info.HintData, nullptr);
+  EXPECT_EQ(info.HintStr, "plain");
+  // Data that CM_HINTSHOW did not mark is not taken for a wide hint.
+  int other = 0;
+  EXPECT_FALSE(IsWideHintData(&other));
+  delete box;
+}
+
+TEST_F(UcControls, CaptionAndHintNotStoredWhileActionSuppliesThem) {
+  auto* label = new TWideLabel(nullptr);
+  EXPECT_TRUE(IsWideCaptionStored(label));
+  EXPECT_TRUE(IsWideHintStored(label));
+  auto* action = new TAction(nullptr);
+  label->SetAction(action);
+  EXPECT_FALSE(IsWideCaptionStored(label));
+  EXPECT_FALSE(IsWideHintStored(label));
+  delete label;
+  delete action;
+}
+
+TEST_F(UcControls, NotifyFormatAnswersByAskingWindow) {
+  auto* box = new TWideBox(nullptr);
+  HWND h = box->Handle();
+  auto* ansiBox = [] {
+    TUcPlatformOverride ansi(false);
+    auto* b = new TWideBox(nullptr);
+    b->HandleNeeded();
+    return b;
+  }();
+  constexpr LPARAM kQuery = 3;
+  EXPECT_EQ(SendMessageW(h, WM_NOTIFYFORMAT, WPARAM(h), kQuery), 2);  // Unicode
+  EXPECT_EQ(SendMessageW(h, WM_NOTIFYFORMAT, WPARAM(ansiBox->WindowHandle()), kQuery), 1);  // ANSI
+  {
+    TUcPlatformOverride ansi(false);
+    EXPECT_EQ(SendMessageW(h, WM_NOTIFYFORMAT, WPARAM(h), kQuery), 1);
+  }
+  delete ansiBox;
+  delete box;
+}
+
+TEST_F(UcControls, ImeCharBecomesChar) {
+  auto* box = new TWideBox(nullptr);
+  HWND h = box->Handle();
+  bool savedXp = PlatformIsXP;
+  PlatformIsXP = false;
+  SendMessageW(h, WM_IME_CHAR, 0x5B57, 1);
+  PlatformIsXP = savedXp;
+  ASSERT_EQ(recorder.chars.size(), 1u);
+  EXPECT_EQ(recorder.chars[0], WPARAM(0x5B57));
+  ASSERT_EQ(box->keys.size(), 1u);
+  EXPECT_EQ(box->keys[0], 255);
+  delete box;
+}
+
+TEST_F(UcControls, CanvasMeasuresWideText) {
+  TCanvas canvas;
+  HDC dc = CreateCompatibleDC(nullptr);
+  canvas.SetHandle(dc);
+  canvas.Font()->SetSize(20);
+  SIZE one = CanvasWideTextSize(&canvas, kChinese.substr(0, 1));
+  SIZE four = CanvasWideTextSize(&canvas, kChinese);
+  EXPECT_GT(one.cx, 0);
+  EXPECT_GT(one.cy, 0);
+  EXPECT_GT(four.cx, 3 * one.cx);
+  EXPECT_EQ(CanvasWideTextWidth(&canvas, kChinese), four.cx);
+  EXPECT_EQ(CanvasWideTextHeight(&canvas, kChinese), four.cy);
+  EXPECT_EQ(CanvasWideTextWidth(&canvas, u""), 0);
+  canvas.SetHandle(nullptr);
+  DeleteDC(dc);
 }
 
 }  // namespace
