@@ -5,6 +5,7 @@
 #include "classlib/Messages.h"
 #include "platform/win/winapi.h"
 #include "classlib/Forms.h"
+#include "classlib/StdCtrls.h"
 #include "platform/gdi/gdi.h"
 #include "unicode/UcGraphics.h"
 #include "unicode/UcSysUtils.h"
@@ -598,4 +599,19 @@ void TUcCustomHintWindow::Paint(HDC dc) {
   WideString text = GetWideControlText(this);
   DrawTextW(dc, text.c_str(), int(text.size()), &r, DT_NOPREFIX | DT_WORDBREAK | ReadingOrderFlags(this));
   SelectObject(dc, old);
+}
+
+// ================================================================ list items
+
+bool AddWideListItem(TControl* control, const WideString& item, TObject* object) {
+  if (auto list = Supports<IWideListControl>(control)) {
+    list->AddItem(item, object);
+    return true;
+  }
+  TStrings* items = nullptr;
+  if (auto* box = dynamic_cast<TCustomListBox*>(control)) items = box->Items();
+  else if (auto* combo = dynamic_cast<TCustomComboBox*>(control)) items = combo->Items();
+  if (!items) return false;
+  items->AddObject(ToAnsi(item), object);
+  return true;
 }

@@ -106,3 +106,20 @@ bool IsWideHintData(const void* data);
 // The text a wide hint shows: the control's wide short hint while its ANSI
 // form is still the hint text, else the hint text widened.
 WideString WideHintText(const THintInfo& info);
+
+// ---------------------------------------------------------------- list items
+
+// A list control that takes wide items.
+class IWideListControl : public IInterface {
+ public:
+  static constexpr TGUID IID{0xC1801F41, 0x51E9, 0x4DB5, {0x8D, 0xB8, 0x58, 0xAC, 0x86, 0x69, 0x8C, 0x2E}};
+  using Base = IInterface;
+  virtual void AddItem(const WideString& item, TObject* object) = 0;
+
+ protected:
+  ~IWideListControl() = default;
+};
+
+// Adds item to a wide list control, or (converted to ANSI) to the items of
+// a list box or combo box. False for a control that has no items.
+bool AddWideListItem(TControl* control, const WideString& item, TObject* object);

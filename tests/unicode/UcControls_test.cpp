@@ -6,6 +6,7 @@
 
 #include "classlib/ActnList.h"
 #include "classlib/Messages.h"
+#include "classlib/StdCtrls.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win/winapi.h"
 #include "unicode/UcControls.h"
@@ -449,6 +450,39 @@ TEST_F(UcControls, CanvasMeasuresWideText) {
   EXPECT_EQ(CanvasWideTextWidth(&canvas, u""), 0);
   canvas.SetHandle(nullptr);
   DeleteDC(dc);
+}
+
+class TWideList : public TWideBox, public IWideListControl {
+  TESS_CLASS(TWideList, TWideBox)
+  TESS_INTERFACES(IWideListControl)
+ public:
+  explicit TWideList(TComponent* owner) : TWideBox(owner) {}
+  HRESULT QueryInterface(const TGUID& iid, void** obj) override { return TWideBox::QueryInterface(iid, obj); }
+  ULONG _AddRef() override { return TWideBox::_AddRef(); }
+  ULONG _Release() override { return TWideBox::_Release(); }
+  void AddItem(const WideString& item, TObject* object) override { items.emplace_back(item, object); }
+  std::vector<std::pair<WideString, TObject*>> items;
+};
+
+TEST_F(UcControls, ListItemsWideWhereTheControlTakesThem) {
+  TWideList wide(nullptr);
+  TObject tag;
+  EXPECT_TRUE(AddWideListItem(&wide, kChinese, &tag));
+  ASSERT_EQ(wide.items.size(), 1u);
+  EXPECT_EQ(wide.items[0].first, kChinese);
+  EXPECT_EQ(wide.items[0].second, &tag);
+
+  auto* form = new TWideBox(nullptr);
+  auto* ansi = new TListBox(nullptr);
+  ansi->SetParent(form);
+  EXPECT_TRUE(AddWideListItem(ansi, u"caf\u00E9", &tag));
+  ASSERT_EQ(ansi->Items()->Count(), 1);
+  EXPECT_EQ(ansi->Items()->Strings(0), rtl::WideToAnsi(u"caf\u00E9"));
+  EXPECT_EQ(ansi->Items()->Objects(0), &tag);
+  delete form;
+
+  TWideLabel label(nullptr);
+  EXPECT_FALSE(AddWideListItem(&label, kChinese, nullptr));
 }
 
 }  // namespace
