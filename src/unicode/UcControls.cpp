@@ -103,9 +103,10 @@ class TWinControlTrap : public TComponent {
 namespace {
 
 // Traps waiting for their control's next window.
+// Never freed: controls that outlive the program's static data still find it.
 std::vector<TWinControlTrap*>& WaitingTraps() {
-  static std::vector<TWinControlTrap*> list;
-  return list;
+  static auto* list = new std::vector<TWinControlTrap*>;
+  return *list;
 }
 
 TWinControlTrap* TakeWaitingTrap(TWinControl* control) {
@@ -333,7 +334,9 @@ WideString GetWideControlText(TControl* control) {
     buf.resize(size_t(std::clamp(got, 0, len)));
     return buf;
   }
-  if (TWideControlHelper* h = FindWideControlHelper(control)) return h->WideCaption;
+  // Between two windows: the kept wide text unless the ANSI text was
+  // changed meanwhile.
+  if (TWideControlHelper* h = FindWideControlHelper(control)) return GetSyncedWideString(h->WideCaption, control->Text());
   return ToWide(control->Text());
 }
 
@@ -480,8 +483,10 @@ void SubClassUnicodeControl(TWinControl* control, const AnsiString& initialCapti
   TWinControlTrap* trap = TakeWaitingTrap(control);
   if (!trap) trap = new TWinControlTrap(control);
   trap->SubClass(control);
+  // The kept wide text, unless the ANSI text the window is made with says
+  // that it was changed while there was no window.
   TWideControlHelper* h = FindWideControlHelper(control);
-  SetWideControlText(control, h ? h->WideCaption : ToWide(initialCaption));
+  SetWideControlText(control, h ? GetSyncedWideString(h->WideCaption, initialCaption) : ToWide(initialCaption));
 }
 
 // ================================================================ stored tests

@@ -62,6 +62,7 @@ class TWideBox : public TWinControl {
     if (m.Msg == CM_TEXTCHANGED) ++textChanges;
     TWinControl::WndProc(m);
   }
+  using TWinControl::DestroyHandle;
   std::vector<int> keys;
   int textChanges = 0;
 
@@ -216,6 +217,21 @@ TEST_F(UcControls, RecreatedWindowKeepsWideText) {
   SendMessageW(second, WM_CHAR, 0x4E2D, 1);
   ASSERT_FALSE(recorder.chars.empty());
   EXPECT_EQ(recorder.chars.back(), WPARAM(0x4E2D));
+  delete box;
+}
+
+TEST_F(UcControls, AnsiTextSetBetweenWindowsWins) {
+  auto* box = new TWideBox(nullptr);
+  box->HandleNeeded();
+  SetWideControlText(box, kChinese);
+  box->DestroyHandle();
+  EXPECT_EQ(GetWideControlText(box), kChinese);
+  box->SetText("Plain");
+  EXPECT_EQ(GetWideControlText(box), u"Plain");
+  HWND h = box->Handle();
+  char16_t buf[32] = {};
+  GetWindowTextW(h, buf, 32);
+  EXPECT_EQ(WideString(buf), u"Plain");
   delete box;
 }
 
