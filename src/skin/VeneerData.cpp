@@ -1,0 +1,500 @@
+#include "skin/VeneerData.h"
+
+#include <algorithm>
+
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/sysutils.h"
+#include "skin/ImgUtil.h"
+#include "skin/SkinReader.h"
+#include "skin/VeneerIni.h"
+
+// ---------------------------------------------------------------- skin objects
+
+TDataSkinObject::TDataSkinObject() : Map(new TBitmap) {}
+TDataSkinObject::~TDataSkinObject() { delete Map; }
+TDataSkinBorder::TDataSkinBorder() : Map2(new TBitmap) {}
+TDataSkinBorder::~TDataSkinBorder() { delete Map2; }
+TDataSkinButton::TDataSkinButton() : CheckMap(new TBitmap), RadioMap(new TBitmap) {}
+TDataSkinButton::~TDataSkinButton() {
+  delete CheckMap;
+  delete RadioMap;
+}
+
+COLORREF ParseSkinColour(const AnsiString& Text) {
+  int channel[3] = {0, 0, 0};
+  int n = 0;
+  size_t i = 0;
+  while (i < Text.size() && n < 3) {
+    if (Text[i] < '0' || Text[i] > '9') {
+      ++i;
+      continue;
+    }
+    int v = 0;
+    while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9') {
+      v = std::min(255, v * 10 + (Text[i] - '0'));
+      ++i;
+    }
+    channel[n++] = v;
+  }
+  return RGB(channel[0], channel[1], channel[2]);
+}
+
+// ---------------------------------------------------------------- other vendors' controls
+
+namespace {
+
+struct Skin3rdGroup {
+  const char* kind;
+  std::vector<const char*> classes;
+};
+
+const std::vector<Skin3rdGroup>& DefaultSkin3rd() {
+  static const std::vector<Skin3rdGroup> groups = {
+      {"scrollbar", {"TCategoryButtons", "TVirtualStringTree", "TVirtualDrawTree", "TAdvPanelGroup", "THTMLViewer",
+                     "TDBCtrlGrid", "TImageEnMView", "TImageEnView", "TAdvMemo", "TDBAdvMemo"}},
+      {"pngspeedbutton", {"TPngSpeedbutton"}},
+      {"pngbitbtn", {"TPngBitBtn"}},
+      {"Panel", {"TTBXDockablePanel", "TControlBar", "TTBDock", "TTBToolbar", "TLMDGROUPBOX", "TLMDSIMPLEPANEL",
+                 "TLMDDBCalendar", "TLMDButtonPanel", "TLMDLMDCalculator", "TLMDHeaderPanel", "TLMDTechnicalLine",
+                 "TLMDLMDClock"}},
+      {"combobox", {"TComboboxex", "TcxDBLookupComboBox", "TcxDBComboBox", "TcxDBDateEdit", "TcxDBImageComboBox",
+                    "TcxDBCalcEdit", "TcxDBBlobEdit", "TcxDBPopupEdit", "TcxDBFontNameComboBox",
+                    "TcxDBShellComboBox", "TRxLookupEdit", "TRxDBLookupCombo", "TRzDateTimeEdit", "TRzColorEdit",
+                    "TRzDateTimePicker", "TRzDBDateTimeEdit", "TRzDbColorEdit", "TRzDBDateTimePicker",
+                    "TLMDListCombobox", "TLMDCheckListCombobox", "TLMDHeaderListCombobox", "TLMDImageCombobox",
+                    "TLMDColorCombobox", "TLMDFontCombobox", "TLMDFontSizeCombobox", "TLMDFontSizeCombobox",
+                    "TLMDPrinterCombobox", "TLMDDriveCombobox", "TLMDCalculatorComboBox",
+                    "TLMDTrackBarComboBox", "TLMDCalendarComboBox", "TLMDTreeComboBox", "TWWTempKeyCombo"}},
+      {"speedbutton", {"TRxSpeedButton", "TfrSpeedButton", "TfrTBButton"}},
+      {"panel", {"TRzGroup", "TLMDCalculator", "TLMDTrackbar"}},
+      {"button", {"TRzButton"}},
+      {"bitbtn", {"TRzBitbtn", "TLMDButton", "TcxButton"}},
+      {"menubtn", {"TRzMenuButton"}},
+      {"CheckGroup", {"TRzCheckGroup", "TLMDCheckGroup", "TLMDDBCheckGroup"}},
+      {"Radiogroup", {"TRzRadioGroup", "TRzDBRadioGroup"}},
+      {"Edit", {"TRzButtonEdit", "TLMDEDIT", "TLMDMASKEDIT", "TLMDBROWSEEDIT", "TLMDEXTSPINEDIT", "TLMDCALENDAREDIT",
+                "TLMDFILEOPENEDIT", "TLMDFILESAVEEDIT", "TLMDCOLOREDIT", "TLMDDBEDIT", "TLMDDBMASKEDIT",
+                "TLMDDBEXTSPINEDIT", "TLMDDBSPINEDIT", "TLMDDBEDITDBLookup", "TLMDEDITDBLookup", "TWWDBEDIT",
+                "TOVCPICTUREFIELD", "TOVCDBPICTUREFIELD", "TOVCSLIDEREDIT", "TOVCDBSLIDEREDIT", "TOVCSIMPLEFIELD",
+                "TOVCDBSIMPLEFIELD", "TO32DBFLEXEDIT", "TOVCNUMERICFIELD", "TOVCDBNUMERICFIELD"}},
+      {"Radiobutton", {"TRzDBRadioButton", "TLMDRadiobutton"}},
+      {"Groupbox", {"TLMDGroupBox"}},
+      {"Checkbox", {"TDBCheckboxEh", "TDBCheckboxEh", "TLMDCHECKBOX", "TLMDDBCHECKBOX"}},
+      {"radiogroup", {"TLMDRADIOGROUP", "TLMDDBRADIOGROUP", "TWWRADIOGROUP", "TcxDBRadioGroup", "TcxRadioGroup"}},
+      {"edit", {"TLMDCalculatorEdit"}},
+      {"Combobox", {"TDBLookupCombobox", "TWWDBCombobox", "TWWDBLookupCombo", "TWWDBCombobox", "TWWKeyCombo",
+                    "TWWDBDateTimePicker"}},
+      {"groupbox", {"TcxGroupbox"}},
+  };
+  return groups;
+}
+
+// The image-object sections read as they are, in reading order around the
+// objects with extra keys.
+const char* const kPlainBefore[] = {"Progress.Chunk", "GroupBoxEdge"};
+const char* const kAfterComboButton[] = {"ExtraImages", "Headerbar", "MenuItem", "MenuBackground", "Scrollbar",
+                                         "HorzScroll", "VertScroll", "HorzScrollThumb", "VertScrollThumb",
+                                         "Trackbar.ThumbHorz", "Trackbar.ThumbVert", "Trackbar.ThumbLeft",
+                                         "Trackbar.ThumbRight", "Trackbar.ThumbUp", "Trackbar.ThumbDown"};
+
+struct ColourKey {
+  int slot;
+  const char* key;
+  TColor fallback;
+};
+const ColourKey kColourKeys[] = {
+    {scWindowText, "WindowText", clWindowText},     {scTitleTextActive, "TitleTextActive", clCaptionText},
+    {scTitleTextNoActive, "TitleTextNoActive", clInactiveCaptionText},
+    {scButtonFace, "ButtonFace", clBtnFace},        {scButtonText, "ButtonText", clBtnText},
+    {scButtonHilight, "ButtonHilight", clBtnHighlight}, {scButtonlight, "Buttonlight", clBtnHighlight},
+    {scButtonShadow, "ButtonShadow", clBtnShadow},  {scButtonDkShadow, "ButtonDkShadow", cl3DDkShadow},
+    {scHilightText, "HilightText", clHighlightText}, {scHilight, "Hilight", clHighlight},
+    {scMenubar, "Menubar", clNone},                 {scMenuBarText, "MenuBarText", clMenuText},
+    {scMenuText, "MenuText", clMenuText},           {scMenu, "Menu", clMenu},
+    {scScrollbar, "Scrollbar", clScrollBar},
+};
+
+// A copy of part of src (24-bit).
+void CopyPart(TBitmap* src, const RECT& part, TBitmap* dest) {
+  dest->SetPixelFormat(pf24bit);
+  int w = part.right - part.left, h = part.bottom - part.top;
+  if (w <= 0 || h <= 0 || src->Empty()) {
+    dest->SetSize(0, 0);
+    return;
+  }
+  dest->SetSize(w, h);
+  dest->Canvas()->CopyRect(RECT{0, 0, w, h}, src->Canvas(), part);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the component
+
+TSkinData::TSkinData(TComponent* AOwner)
+    : TComponent(AOwner), skin3rd_(new TStringList), stored_(new TMemoryStream) {
+  for (const auto& g : DefaultSkin3rd())
+    for (const char* c : g.classes) skin3rd_->Add(AnsiString(c) + "=" + g.kind);
+  left_ = std::make_unique<TDataSkinBorder>();
+  right_ = std::make_unique<TDataSkinBorder>();
+  top_ = std::make_unique<TDataSkinBorder>();
+  bottom_ = std::make_unique<TDataSkinBorder>();
+  buttons_ = std::make_unique<TDataSkinButton>();
+  title_ = std::make_unique<TDataSkinTitle>();
+}
+
+TSkinData::~TSkinData() {
+  delete skin3rd_;
+  delete stored_;
+}
+
+void TSkinData::SetActive(bool Value) {
+  // Telling the skin manager is the manager's part; the component records
+  // the wish, and turning on without a skin keeps it off after loading.
+  active_ = Value;
+}
+
+void TSkinData::SetSkinFile(const AnsiString& Value) {
+  skinFile_ = Value;
+  noSkin_ = true;
+  if (ComponentState().Contains(csDesigning)) {
+    if (!Value.empty() && stored_->Size() > 0) stored_->Clear();
+    return;
+  }
+  WideString path = rtl::AnsiToWide(Value);
+  if (Value.empty() || !rtl::FileExists(path)) return;
+  stored_->LoadFromFile(path);
+  stored_->SetPosition(0);
+  LoadSkinFromStream();
+}
+
+AnsiString TSkinData::SkinStore() const {
+  if (ComponentState().Contains(csDesigning) && stored_->Size() > 0) return "(Good)";
+  return "(none)";
+}
+
+void TSkinData::DefineProperties(TFiler& Filer) {
+  TComponent::DefineProperties(Filer);
+  Filer.DefineBinaryProperty(
+      "SkinStream",
+      [this](TStream& s) {
+        ReadSkinStream(s, stored_);
+        if (!ComponentState().Contains(csDesigning)) LoadSkinFromStream();
+      },
+      [this](TStream& s) { WriteSkinStream(s, stored_); }, true);
+}
+
+void TSkinData::Loaded() {
+  TComponent::Loaded();
+  if (ComponentState().Contains(csDesigning)) return;
+  if (SkinFormtype == sfMainform) {
+    if (active_ && noSkin_) active_ = false;
+    if (SkinControls.Contains(xcMainMenu))
+      SkinControls.Exclude(xcMenuItem);
+    else
+      SkinControls.Exclude(xcSystemMenu);
+  }
+}
+
+bool TSkinData::FormSkinAllowed(const AnsiString& aName) {
+  lastFormName_ = aName;
+  if (OnFormSkin) {
+    bool doSkin = true;
+    OnFormSkin(this, aName, doSkin);
+    return doSkin;
+  }
+  if (aName == "SysMonthCal32") return false;
+  if (SkinControls.Contains(xcFastReport) && aName.compare(0, 3, "Tfr") == 0) return false;
+  return true;
+}
+
+void TSkinData::SkinChanged() {
+  if (OnSkinChanged) OnSkinChanged(this);
+}
+
+TDataSkinObject* TSkinData::Object(const AnsiString& Name) const {
+  auto it = objects_.find(rtl::UpperCase(Name));
+  return it == objects_.end() ? nullptr : it->second.get();
+}
+
+bool TSkinData::LoadSkinFromStream() {
+  if (ComponentState().Contains(csDesigning)) return false;
+  noSkin_ = true;
+  TSkinReader reader;
+  stored_->SetPosition(0);
+  if (!reader.LoadFromStream(stored_)) return false;
+  TQuickIni ini;
+  TMemoryStream scratch;
+  AnsiString iniName;
+  if (reader.FindEntry(".ini", &scratch, iniName)) {
+    scratch.SetPosition(0);
+    ini.LoadFromStream(&scratch);
+  }
+  ReadSections(reader, ini);
+  return true;
+}
+
+// ---------------------------------------------------------------- reading the ini
+
+void TSkinData::LoadImage(TSkinReader& reader, const AnsiString& value, TBitmap* dest) {
+  dest->SetSize(0, 0);
+  // Only names ending in exactly ".bmp" are looked up.
+  if (value.size() < 4 || value.compare(value.size() - 4, 4, ".bmp") != 0) return;
+  TMemoryStream data;
+  reader.GetEntry(value, &data);
+  if (data.Size() == 0) return;
+  try {
+    data.SetPosition(0);
+    dest->LoadFromStream(&data);
+  } catch (const Exception&) {
+    // A damaged bitmap is no image: painters draw the standard look.
+    dest->SetSize(0, 0);
+  }
+}
+
+void TSkinData::ReadColour2(TQuickIni& ini, const AnsiString& section, TDataSkinObject* o) {
+  auto read = [&](const char* key) {
+    AnsiString v = ini.ReadString(section, key, "");
+    return int32_t(v.empty() ? colours_[scButtonFace] : ParseSkinColour(v));
+  };
+  o->NormalColour2 = read("NormalColour2");
+  o->MouseOverColour2 = read("MouseOverColour2");
+  o->PressedColour2 = read("PressedColour2");
+}
+
+TDataSkinObject* TSkinData::ReadObject(TSkinReader& reader, TQuickIni& ini, const AnsiString& section,
+                                       std::unique_ptr<TDataSkinObject> made, const AnsiString& imageKey) {
+  AnsiString image = ini.ReadString(section, imageKey, "");
+  if (image.empty()) return nullptr;
+  TDataSkinObject* o = made.get();
+  o->IDName = section;
+  LoadImage(reader, image, o->Map);
+  o->Style = ini.ReadInteger(section, "Style", 0);
+  o->LeftWidth = ini.ReadInteger(section, "LeftWidth", 0);
+  o->RightWidth = ini.ReadInteger(section, "RightWidth", 0);
+  o->TopHeight = ini.ReadInteger(section, "TopHeight", 0);
+  o->BottomHeight = ini.ReadInteger(section, "BottomHeight", 0);
+  // Painters divide the image by the frame count: a count below one is one.
+  o->Frame = std::max(1, ini.ReadInteger(section, "Frame", 1));
+  o->Trans = ini.ReadInteger(section, "Trans", 0);
+  o->Tile = ini.ReadInteger(section, "Tile", 0);
+  if (o->Tile > 1) o->Tile = 0;
+  o->NormalColour = ini.ReadInteger(section, "NormalColour", -1);
+  o->MouseOverColour = ini.ReadInteger(section, "MouseOverColour", -1);
+  o->PressedColour = ini.ReadInteger(section, "PressedColour", -1);
+  ReadColour2(ini, section, o);
+  objects_[rtl::UpperCase(section)] = std::move(made);
+  return o;
+}
+
+void TSkinData::ReadBorders(TSkinReader& reader, TQuickIni& ini) {
+  const char* names[] = {"Left", "Right", "Top", "Bottom"};
+  TDataSkinBorder* borders[] = {left_.get(), right_.get(), top_.get(), bottom_.get()};
+  for (int i = 0; i < 4; ++i) {
+    AnsiString n = names[i];
+    TDataSkinBorder* b = borders[i];
+    b->IDName = n;
+    LoadImage(reader, ini.ReadString("Personality", n, ""), b->Map);
+    int first = ini.ReadInteger("Personality", n + "TopHeight", 0);
+    int second = ini.ReadInteger("Personality", n + "BotHeight", 0);
+    b->LeftWidth = b->RightWidth = b->TopHeight = b->BottomHeight = 0;
+    if (i < 2) {
+      b->TopHeight = first;
+      b->BottomHeight = second;
+    } else {
+      b->LeftWidth = first;
+      b->RightWidth = second;
+    }
+    b->Frame = std::max(1, ini.ReadInteger("Personality", n + "Frame", 1));
+    b->Tile = std::min(1, ini.ReadInteger("Personality", n + "Stretch", 1));
+    b->Trans = ini.ReadInteger("Personality", n + "Trans", 1);
+  }
+}
+
+void TSkinData::ReadColours(TQuickIni& ini) {
+  for (int i = 0; i < SkinColourCount; ++i) colourGiven_[i] = false;
+  for (const ColourKey& k : kColourKeys) {
+    AnsiString v = ini.ReadString("Colours", k.key, "");
+    if (!v.empty()) {
+      colours_[k.slot] = ParseSkinColour(v);
+      colourGiven_[k.slot] = true;
+    } else {
+      colours_[k.slot] = k.slot == scMenubar ? colours_[scButtonFace] : ColorToRGB(k.fallback);
+    }
+  }
+}
+
+void TSkinData::ReadSysButtons(TSkinReader& reader, TQuickIni& ini) {
+  sysButtons_.clear();
+  TStringList sections;
+  ini.ReadSections(&sections);
+  bool haveMax = false;
+  int maxX = 0, maxY = 0;
+  for (int s = 0; s < sections.Count(); ++s) {
+    AnsiString name = sections[s];
+    AnsiString upper = rtl::UpperCase(name);
+    if (upper == "BUTTONS" || upper == "BUTTON.RADIO" || upper == "BUTTON.CHECKBOX" || upper == "BUTTON") continue;
+    if (upper.compare(0, 6, "BUTTON") != 0) continue;
+    int action = ini.ReadInteger(name, "Action", 0);
+    if (action == -1 && ini.ReadInteger(name, "Visibility", -1) != 0) continue;
+
+    auto b = std::make_unique<TDataSkinSysButton>();
+    b->IDName = upper;
+    b->Action = action;
+    b->Align = ini.ReadInteger(name, "Align", 0);
+    b->Xcoord = ini.ReadInteger(name, "Xcoord", 0);
+    b->Ycoord = ini.ReadInteger(name, "Ycoord", 0);
+    b->Visibility = ini.ReadInteger(name, "Visibility", 0);
+    b->Visibility1 = ini.ReadInteger(name, "Visibility1", action == -1 ? -1 : 0);
+    b->CombineOp = ini.ReadInteger(name, "CombineOp", -1);
+    b->Frame = std::max(0, ini.ReadInteger(name, "frame", 0));
+    LoadImage(reader, ini.ReadString(name, "ButtonImage", ""), b->Map);
+    if (b->Action == 1 && b->Visibility == 2) {
+      haveMax = true;
+      maxX = b->Xcoord;
+      maxY = b->Ycoord;
+    } else if (b->Action == 4 && haveMax) {
+      b->Xcoord = maxX;
+      b->Ycoord = maxY;
+    }
+    if (b->Frame == 0) {
+      b->Frame = 6;
+      if (!b->Map->Empty() && b->Map->Height() > 0)
+        b->Frame = double(b->Map->Width()) / double(b->Map->Height()) <= 3.8 ? 3 : 6;
+      if (b->Action < 0) b->Frame = 6;
+      if (b->Action == 3 || b->Action == 11) b->Map->SetSize(0, 0);
+    }
+    sysButtons_.push_back(std::move(b));
+  }
+
+  // The caption buttons of MDI child windows, from one strip of 12 parts.
+  TBitmap mdi;
+  LoadImage(reader, ini.ReadString("MDICONTROLS", "Image", ""), &mdi);
+  int w = mdi.Empty() ? 0 : mdi.Width() / 12;
+  for (int i = 0; i < 3; ++i) {
+    auto b = std::make_unique<TDataSkinSysButton>();
+    b->IDName = "MDIBUTTON" + std::to_string(i + 1);
+    b->Action = 7 + i;
+    b->Align = b->Visibility = b->Visibility1 = 100;
+    b->Frame = 4;
+    b->Xcoord = (3 - i) * (w + 4);
+    if (w > 0) CopyPart(&mdi, RECT{4 * w * i, 0, 4 * w * (i + 1), mdi.Height()}, b->Map);
+    sysButtons_.push_back(std::move(b));
+  }
+}
+
+void TSkinData::ReadButtons(TSkinReader& reader, TQuickIni& ini) {
+  TDataSkinButton* b = buttons_.get();
+  const AnsiString s = "Buttons";
+  b->IDName = s;
+  b->LeftWidth = ini.ReadInteger(s, "LeftWidth", 0);
+  b->RightWidth = ini.ReadInteger(s, "RightWidth", 0);
+  b->TopHeight = ini.ReadInteger(s, "TopHeight", 0);
+  b->BottomHeight = ini.ReadInteger(s, "BottomHeight", 0);
+  b->Trans = ini.ReadInteger(s, "Trans", 0);
+  LoadImage(reader, ini.ReadString(s, "Bitmap", ""), b->Map);
+  b->Tile = ini.ReadInteger(s, "Tile", 0);
+  if (b->Tile > 1) b->Tile = 0;
+  LoadImage(reader, ini.ReadString(s, "CheckButton", ""), b->CheckMap);
+  LoadImage(reader, ini.ReadString(s, "RadioButton", ""), b->RadioMap);
+  b->NormalColour = ini.ReadInteger(s, "NormalColour", -1);
+  b->MouseOverColour = ini.ReadInteger(s, "MouseOverColour", -1);
+  b->PressedColour = ini.ReadInteger(s, "PressedColour", -1);
+  b->RadioFrame = ini.ReadInteger(s, "RadioButtonFrame", 0);
+  b->CheckFrame = ini.ReadInteger(s, "CheckButtonFrame", 0);
+  ReadColour2(ini, s, b);
+  b->Frame = 5;
+}
+
+void TSkinData::ReadTitle(TSkinReader& reader, TQuickIni& ini) {
+  TDataSkinTitle* t = title_.get();
+  const AnsiString p = "Personality";
+  t->IDName = "Title";
+  LoadImage(reader, ini.ReadString(p, "TextBack", ""), t->Map);
+  t->LeftWidth = ini.ReadInteger(p, "TextShift", 0);
+  t->TopHeight = ini.ReadInteger(p, "TextShiftVert", 0);
+  t->RightWidth = ini.ReadInteger(p, "TextRightClip", 0);
+  t->BottomHeight = 0;
+  t->TextAlignment = ini.ReadInteger(p, "TextAlignment", 0);
+  t->Textbackground = ini.ReadInteger(p, "Textbackground", 0);
+  t->TXTBackleft = ini.ReadInteger(p, "TXTBackleft", 0);
+  t->TXTBackRight = ini.ReadInteger(p, "TXTBackRight", 0);
+  auto colour = [&](const AnsiString& key) {
+    int r = ini.ReadInteger(p, key + "R", -1), g = ini.ReadInteger(p, key + "G", -1),
+        b = ini.ReadInteger(p, key + "B", -1);
+    if (r < 0 || g < 0 || b < 0) return TDataSkinTitle::NotGiven;
+    return int32_t(RGB(std::min(r, 255), std::min(g, 255), std::min(b, 255)));
+  };
+  t->ActiveTextColor = colour("ActiveText");
+  t->InActiveTextColor = colour("InActiveText");
+  t->FontHeight = ini.ReadInteger("Fonts", "FontHeight", 14);
+}
+
+void TSkinData::ReadSections(TSkinReader& reader, TQuickIni& ini) {
+  objects_.clear();
+  skinName_ = ini.ReadString("TitlebarSkin", "SkinName", "");
+  ReadBorders(reader, ini);
+  ReadColours(ini);
+  ReadSysButtons(reader, ini);
+  ReadButtons(reader, ini);
+  ReadTitle(reader, ini);
+
+  if (auto* o = ReadObject(reader, ini, "Progress", std::make_unique<TDataSkinBorder>(), "Bitmap"))
+    o->Tile = std::min(1, o->Tile);
+  for (const char* s : kPlainBefore) ReadObject(reader, ini, s, std::make_unique<TDataSkinObject>());
+
+  if (auto* o = ReadObject(reader, ini, "Personality", std::make_unique<TDataSkinObject>(), "menuBar")) {
+    objects_["MENUBAR"] = std::move(objects_["PERSONALITY"]);
+    objects_.erase("PERSONALITY");
+    o->IDName = "MenuBar";
+    o->Tile = std::min(1, ini.ReadInteger("Personality", "TileMenu", 1));
+    o->Frame = 1;
+    o->LeftWidth = o->RightWidth = o->TopHeight = o->BottomHeight = 0;
+  }
+  tileLeftMenu_ = ini.ReadInteger("Personality", "TileLeftMenu", 1);
+  tileRightMenu_ = ini.ReadInteger("Personality", "TileRightMenu", 1);
+
+  if (auto* o = static_cast<TDataSkinBoxLabel*>(
+          ReadObject(reader, ini, "GroupBox", std::make_unique<TDataSkinBoxLabel>()))) {
+    o->BackgroundAlignment = ini.ReadInteger("GroupBox", "BackgroundAlignment", 0);
+    o->BackgroundLeftShift = ini.ReadInteger("GroupBox", "BackgroundLeftShift", 0);
+    o->BackgroundRightShift = ini.ReadInteger("GroupBox", "BackgroundRightShift", 0);
+  }
+  if (auto* o = static_cast<TDataSkinBorder*>(ReadObject(reader, ini, "Tabs", std::make_unique<TDataSkinBorder>())))
+    LoadImage(reader, ini.ReadString("Tabs", "Border", ""), o->Map2);
+  ReadObject(reader, ini, "StatusBarEdges", std::make_unique<TDataSkinObject>());
+  if (auto* o = ReadObject(reader, ini, "Tab.Pane", std::make_unique<TDataSkinObject>())) {
+    o->LeftWidth = std::min(4, o->LeftWidth);
+    o->RightWidth = std::min(4, o->RightWidth);
+    o->TopHeight = std::min(4, o->TopHeight);
+    o->BottomHeight = std::min(4, o->BottomHeight);
+  }
+  ReadObject(reader, ini, "ToolBars", std::make_unique<TDataSkinObject>());
+  auto* combo = static_cast<TDataSkinBorder*>(
+      ReadObject(reader, ini, "ComboButton", std::make_unique<TDataSkinBorder>()));
+  ReadObject(reader, ini, "SunkEdge", std::make_unique<TDataSkinObject>());
+  if (combo && !combo->Map->Empty()) {
+    // The second image is the first mirrored left to right.
+    combo->Map2->Assign(combo->Map);
+    combo->Map2->SetPixelFormat(pf24bit);
+    MirrorHorizontal(combo->Map2);
+  }
+  for (const char* s : kAfterComboButton) ReadObject(reader, ini, s, std::make_unique<TDataSkinObject>());
+  for (const char* s : {"UpDown.Horz", "UpDown.Vert"})
+    if (auto* o = static_cast<TDataSkinBorder*>(ReadObject(reader, ini, s, std::make_unique<TDataSkinBorder>())))
+      LoadImage(reader, ini.ReadString(s, "GlyphImage", ""), o->Map2);
+  ReadObject(reader, ini, "Track", std::make_unique<TDataSkinObject>());
+  ReadObject(reader, ini, "TRACKVERT", std::make_unique<TDataSkinObject>());
+
+  // Glyph frame counts of the check-box and radio-button strips.
+  TDataSkinButton* b = buttons_.get();
+  auto frames = [](TBitmap* strip) {
+    if (strip->Empty()) return 4;
+    int glyph = strip->Height() < 16 ? 13 : 16;
+    return std::max(4, strip->Width() / glyph);
+  };
+  if (b->CheckFrame <= 0) b->CheckFrame = frames(b->CheckMap);
+  if (b->RadioFrame <= 0) b->RadioFrame = frames(b->RadioMap);
+
+  noSkin_ = false;
+}

@@ -1,0 +1,303 @@
+// The skin component reading a whole packed skin into its model.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+
+#include "classlib/Forms.h"
+#include "platform/controls/dialogs.h"
+#include "platform/win/screen.h"
+#include "skin/LzhufEncoder.h"
+#include "skin/VeneerData.h"
+
+namespace {
+
+std::string Bmp(int w, int h, COLORREF (*pixel)(int, int) = nullptr) {
+  TBitmap b;
+  b.SetPixelFormat(pf24bit);
+  b.SetSize(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.Canvas()->SetPixel(x, y, TColor(pixel ? pixel(x, y) : RGB(x, y, 50)));
+  TMemoryStream s;
+  b.SaveToStream(&s);
+  return s.Bytes();
+}
+
+std::string Packed(const std::string& ini, std::vector<skintest::ArchiveEntry> bitmaps, uint32_t version = 70000) {
+  bitmaps.push_back({"skin.ini", ini});
+  return skintest::PackSkinFile(skintest::BuildArchive(version, bitmaps, 69));
+}
+
+// A skin component loaded from the packed bytes.
+struct Loaded {
+  TSkinData data{nullptr};
+  bool ok;
+  explicit Loaded(const std::string& packed) {
+    data.SkinStream()->Clear();
+    data.SkinStream()->WriteBuffer(packed.data(), int64_t(packed.size()));
+    ok = data.LoadSkinFromStream();
+  }
+};
+
+}  // namespace
+
+TEST(SkinColours, ValuesAreThreeNumbersAndAbsentOnesKeepSystemColours) {
+  Loaded s(Packed("[Colours]\r\nHilight=10, 36,106\r\nButtonFace=212;208\r\nMenuText=999 x 7 y 300\r\n"
+                  "WindowText=-5,-6,-7\r\n",
+                  {}));
+  ASSERT_TRUE(s.ok);
+  struct Case {
+    int slot;
+    COLORREF want;
+    bool given;
+  } cases[] = {
+      {scHilight, RGB(10, 36, 106), true},
+      {scButtonFace, RGB(212, 208, 0), true},       // a missing number is 0
+      {scMenuText, RGB(255, 7, 255), true},         // numbers above a channel's range are capped
+      {scWindowText, RGB(5, 6, 7), true},           // a minus sign only separates
+      {scMenubar, RGB(212, 208, 0), false},         // follows ButtonFace
+      {scScrollbar, ColorToRGB(clScrollBar), false},
+      {scTitleTextActive, ColorToRGB(clCaptionText), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(s.data.Colour(c.slot), c.want) << "slot " << c.slot;
+    EXPECT_EQ(s.data.ColourGiven(c.slot), c.given) << "slot " << c.slot;
+  }
+}
+
+TEST(SkinCaptionButtons, SectionsBecomeButtonsWithFramesAndMdiButtons) {
+  const char* ini =
+      "[TitlebarSkin]\r\nSkinName=Steel\r\n"
+      "[Buttons]\r\nBitmap=btn.bmp\r\n"
+      "[ButtonClose]\r\nAction=0\r\nButtonImage=wide.bmp\r\nXcoord=20\r\n"
+      "[ButtonMax]\r\nAction=1\r\nVisibility=2\r\nButtonImage=narrow.bmp\r\nXcoord=40\r\nYcoord=5\r\n"
+      "[ButtonRestore]\r\nAction=4\r\nXcoord=1\r\nButtonImage=narrow.bmp\r\n"
+      "[ButtonHidden]\r\nAction=-1\r\nButtonImage=narrow.bmp\r\n"
+      "[ButtonShown]\r\nAction=-1\r\nVisibility=0\r\nButtonImage=narrow.bmp\r\n"
+      "[ButtonHelp]\r\nAction=3\r\nButtonImage=narrow.bmp\r\n"
+      "[ButtonFramed]\r\nAction=2\r\nframe=2\r\nButtonImage=wide.bmp\r\n"
+      "[Button.Radio]\r\nAction=0\r\n[Buttonless]\r\n[NotAButton]\r\nAction=0\r\n"
+      "[MDICONTROLS]\r\nImage=mdi.bmp\r\n";
+  Loaded s(Packed(ini, {{"wide.bmp", Bmp(150, 20)}, {"narrow.bmp", Bmp(60, 20)}, {"mdi.bmp", Bmp(120, 9)}}));
+  ASSERT_TRUE(s.ok);
+  EXPECT_EQ(s.data.SkinName(), "Steel");
+  struct Case {
+    const char* name;
+    int action, frame, x, y, visibility1, imageWidth;
+  } cases[] = {
+      {"BUTTONCLOSE", 0, 6, 20, 0, 0, 150},
+      {"BUTTONMAX", 1, 3, 40, 5, 0, 60},
+      {"BUTTONRESTORE", 4, 3, 40, 5, 0, 60},  // takes the maximise button's place
+      {"BUTTONSHOWN", -1, 6, 0, 0, -1, 60},
+      {"BUTTONHELP", 3, 3, 0, 0, 0, 0},       // no frame key: the image is dropped
+      {"BUTTONFRAMED", 2, 2, 0, 0, 0, 150},
+      {"BUTTONLESS", 0, 6, 0, 0, 0, 0},
+      {"MDIBUTTON1", 7, 4, 42, 0, 100, 40},
+      {"MDIBUTTON2", 8, 4, 28, 0, 100, 40},
+      {"MDIBUTTON3", 9, 4, 14, 0, 100, 40},
+  };
+  const auto& buttons = s.data.SysButtons();
+  ASSERT_EQ(buttons.size(), std::size(cases));
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const Case& c = cases[i];
+    const TDataSkinSysButton* b = buttons[i].get();
+    EXPECT_EQ(b->IDName, c.name);
+    EXPECT_EQ(b->Action, c.action) << c.name;
+    EXPECT_EQ(b->Frame, c.frame) << c.name;
+    EXPECT_EQ(b->Xcoord, c.x) << c.name;
+    EXPECT_EQ(b->Ycoord, c.y) << c.name;
+    EXPECT_EQ(b->Visibility1, c.visibility1) << c.name;
+    EXPECT_EQ(b->Map->Empty() ? 0 : b->Map->Width(), c.imageWidth) << c.name;
+  }
+  EXPECT_EQ(buttons[7]->Align, 100);
+  EXPECT_EQ(buttons[7]->Map->Height(), 9);
+}
+
+TEST(SkinObjects, SectionsBecomeObjectsWithTheirKeys) {
+  const char* ini =
+      "[Personality]\r\nLeft=left.bmp\r\nLeftTopHeight=7\r\nLeftBotHeight=8\r\nLeftStretch=5\r\n"
+      "Top=top.bmp\r\nTopTopHeight=3\r\nTopBotHeight=4\r\nTopFrame=2\r\nTopTrans=0\r\n"
+      "TextBack=caption.bmp\r\nTextShift=11\r\nTextRightClip=12\r\nActiveTextR=1\r\nActiveTextG=2\r\n"
+      "ActiveTextB=3\r\nInActiveTextR=1\r\nInActiveTextB=3\r\nmenuBar=bar.bmp\r\nTileMenu=3\r\n"
+      "[Fonts]\r\nFontHeight=17\r\n"
+      "[Progress]\r\nBitmap=bar.bmp\r\nTile=1\r\n"
+      "[Tab.Pane]\r\nImage=pane.bmp\r\nLeftWidth=9\r\nTopHeight=2\r\nTile=2\r\nFrame=0\r\n"
+      "[ToolBars]\r\nImage=Bar.BMP\r\n"
+      "[Scrollbar]\r\nImage=\r\n"
+      "[GroupBox]\r\nImage=bar.bmp\r\nBackgroundLeftShift=6\r\nNormalColour2=1,2,3\r\n"
+      "[Tabs]\r\nImage=bar.bmp\r\nBorder=pane.bmp\r\n"
+      "[ComboButton]\r\nImage=combo.bmp\r\nNormalColour=255\r\n"
+      "[UpDown.Vert]\r\nImage=bar.bmp\r\nGlyphImage=pane.bmp\r\n"
+      "[Buttons]\r\nBitmap=bar.bmp\r\nCheckButton=check.bmp\r\nRadioButton=radio.bmp\r\nCheckButtonFrame=0\r\n"
+      "[Colours]\r\nButtonFace=9,9,9\r\n";
+  Loaded s(Packed(ini, {{"left.bmp", Bmp(4, 30)},
+                        {"top.bmp", Bmp(40, 6)},
+                        {"caption.bmp", Bmp(5, 5)},
+                        {"bar.bmp", Bmp(12, 3)},
+                        {"pane.bmp", Bmp(8, 8)},
+                        {"check.bmp", Bmp(52, 13)},
+                        {"radio.bmp", Bmp(112, 16)},
+                        {"combo.bmp", Bmp(3, 1, [](int x, int) { return RGB(x * 100, 0, 0); })}}));
+  ASSERT_TRUE(s.ok);
+  EXPECT_FALSE(s.data.Empty());
+
+  TDataSkinBorder* left = s.data.Left();
+  EXPECT_EQ(left->Map->Height(), 30);
+  EXPECT_EQ(left->TopHeight, 7);
+  EXPECT_EQ(left->BottomHeight, 8);
+  EXPECT_EQ(left->Tile, 1);
+  EXPECT_EQ(left->Trans, 1);
+  TDataSkinBorder* top = s.data.Top();
+  EXPECT_EQ(top->LeftWidth, 3);
+  EXPECT_EQ(top->RightWidth, 4);
+  EXPECT_EQ(top->Frame, 2);
+  EXPECT_EQ(top->Trans, 0);
+  EXPECT_TRUE(s.data.Right()->Map->Empty());
+
+  TDataSkinTitle* title = s.data.Title();
+  EXPECT_EQ(title->LeftWidth, 11);
+  EXPECT_EQ(title->RightWidth, 12);
+  EXPECT_EQ(title->FontHeight, 17);
+  EXPECT_EQ(title->ActiveTextColor, int32_t(RGB(1, 2, 3)));
+  EXPECT_EQ(title->InActiveTextColor, TDataSkinTitle::NotGiven);  // green missing
+
+  struct Case {
+    const char* name;
+    bool present;
+    int imageWidth, left, top, tile, frame;
+  } cases[] = {
+      {"Progress", true, 12, 0, 0, 1, 1},
+      {"Tab.Pane", true, 8, 4, 2, 0, 1},  // margins at most 4, tile 2 is stretch, frame 0 is one
+      {"ToolBars", true, 0, 0, 0, 0, 1},  // ".BMP" in capitals is no image
+      {"Scrollbar", false, 0, 0, 0, 0, 0},
+      {"SunkEdge", false, 0, 0, 0, 0, 0},
+      {"MenuBar", true, 12, 0, 0, 1, 1},
+      {"GroupBox", true, 12, 0, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    TDataSkinObject* o = s.data.Object(c.name);
+    ASSERT_EQ(o != nullptr, c.present) << c.name;
+    if (!o) continue;
+    EXPECT_EQ(o->Map->Empty() ? 0 : o->Map->Width(), c.imageWidth) << c.name;
+    EXPECT_EQ(o->LeftWidth, c.left) << c.name;
+    EXPECT_EQ(o->TopHeight, c.top) << c.name;
+    EXPECT_EQ(o->Tile, c.tile) << c.name;
+    EXPECT_EQ(o->Frame, c.frame) << c.name;
+  }
+
+  auto* group = dynamic_cast<TDataSkinBoxLabel*>(s.data.Object("GroupBox"));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->BackgroundLeftShift, 6);
+  EXPECT_EQ(group->NormalColour2, int32_t(RGB(1, 2, 3)));
+  EXPECT_EQ(group->PressedColour2, int32_t(RGB(9, 9, 9)));  // ButtonFace
+  EXPECT_EQ(group->NormalColour, -1);
+
+  auto* tabs = dynamic_cast<TDataSkinBorder*>(s.data.Object("Tabs"));
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->Map2->Width(), 8);
+  auto* updown = dynamic_cast<TDataSkinBorder*>(s.data.Object("UpDown.Vert"));
+  ASSERT_NE(updown, nullptr);
+  EXPECT_EQ(updown->Map2->Width(), 8);
+
+  auto* combo = dynamic_cast<TDataSkinBorder*>(s.data.Object("ComboButton"));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->NormalColour, 255);
+  for (int x = 0; x < 3; ++x)
+    EXPECT_EQ(ColorToRGB(combo->Map2->Canvas()->Pixel(x, 0)), ColorToRGB(combo->Map->Canvas()->Pixel(2 - x, 0)));
+
+  TDataSkinButton* b = s.data.Buttons();
+  EXPECT_EQ(b->Frame, 5);
+  EXPECT_EQ(b->CheckFrame, 4);  // 52 / 13
+  EXPECT_EQ(b->RadioFrame, 7);  // 112 / 16
+}
+
+class SkinDataMessageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win::ResetWindowSystem();
+    InitForms();
+    ctl::SetDialogAnswerHook([this](const ctl::ModalDialog& d) -> std::optional<INT_PTR> {
+      shown.push_back(d.text);
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    ctl::SetDialogAnswerHook(nullptr);
+    DoneForms();
+    win::ResetWindowSystem();
+  }
+  std::vector<WideString> shown;
+};
+
+TEST_F(SkinDataMessageTest, DamagedInputLeavesImagesEmptyAndOldVersionsUnread) {
+  // A bitmap entry that is no bitmap, and an empty skin.
+  Loaded s(Packed("[TitlebarSkin]\r\nSkinName=First\r\n[Tabs]\r\nImage=junk.bmp\r\n[MDICONTROLS]\r\nImage=junk.bmp\r\n",
+                  {{"junk.bmp", "BM\x10\x00garbage"}}));
+  ASSERT_TRUE(s.ok);
+  ASSERT_NE(s.data.Object("Tabs"), nullptr);
+  EXPECT_TRUE(s.data.Object("Tabs")->Map->Empty());
+  EXPECT_EQ(s.data.SysButtons().size(), 3u);
+
+  // An archive of an unknown version: nothing is read, the model stays.
+  std::string old = Packed("[TitlebarSkin]\r\nSkinName=Second\r\n", {}, 12345);
+  s.data.SkinStream()->Clear();
+  s.data.SkinStream()->WriteBuffer(old.data(), int64_t(old.size()));
+  EXPECT_FALSE(s.data.LoadSkinFromStream());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], u"This is Older Skin File\rPlease update to new version !");
+  EXPECT_EQ(s.data.SkinName(), "First");
+  EXPECT_TRUE(s.data.Empty());
+}
+
+TEST(SkinData, ComponentDefaultsAndVetoes) {
+  TSkinData d(nullptr);
+  EXPECT_FALSE(d.Active());
+  EXPECT_EQ(d.DisableTag, 99);
+  EXPECT_EQ(d.SkinControls.Bits(), 0x1FFFFBu);
+  EXPECT_FALSE(d.SkinControls.Contains(xcMenuItem));
+  EXPECT_TRUE(d.Options == (TSkinOptions{xoPreview, xoToolbarBK, xoCaptionButtonHint}));
+  EXPECT_EQ(d.Skin3rd()->Count(), 118);
+  EXPECT_EQ(d.Skin3rd()->Values("TcxGroupbox"), "groupbox");
+  EXPECT_EQ(d.Skin3rd()->Values("TPngBitBtn"), "pngbitbtn");
+  EXPECT_EQ(d.Version(), "5.40.07.15");
+  d.SetVersion("1");
+  EXPECT_EQ(d.Version(), "5.40.07.15");
+  EXPECT_EQ(d.SkinStore(), "(none)");
+  EXPECT_TRUE(d.Empty());
+
+  EXPECT_FALSE(d.FormSkinAllowed("SysMonthCal32"));
+  EXPECT_TRUE(d.FormSkinAllowed("TfrPreview"));
+  d.SkinControls.Include(xcFastReport);
+  EXPECT_FALSE(d.FormSkinAllowed("TfrPreview"));
+  EXPECT_EQ(d.LastFormSkinName(), "TfrPreview");
+  d.OnFormSkin = [](TObject*, const AnsiString& name, bool& doSkin) { doSkin = name == "SysMonthCal32"; };
+  EXPECT_TRUE(d.FormSkinAllowed("SysMonthCal32"));
+  EXPECT_FALSE(d.FormSkinAllowed("TForm1"));
+
+  // After loading, a main menu in the set keeps menu items out; without a
+  // skin the component does not stay active.
+  d.SkinControls.Include(xcMenuItem);
+  d.SetActive(true);
+  d.Loaded();
+  EXPECT_FALSE(d.SkinControls.Contains(xcMenuItem));
+  EXPECT_TRUE(d.SkinControls.Contains(xcSystemMenu));
+  EXPECT_FALSE(d.Active());
+}
+
+TEST(SkinData, SkinFileReplacesTheStoredSkin) {
+  std::string packed = Packed("[TitlebarSkin]\r\nSkinName=From File\r\n", {});
+  std::string path = ::testing::TempDir() + "veneer_data_test.skn";
+  std::ofstream(path, std::ios::binary) << packed;
+  TSkinData d(nullptr);
+  d.SetSkinFile(path);
+  EXPECT_EQ(d.SkinFile(), path);
+  EXPECT_EQ(d.SkinStream()->Size(), int64_t(packed.size()));
+  EXPECT_FALSE(d.Empty());
+  EXPECT_EQ(d.SkinName(), "From File");
+  std::remove(path.c_str());
+
+  d.SetSkinFile(path + ".missing");
+  EXPECT_TRUE(d.Empty());
+  EXPECT_EQ(d.SkinStream()->Size(), int64_t(packed.size()));
+}
