@@ -496,5 +496,33 @@ void TSkinData::ReadSections(TSkinReader& reader, TQuickIni& ini) {
   if (b->CheckFrame <= 0) b->CheckFrame = frames(b->CheckMap);
   if (b->RadioFrame <= 0) b->RadioFrame = frames(b->RadioMap);
 
+  // The combo-box arrow: the combo button with the key colour painted over.
+  if (combo && !Object("ComboxArrow") && !(Object("SunkEdge") && combo->Style == 2)) {
+    auto arrow = std::make_unique<TDataSkinObject>();
+    arrow->IDName = "ComboxArrow";
+    arrow->Map->Assign(combo->Map);
+    if (!arrow->Map->Empty()) ReplaceKeyColor(arrow->Map, TColor(colours_[scButtonFace]));
+    arrow->Frame = combo->Frame;
+    ReadColour2(ini, "ComboxArrow", arrow.get());
+    objects_["COMBOXARROW"] = std::move(arrow);
+  }
+
+  // The colour one third into the top border, then the tool-bar gradient.
+  topColour_ = colours_[scButtonFace];
+  TBitmap* topMap = top_->Map;
+  if (!topMap->Empty() && topMap->Width() > 0 && topMap->Height() > 0)
+    topColour_ = ColorToRGB(topMap->Canvas()->Pixel(topMap->Width() / 3, topMap->Height() / top_->Frame / 3));
+  auto toolbar = std::make_unique<TDataSkinObject>();
+  toolbar->IDName = "Toolbar";
+  toolbar->Map->SetPixelFormat(pf24bit);
+  toolbar->Map->SetSize(10, 40);
+  TColor upper = MixColors(TColor(colours_[scButtonFace]), clWhite, 150);
+  TColor lower = MixColors(TColor(0x808080), TColor(topColour_), 150);
+  int sat = ColorSaturation(TColor(topColour_));
+  if (sat > 110) lower = MixColors(TColor(topColour_), clWhite, (225 - sat) * 25 / 140 + 50);
+  GradientFill(toolbar->Map->Canvas()->Handle(), RECT{0, 0, 10, 40}, upper, true, lower);
+  ReadColour2(ini, "Toolbar", toolbar.get());
+  objects_["TOOLBAR"] = std::move(toolbar);
+
   noSkin_ = false;
 }

@@ -181,6 +181,8 @@ class TSkinData : public TComponent {
   // ...), nullptr when the skin has none.
   TDataSkinObject* Object(const AnsiString& Name) const;
   const std::vector<std::unique_ptr<TDataSkinSysButton>>& SysButtons() const { return sysButtons_; }
+  // The colour sampled from the top border (ButtonFace without one).
+  COLORREF TopColour() const { return topColour_; }
   int TileLeftMenu() const { return tileLeftMenu_; }
   int TileRightMenu() const { return tileRightMenu_; }
 
@@ -210,6 +212,7 @@ class TSkinData : public TComponent {
   std::unique_ptr<TDataSkinTitle> title_;
   std::map<AnsiString, std::unique_ptr<TDataSkinObject>> objects_;
   std::vector<std::unique_ptr<TDataSkinSysButton>> sysButtons_;
+  COLORREF topColour_ = 0;
   int tileLeftMenu_ = 1;
   int tileRightMenu_ = 1;
 };

@@ -8,6 +8,7 @@
 #include "classlib/Forms.h"
 #include "platform/controls/dialogs.h"
 #include "platform/win/screen.h"
+#include "skin/ImgUtil.h"
 #include "skin/LzhufEncoder.h"
 #include "skin/VeneerData.h"
 
@@ -138,7 +139,7 @@ TEST(SkinObjects, SectionsBecomeObjectsWithTheirKeys) {
                         {"pane.bmp", Bmp(8, 8)},
                         {"check.bmp", Bmp(52, 13)},
                         {"radio.bmp", Bmp(112, 16)},
-                        {"combo.bmp", Bmp(3, 1, [](int x, int) { return RGB(x * 100, 0, 0); })}}));
+                        {"combo.bmp", Bmp(3, 1, [](int x, int) { return x == 2 ? RGB(255, 0, 255) : RGB(x * 100, 0, 0); })}}));
   ASSERT_TRUE(s.ok);
   EXPECT_FALSE(s.data.Empty());
 
@@ -205,6 +206,19 @@ TEST(SkinObjects, SectionsBecomeObjectsWithTheirKeys) {
   EXPECT_EQ(combo->NormalColour, 255);
   for (int x = 0; x < 3; ++x)
     EXPECT_EQ(ColorToRGB(combo->Map2->Canvas()->Pixel(x, 0)), ColorToRGB(combo->Map->Canvas()->Pixel(2 - x, 0)));
+
+  // Derived: the arrow has the key colour replaced by ButtonFace, the tool
+  // bar a gradient from a light ButtonFace downwards.
+  TDataSkinObject* arrow = s.data.Object("ComboxArrow");
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_EQ(ColorToRGB(arrow->Map->Canvas()->Pixel(0, 0)), ColorToRGB(combo->Map->Canvas()->Pixel(0, 0)));
+  EXPECT_EQ(ColorToRGB(arrow->Map->Canvas()->Pixel(2, 0)), RGB(9, 9, 9));
+  TDataSkinObject* toolbar = s.data.Object("Toolbar");
+  ASSERT_NE(toolbar, nullptr);
+  EXPECT_EQ(toolbar->Map->Width(), 10);
+  EXPECT_EQ(toolbar->Map->Height(), 40);
+  EXPECT_EQ(ColorToRGB(toolbar->Map->Canvas()->Pixel(5, 0)), ColorToRGB(MixColors(TColor(RGB(9, 9, 9)), clWhite, 150)));
+  EXPECT_EQ(s.data.TopColour(), RGB(40 / 3, 6 / 2 / 3, 50));
 
   TDataSkinButton* b = s.data.Buttons();
   EXPECT_EQ(b->Frame, 5);
