@@ -315,3 +315,18 @@ TEST(SkinData, SkinFileReplacesTheStoredSkin) {
   EXPECT_TRUE(d.Empty());
   EXPECT_EQ(d.SkinStream()->Size(), int64_t(packed.size()));
 }
+
+TEST(SkinData, SkinStreamTravelsWithTheFormAndLoadsOnReading) {
+  std::string packed = Packed("[TitlebarSkin]\r\nSkinName=Stored\r\n", {});
+  TSkinData written(nullptr);
+  written.SkinStream()->WriteBuffer(packed.data(), int64_t(packed.size()));
+  TMemoryStream form;
+  form.WriteComponent(&written);
+
+  form.SetPosition(0);
+  TSkinData read(nullptr);
+  form.ReadComponent(&read);
+  EXPECT_EQ(read.SkinStream()->Bytes(), packed);
+  EXPECT_FALSE(read.Empty());
+  EXPECT_EQ(read.SkinName(), "Stored");
+}
