@@ -2,6 +2,7 @@
 // into the table MAYA, the course-site tables translated in bulk, and a
 // glossary table scrambled in place.
 #include "app/frmMain.h"
+#include "app/tablerows.h"
 #include "app/subtitles/scramble.h"
 #include "app/textparts.h"
 #include "database/sqlStatements.h"
@@ -99,17 +100,10 @@ void TMainform::pubwebDocumentComplete(TObject*, void*, const WideString& url) {
     for (const TWideRow& row : ScanTermPairs(text, url)) {
       const WideString& english = row[1];
       if (english.find_first_of(u"”“\"") != WideString::npos) break;
-      RSqlSearchParameterControl& look = sqlCommand->exposed_SqlSearchParameterNoNeedNav;
-      look.sql = sqlStatements::FindMayaTerm(english);
-      sqlCommand->SelectPage(look, false);
-      if (look.recordCount > 0) continue;
+      if (app::Found(*sqlCommand, sqlStatements::FindMayaTerm(english))) continue;
       if (mayamemo->Lines()->Count() > 100) mayamemo->Lines()->Clear();
       mayamemo->Lines()->Add(rtl::WideToAnsi(english + u"----" + row[0] + u"---------" + row[2]));
-      RSqlSearchParameterControl& r = sqlCommand->singleResultNoPage;
-      TSqlCommandClass::SplitToArray(r.columns, sqlStatements::NewMayaColumns);
-      r.sql = sqlStatements::SelectTable(u"MAYA");
-      sqlCommand->insertGrid = {{english, row[0], row[2]}};
-      sqlCommand->InsertRows(r);
+      app::InsertRow(*sqlCommand, u"MAYA", sqlStatements::NewMayaColumns, {english, row[0], row[2]});
     }
   }
   pageBusy_ = false;

@@ -3,6 +3,7 @@
 // site's glossary entries into webterm; the next unvisited link follows
 // until none is left.
 #include "app/frmMain.h"
+#include "app/tablerows.h"
 #include "app/textparts.h"
 #include "database/sqlStatements.h"
 #include "platform/rtl/sysutils.h"
@@ -19,21 +20,6 @@ WideString UpToLastSlash(const WideString& s) {
 
 // The folder above: the text less its final "/", cut back to its last "/".
 WideString FolderAbove(const WideString& dir) { return UpToLastSlash(dir.empty() ? dir : dir.substr(0, dir.size() - 1)); }
-
-bool Found(TSqlCommandClass& sql, const WideString& statement) {
-  RSqlSearchParameterControl& r = sql.exposed_SqlSearchParameterNoNeedNav;
-  r.sql = statement;
-  sql.SelectPage(r, false);
-  return r.recordCount > 0;
-}
-
-void InsertOne(TSqlCommandClass& sql, std::u16string_view table, std::u16string_view column, const WideString& value) {
-  RSqlSearchParameterControl& r = sql.singleResultNoPage;
-  TSqlCommandClass::SplitToArray(r.columns, WideString(column));
-  r.sql = sqlStatements::SelectTable(table);
-  sql.insertGrid = {{value}};
-  sql.InsertRows(r);
-}
 
 // Marks the first queued row of the address as visited.
 void MarkVisited(TSqlCommandClass& sql, const WideString& url) {
@@ -87,8 +73,8 @@ void TMainform::filtertermsfromawebpage(const WideString& html) {
     rest = rest.substr(t + title.size());
     const WideString term = rest.substr(0, rest.find(u'"'));
     pageTerms_.push_back(term);
-    if (!Found(*sqlCommand, sqlStatements::FindWebTerm(term)))
-      InsertOne(*sqlCommand, u"webterm", sqlStatements::NewWebTermColumns, rtl::Trim(term));
+    if (!app::Found(*sqlCommand, sqlStatements::FindWebTerm(term)))
+      app::InsertRow(*sqlCommand, u"webterm", sqlStatements::NewWebTermColumns, {rtl::Trim(term)});
   }
 }
 
@@ -109,8 +95,8 @@ void TMainform::filterlinksfromawebpage(const WideString& html, const WideString
     pageLinks_.push_back(link);
     rest = end == WideString::npos ? WideString() : rest.substr(end + 1);
     if (link.find(addresses_.docSiteRoot) != WideString::npos && link.find(u'#') == WideString::npos &&
-        !Found(*sqlCommand, sqlStatements::FindWebLink(link)))
-      InsertOne(*sqlCommand, u"weblinks", sqlStatements::NewWebLinkColumns, rtl::Trim(link));
+        !app::Found(*sqlCommand, sqlStatements::FindWebLink(link)))
+      app::InsertRow(*sqlCommand, u"weblinks", sqlStatements::NewWebLinkColumns, {rtl::Trim(link)});
   }
   MarkVisited(*sqlCommand, pageUrl);
 }

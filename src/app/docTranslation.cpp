@@ -3,6 +3,7 @@
 // in parentheses), which can be saved beside the program, listed, reopened
 // and deleted.
 #include "app/frmMain.h"
+#include "app/tablerows.h"
 #include "platform/win/shell.h"
 #include "app/textparts.h"
 #include "classlib/Dialogs.h"
@@ -177,11 +178,8 @@ WideString TMainform::getrandomfilename() {
 
 void TMainform::adddoccat(const WideString& title, const WideString& url, const WideString& localaddress, int upid) {
   if (!findaurlincat(url).empty() || !sqlCommand || !sqlCommand->DatabaseExists()) return;
-  RSqlSearchParameterControl& r = sqlCommand->singleResultNoPage;
-  TSqlCommandClass::SplitToArray(r.columns, sqlStatements::NewDocumentColumns);
-  r.sql = u"select * from doccat";
-  sqlCommand->insertGrid = {{rtl::Trim(title), rtl::Trim(url), rtl::AnsiToWide(std::to_string(upid)), localaddress}};
-  sqlCommand->InsertRows(r);
+  app::InsertRow(*sqlCommand, u"doccat", sqlStatements::NewDocumentColumns,
+                 {rtl::Trim(title), rtl::Trim(url), rtl::AnsiToWide(std::to_string(upid)), localaddress});
 }
 
 void TMainform::DocwebDocumentComplete(TObject*, void*, const WideString&) {
@@ -242,9 +240,7 @@ void TMainform::N10Click(TObject*) {
   if (Application->MessageBox(A(u"确定删除吗？"), A(u"确认"), MB_YESNO | MB_ICONQUESTION) == IDNO) return;
   const TWideRow row = rows[i];
   if (rtl::FileExists(row[3])) rtl::DeleteFile(row[3]);
-  RSqlSearchParameterControl& r = sqlCommand->singleResultNoPage;
-  r.sql = sqlStatements::DeleteDocument(rtl::StrToIntDef(row[0], -1));
-  sqlCommand->ExecSql(r);
+  app::ExecStatement(*sqlCommand, sqlStatements::DeleteDocument(rtl::StrToIntDef(row[0], -1)));
   refresh_doccatlistbox();
 }
 

@@ -3,6 +3,7 @@
 // category, a test of the glossary on subtitle text, and the maker's
 // glossary pairs.
 #include "app/frmMain.h"
+#include "app/tablerows.h"
 #include "app/subtitles/scramble.h"
 #include "app/subtitles/subtitles.h"
 #include "classlib/Dialogs.h"
@@ -34,20 +35,6 @@ void Select(TSqlCommandClass& sql, RSqlSearchParameterControl& r, const WideStri
   r.callerFlag = 0;
   sql.SelectPage(r, true);
   TSqlCommandClass::CopyGrid(sql.resultGrid, sql.spareGrids[grid], 0);
-}
-
-void ExecStatement(TSqlCommandClass& sql, const WideString& statement) {
-  RSqlSearchParameterControl& r = sql.singleResultNoPage;
-  r.sql = statement;
-  sql.ExecSql(r);
-}
-
-void InsertRow(TSqlCommandClass& sql, std::u16string_view table, std::u16string_view columns, TWideRow row) {
-  RSqlSearchParameterControl& r = sql.singleResultNoPage;
-  TSqlCommandClass::SplitToArray(r.columns, WideString(columns));
-  r.sql = sqlStatements::SelectTable(table);
-  sql.insertGrid = {std::move(row)};
-  sql.InsertRows(r);
 }
 
 }  // namespace
@@ -192,7 +179,7 @@ void TMainform::termcat_add_buttonClick(TObject*) {
     switchcatbutton(false);
     term_listbox->Items()->Clear();
   } else {
-    InsertRow(*sqlCommand, u"termcat", sqlStatements::NewCategoryColumns, {Trimmed(termcat_edit)});
+    app::InsertRow(*sqlCommand, u"termcat", sqlStatements::NewCategoryColumns, {Trimmed(termcat_edit)});
     refreshTermscatlistbox();
     termcat_edit->SetText("");
   }
@@ -209,9 +196,9 @@ void TMainform::N6Click(TObject*) {
   if (Application->MessageBox(A(u"您确定希望删除该记录吗，确认请按 \"是\",取消请按 \"否\""), A(u"确认"),
                               MB_YESNO | MB_ICONQUESTION) == IDNO)
     return;
-  ExecStatement(*sqlCommand, sqlStatements::DeleteCategory(id));
-  ExecStatement(*sqlCommand, sqlStatements::DeleteTermsOfCategory(id));
-  ExecStatement(*sqlCommand, sqlStatements::DeleteLinksOfCategory(id));
+  app::ExecStatement(*sqlCommand, sqlStatements::DeleteCategory(id));
+  app::ExecStatement(*sqlCommand, sqlStatements::DeleteTermsOfCategory(id));
+  app::ExecStatement(*sqlCommand, sqlStatements::DeleteLinksOfCategory(id));
   refreshTermscatlistbox();
   switchcatbutton(false);
 }
@@ -300,9 +287,9 @@ void TMainform::term_add_buttonClick(TObject*) {
   }
   const WideString e = Scramble(Trimmed(english_term_edit));
   if (findifatermexist(e)) return ShowMessage(A(u"术语存在!"));
-  InsertRow(*sqlCommand, u"term", sqlStatements::NewTermColumns, {e, Scramble(Trimmed(chinese_term_edit))});
+  app::InsertRow(*sqlCommand, u"term", sqlStatements::NewTermColumns, {e, Scramble(Trimmed(chinese_term_edit))});
   const WideString newId = findlastitem(u"term", u"id", u"", u"id");
-  InsertRow(*sqlCommand, u"termcattoterm", sqlStatements::NewLinkColumns, {Num(category), newId});
+  app::InsertRow(*sqlCommand, u"termcattoterm", sqlStatements::NewLinkColumns, {Num(category), newId});
   english_term_edit->SetText("");
   chinese_term_edit->SetText("");
   refreshTermslistbox(category);
@@ -320,8 +307,8 @@ void TMainform::term_cancel_buttonClick(TObject*) {
 void TMainform::N7Click(TObject*) {
   const int term = SelectedTermId();
   if (term < 0) return;
-  ExecStatement(*sqlCommand, sqlStatements::DeleteTerm(term));
-  ExecStatement(*sqlCommand, sqlStatements::DeleteLinksOfTerm(term));
+  app::ExecStatement(*sqlCommand, sqlStatements::DeleteTerm(term));
+  app::ExecStatement(*sqlCommand, sqlStatements::DeleteLinksOfTerm(term));
   refreshTermslistbox(SelectedCategoryId());
   switchtermbutton(false);
 }
@@ -329,7 +316,7 @@ void TMainform::N7Click(TObject*) {
 void TMainform::N26Click(TObject*) {
   const int term = SelectedTermId();
   if (term < 0) return;
-  ExecStatement(*sqlCommand, sqlStatements::DeleteLinksOfTerm(term));
+  app::ExecStatement(*sqlCommand, sqlStatements::DeleteLinksOfTerm(term));
   refreshTermslistbox(SelectedCategoryId());
   switchtermbutton(false);
 }
@@ -342,17 +329,14 @@ void TMainform::allterms_checklistboxClickCheck(TObject*) {
   if (i >= 0 && i < int(rows.size()) && rows[i].size() >= 3 && allterms_checklistbox->Checked(i)) {
     const int term = rtl::StrToIntDef(rows[i][2], -1);
     if (findlastitem(u"termcattoterm", u"termid", sqlStatements::LinkCondition(category, term), u"termid").empty())
-      InsertRow(*sqlCommand, u"termcattoterm", sqlStatements::NewLinkColumns, {Num(category), Num(term)});
+      app::InsertRow(*sqlCommand, u"termcattoterm", sqlStatements::NewLinkColumns, {Num(category), Num(term)});
   }
   refreshTermslistbox(category);
 }
 
 bool TMainform::findifatermexist(const WideString& scrambledEnglish) {
   if (!sqlCommand->DatabaseExists()) return false;
-  RSqlSearchParameterControl& r = sqlCommand->exposed_SqlSearchParameterNoNeedNav;
-  r.sql = sqlStatements::FindTerm(scrambledEnglish);
-  sqlCommand->SelectPage(r, false);
-  return r.recordCount != 0;
+  return app::Found(*sqlCommand, sqlStatements::FindTerm(scrambledEnglish));
 }
 
 WideString TMainform::findlastitem(const WideString& table, const WideString& column, const WideString& condition,
