@@ -1255,6 +1255,15 @@ void TCustomTreeView::WndProc(TMessage& m) {
   auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
   m.Result = 0;
   switch (hdr->code) {
+    case NM_CLICK:
+      // The window tells of a left click once the button is up, after the
+      // press has selected the item under it.
+      Click();
+      return;
+    case NM_DBLCLK:
+      // Left to the window: a double click also opens or closes the item.
+      DblClick();
+      return;
     case TVN_SELCHANGEDA:
     case TVN_SELCHANGEDW: {
       // Both forms carry the new item's handle at the same place.

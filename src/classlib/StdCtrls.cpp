@@ -294,20 +294,47 @@ void TCustomCheckBox::WndProc(TMessage& m) {
   TButtonControl::WndProc(m);
 }
 
+TRadioButton::TRadioButton(TComponent* owner) : TCustomCheckBox(owner) { tabStop_ = false; }
+
 DWORD TRadioButton::ButtonStyle() const { return BS_RADIOBUTTON; }
 
-void TRadioButton::WndProc(TMessage& m) {
-  if (m.Msg == CN_COMMAND && HIWORD(m.WParam) == BN_CLICKED) {
-    // Checking one radio button clears its siblings.
-    if (!Checked()) SetChecked(true);
-    m.Result = 0;
-    return;
-  }
-  if (m.Msg == BM_SETCHECK && m.WParam == BST_CHECKED && parent_) {
+void TRadioButton::SetState(TCheckBoxState v) {
+  const bool checked = v == cbChecked;
+  if (checked == Checked()) return;
+  state_ = checked ? cbChecked : cbUnchecked;
+  SetTabStop(checked);
+  if (handle_) SendMessageA(handle_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (!checked) return;
+  if (parent_) {
     for (int i = 0; i < parent_->ControlCount(); ++i) {
       TControl* c = parent_->Controls(i);
       if (c != this && c->Is<TRadioButton>()) static_cast<TRadioButton*>(c)->SetChecked(false);
     }
+  }
+  Click();
+}
+
+void TRadioButton::WndProc(TMessage& m) {
+  if (m.Msg == CN_COMMAND && HIWORD(m.WParam) == BN_CLICKED) {
+    // The window does not check itself: the click or the space bar checks
+    // it here (a click on the checked button changes nothing).
+    SetChecked(true);
+    m.Result = 0;
+    return;
+  }
+  if (m.Msg == CN_COMMAND && HIWORD(m.WParam) == BN_DOUBLECLICKED) {
+    DblClick();
+    m.Result = 0;
+    return;
+  }
+  if (m.Msg == CM_DIALOGCHAR) {
+    // Alt and the accelerator: focus and check (never uncheck).
+    if (IsAccel(WORD(m.WParam), Caption()) && CanFocus()) {
+      SetFocus();
+      if (Focused()) SetChecked(true);
+      m.Result = 1;
+    }
+    return;
   }
   TCustomCheckBox::WndProc(m);
 }

@@ -109,7 +109,7 @@ class TCustomCheckBox : public TButtonControl {
   bool Checked() const { return State() == cbChecked; }
   void SetChecked(bool v) { SetState(v ? cbChecked : cbUnchecked); }
   TCheckBoxState State() const;
-  void SetState(TCheckBoxState v);
+  virtual void SetState(TCheckBoxState v);
   bool AllowGrayed() const { return allowGrayed_; }
   void SetAllowGrayed(bool v) { allowGrayed_ = v; }
   void WndProc(TMessage& m) override;
@@ -129,10 +129,14 @@ class TCheckBox : public TCustomCheckBox {
   explicit TCheckBox(TComponent* owner) : TCustomCheckBox(owner) {}
 };
 
+// A radio button is checked by a click, the space bar or the program, and
+// then clears its siblings; only the button that becomes checked raises
+// OnClick. It is a tab stop while it is checked.
 class TRadioButton : public TCustomCheckBox {
   TESS_CLASS(TRadioButton, TCustomCheckBox)
  public:
-  explicit TRadioButton(TComponent* owner) : TCustomCheckBox(owner) {}
+  explicit TRadioButton(TComponent* owner);
+  void SetState(TCheckBoxState v) override;
 
  protected:
   DWORD ButtonStyle() const override;

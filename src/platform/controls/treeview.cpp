@@ -46,6 +46,7 @@ struct TreeView {
   WNDPROC retiredHook = nullptr;
   bool ending = false;
   TreeNode* pendingEdit = nullptr;  // a click on the selected label edits it shortly after
+  bool clickPending = false;         // a single press whose release is a click (not a double click's)
   HWND tooltip = nullptr;
   TreeNode* tipItem = nullptr;
   bool redraw = true;
@@ -998,11 +999,18 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+      tv->clickPending = msg == WM_LBUTTONDOWN;
       OnButtonDown(hwnd, tv, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, msg == WM_LBUTTONDBLCLK);
       return 0;
     case WM_LBUTTONUP:
-      SendNotifyCode(hwnd, NM_CLICK);
+      // The release of a double click's second press was told as NM_DBLCLK.
+      if (tv->clickPending) {
+        tv->clickPending = false;
+        SendNotifyCode(hwnd, NM_CLICK);
+      }
       return 0;
+    case WM_RBUTTONUP:
+      return 0;  // the press told of the context menu already
     case WM_RBUTTONDOWN: {
       UINT flags = 0;
       TreeNode* n = HitTest(hwnd, tv, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, &flags);
@@ -1014,7 +1022,8 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!handled) {
         POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ClientToScreen(hwnd, &pt);
-        SendMessageW(GetParent(hwnd), WM_CONTEXTMENU, WPARAM(hwnd), MAKELPARAM(WORD(pt.x), WORD(pt.y)));
+        // To the tree itself first: its default procedure hands it up.
+        SendMessageW(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), MAKELPARAM(WORD(pt.x), WORD(pt.y)));
       }
       return 0;
     }

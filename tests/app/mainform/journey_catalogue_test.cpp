@@ -1,0 +1,194 @@
+// Journeys through the catalogue page as a user makes them, with the mouse
+// and the keyboard only, against the maker's server and the real browser:
+// a folder opens, a course lists its subtitles, a subtitle entry brings its
+// cues; the keyword search and the two radio buttons; the tree's popup menu.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/frmMain.h"
+#include "platform/rtl/files.h"
+#include "platform/web/web_fixture.h"
+#include "services/maker/sample_site.h"
+#include "journey.h"
+#include "program_units.h"
+
+namespace {
+
+::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new webtest::EngineEnvironment);
+
+using journey::Centre;
+using journey::ListRows;
+using journey::TreeLines;
+using journey::WindowText;
+
+const char kOffice[] = "[1] Office 办公软件(Excel与Word)";
+const char kExcel[] = "[1] Excel Basics(入门)";
+
+class CatalogueJourney : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { site_ = new testview::RunningSite(testview::SeedSample); }
+  static void TearDownTestSuite() {
+    delete site_;
+    site_ = nullptr;
+  }
+  void SetUp() override {
+    units_ = std::make_unique<mainformtest::ProgramUnits>(site_->base, site_->base + "/vedorir/program/info.asp",
+                                                          config_.path());
+    Application->CreateForm(Mainform);
+    f_ = Mainform;
+    f_->SetProgramFolder(rtl::IncludeTrailingPathDelimiter(rtl::Utf8ToWide(config_.path())));
+    f_->Show();
+    user_.Wait(50);
+    tree_ = f_->courseTreeview->Handle();
+    // The first activation's timer brings the free catalogue.
+    ASSERT_TRUE(Until([&] { return journey::FindTreeItem(tree_, kOffice).has_value(); }))
+        << ::testing::PrintToString(TreeLines(tree_));
+  }
+  void TearDown() override {
+    units_.reset();
+    memberLevel = -1;
+  }
+  bool Until(const std::function<bool()>& done, DWORD ms = 15000) { return mainformtest::LoopUntil(f_, done, ms); }
+  size_t Requests(const std::string& what) const {
+    const std::string log = site_->log.str();
+    size_t n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+    return n;
+  }
+  void ClickItem(const std::string& text) {
+    auto p = journey::TreeItemPoint(tree_, text);
+    ASSERT_TRUE(p) << text << " is not on the screen: " << ::testing::PrintToString(TreeLines(tree_));
+    user_.Click(*p);
+  }
+  bool Checked(TControl* radio) {
+    return SendMessageW(static_cast<TWinControl*>(radio)->Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+
+  static testview::RunningSite* site_;
+  testview::TempDir config_;
+  std::unique_ptr<mainformtest::ProgramUnits> units_;
+  TMainform* f_ = nullptr;
+  HWND tree_ = nullptr;
+  journey::User user_{[this](DWORD ms) { f_->Wait(ms); }};
+};
+
+testview::RunningSite* CatalogueJourney::site_ = nullptr;
+
+TEST_F(CatalogueJourney, AFolderACourseAndASubtitleEntry) {
+  const size_t catalogues = Requests("cat1.asp?upid=0");
+  // A click on a folder lists its courses under it, once.
+  ClickItem(kOffice);
+  ASSERT_TRUE(Until([&] { return journey::FindTreeItem(tree_, kExcel).has_value(); }))
+      << ::testing::PrintToString(TreeLines(tree_));
+  EXPECT_EQ(journey::TreeSelection(tree_), kOffice);
+  EXPECT_TRUE(journey::TreeItemExpanded(tree_, journey::FindTreeItem(tree_, kOffice)->item));
+  const auto lines = TreeLines(tree_);
+  ClickItem(kOffice);
+  user_.Wait(300);
+  EXPECT_EQ(TreeLines(tree_), lines);
+
+  // A click on a course fills the subtitle list and the player's choice.
+  ClickItem(kExcel);
+  HWND list = f_->srt_Listbox->Handle();
+  ASSERT_TRUE(Until([&] { return ListRows(list).size() >= 3; }));
+  EXPECT_EQ(ListRows(list)[0], "0 Welcome.mp4");
+  EXPECT_EQ(WindowText(f_->videoGroupbox->Handle()), "字幕列表 [" + std::to_string(ListRows(list).size()) + "个]");
+  EXPECT_EQ(journey::TreeSelection(tree_), kExcel);
+  // Neither click reloaded the catalogue.
+  EXPECT_EQ(Requests("cat1.asp?upid=0"), catalogues);
+
+  // On the player page the first subtitle entry is chosen from the drop-down.
+  RECT tab{};
+  HWND pages = f_->MainPageControl->Handle();
+  SendMessageW(pages, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&tab));
+  user_.Click(journey::ScreenPoint(pages, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2));
+  ASSERT_TRUE(IsWindowVisible(f_->srtCombobox->Handle()));
+  cueTable.clear();
+  user_.Click(journey::ComboArrow(f_->srtCombobox->Handle()));
+  HWND drop = journey::ComboDropList(f_->srtCombobox->Handle());
+  ASSERT_TRUE(drop);
+  EXPECT_EQ(ListRows(drop), ListRows(list));
+  auto first = journey::ListRowPoint(drop, 0);
+  ASSERT_TRUE(first);
+  user_.Click(*first);
+  EXPECT_EQ(WindowText(f_->srtCombobox->Handle()), "0 Welcome.mp4");
+  // Its cues come through the maker's two pages.
+  ASSERT_TRUE(Until([&] { return cueTable.size() == 4; })) << site_->log.str();
+  EXPECT_EQ(rtl::WideToUtf8(cueTable[0][2]), "Hi, and welcome to Excel Basics.");
+  journey::Screenshot("journey_catalogue.png");
+}
+
+TEST_F(CatalogueJourney, SearchAndTheTwoRadioButtons) {
+  HWND edit = f_->searchCourse_edit->Handle();
+  HWND search = f_->searchCourse_button->Handle();
+  const size_t catalogues = Requests("cat1.asp?upid=0");
+
+  // Without a key the search asks for one.
+  user_.Click(Centre(search));
+  EXPECT_EQ(units_->messages, std::vector<std::string>{"请输入查询关键字!"});
+  units_->messages.clear();
+
+  user_.Click(Centre(edit));
+  user_.Type(u"excel");
+  EXPECT_EQ(WindowText(edit), "excel");
+  user_.Click(Centre(search));
+  EXPECT_TRUE(units_->messages.empty());
+  ASSERT_TRUE(Until([&] { return journey::FindTreeItem(tree_, kExcel).has_value(); }))
+      << ::testing::PrintToString(TreeLines(tree_));
+  EXPECT_EQ(TreeLines(tree_).front(), "0 查询结果");
+  EXPECT_TRUE(Checked(f_->course_radio4));
+  EXPECT_FALSE(Checked(f_->course_radio1));
+  user_.Wait(500);
+  // The catalogue button that lost its check did not load the catalogue.
+  EXPECT_EQ(Requests("cat1.asp?upid=0"), catalogues);
+  EXPECT_EQ(TreeLines(tree_).front(), "0 查询结果");
+  EXPECT_EQ(Requests("searchcourse.asp?num=100&key=excel"), 1u);
+
+  // The catalogue button brings the catalogue back.
+  user_.Click(Centre(f_->course_radio1->Handle()));
+  EXPECT_TRUE(Checked(f_->course_radio1));
+  EXPECT_FALSE(Checked(f_->course_radio4));
+  ASSERT_TRUE(Until([&] { return TreeLines(tree_).front() == "0 在线字幕库"; }));
+  EXPECT_EQ(Requests("cat1.asp?upid=0"), catalogues + 1);
+  // A click on the button that is checked already changes nothing.
+  ASSERT_TRUE(Until([&] { return journey::FindTreeItem(tree_, kOffice).has_value(); }));
+  user_.Click(Centre(f_->course_radio1->Handle()));
+  user_.Wait(500);
+  EXPECT_EQ(Requests("cat1.asp?upid=0"), catalogues + 1);
+
+  // A new key replaces the old one in the edit.
+  user_.Click(Centre(f_->course_radio4->Handle()));
+  EXPECT_TRUE(Checked(f_->course_radio4));
+  user_.Click(Centre(edit));
+  user_.Key(VK_END);
+  for (int i = 0; i < 5; ++i) user_.Key(VK_BACK);
+  user_.Type(u"word");
+  EXPECT_EQ(WindowText(edit), "word");
+  user_.Click(Centre(search));
+  ASSERT_TRUE(Until([&] { return Requests("searchcourse.asp?num=100&key=word") == 1; })) << site_->log.str();
+  journey::Screenshot("journey_search.png");
+}
+
+TEST_F(CatalogueJourney, TheTreesPopupFoldsItUp) {
+  ClickItem(kOffice);
+  ASSERT_TRUE(Until([&] { return journey::FindTreeItem(tree_, kExcel).has_value(); }));
+  auto office = journey::FindTreeItem(tree_, kOffice);
+  ASSERT_TRUE(journey::TreeItemExpanded(tree_, office->item));
+
+  journey::MenuChoice::When(u"折叠起来");
+  user_.RightClick(*journey::TreeItemPoint(tree_, kOffice));
+  ASSERT_TRUE(Until([&] { return journey::MenuChoice::Done(); }, 3000));
+  user_.Wait(100);
+  // Only the root stays open.
+  EXPECT_FALSE(journey::TreeItemExpanded(tree_, office->item));
+  EXPECT_TRUE(journey::TreeItemExpanded(tree_, journey::TreeItems(tree_).front().item));
+  EXPECT_FALSE(journey::TreeItemPoint(tree_, kExcel).has_value());
+
+  // A double click on the folder opens it again.
+  user_.DoubleClick(*journey::TreeItemPoint(tree_, kOffice));
+  EXPECT_TRUE(journey::TreeItemExpanded(tree_, office->item));
+  journey::Screenshot("journey_treepopup.png");
+}
+
+}  // namespace
