@@ -356,6 +356,21 @@ void TBitBtn::DeclareProperties(TPropertyList& p) {
   p.Prop("Margin", &TBitBtn::Margin, &TBitBtn::SetMargin).Default(-1);
   p.Prop("NumGlyphs", &TBitBtn::NumGlyphs, &TBitBtn::SetNumGlyphs).Default(1);
   p.Prop("Spacing", &TBitBtn::Spacing, &TBitBtn::SetSpacing).Default(4);
+  p.Prop("Images", &TBitBtn::Images, &TBitBtn::SetImages);
+  p.Prop("ImageIndex", &TBitBtn::ImageIndex, &TBitBtn::SetImageIndex).Default(-1);
+  p.Prop("DisabledIndex", &TBitBtn::DisabledIndex, &TBitBtn::SetDisabledIndex).Default(-1);
+}
+
+void TBitBtn::SetImages(TCustomImageList* v) {
+  if (images_) images_->RemoveFreeNotification(this);
+  images_ = v;
+  if (v) v->FreeNotification(this);
+  Invalidate();
+}
+
+void TBitBtn::Notification(TComponent* c, TOperation op) {
+  TButton::Notification(c, op);
+  if (op == opRemove && c == images_) images_ = nullptr;
 }
 
 void TBitBtn::SetGlyph(TBitmap* b) {

@@ -118,6 +118,14 @@ class TBitBtn : public TButton {
   void SetMargin(int v) { margin_ = v; Invalidate(); }
   int Spacing() const { return spacing_; }
   void SetSpacing(int v) { spacing_ = v; Invalidate(); }
+  // An image list whose ImageIndex image stands for the glyph when the
+  // button has no glyph bitmap (DisabledIndex while disabled; -1 none).
+  TCustomImageList* Images() const { return images_; }
+  void SetImages(TCustomImageList* v);
+  int ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int v) { imageIndex_ = v; Invalidate(); }
+  int DisabledIndex() const { return disabledIndex_; }
+  void SetDisabledIndex(int v) { disabledIndex_ = v; Invalidate(); }
   // The painter (for measuring where glyph and caption go).
   TButtonGlyph& ButtonGlyph() { return glyph_; }
   void Click() override;
@@ -126,9 +134,12 @@ class TBitBtn : public TButton {
  protected:
   void CreateParams(TCreateParams& p) override;
   virtual void DrawItem(const DRAWITEMSTRUCT& d);
+  void Notification(TComponent* c, TOperation op) override;
 
  private:
   void GlyphChanged(TObject*) { Invalidate(); }
+  TCustomImageList* images_ = nullptr;
+  int imageIndex_ = -1, disabledIndex_ = -1;
   TBitBtnKind kind_ = bkCustom;
   TButtonGlyph glyph_;
   TButtonLayout layout_ = blGlyphLeft;

@@ -226,6 +226,7 @@ void TControl::DeclareProperties(TPropertyList& p) {
   p.Prop("Hint", &TControl::Hint, &TControl::SetHint);
   p.Prop("Cursor", &TControl::Cursor, &TControl::SetCursor).Default(crDefault);
   p.Prop("ShowHint", &TControl::ShowHint, &TControl::SetShowHint);
+  p.Prop("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Default(bdLeftToRight);
   p.Prop("Align", &TControl::Align, &TControl::SetAlign).Default(0);
   p.Prop("Font", &TControl::Font, &TControl::SetFont).Stored(&TControl::IsFontStored);
   p.Prop("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(1);
@@ -1200,8 +1201,17 @@ void TWinControl::WndProc(TMessage& m) {
         return;
       }
       break;
-    case WM_SETFOCUS:
+    case WM_SETFOCUS: {
       DoEnter();
+      // The top-level control (the form) hears where the focus went and
+      // passes the news down to every control on it.
+      TControl* top = this;
+      while (top->Parent()) top = top->Parent();
+      top->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(this));
+      break;
+    }
+    case CM_FOCUSCHANGED:
+      for (int i = 0; i < ControlCount(); ++i) Controls(i)->Perform(m.Msg, m.WParam, m.LParam);
       break;
     case WM_KILLFOCUS:
       DoExit();

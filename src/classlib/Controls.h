@@ -41,6 +41,13 @@ enum TControlStyleItem { csAcceptsControls, csCaptureMouse, csDesignInteractive,
                          csMenuEvents, csNeedsBorderPaint, csParentBackground };
 using TControlStyle = TSet<TControlStyleItem>;
 
+// The border of a form, and of a control that has one (bsNone or bsSingle).
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+using TBorderStyle = TFormBorderStyle;
+// Reading order and alignment of a control's text. The platform draws left
+// to right; the value is kept for whoever asks.
+enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+
 // Cursors by number: the standard ones are negative, a program adds its own
 // with positive numbers (TScreen::SetCursors).
 using TCursor = int;
@@ -156,6 +163,8 @@ class TControl : public TComponent {
   void SetCursor(TCursor c);
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool v) { showHint_ = v; }
+  TBiDiMode BiDiMode() const { return biDiMode_; }
+  void SetBiDiMode(TBiDiMode v) { biDiMode_ = v; }
 
   // The popup menu shown on a right click (a component of the menus unit).
   TComponent* PopupMenu() const { return popupMenu_; }
@@ -246,6 +255,7 @@ class TControl : public TComponent {
   AnsiString hint_;
   bool showHint_ = false;
   TCursor cursor_ = crDefault;
+  TBiDiMode biDiMode_ = bdLeftToRight;
   TComponent* popupMenu_ = nullptr;
   TControlActionLink* actionLink_ = nullptr;
   TControlState controlState_;
@@ -467,4 +477,6 @@ using TPopupMenuHandler = std::function<bool(TComponent* menu, TControl* control
 void SetPopupMenuHandler(TPopupMenuHandler handler);
 void HandleControlException(TObject* sender);
 
+TESS_ENUM_NAMES(TFormBorderStyle, "bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin");
+TESS_ENUM_NAMES(TBiDiMode, "bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly");
 TESS_ENUM_NAMES(TAlign, "alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient");

@@ -36,6 +36,10 @@ TCustomForm* GetParentForm(TControl* control) {
 
 // ---------------------------------------------------------------- TScrollingWinControl
 
+void TScrollingWinControl::DeclareProperties(TPropertyList& p) {
+  p.Prop("AutoScroll", &TScrollingWinControl::AutoScroll, &TScrollingWinControl::SetAutoScroll).Default(0);
+}
+
 void TScrollingWinControl::SetAutoScroll(bool v) {
   if (v == autoScroll_) return;
   autoScroll_ = v;

@@ -14,7 +14,6 @@
 
 class TCustomForm;
 
-enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
                  poMainFormCenter, poOwnerFormCenter };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -40,6 +39,7 @@ class TScrollingWinControl : public TWinControl {
   TESS_CLASS(TScrollingWinControl, TWinControl)
  public:
   explicit TScrollingWinControl(TComponent* owner) : TWinControl(owner) {}
+  static void DeclareProperties(TPropertyList& p);
   bool AutoScroll() const { return autoScroll_; }
   void SetAutoScroll(bool v);
   POINT ScrollPos() const { return scrollPos_; }
@@ -316,6 +316,5 @@ extern TScreen* Screen;
 void InitForms();
 void DoneForms();
 
-TESS_ENUM_NAMES(TFormBorderStyle, "bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin");
 TESS_ENUM_NAMES(TPosition, "poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter",
                 "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter");

@@ -352,6 +352,7 @@ TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
 void TCustomEdit::DeclareProperties(TPropertyList& p) {
   p.Prop("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly).Default(0);
   p.Prop("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength).Default(0);
+  p.Prop("BorderStyle", &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle);
   p.Prop("Text", &TCustomEdit::Text, &TCustomEdit::SetText).Stored(&TCustomEdit::IsTextStored);
   p.Event("OnChange", &TCustomEdit::OnChange);
 }
@@ -377,13 +378,27 @@ void TCustomEdit::CreateParams(TCreateParams& p) {
   p.Style |= ES_AUTOHSCROLL | ES_AUTOVSCROLL;
   if (readOnly_) p.Style |= ES_READONLY;
   if (passwordChar_) p.Style |= ES_PASSWORD;
-  if (borderStyleSingle_) p.ExStyle |= WS_EX_CLIENTEDGE;
+  if (borderStyle_ != bsNone) p.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
 void TCustomEdit::CreateWnd() {
   TWinControl::CreateWnd();
   SendMessageA(handle_, EM_LIMITTEXT, WPARAM(maxLength_), 0);
   if (passwordChar_) SendMessageA(handle_, EM_SETPASSWORDCHAR, WPARAM(uint8_t(passwordChar_)), 0);
+}
+
+void TCustomEdit::SetBorderStyle(TBorderStyle v) {
+  if (v != bsNone) v = bsSingle;
+  if (v == borderStyle_) return;
+  borderStyle_ = v;
+  if (handle_) RecreateWnd();
+}
+
+void TCustomListBox::SetBorderStyle(TBorderStyle v) {
+  if (v != bsNone) v = bsSingle;
+  if (v == borderStyle_) return;
+  borderStyle_ = v;
+  if (handle_) RecreateWnd();
 }
 
 void TCustomEdit::SetReadOnly(bool v) {
@@ -683,6 +698,7 @@ TCustomListBox::~TCustomListBox() { delete canvas_; }
 void TCustomListBox::DeclareProperties(TPropertyList& p) {
   p.Prop("Style", &TCustomListBox::Style, &TCustomListBox::SetStyle).Default(lbStandard);
   p.Prop("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight).Default(16);
+  p.Prop("BorderStyle", &TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle).Default(bsSingle);
   p.Prop("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect).Default(0);
   p.Prop("Sorted", &TCustomListBox::Sorted, &TCustomListBox::SetSorted).Default(0);
   p.Prop("Items", &TCustomListBox::Items, &TCustomListBox::SetItems).Stored(&TCustomListBox::ItemsStored);
@@ -705,7 +721,7 @@ void TCustomListBox::CreateParams(TCreateParams& p) {
     p.Style &= ~DWORD(LBS_HASSTRINGS | LBS_SORT);
     p.Style |= LBS_OWNERDRAWFIXED | LBS_NODATA;
   }
-  p.ExStyle |= WS_EX_CLIENTEDGE;
+  if (borderStyle_ != bsNone) p.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
 void TCustomListBox::CreateWnd() {

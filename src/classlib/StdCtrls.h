@@ -111,7 +111,12 @@ class TCustomCheckBox : public TButtonControl {
   TCheckBoxState State() const;
   virtual void SetState(TCheckBoxState v);
   bool AllowGrayed() const { return allowGrayed_; }
-  void SetAllowGrayed(bool v) { allowGrayed_ = v; }
+  // The window's style follows (a two-state box cannot hold the grayed state).
+  void SetAllowGrayed(bool v) {
+    if (v == allowGrayed_) return;
+    allowGrayed_ = v;
+    if (handle_) RecreateWnd();
+  }
   void WndProc(TMessage& m) override;
 
  protected:
@@ -156,6 +161,9 @@ class TCustomEdit : public TWinControl {
   void SetMaxLength(int v);
   char PasswordChar() const { return passwordChar_; }
   void SetPasswordChar(char c);
+  // bsSingle: a sunken edge around the text; bsNone: none.
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle v);
   bool Modified() const;
   void SetModified(bool v);
   int SelStart() const;
@@ -178,7 +186,7 @@ class TCustomEdit : public TWinControl {
   bool readOnly_ = false;
   int maxLength_ = 0;
   char passwordChar_ = 0;
-  bool borderStyleSingle_ = true;
+  TBorderStyle borderStyle_ = bsSingle;
 };
 
 class TEdit : public TCustomEdit {
@@ -312,6 +320,8 @@ class TCustomListBox : public TWinControl {
   int ItemHeight() const { return itemHeight_; }
   void SetItemHeight(int v);
   int ItemAtPos(POINT pt, bool existing) const;
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle v);
   RECT ItemRect(int index) const;
   void Clear();
   // The item count of a virtual list (the item count of the others).
@@ -343,6 +353,7 @@ class TCustomListBox : public TWinControl {
   TListBoxStyle style_ = lbStandard;
   int itemHeight_ = 16;
   int count_ = 0;
+  TBorderStyle borderStyle_ = bsSingle;
   TCanvas* canvas_ = nullptr;
 };
 

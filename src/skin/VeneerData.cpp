@@ -253,13 +253,14 @@ void TSkinData::LoadImage(TSkinReader& reader, const AnsiString& value, TBitmap*
 }
 
 void TSkinData::ReadColour2(TQuickIni& ini, const AnsiString& section, TDataSkinObject* o) {
-  auto read = [&](const char* key) {
+  auto read = [&](const char* key, bool& given) {
     AnsiString v = ini.ReadString(section, key, "");
+    given = !v.empty();
     return int32_t(v.empty() ? colours_[scButtonFace] : ParseSkinColour(v));
   };
-  o->NormalColour2 = read("NormalColour2");
-  o->MouseOverColour2 = read("MouseOverColour2");
-  o->PressedColour2 = read("PressedColour2");
+  o->NormalColour2 = read("NormalColour2", o->NormalColour2Given);
+  o->MouseOverColour2 = read("MouseOverColour2", o->MouseOverColour2Given);
+  o->PressedColour2 = read("PressedColour2", o->PressedColour2Given);
 }
 
 TDataSkinObject* TSkinData::ReadObject(TSkinReader& reader, TQuickIni& ini, const AnsiString& section,

@@ -38,6 +38,10 @@ class TDataSkinObject : public TObject {
   int32_t NormalColour2 = 0;
   int32_t MouseOverColour2 = 0;
   int32_t PressedColour2 = 0;
+  // Whether the skin gave each of the three Colour2 keys.
+  bool NormalColour2Given = false;
+  bool MouseOverColour2Given = false;
+  bool PressedColour2Given = false;
 };
 
 class TDataSkinBorder : public TDataSkinObject {

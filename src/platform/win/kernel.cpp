@@ -463,3 +463,14 @@ void ClearResources(HINSTANCE module) {
 }
 
 }  // namespace win
+
+int MulDiv(int a, int b, int c) {
+  if (c == 0) return -1;
+  int64_t p = int64_t(a) * int64_t(b);
+  bool negative = (p < 0) != (c < 0);
+  uint64_t num = uint64_t(p < 0 ? -p : p);
+  uint64_t den = uint64_t(c < 0 ? -int64_t(c) : int64_t(c));
+  uint64_t q = (num + den / 2) / den;
+  if (q > uint64_t(INT32_MAX) + (negative ? 1 : 0)) return -1;
+  return negative ? int(-int64_t(q)) : int(q);
+}

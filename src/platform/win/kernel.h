@@ -100,6 +100,10 @@ DWORD SizeofResource(HINSTANCE module, HRSRC resource);
 int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int size);
 int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int size);
 
+// a * b / c computed in 64 bits and rounded to the nearest integer (halves
+// away from zero); -1 when c is 0 or the result does not fit in 32 bits.
+int MulDiv(int a, int b, int c);
+
 namespace win {
 
 // The descriptor behind a file handle (-1 for an invalid handle).
