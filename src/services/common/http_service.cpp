@@ -1,13 +1,22 @@
 #include "services/common/http_service.h"
 
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
-#include <thread>
 
 namespace services {
 
@@ -22,16 +31,22 @@ void HttpResponse::SetNoCache() {
   headers.emplace("Expires", "0");
 }
 
-struct HttpService::Impl {
-  httplib::Server server;
-  std::map<std::string, HttpHandler> getRoutes;
-  std::map<std::string, HttpHandler> postRoutes;
-  std::ostream* log = &std::cerr;
-  std::mutex logMutex;
-  std::thread thread;
-};
-
 namespace {
+
+// Worker threads, each with its own event loop: a connection waiting for a
+// slow client or idle between requests costs a socket, never a thread.
+constexpr unsigned kWorkerThreads = 8;
+// A connection that sends nothing for this long is closed.
+constexpr unsigned kIdleSeconds = 15;
+// Memory of one connection for the request line and the headers; larger
+// headers are refused with 431.
+constexpr size_t kConnectionMemory = 64 * 1024;
+constexpr unsigned kMaxConnections = 10000;
+// A body past the limit is read and dropped up to this much, so that the
+// client sees the 413 instead of a reset connection; beyond it the
+// connection is closed.
+constexpr size_t kMaxDiscard = 64 * 1024 * 1024;
+constexpr size_t kLargeRequest = 1024 * 1024;
 
 std::string NowText() {
   std::time_t t = std::time(nullptr);
@@ -64,63 +79,234 @@ std::string Printable(const std::string& s) {
   return out;
 }
 
+std::string StatusPage(int status) {
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + std::to_string(status) +
+         "</title></head><body></body></html>";
+}
+
+// The longest accept queue the system allows.
+int ListenBacklog() {
+  std::ifstream in("/proc/sys/net/core/somaxconn");
+  int n = 0;
+  if (in >> n && n > 0) return n;
+  return SOMAXCONN;
+}
+
+// One request while it arrives: the raw target (seen before the library
+// decodes it), the body so far, and whether it outgrew the limit.
+struct Pending {
+  std::string target;
+  std::string body;
+  bool started = false;
+  bool tooLarge = false;
+  size_t discarded = 0;
+};
+
+void* OnUri(void*, const char* uri, MHD_Connection*) {
+  auto* p = new Pending;
+  p->target = uri ? uri : "";
+  return p;
+}
+
+void OnCompleted(void*, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
+  delete static_cast<Pending*>(*context);
+  *context = nullptr;
+}
+
+void OnConnection(void*, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
+  if (code != MHD_CONNECTION_NOTIFY_STARTED) return;
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+  if (!info) return;
+  int yes = 1;
+  setsockopt(info->connect_fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+}
+
+std::string AddressText(const sockaddr* sa) {
+  if (!sa) return "";
+  char buf[INET6_ADDRSTRLEN] = {};
+  if (sa->sa_family == AF_INET)
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(sa)->sin_addr, buf, sizeof buf);
+  else if (sa->sa_family == AF_INET6)
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr, buf, sizeof buf);
+  return buf;
+}
+
+MHD_Result CollectHeader(void* cls, MHD_ValueKind, const char* key, const char* value) {
+  auto* headers = static_cast<std::multimap<std::string, std::string>*>(cls);
+  headers->emplace(LowerAscii(key ? key : ""), value ? value : "");
+  return MHD_YES;
+}
+
 }  // namespace
 
-HttpService::HttpService(std::string name) : impl_(std::make_unique<Impl>()), name_(std::move(name)) {
-  auto dispatch = [this](std::map<std::string, HttpHandler>& routes, const httplib::Request& req,
-                         httplib::Response& res) {
-    HttpRequest r;
-    r.method = req.method;
-    r.path = req.path;
-    r.target = req.target;
-    auto q = req.target.find('?');
-    if (q != std::string::npos) r.rawQuery = req.target.substr(q + 1);
-    r.body = req.body;
-    r.remoteAddr = req.remote_addr;
-    for (const auto& [k, v] : req.headers) r.headers.emplace(LowerAscii(k), v);
+struct HttpService::Impl {
+  HttpService* owner = nullptr;
+  std::map<std::string, HttpHandler> getRoutes;
+  std::map<std::string, HttpHandler> postRoutes;
+  std::ostream* log = &std::cerr;
+  std::mutex logMutex;
+  MHD_Daemon* daemon = nullptr;
+
+  void Log(const std::string& line) {
+    if (!log) return;
+    std::lock_guard<std::mutex> lock(logMutex);
+    *log << NowText() << ' ' << owner->Name() << ' ' << line << std::endl;
+  }
+
+  MHD_Result Send(MHD_Connection* connection, const Pending& p, const std::string& method, const HttpResponse& out) {
+    MHD_Response* response =
+        MHD_create_response_from_buffer(out.body.size(), const_cast<char*>(out.body.data()), MHD_RESPMEM_MUST_COPY);
+    if (!response) return MHD_NO;
+    MHD_add_response_header(response, "Content-Type", out.contentType.c_str());
+    for (const auto& [k, v] : out.headers) MHD_add_response_header(response, k.c_str(), v.c_str());
+    MHD_Result queued = MHD_queue_response(connection, unsigned(out.status), response);
+    MHD_destroy_response(response);
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    Log(AddressText(info ? info->client_addr : nullptr) + " \"" + method + ' ' + Printable(p.target) + "\" " +
+        std::to_string(out.status) + ' ' + std::to_string(out.body.size()));
+    return queued;
+  }
+
+  MHD_Result Refuse(MHD_Connection* connection, const Pending& p, const std::string& method, int status) {
     HttpResponse out;
-    auto it = routes.find(req.path);
-    if (it == routes.end()) {
-      out.status = 404;
-      out.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>404</title></head><body></body></html>";
+    out.status = status;
+    out.body = StatusPage(status);
+    out.headers.emplace("Connection", "close");
+    return Send(connection, p, method, out);
+  }
+
+  MHD_Result Answer(MHD_Connection* connection, const char* url, const char* methodText, const char* upload,
+                    size_t* uploadSize, void** context) {
+    auto* p = static_cast<Pending*>(*context);
+    if (!p) *context = p = static_cast<Pending*>(OnUri(nullptr, url, connection));
+    const std::string method = methodText ? methodText : "";
+    if (!p->started) {
+      p->started = true;
+      std::multimap<std::string, std::string> headers;
+      MHD_get_connection_values(connection, MHD_HEADER_KIND, CollectHeader, &headers);
+      if (headers.size() > kMaxHeaderCount) return Refuse(connection, *p, method, 431);
+      auto length = headers.find("content-length");
+      if (length != headers.end()) {
+        const std::string& v = length->second;
+        char* end = nullptr;
+        errno = 0;
+        unsigned long long n = v.empty() ? 0 : std::strtoull(v.c_str(), &end, 10);
+        if (v.empty() || *end || errno || v[0] == '-' || v[0] == '+') return Refuse(connection, *p, method, 400);
+        if (n > kMaxDiscard) return Refuse(connection, *p, method, 413);
+        p->tooLarge = n > kMaxPayload;
+      }
+      return MHD_YES;
+    }
+    if (*uploadSize) {
+      // Chunked bodies arrive here too: the limit holds however the body comes.
+      if (!p->tooLarge && p->body.size() + *uploadSize > kMaxPayload) {
+        p->tooLarge = true;
+        p->body = std::string();
+      }
+      if (p->tooLarge)
+        p->discarded += *uploadSize;
+      else
+        p->body.append(upload, *uploadSize);
+      *uploadSize = 0;
+      if (p->discarded > kMaxDiscard) return MHD_NO;
+      return MHD_YES;
+    }
+    if (p->tooLarge) return Refuse(connection, *p, method, 413);
+    return Dispatch(connection, *p, url ? url : "", method);
+  }
+
+  MHD_Result Dispatch(MHD_Connection* connection, Pending& p, const std::string& path, const std::string& method) {
+    HttpRequest r;
+    r.method = method;
+    r.path = path;
+    r.target = p.target;
+    auto q = p.target.find('?');
+    if (q != std::string::npos) r.rawQuery = p.target.substr(q + 1);
+    r.body = std::move(p.body);
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    r.remoteAddr = AddressText(info ? info->client_addr : nullptr);
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, CollectHeader, &r.headers);
+
+    HttpResponse out;
+    const bool isGet = method == "GET" || method == "HEAD";
+    auto* routes = isGet ? &getRoutes : method == "POST" ? &postRoutes : nullptr;
+    auto it = routes ? routes->find(path) : getRoutes.end();
+    if (!routes || it == routes->end()) {
+      std::string allow;
+      if (getRoutes.count(path)) allow = "GET, HEAD";
+      if (postRoutes.count(path)) allow += allow.empty() ? "POST" : ", POST";
+      out.status = allow.empty() ? 404 : 405;
+      out.body = StatusPage(out.status);
+      if (!allow.empty()) out.headers.emplace("Allow", allow);
     } else {
       try {
         it->second(r, out);
       } catch (const std::exception& e) {
         out = HttpResponse();
         out.status = 500;
-        out.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>500</title></head><body></body></html>";
-        if (impl_->log) {
-          std::lock_guard<std::mutex> lock(impl_->logMutex);
-          *impl_->log << NowText() << ' ' << name_ << " error in " << Printable(req.target) << ": " << e.what()
-                      << std::endl;
-        }
+        out.body = StatusPage(500);
+        Log("error in " + Printable(p.target) + ": " + e.what());
       }
     }
-    res.status = out.status;
-    for (const auto& [k, v] : out.headers) res.set_header(k.c_str(), v);
-    res.set_content(out.body, out.contentType.c_str());
-  };
-  impl_->server.Get(".*", [this, dispatch](const httplib::Request& req, httplib::Response& res) {
-    dispatch(impl_->getRoutes, req, res);
-  });
-  impl_->server.Post(".*", [this, dispatch](const httplib::Request& req, httplib::Response& res) {
-    dispatch(impl_->postRoutes, req, res);
-  });
-  // Address reuse after a restart, but never a port shared with a second
-  // running instance (which port reuse would silently allow).
-  impl_->server.set_socket_options([](socket_t sock) {
+    const bool large = r.body.size() + out.body.size() > kLargeRequest;
+    MHD_Result sent = Send(connection, p, method, out);
+    // Give the memory of a large request back to the system instead of
+    // leaving it in this thread's allocator arena.
+    if (large) {
+      r = HttpRequest();
+      out = HttpResponse();
+      malloc_trim(0);
+    }
+    return sent;
+  }
+};
+
+namespace {
+
+// A listening socket of our own, so that the accept queue is as long as the
+// system allows and address reuse is set as the services want it.
+int ListenOn(const std::string& host, int port, std::string& error) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  std::string service = std::to_string(port);
+  if (int rc = getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &found); rc != 0) {
+    error = gai_strerror(rc);
+    return -1;
+  }
+  int fd = -1;
+  for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+    fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+    if (fd < 0) continue;
+    // Address reuse after a restart, but never a port shared with a second
+    // running instance (which port reuse would silently allow).
     int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<void*>(&yes), sizeof(yes));
-  });
-  // Forms and translation batches are a few kilobytes; refuse anything huge.
-  impl_->server.set_payload_max_length(kMaxPayload);
-  impl_->server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-    if (!impl_->log) return;
-    std::lock_guard<std::mutex> lock(impl_->logMutex);
-    *impl_->log << NowText() << ' ' << name_ << ' ' << req.remote_addr << " \"" << req.method << ' '
-                << Printable(req.target) << "\" " << res.status << ' ' << res.body.size() << std::endl;
-  });
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (bind(fd, a->ai_addr, a->ai_addrlen) != 0 || listen(fd, ListenBacklog()) != 0) {
+      error = std::strerror(errno);
+      close(fd);
+      fd = -1;
+    }
+  }
+  freeaddrinfo(found);
+  return fd;
+}
+
+int BoundPort(int fd) {
+  sockaddr_storage ss{};
+  socklen_t len = sizeof ss;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &len) != 0) return -1;
+  if (ss.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
+  if (ss.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port);
+  return -1;
+}
+
+}  // namespace
+
+HttpService::HttpService(std::string name) : impl_(std::make_unique<Impl>()), name_(std::move(name)) {
+  impl_->owner = this;
 }
 
 HttpService::~HttpService() { Stop(); }
@@ -130,27 +316,39 @@ void HttpService::Post(const std::string& path, HttpHandler handler) { impl_->po
 void HttpService::SetLog(std::ostream* log) { impl_->log = log; }
 
 int HttpService::Start(const std::string& host, int port) {
-  if (impl_->thread.joinable()) throw std::runtime_error(name_ + ": already started");
-  int bound = port;
-  if (port == 0) {
-    bound = impl_->server.bind_to_any_port(host);
-    if (bound < 0) throw std::runtime_error(name_ + ": cannot listen on " + host);
-  } else if (!impl_->server.bind_to_port(host, port)) {
-    throw std::runtime_error(name_ + ": cannot listen on " + host + ":" + std::to_string(port));
+  if (impl_->daemon) throw std::runtime_error(name_ + ": already started");
+  std::string error;
+  int fd = ListenOn(host, port, error);
+  if (fd < 0) throw std::runtime_error(name_ + ": cannot listen on " + host + ":" + std::to_string(port) + ": " + error);
+  int bound = BoundPort(fd);
+  MHD_AccessHandlerCallback onRequest = [](void* cls, MHD_Connection* connection, const char* url, const char* method,
+                                           const char*, const char* upload, size_t* uploadSize, void** context) {
+    return static_cast<Impl*>(cls)->Answer(connection, url, method, upload, uploadSize, context);
+  };
+  impl_->daemon = MHD_start_daemon(
+      MHD_USE_EPOLL_INTERNAL_THREAD, 0, nullptr, nullptr, onRequest, impl_.get(),       //
+      MHD_OPTION_LISTEN_SOCKET, fd,                                                 //
+      MHD_OPTION_THREAD_POOL_SIZE, kWorkerThreads,                                  //
+      MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,                                  //
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,                        //
+      MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,                                 //
+      MHD_OPTION_URI_LOG_CALLBACK, &OnUri, nullptr,                                 //
+      MHD_OPTION_NOTIFY_COMPLETED, &OnCompleted, nullptr,                           //
+      MHD_OPTION_NOTIFY_CONNECTION, &OnConnection, nullptr,                         //
+      MHD_OPTION_END);
+  if (!impl_->daemon) {
+    close(fd);
+    throw std::runtime_error(name_ + ": cannot serve on " + host + ":" + std::to_string(port));
   }
   host_ = host;
   port_ = bound;
-  impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
-  // Stop only takes effect once the accept loop runs; wait for it so that a
-  // Stop right after Start never hangs.
-  for (int i = 0; i < 5000 && !impl_->server.is_running(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return bound;
 }
 
 void HttpService::Stop() {
-  impl_->server.stop();
-  if (impl_->thread.joinable()) impl_->thread.join();
+  // Closes every open connection, idle or half-read, and the listening socket.
+  if (impl_->daemon) MHD_stop_daemon(impl_->daemon);
+  impl_->daemon = nullptr;
 }
 
 }  // namespace services

@@ -1,6 +1,14 @@
 // A small HTTP host for the project's services: routes by method and exact
-// path, serves on one address from a pool of worker threads and writes one
-// log line per request. The HTTP library stays inside http_service.cpp.
+// path, serves on one address from a few event-driven worker threads and
+// writes one log line per request. The HTTP library stays inside
+// http_service.cpp.
+//
+// What every service gets from it: a body limit however the body arrives
+// (413, chunked bodies included), header count and size limits (431), 400
+// for a malformed Content-Length, 405 with Allow for a method a path does not
+// take (HEAD is taken wherever GET is), Range ignored (pages are dynamic),
+// TCP_NODELAY, an accept queue as long as the system allows, idle and slow
+// connections that hold no worker, and Stop closing every open connection.
 #pragma once
 
 #include <functional>
@@ -33,6 +41,9 @@ struct HttpResponse {
 
 // Larger request bodies are refused (413).
 inline constexpr size_t kMaxPayload = 4 * 1024 * 1024;
+// More request headers than this are refused (431); so is a request line
+// with headers that outgrow the connection's 64 KiB.
+inline constexpr size_t kMaxHeaderCount = 100;
 
 using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
 

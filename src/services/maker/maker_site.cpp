@@ -197,7 +197,7 @@ class MakerSite::Site {
   void Login(const services::HttpRequest& req, services::HttpResponse& res) {
     LoginForm form;
     if (req.method == "POST") form = ParseLoginForm(req.body, req.Header("content-type"));
-    Page(res, "Orsana", "$$$" + LoginReply(store_, form, options_.today()) + "***");
+    Page(res, "Orsana", "$$$" + LoginReply(store_, form, options_.today(), &throttle_, req.remoteAddr) + "***");
   }
 
   void Register(services::HttpService& http) {
@@ -241,6 +241,7 @@ class MakerSite::Site {
   services::HttpService* http_ = nullptr;
   MakerStore& store_;
   SiteOptions options_;
+  LoginThrottle throttle_;
 };
 
 std::string PageText(const std::string& utf8) {

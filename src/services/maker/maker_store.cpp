@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -248,21 +249,32 @@ std::vector<Node> MakerStore::SearchCourses(const std::vector<std::string>& word
     while (s.Step()) all.push_back(ReadNode(s));
   }
   // Courses in the order the catalogues list them: free before linked, each
-  // tree depth first.
+  // tree depth first. The children of every node are gathered in one pass,
+  // so the walk costs one visit a node.
+  std::map<std::pair<std::string, int64_t>, std::vector<const Node*>> children;
+  for (const auto& n : all) children[{n.catalogue, n.parent}].push_back(&n);
   std::vector<const Node*> ordered;
   std::set<int64_t> visited;
-  std::function<void(const std::string&, int64_t)> walk = [&](const std::string& catalogue, int64_t parent) {
-    for (const auto& n : all)
-      if (n.catalogue == catalogue && n.parent == parent) {
-        if (n.isFolder) {
-          if (visited.insert(n.id).second) walk(catalogue, n.id);
-        } else {
-          ordered.push_back(&n);
-        }
+  for (const char* catalogue : {kFreeCatalogue, kLinkedCatalogue}) {
+    // An explicit stack: a deep tree cannot exhaust the thread's stack.
+    std::vector<std::pair<const std::vector<const Node*>*, size_t>> stack;
+    auto top = children.find({catalogue, 0});
+    if (top != children.end()) stack.push_back({&top->second, 0});
+    while (!stack.empty()) {
+      auto& [list, index] = stack.back();
+      if (index == list->size()) {
+        stack.pop_back();
+        continue;
       }
-  };
-  walk(kFreeCatalogue, 0);
-  walk(kLinkedCatalogue, 0);
+      const Node* n = (*list)[index++];
+      if (!n->isFolder) {
+        ordered.push_back(n);
+      } else if (visited.insert(n->id).second) {
+        auto kids = children.find({std::string(catalogue), n->id});
+        if (kids != children.end()) stack.push_back({&kids->second, 0});
+      }
+    }
+  }
   std::vector<Node> out;
   for (const Node* n : ordered) {
     if (int(out.size()) >= limit) break;

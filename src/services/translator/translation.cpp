@@ -274,16 +274,22 @@ std::string TranslateLine(const Dictionary& dict, std::string_view line) {
   return w.Text();
 }
 
-std::vector<std::string> NonBlankLines(std::string_view text) {
-  std::vector<std::string> out;
+void ForEachNonBlankLine(std::string_view text, const std::function<void(std::string_view)>& fn) {
   size_t start = 0;
   for (size_t i = 0; i <= text.size(); ++i) {
     if (i == text.size() || text[i] == '\n' || text[i] == '\r') {
-      std::string line = Trim(text.substr(start, i - start));
-      if (!line.empty()) out.push_back(line);
+      std::string_view line = text.substr(start, i - start);
+      while (!line.empty() && static_cast<unsigned char>(line.front()) <= 32) line.remove_prefix(1);
+      while (!line.empty() && static_cast<unsigned char>(line.back()) <= 32) line.remove_suffix(1);
+      if (!line.empty()) fn(line);
       start = i + 1;
     }
   }
+}
+
+std::vector<std::string> NonBlankLines(std::string_view text) {
+  std::vector<std::string> out;
+  ForEachNonBlankLine(text, [&](std::string_view line) { out.emplace_back(line); });
   return out;
 }
 

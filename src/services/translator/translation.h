@@ -5,6 +5,7 @@
 // through untouched. Deterministic and offline.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,5 +40,7 @@ std::string TranslateLine(const Dictionary& dict, std::string_view line);
 
 // The text's lines (CR LF, LF or CR) that are not blank, trimmed.
 std::vector<std::string> NonBlankLines(std::string_view text);
+// The same lines one by one, without a copy of the text.
+void ForEachNonBlankLine(std::string_view text, const std::function<void(std::string_view)>& fn);
 
 }  // namespace translator

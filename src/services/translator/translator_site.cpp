@@ -1,7 +1,5 @@
 #include "services/translator/translator_site.h"
 
-#include <nlohmann/json.hpp>
-
 #include "platform/rtl/codepage.h"
 #include "services/common/http_service.h"
 #include "services/common/web_text.h"
@@ -131,20 +129,60 @@ std::string InputTextOfForm(std::string_view body) {
   return rtl::WideToUtf8(rtl::AnsiToWide(bytes, 936));
 }
 
-std::string TranslationJson(const Dictionary& dict, std::string_view text) {
-  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-  for (const auto& line : NonBlankLines(text)) {
-    nlohmann::ordered_json part;
-    part["src"] = line;
-    part["tgt"] = PlainValue(TranslateLine(dict, line));
-    rows.push_back(nlohmann::ordered_json::array({part}));
+namespace {
+
+// A JSON string of UTF-8 text; bytes that are not UTF-8 become U+FFFD.
+void AppendJsonString(std::string& out, std::string_view s) {
+  out += '"';
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = s[i];
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+      ++i;
+    } else if (c < 0x20) {
+      static const char hex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+      ++i;
+    } else if (c < 0x80) {
+      out += char(c);
+      ++i;
+    } else {
+      size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+      if (n && i + n <= s.size() && services::IsValidUtf8(s.substr(i, n))) {
+        out.append(s.substr(i, n));
+        i += n;
+      } else {
+        out += "\xEF\xBF\xBD";
+        ++i;
+      }
+    }
   }
-  nlohmann::ordered_json reply;
-  reply["type"] = "EN2ZH_CN";
-  reply["errorCode"] = 0;
-  reply["elapsedTime"] = 0;
-  reply["translateResult"] = rows;
-  return reply.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  out += '"';
+}
+
+}  // namespace
+
+// Written straight into one string: a batch of many lines costs its text,
+// not a tree of objects.
+std::string TranslationJson(const Dictionary& dict, std::string_view text) {
+  std::string out = R"({"type":"EN2ZH_CN","errorCode":0,"elapsedTime":0,"translateResult":[)";
+  out.reserve(text.size() * 3 + 128);
+  bool first = true;
+  ForEachNonBlankLine(text, [&](std::string_view line) {
+    if (!first) out += ',';
+    first = false;
+    out += R"([{"src":)";
+    AppendJsonString(out, line);
+    out += R"(,"tgt":)";
+    AppendJsonString(out, PlainValue(TranslateLine(dict, line)));
+    out += "}]";
+  });
+  out += "]}";
+  return out;
 }
 
 std::string StartPage() { return kStartPage; }

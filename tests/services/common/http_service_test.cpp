@@ -1,8 +1,17 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "services/common/http_service.h"
 
@@ -62,6 +71,183 @@ TEST(HttpService, RoutesByMethodAndExactPathAndKeepsTheRawTarget) {
 
   http.Stop();
   EXPECT_NE(log.str().find("error in /boom: broken handler"), std::string::npos) << log.str();
+}
+
+// A raw client: what the HTTP client libraries would not send.
+class RawClient {
+ public:
+  explicit RawClient(int port) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~RawClient() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  // false once the server has closed or reset the connection.
+  bool Send(const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+      ssize_t n = send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      done += size_t(n);
+    }
+    return true;
+  }
+  // Everything the server sends until it closes or is quiet for timeoutMs.
+  std::string Read(int timeoutMs) {
+    std::string out;
+    char buf[65536];
+    for (;;) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, timeoutMs) <= 0) break;
+      ssize_t n = recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      out.append(buf, size_t(n));
+      if (!out.empty() && timeoutMs > 200) timeoutMs = 200;
+    }
+    return out;
+  }
+  // True when the server closes the connection within timeoutMs.
+  bool ClosedWithin(int timeoutMs) {
+    char buf[4096];
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 50) > 0) {
+        ssize_t n = recv(fd_, buf, sizeof buf, 0);
+        if (n <= 0) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+int StatusOf(const std::string& reply) {
+  if (reply.compare(0, 9, "HTTP/1.1 ") != 0 && reply.compare(0, 9, "HTTP/1.0 ") != 0) return 0;
+  return std::atoi(reply.c_str() + 9);
+}
+
+class HttpServiceLimits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    http.SetLog(nullptr);
+    http.Get("/page", [](const HttpRequest&, HttpResponse& r) { r.body = std::string(1000, 'p'); });
+    http.Post("/echo", [](const HttpRequest& q, HttpResponse& r) { r.body = std::to_string(q.body.size()); });
+    http.Get("/both", [](const HttpRequest&, HttpResponse& r) { r.body = "g"; });
+    http.Post("/both", [](const HttpRequest&, HttpResponse& r) { r.body = "p"; });
+    port = http.Start("127.0.0.1", 0);
+  }
+  HttpService http{"limits"};
+  int port = 0;
+};
+
+TEST_F(HttpServiceLimits, RefusesOversizedAndMalformedRequests) {
+  std::string manyHeaders;
+  for (size_t i = 0; i <= services::kMaxHeaderCount; ++i) manyHeaders += "X-H" + std::to_string(i) + ": v\r\n";
+  struct Case {
+    const char* what;
+    std::string request;
+    int status;
+  } cases[] = {
+      {"header count", "GET /page HTTP/1.1\r\nHost: a\r\n" + manyHeaders + "\r\n", 431},
+      {"header size", "GET /page HTTP/1.1\r\nHost: a\r\nX-Big: " + std::string(200000, 'b') + "\r\n\r\n", 431},
+      {"declared length", "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 1099511627776\r\n\r\n", 413},
+      {"malformed length", "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 12abc\r\n\r\n", 400},
+      {"negative length", "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: -5\r\n\r\n", 400},
+      {"wrong method", "POST /page HTTP/1.1\r\nHost: a\r\nContent-Length: 0\r\n\r\n", 405},
+      {"unknown method", "DELETE /both HTTP/1.1\r\nHost: a\r\n\r\n", 405},
+  };
+  for (const auto& c : cases) {
+    RawClient client(port);
+    ASSERT_TRUE(client.ok());
+    client.Send(c.request);
+    std::string reply = client.Read(3000);
+    EXPECT_EQ(StatusOf(reply), c.status) << c.what << ": " << reply.substr(0, 200);
+  }
+  // 405 says which methods the path takes.
+  RawClient a(port);
+  a.Send("POST /page HTTP/1.1\r\nHost: a\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_NE(a.Read(3000).find("Allow: GET, HEAD\r\n"), std::string::npos);
+  RawClient b(port);
+  b.Send("PUT /both HTTP/1.1\r\nHost: a\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_NE(b.Read(3000).find("Allow: GET, HEAD, POST\r\n"), std::string::npos);
+}
+
+TEST_F(HttpServiceLimits, ChunkedBodiesKeepTheLimit) {
+  // Just under the limit in chunks is taken whole.
+  auto chunked = [](size_t total) {
+    std::string out;
+    const size_t chunk = 64 * 1024;
+    for (size_t sent = 0; sent < total; sent += chunk) {
+      size_t n = std::min(chunk, total - sent);
+      char head[32];
+      snprintf(head, sizeof head, "%zx\r\n", n);
+      out += head + std::string(n, 'c') + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+  };
+  const std::string head = "POST /echo HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n";
+  {
+    RawClient c(port);
+    c.Send(head + chunked(services::kMaxPayload));
+    std::string reply = c.Read(5000);
+    EXPECT_EQ(StatusOf(reply), 200);
+    EXPECT_NE(reply.find("\r\n\r\n" + std::to_string(services::kMaxPayload)), std::string::npos);
+  }
+  {
+    RawClient c(port);
+    c.Send(head + chunked(5 * 1024 * 1024));  // the server may close before all of it is sent
+    EXPECT_EQ(StatusOf(c.Read(5000)), 413);
+  }
+}
+
+TEST_F(HttpServiceLimits, RangeIsIgnoredAndHeadIsTakenWhereGetIs) {
+  std::string ranges = "bytes=0-0";
+  for (int i = 1; i < 1500; ++i) ranges += "," + std::to_string(i) + "-" + std::to_string(i);
+  RawClient c(port);
+  c.Send("GET /page HTTP/1.1\r\nHost: a\r\nRange: " + ranges + "\r\n\r\n");
+  std::string reply = c.Read(3000);
+  EXPECT_EQ(StatusOf(reply), 200);
+  EXPECT_EQ(reply.substr(reply.find("\r\n\r\n") + 4), std::string(1000, 'p'));
+  RawClient h(port);
+  h.Send("HEAD /page HTTP/1.1\r\nHost: a\r\n\r\n");
+  std::string headReply = h.Read(1000);
+  EXPECT_EQ(StatusOf(headReply), 200);
+  EXPECT_EQ(headReply.substr(headReply.find("\r\n\r\n") + 4), "");
+}
+
+TEST_F(HttpServiceLimits, SlowAndIdleClientsDoNotShutOutOthers) {
+  // More idle connections and half-sent requests than there are workers.
+  std::vector<std::unique_ptr<RawClient>> idle, slow;
+  for (int i = 0; i < 300; ++i) idle.push_back(std::make_unique<RawClient>(port));
+  for (int i = 0; i < 16; ++i) {
+    slow.push_back(std::make_unique<RawClient>(port));
+    slow.back()->Send("GET /page HTTP/1.1\r\nHo");
+  }
+  httplib::Client c("127.0.0.1", port);
+  c.set_connection_timeout(2);
+  c.set_read_timeout(2);
+  for (int i = 0; i < 20; ++i) {
+    auto r = c.Get("/page");
+    ASSERT_TRUE(r) << "request " << i;
+    EXPECT_EQ(r->status, 200);
+  }
+  // Stop closes every one of them at once.
+  std::thread stopper([&] { http.Stop(); });
+  EXPECT_TRUE(idle.front()->ClosedWithin(1000));
+  EXPECT_TRUE(slow.front()->ClosedWithin(1000));
+  stopper.join();
 }
 
 TEST(HttpService, StartAndStopAtOnceAndRefuseABusyPort) {

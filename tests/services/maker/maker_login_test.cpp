@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -7,6 +9,7 @@
 #include "client_view.h"
 #include "platform/rtl/codepage.h"
 #include "sample_site.h"
+#include "services/maker/maker_store.h"
 #include "services/maker/member_login.h"
 
 namespace {
@@ -170,6 +173,86 @@ TEST(LoginReply, MemberDataNeverHoldsTheEndMarker) {
   std::string data;
   ASSERT_TRUE(ReadMemberData("$$$" + reply + "***", code, data)) << reply;
   EXPECT_NE(data.find("member:" + name + ";level:1;expires:2099-12-31"), std::string::npos) << data;
+}
+
+class LoginHardening : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store = std::make_unique<maker::MakerStore>(dir.path() + "/m.db");
+    store->AddMember("learner", "Tessivo-2026", 1, "2099-12-31");
+  }
+  bool Accepted(const std::string& user, const std::string& password, maker::LoginThrottle* throttle = nullptr,
+                const std::string& address = "10.0.0.1") {
+    std::string reply =
+        maker::LoginReply(*store, {user, password, kCode, "brim"}, testview::kToday, throttle, address);
+    return reply.rfind(maker::kLoginRefused, 0) != 0;
+  }
+  const std::string kCode = "3aB*7cD^1eA@5bC!";
+  testview::TempDir dir;
+  std::unique_ptr<maker::MakerStore> store;
+};
+
+TEST_F(LoginHardening, ControlCharactersAreRefusedInNamesAndPasswords) {
+  ASSERT_TRUE(Accepted("learner", "Tessivo-2026"));
+  struct Case {
+    const char* what;
+    std::string user, password;
+  } cases[] = {
+      {"trailing NUL bytes", "learner", std::string("Tessivo-2026\0\0", 14)},
+      {"one trailing NUL", "learner", std::string("Tessivo-2026\0", 13)},
+      {"control character in the name", "learn\x01er", "Tessivo-2026"},
+      {"DEL in the password", "learner", "Tessivo-2026\x7f"},
+      {"line break in the password", "learner", "Tessivo-2026\n"},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(Accepted(c.user, c.password)) << c.what;
+}
+
+TEST_F(LoginHardening, FailuresSlowDownFurtherAttemptsOfTheNameAndTheAddress) {
+  auto now = std::chrono::steady_clock::now();
+  maker::LoginThrottle throttle([&] { return now; });
+  for (int i = 0; i < maker::LoginThrottle::kFreeAttemptsPerName; ++i)
+    EXPECT_FALSE(Accepted("learner", "guess" + std::to_string(i), &throttle, "10.0.0.1"));
+  // Now even the right password gets the ordinary refusal, from any address.
+  EXPECT_FALSE(Accepted("learner", "Tessivo-2026", &throttle, "10.0.0.2"));
+  now += std::chrono::milliseconds(1100);
+  EXPECT_TRUE(Accepted("learner", "Tessivo-2026", &throttle, "10.0.0.2"));
+  // A success clears the name's count.
+  EXPECT_FALSE(Accepted("learner", "wrong", &throttle, "10.0.0.2"));
+  EXPECT_TRUE(Accepted("learner", "Tessivo-2026", &throttle, "10.0.0.2"));
+
+  // One address guessing at many names waits too; other addresses do not.
+  for (int i = 0; i < maker::LoginThrottle::kFreeAttemptsPerAddress; ++i)
+    EXPECT_FALSE(Accepted("name" + std::to_string(i), "x", &throttle, "10.0.0.9"));
+  EXPECT_FALSE(Accepted("learner", "Tessivo-2026", &throttle, "10.0.0.9"));
+  EXPECT_TRUE(Accepted("learner", "Tessivo-2026", &throttle, "10.0.0.3"));
+  // Each failure while waiting doubles the wait.
+  now += std::chrono::milliseconds(1100);
+  EXPECT_FALSE(Accepted("name-x", "x", &throttle, "10.0.0.9"));
+  now += std::chrono::milliseconds(1100);
+  EXPECT_FALSE(Accepted("learner", "Tessivo-2026", &throttle, "10.0.0.9"));
+  now += std::chrono::milliseconds(1000);
+  EXPECT_TRUE(Accepted("learner", "Tessivo-2026", &throttle, "10.0.0.9"));
+}
+
+// An unknown name takes as long to refuse as a known name with a wrong
+// password: the answer's time does not tell which names exist. The fastest
+// of several interleaved tries is compared, which load on the machine only
+// ever slows.
+TEST_F(LoginHardening, UnknownAndKnownNamesTakeTheSameTime) {
+  using Clock = std::chrono::steady_clock;
+  auto fastest = [](Clock::duration& best, auto&& fn) {
+    auto start = Clock::now();
+    fn();
+    best = std::min(best, Clock::now() - start);
+  };
+  Clock::duration known = Clock::duration::max(), unknown = Clock::duration::max();
+  for (int i = 0; i < 15; ++i) {
+    fastest(known, [&] { Accepted("learner", "wrong-password"); });
+    fastest(unknown, [&] { Accepted("nobody-here", "wrong-password"); });
+  }
+  double ratio = double(unknown.count()) / double(known.count());
+  EXPECT_GT(ratio, 0.8) << "unknown " << unknown.count() << " known " << known.count();
+  EXPECT_LT(ratio, 1.25) << "unknown " << unknown.count() << " known " << known.count();
 }
 
 TEST(LoginSubstitution, UpperLettersBecomeSignsAndDigitsBecomeLetters) {

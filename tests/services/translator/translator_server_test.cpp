@@ -80,6 +80,54 @@ TEST_F(TranslatorServer, TheProgramsUnencodedPostGivesOneTgtPerNonBlankLine) {
   EXPECT_NE(tgt[1].find("Jerry"), std::string::npos);
 }
 
+std::string PercentEncoded(const std::string& s) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-') {
+      out += char(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+// Rows far larger than a form field usually is: one long row, and a batch
+// holding thousands of Chinese characters, raw as the program posts them and
+// encoded as the start page posts them.
+TEST_F(TranslatorServer, LongRowsAndLargeBatchesAreTranslated) {
+  std::string longRow;
+  while (longRow.size() < 7000) longRow += "Save the file before you close the window. ";
+  std::string batch;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 200; ++i) {
+    lines.push_back("第" + std::to_string(i) + "行中文字幕，十个汉字 Open the file.");
+    batch += lines.back() + "\r\n";
+  }
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"7 000-character row", longRow, {longRow.substr(0, longRow.size() - 1)}},
+      {"batch of 2 000 Chinese characters", batch, lines},
+  };
+  for (const auto& c : cases) {
+    for (bool encoded : {false, true}) {
+      std::string body = "doctype=json&type=AUTO&i=" + (encoded ? PercentEncoded(c.text) : c.text);
+      if (encoded) ASSERT_GT(body.size(), 8192u) << c.what;
+      auto tgt = TgtValues(Post(body));
+      ASSERT_EQ(tgt.size(), c.lines.size()) << c.what << (encoded ? " encoded" : " raw");
+      for (size_t i = 0; i < tgt.size(); ++i)
+        EXPECT_EQ(tgt[i], translator::TranslateLine(dict_, c.lines[i])) << c.what;
+      EXPECT_EQ(tgt[0].find("Save"), std::string::npos) << c.what;
+    }
+  }
+}
+
 TEST(InputTextOfForm, RawAndEncodedForms) {
   struct Case {
     const char* what;
