@@ -176,7 +176,7 @@ void PaintBitmaps(HDC dc, const RECT& client) {
   BitBlt(mdc, 0, 0, 32, 32, mem, 0, 0, SRCCOPY);  // key colour -> 1
   RECT back2{140, 90, 260, 140};
   FillRect(dc, &back2, GetSysColorBrush(COLOR_HIGHLIGHT));
-  MaskBlt(dc, 150, 98, 32, 32, mem, 0, 0, mask, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029));
+  MaskBlt(dc, 150, 98, 32, 32, mem, 0, 0, mask, 0, 0, MAKEROP4(0x00AA0029, SRCCOPY));
   // An icon made of the same pieces: black where the mask lets the background through.
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x)

@@ -151,7 +151,7 @@ bool RunBlit(const BlitJob& job) {
         if (job.mask) {
           int mx = job.maskX + ix;
           bool bit = mrow && mx >= 0 && mx < job.mask->width && (mrow[mx] & 0xFFFFFF) != 0;
-          if (bit) code = job.back;
+          if (!bit) code = job.back;
         }
         uint32_t d = row[x] & 0xFFFFFF;
         uint32_t v;

@@ -585,9 +585,10 @@ constexpr DWORD WHITENESS = 0x00FF0062;
 constexpr DWORD NOMIRRORBITMAP = 0x80000000;
 constexpr DWORD CAPTUREBLT = 0x40000000;
 // Quaternary operation for MaskBlt: the foreground operation where the mask
-// bit is 0, the background operation where it is 1. A mask made from a key
-// colour (1 on the key) with MAKEROP4(SRCCOPY, 0xAA0029) thus keeps the
-// destination under the key colour.
+// bit is 1, the background operation where it is 0 (and the foreground one
+// everywhere without a mask). A mask made from a key colour (1 on the key)
+// with MAKEROP4(0xAA0029, SRCCOPY) thus keeps the destination under the key
+// colour.
 constexpr DWORD MAKEROP4(DWORD fore, DWORD back) { return ((back << 8) & 0xFF000000) | fore; }
 
 // Colour and monochrome meet in blits as they do on the display: a

@@ -198,7 +198,7 @@ TEST(RasterOps, MaskBltAndTransparentBltKeepTheDestination) {
     BitBlt(mask.dc, 0, 0, 4, 1, src.dc, 0, 0, SRCCOPY);
     ASSERT_EQ(mask.Rows(), "1010");
     Dib viaMask(4, 1, {B, B, B, B});
-    ASSERT_TRUE(MaskBlt(viaMask.dc, 0, 0, 4, 1, src.dc, 0, 0, mask.bm, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029)));
+    ASSERT_TRUE(MaskBlt(viaMask.dc, 0, 0, 4, 1, src.dc, 0, 0, mask.bm, 0, 0, MAKEROP4(0x00AA0029, SRCCOPY)));
     EXPECT_EQ(viaMask.Pixels(), (std::vector<uint32_t>{B, R, B, G}));
     // The same picture the three-blit way: invert in, cut with the mask, invert out.
     Dib viaBlits(4, 1, {B, B, B, B});
@@ -210,11 +210,11 @@ TEST(RasterOps, MaskBltAndTransparentBltKeepTheDestination) {
     EXPECT_EQ(viaBlits.Pixels(), viaMask.Pixels());
   }
   {
-    SCOPED_TRACE("MaskBlt with the mask offset: foreground on 0 bits, background on 1 bits");
+    SCOPED_TRACE("MaskBlt with the mask offset: foreground on 1 bits, background on 0 bits");
     Dib src(3, 1, {R, G, B}), dst(3, 1, {W, W, W});
     Mono mask({"0011"});
     ASSERT_TRUE(MaskBlt(dst.dc, 0, 0, 3, 1, src.dc, 0, 0, mask.bm, 1, 0, MAKEROP4(SRCCOPY, BLACKNESS)));
-    EXPECT_EQ(dst.Pixels(), (std::vector<uint32_t>{R, K, K}));
+    EXPECT_EQ(dst.Pixels(), (std::vector<uint32_t>{K, G, B}));
   }
   {
     SCOPED_TRACE("MaskBlt without a mask uses the foreground everywhere");

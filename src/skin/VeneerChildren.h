@@ -1,0 +1,10 @@
+// Where a skinned window hands its child controls to control painters: the
+// one call the skinned window makes when it starts, and again after a skin
+// change. The painter selection fills the window's painter list.
+#pragma once
+
+class TVeneerForm;
+
+// Attaches a painter to each child control of Form's window (the class
+// library's controls of a form, or the child windows of a bare window).
+void SkinChildControls(TVeneerForm* Form);

@@ -1,0 +1,227 @@
+// Drawing from skin images. A skin image holds FrameCount equal frames side
+// by side (stacked when Vertical); frames are numbered from 1 and a frame
+// number outside 1..FrameCount is taken as the nearest end. Each frame is cut
+// into nine pieces by four margins (a RECT read as the widths left, top,
+// right, bottom). Keyed drawing leaves the pixels of the key colour magenta
+// untouched. Every element is composed off-screen and reaches the target in
+// one blit.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "classlib/Classes.h"
+#include "classlib/Controls.h"
+#include "classlib/Graphics.h"
+#include "skin/ImgUtil.h"
+
+class TControl;
+
+// The frame rectangle of frame Frame (clamped) inside Image; empty when
+// FrameCount < 1 or the image is empty.
+RECT SkinFrameRect(TBitmap* Image, bool Vertical, int FrameCount, int Frame);
+
+// A new bitmap of the target's size holding the frame fitted by nine-slice:
+// corners unscaled, edges stretched along their length, the centre
+// stretched or, with Tile, repeated. Margins that do not fit the target (or
+// the frame) on one axis are dropped for that axis, so the frame is
+// stretched whole along it. Nullptr for an inverted target, no frames or an
+// empty image.
+std::unique_ptr<TBitmap> SliceSkinImage(const RECT& Target, TBitmap* Image, const RECT& Margins, bool Vertical,
+                                        bool Tile, int FrameCount, int Frame);
+
+// SliceSkinImage copied to Rect of DC, opaque or keyed.
+void DrawSkinImage(HDC DC, const RECT& Rect, TBitmap* Image, bool Vertical, bool Tile, bool Keyed, int FrameCount,
+                   int Frame, const RECT& Margins);
+
+// Three pieces along the width: the left margin piece, the middle piece
+// repeated, the right margin piece; each stretched to the height of Rect.
+void DrawSkinImageH(TCanvas* Canvas, const RECT& Rect, TBitmap* Image, bool Vertical, bool Keyed, int FrameCount,
+                    int Frame, const RECT& Margins);
+
+// The frame stretched to Rect.
+void DrawSkinFrameStretched(HDC DC, const RECT& Rect, TBitmap* Image, bool Keyed, int FrameCount, int Frame);
+
+// The frame unscaled and centred in Rect (it may stick out on every side).
+void DrawSkinFrameCentred(HDC DC, const RECT& Rect, TBitmap* Image, bool Keyed, int FrameCount, int Frame);
+
+// Left margin piece, stretched middle, right margin piece, each stretched to
+// the height of Rect; a frame wider than Rect is stretched whole instead.
+void DrawSkinFrameThreeSlice(HDC DC, const RECT& Rect, TBitmap* Image, bool Vertical, int FrameCount, int Frame,
+                             const RECT& Margins);
+
+// The whole bitmap at Rect's top-left corner, pixels of Key left out.
+void DrawTransparent(HDC DC, const RECT& Rect, TBitmap* Bitmap, TColor Key);
+
+// The region of every pixel whose colour lies outside Key .. Key + tolerance
+// on some channel, moved by (X, Y). The caller deletes it.
+HRGN BitmapToRegion(TBitmap* Bitmap, int X, int Y, int RedTol, int GreenTol, int BlueTol, TColor Key);
+
+// The parent of Control paints its background and content into DC, placed
+// so that Control's own top-left corner is DC's origin.
+void PaintParentBackground(TControl* Control, HDC DC);
+
+// The Source piece SrcRect repeated from Target's top-left corner to the
+// right and down; the last row and column may run past Target.
+void TileBitmap(TCanvas* Canvas, const RECT& Target, TBitmap* Source, const RECT& SrcRect);
+
+// The one scratch bitmap the skin engine composes into (COLORONCOLOR
+// stretching on its canvas), and a scratch string list.
+TBitmap* SkinScratchBitmap();
+TStringList* SkinScratchList();
+
+// ---------------------------------------------------------------------------
+// The skinned window: one object per top-level window, message box or
+// dialog that the skin manager skins. It replaces the window procedure, draws
+// the border, caption, caption buttons and menu bar from the skin, shapes the
+// window with a region and hands the child controls to control painters.
+// ---------------------------------------------------------------------------
+
+class TSkinData;
+class TDataSkinSysButton;
+class TDataSkinObject;
+class TCustomForm;
+class TVeneerMenu;
+class TVeneerForm;
+
+// A hot rectangle of the non-client area (window coordinates).
+class TNCObject : public TObject {
+  TESS_CLASS(TNCObject, TObject)
+ public:
+  explicit TNCObject(TVeneerForm* Owner) : Owner(Owner) {}
+  virtual void MouseDown();
+  virtual void MouseUp();
+  virtual void MouseEnter();
+  virtual void MouseLeave();
+  virtual void Paint() {}
+
+  TVeneerForm* Owner;
+  RECT BoundsRect{0, 0, 0, 0};
+  bool Shown = false;
+  int ButtonState = 1;  // 1 normal, 2 pressed, 3 hot
+  TDataSkinObject* SkinObject = nullptr;
+};
+
+// A caption button drawn from its skin object.
+class TWinSysButton : public TNCObject {
+  TESS_CLASS(TWinSysButton, TNCObject)
+ public:
+  TWinSysButton(TVeneerForm* Owner, int Index, TDataSkinSysButton* Skin);
+  void Paint() override;
+  TDataSkinSysButton* Skin() const;
+  int Index;
+  bool Enabled = true;
+};
+
+enum TVeneerState { vsAttached = 0, vsRunning = 1, vsApplying = 3, vsRestoring = 4, vsResizing = 5, vsFinished = 6 };
+
+class TVeneerForm : public TComponent {
+  TESS_CLASS(TVeneerForm, TComponent)
+ public:
+  explicit TVeneerForm(TComponent* AOwner);
+  ~TVeneerForm() override;
+
+  // Attaching: to a class-library form (whose WindowProc is hooked too) or
+  // to a bare window of other code. Both replace the window procedure.
+  void AttachForm(TSkinData* Data, TCustomForm* Form);
+  void AttachWindow(TSkinData* Data, HWND Wnd);
+  // Skinning switched off: everything given back, the frame as before.
+  void Unskin();
+  // The window is being destroyed: the window procedure and the hooks given
+  // back.
+  void Restore();
+  // Skin changed: the frame metrics and caption buttons rebuilt...
+  void ApplySkin();
+  // ... and the window resized and repainted with them.
+  void Reapply();
+
+  // The control painters attached to the window's children; the list owns
+  // them and frees them when the window is restored or unskinned.
+  void AddPainter(TComponent* Painter);
+  void RemovePainter(TComponent* Painter);
+  const std::vector<TComponent*>& Painters() const { return painters_; }
+
+  HWND Handle() const { return hwnd_; }
+  TCustomForm* Form() const { return form_; }
+  TSkinData* SkinData() const { return data_; }
+  const AnsiString& ClassName() const { return className_; }
+  TVeneerState State() const { return state_; }
+  bool FrameSkinned() const { return frameSkinned_; }
+  bool Active() const { return active_; }
+  // A canvas painters may draw into (its handle set by them).
+  TCanvas* PaintCanvas() const { return canvas2_; }
+
+  // Frame metrics from the skin.
+  int LeftWidth() const { return left_; }
+  int CaptionHeight() const { return top_; }
+  int RightWidth() const { return right_; }
+  int BottomHeight() const { return bottom_; }
+  int MenuBarHeight() const { return menuHeight_; }
+  TVeneerMenu* MenuBar() const { return menuBar_; }
+  const std::vector<std::unique_ptr<TWinSysButton>>& CaptionButtons() const { return captionButtons_; }
+  // The caption-text rectangle last drawn (window coordinates).
+  const RECT& CaptionTextRect() const { return textRect_; }
+  // Paints the skinned frame into DC (the window DC when DC is null).
+  void PaintFrame(HDC DC = nullptr);
+  // Whether the caption button is shown by its visibility codes now.
+  bool ButtonShown(TDataSkinSysButton* Button);
+  // Non-client hit test of a screen point.
+  LRESULT HitTest(POINT Screen);
+  TNCObject* HotObject = nullptr;
+
+ private:
+  friend class TWinSysButton;
+  friend class TNCObject;
+  friend LRESULT VeneerFormProc(HWND, UINT, WPARAM, LPARAM);
+  void InitSkinWindow(TSkinData* Data);
+  LRESULT SkinWindowProc(UINT Msg, WPARAM wParam, LPARAM lParam);
+  LRESULT Stage2(UINT Msg, WPARAM wParam, LPARAM lParam);
+  LRESULT Stage3(UINT Msg, WPARAM wParam, LPARAM lParam);
+  LRESULT CallOld(UINT Msg, WPARAM wParam, LPARAM lParam);
+  void FormWindowProc(TMessage& Message);
+  void StartSkinning();
+  void ResizeToSkinnedFrame();
+  void SetRegion(bool Force = false);
+  void ComposeCaption(HDC Target, int W, int H);
+  void PlaceCaptionButtons(int W);
+  void RefreshPlacement();
+  void NCMouse(UINT Msg, WPARAM wParam, LPARAM lParam);
+  void ShowSystemMenu(POINT At);
+  void HoverTick(TObject*);
+  void FreePainters();
+  void GiveBackProcedure();
+
+  TCustomForm* form_ = nullptr;
+  HWND hwnd_ = nullptr;
+  TSkinData* data_ = nullptr;
+  AnsiString className_;
+  WNDPROC oldProc_ = nullptr;
+  bool hookedForm_ = false;
+  TWndMethod oldFormProc_;
+  bool frameStarted_ = false;
+  bool frameSkinned_ = false;
+  bool unicode_ = false;
+  bool isDialog_ = false;
+  bool rtl_ = false;
+  bool active_ = true;
+  int borderKind_ = 0;  // 0 sizeable, 1 single, 2 none, 3 dialog
+  int buttonFlags_ = 0;
+  int placement_ = 0;   // 0 normal, 1 maximized, 2 minimized
+  TVeneerState state_ = vsAttached;
+  int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0, menuHeight_ = 0;
+  SIZE regionSize_{-1, -1};
+  RECT placedTextRect_{0, 0, 0, 0};
+  RECT textRect_{0, 0, 0, 0};
+  TColor savedColor_ = 0;
+  LONG savedStyle_ = 0;
+  DWORD lastSysButtonClick_ = 0;
+  TFont* captionFont_;
+  TCanvas* canvas1_;
+  TCanvas* canvas2_;
+  TBitmap* captionBitmap_;
+  TBitmap* iconBitmap_;
+  class TTimer* hover_ = nullptr;
+  TVeneerMenu* menuBar_ = nullptr;
+  std::vector<std::unique_ptr<TWinSysButton>> captionButtons_;
+  std::vector<TComponent*> painters_;
+};
