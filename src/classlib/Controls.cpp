@@ -515,24 +515,32 @@ void TControl::HandleMouseMessage(TMessage& m) {
   int x = short(LOWORD(m.LParam)), y = short(HIWORD(m.LParam));
   TShiftState shift = MouseShiftState(m.WParam);
   bool events = !controlStyle_.Contains(csNoStdEvents);
+  // The button state is known before the window's own handling (an edit
+  // that takes the focus from a press knows it came from the mouse); the
+  // events come after it, so they see the control's new state (a pressed
+  // button has clicked, a list has its new selection).
+  if (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK) controlState_.Include(csLButtonDown);
+  if (m.Msg == WM_LBUTTONUP) controlState_.Exclude(csLButtonDown);
+  DefaultHandler(m);
   switch (m.Msg) {
     case WM_MOUSEMOVE:
       if (events) MouseMove(shift, x, y);
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      if (controlStyle_.Contains(csClickEvents)) controlState_.Include(csClicked);
-      controlState_.Include(csLButtonDown);
       if (m.Msg == WM_LBUTTONDBLCLK) {
+        // A double click is one click (its first press) and then OnDblClick:
+        // its second release clicks no more.
         shift.Include(ssDouble);
         if (controlStyle_.Contains(csClickEvents)) DblClick();
+      } else if (controlStyle_.Contains(csClickEvents)) {
+        controlState_.Include(csClicked);
       }
       if (events) MouseDown(mbLeft, shift, x, y);
       break;
     case WM_LBUTTONUP: {
       bool clicked = controlState_.Contains(csClicked);
       controlState_.Exclude(csClicked);
-      controlState_.Exclude(csLButtonDown);
       if (clicked && x >= 0 && y >= 0 && x < width_ && y < height_) Click();
       if (events) MouseUp(mbLeft, shift, x, y);
       break;
@@ -550,7 +558,6 @@ void TControl::HandleMouseMessage(TMessage& m) {
       if (events) MouseUp(mbMiddle, shift, x, y);
       break;
   }
-  DefaultHandler(m);
 }
 
 void TControl::MouseDown(TMouseButton b, TShiftState s, int x, int y) {
@@ -752,7 +759,8 @@ TWinControl* TWinControl::FindNextControl(TWinControl* cur, bool goForward, bool
 }
 
 void TWinControl::SelectNext(TWinControl* cur, bool goForward, bool checkTabStop) {
-  if (TWinControl* next = FindNextControl(cur, goForward, checkTabStop, false)) next->SetFocus();
+  // Without the tab stops (the arrow keys) the focus stays among cur's siblings.
+  if (TWinControl* next = FindNextControl(cur, goForward, checkTabStop, !checkTabStop)) next->SetFocus();
 }
 
 bool TWinControl::Focused() const { return handle_ && GetFocus() == handle_; }

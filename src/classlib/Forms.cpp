@@ -803,7 +803,7 @@ void TApplication::WndProc(TMessage& m) {
 }
 
 bool TApplication::IsKeyMsg(MSG& msg) {
-  constexpr LRESULT kWantTab = 0x0002, kWantAllKeys = 0x0004;
+  constexpr LRESULT kWantArrows = 0x0001, kWantTab = 0x0002, kWantAllKeys = 0x0004;
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSCHAR) return false;
   TWinControl* c = FindControl(msg.hwnd);
   if (!c) {
@@ -821,8 +821,21 @@ bool TApplication::IsKeyMsg(MSG& msg) {
   LRESULT code = SendMessageA(msg.hwnd, WM_GETDLGCODE, msg.wParam, 0);
   switch (msg.wParam) {
     case VK_TAB:
-      if (code & (kWantTab | kWantAllKeys)) return false;
+      // Only a control that wants tabs keeps Tab (a memo's "all keys" are
+      // Enter and Escape).
+      if (code & kWantTab) return false;
       f->SelectNext(c == f ? nullptr : c, GetKeyState(int(VK_SHIFT)) >= 0, true);
+      return true;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+      // A control without arrow keys of its own (a button, a check box, a
+      // radio button) passes the focus to its next or previous sibling.
+      if (code & (kWantArrows | kWantAllKeys)) return false;
+      if (f->Perform(CM_DIALOGKEY, msg.wParam, msg.lParam) != 0) return true;
+      if (c == f || !c->Parent()) return false;
+      c->Parent()->SelectNext(c, msg.wParam == VK_RIGHT || msg.wParam == VK_DOWN, false);
       return true;
     case VK_RETURN:
     case VK_ESCAPE:

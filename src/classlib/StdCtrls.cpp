@@ -353,6 +353,7 @@ void TCustomEdit::DeclareProperties(TPropertyList& p) {
   p.Prop("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly).Default(0);
   p.Prop("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength).Default(0);
   p.Prop("BorderStyle", &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle);
+  p.Prop("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect).Default(1);
   p.Prop("Text", &TCustomEdit::Text, &TCustomEdit::SetText).Stored(&TCustomEdit::IsTextStored);
   p.Event("OnChange", &TCustomEdit::OnChange);
 }
@@ -360,6 +361,8 @@ void TCustomEdit::DeclareProperties(TPropertyList& p) {
 void TCustomMemo::DeclareProperties(TPropertyList& p) {
   p.Prop("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars).Default(ssNone);
   p.Prop("WordWrap", &TCustomMemo::WordWrap, &TCustomMemo::SetWordWrap).Default(1);
+  p.Prop("WantTabs", &TCustomMemo::WantTabs, &TCustomMemo::SetWantTabs).Default(0);
+  p.Prop("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns).Default(1);
   p.Prop("Lines", &TCustomMemo::Lines, &TCustomMemo::SetLines);
 }
 
@@ -475,6 +478,22 @@ void TCustomEdit::WndProc(TMessage& m) {
     return;
   }
   TWinControl::WndProc(m);
+  if (m.Msg == WM_SETFOCUS && autoSelect_ && handle_ && !controlState_.Contains(csLButtonDown) &&
+      !(GetWindowLongPtrA(handle_, GWL_STYLE) & ES_MULTILINE))
+    SelectAll();
+}
+
+void TCustomMemo::WndProc(TMessage& m) {
+  if (m.Msg == WM_CHAR && m.WParam == '\r' && !wantReturns_) {
+    m.Result = 0;
+    return;
+  }
+  TCustomEdit::WndProc(m);
+  if (m.Msg == WM_GETDLGCODE) {
+    if (wantTabs_) m.Result |= DLGC_WANTTAB;
+    else m.Result &= ~LRESULT(DLGC_WANTTAB);
+    if (!wantReturns_) m.Result &= ~LRESULT(DLGC_WANTALLKEYS);
+  }
 }
 
 // ---------------------------------------------------------------- TCustomMemo

@@ -174,6 +174,9 @@ class TCustomEdit : public TWinControl {
   void SetSelText(const AnsiString& s);
   void SelectAll();
   void Clear() { SetText(""); }
+  // A single-line edit entered by the keyboard selects its whole text.
+  bool AutoSelect() const { return autoSelect_; }
+  void SetAutoSelect(bool v) { autoSelect_ = v; }
   // A memo's text is streamed as its lines.
   virtual bool IsTextStored() const { return true; }
   TNotifyEvent OnChange;
@@ -187,6 +190,7 @@ class TCustomEdit : public TWinControl {
   int maxLength_ = 0;
   char passwordChar_ = 0;
   TBorderStyle borderStyle_ = bsSingle;
+  bool autoSelect_ = true;
 };
 
 class TEdit : public TCustomEdit {
@@ -233,6 +237,13 @@ class TCustomMemo : public TCustomEdit {
   void SetWordWrap(bool v);
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment v);
+  // Tab types a tab only in a memo that wants tabs; otherwise it moves the
+  // focus on. Enter starts a new line only in a memo that wants returns.
+  bool WantTabs() const { return wantTabs_; }
+  void SetWantTabs(bool v) { wantTabs_ = v; }
+  bool WantReturns() const { return wantReturns_; }
+  void SetWantReturns(bool v) { wantReturns_ = v; }
+  void WndProc(TMessage& m) override;
 
  protected:
   void CreateParams(TCreateParams& p) override;
@@ -240,6 +251,8 @@ class TCustomMemo : public TCustomEdit {
   TAlignment alignment_ = taLeftJustify;
   TScrollStyle scrollBars_ = ssNone;
   bool wordWrap_ = true;
+  bool wantTabs_ = false;
+  bool wantReturns_ = true;
 };
 
 class TMemo : public TCustomMemo {

@@ -200,7 +200,7 @@ TEST_F(LinkLabel, ClickFiresOnClickAndHandsTheAddressOver) {
   EXPECT_EQ(opened[0].second, "http://127.0.0.1:8080/course?id=7");
 
   label->SetURL("");
-  ClickAt(label, 10, 10);
+  ClickAt(label, 40, 10);  // apart from the first: no double click
   EXPECT_EQ(clicks, 2);
   EXPECT_EQ(opened.size(), 1u);  // nothing to open
 }

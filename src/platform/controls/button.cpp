@@ -282,6 +282,11 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       st->focused = true;
       Redraw(hwnd);
       if (StyleOf(hwnd) & BS_NOTIFY) NotifyParent(hwnd, BN_SETFOCUS);
+      // A radio button reached by the keyboard (not pressed by the mouse)
+      // is chosen as it gets the focus.
+      if ((t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON) && st->check != BST_CHECKED && GetCapture() != hwnd &&
+          !st->mouseDown && IsWindow(hwnd))
+        Click(hwnd, st);
       return 0;
     case WM_KILLFOCUS:
       st->focused = false;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/controls/ctlcommon.h"
 #include "platform/controls/menu_internal.h"
@@ -562,23 +564,34 @@ std::u16string SystemMenuText(WPARAM cmd) {
   }
 }
 
-HMENU BuildSystemMenu(HWND hwnd) {
-  HMENU m = CreatePopupMenu();
+// Whether each standard command of a window's system menu can be chosen
+// in the window's present state.
+std::vector<std::pair<WPARAM, bool>> SystemMenuStates(HWND hwnd) {
   DWORD style = StyleOf(hwnd);
   bool iconic = IsIconic(hwnd), zoomed = IsZoomed(hwnd);
-  auto add = [&](WPARAM cmd, bool enabled) {
+  return {{SC_RESTORE, iconic || zoomed},
+          {SC_MOVE, !zoomed},
+          {SC_SIZE, (style & WS_THICKFRAME) && !zoomed && !iconic},
+          {SC_MINIMIZE, (style & WS_MINIMIZEBOX) && !iconic},
+          {SC_MAXIMIZE, (style & WS_MAXIMIZEBOX) && !zoomed}};
+}
+
+HMENU BuildSystemMenu(HWND hwnd) {
+  HMENU m = CreatePopupMenu();
+  for (auto [cmd, enabled] : SystemMenuStates(hwnd))
     AppendMenuW(m, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), cmd, SystemMenuText(cmd).c_str());
-  };
-  add(SC_RESTORE, iconic || zoomed);
-  add(SC_MOVE, !zoomed);
-  add(SC_SIZE, (style & WS_THICKFRAME) && !zoomed && !iconic);
-  add(SC_MINIMIZE, (style & WS_MINIMIZEBOX) && !iconic);
-  add(SC_MAXIMIZE, (style & WS_MAXIMIZEBOX) && !zoomed);
   AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
-  add(SC_CLOSE, true);
+  AppendMenuW(m, MF_STRING, SC_CLOSE, SystemMenuText(SC_CLOSE).c_str());
   SetMenuDefaultItem(m, SC_CLOSE, FALSE);
   M(m)->system = true;
   return m;
+}
+
+// The window's copy follows the window: restored, minimised or maximised
+// since the copy was made (items the program removed stay removed).
+void RefreshSystemMenu(HWND hwnd, HMENU m) {
+  for (auto [cmd, enabled] : SystemMenuStates(hwnd))
+    EnableMenuItem(m, UINT(cmd), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
 void ForgetWindowMenus(HWND hwnd) {
@@ -610,7 +623,10 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
     }
     return nullptr;
   }
-  if (it != copies.end() && M(it->second)) return it->second;
+  if (it != copies.end() && M(it->second)) {
+    RefreshSystemMenu(hwnd, it->second);
+    return it->second;
+  }
   HMENU m = BuildSystemMenu(hwnd);
   copies[hwnd] = m;
   return m;

@@ -151,6 +151,22 @@ int ShowMessageBox(HWND owner, const std::u16string& text, const std::u16string&
   int textH = std::max<int>(tr.bottom - tr.top, icon ? kIconSize : 0);
   int buttonsW = int(data.buttons.size()) * kButtonW + int(data.buttons.size() - 1) * kGap;
   int width = std::max(textX + textW + kMargin, buttonsW + 2 * kMargin);
+  // Wide enough for the whole caption beside the system-menu icon and the
+  // close box.
+  {
+    NONCLIENTMETRICSW ncm;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) {
+      HFONT captionFont = CreateFontIndirectW(&ncm.lfCaptionFont);
+      RECT cr{0, 0, 0, 0};
+      {
+        MeasureDC cm(captionFont);
+        DrawTextW(cm.dc(), caption.c_str(), int(caption.size()), &cr, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+      }
+      const int needed = int(cr.right - cr.left) + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CXSIZE) + 16;
+      width = std::max(width, std::min(needed, GetSystemMetrics(SM_CXSCREEN) - 40));
+      DeleteObject(captionFont);
+    }
+  }
   int height = kMargin + textH + kMargin + kButtonH + kMargin;
 
   DialogTemplate tpl;

@@ -41,12 +41,23 @@ void Glyph(HDC dc, RECT b, LRESULT which, bool maximized) {
   } else if (which == HTMINBUTTON) {
     Fill(dc, RECT{cx - k, cy + k - 2, cx + k - 1, cy + k}, COLOR_BTNTEXT);
   } else if (which == HTMAXBUTTON) {
-    RECT o{cx - k, cy - k + 1, cx + k, cy + k};
-    if (maximized) o = RECT{cx - k + 2, cy - k + 1, cx + k, cy + k - 2};
-    Fill(dc, RECT{o.left, o.top, o.right, o.top + 2}, COLOR_BTNTEXT);
-    Fill(dc, RECT{o.left, o.top, o.left + 1, o.bottom}, COLOR_BTNTEXT);
-    Fill(dc, RECT{o.right - 1, o.top, o.right, o.bottom}, COLOR_BTNTEXT);
-    Fill(dc, RECT{o.left, o.bottom - 1, o.right, o.bottom}, COLOR_BTNTEXT);
+    // A window frame with a thick title line; maximised, the restore
+    // picture: a smaller frame in front of another one behind it.
+    auto frame = [&](RECT o) {
+      Fill(dc, RECT{o.left, o.top, o.right, o.top + 2}, COLOR_BTNTEXT);
+      Fill(dc, RECT{o.left, o.top, o.left + 1, o.bottom}, COLOR_BTNTEXT);
+      Fill(dc, RECT{o.right - 1, o.top, o.right, o.bottom}, COLOR_BTNTEXT);
+      Fill(dc, RECT{o.left, o.bottom - 1, o.right, o.bottom}, COLOR_BTNTEXT);
+    };
+    if (!maximized) {
+      frame(RECT{cx - k, cy - k + 1, cx + k, cy + k});
+    } else {
+      const int d = std::max(2, k / 2);
+      frame(RECT{cx - k + d, cy - k + 1, cx + k, cy + k - d});
+      RECT front{cx - k, cy - k + 1 + d, cx + k - d, cy + k};
+      Fill(dc, RECT{front.left + 1, front.top + 2, front.right - 1, front.bottom - 1}, COLOR_3DFACE);
+      frame(front);
+    }
   }
 }
 

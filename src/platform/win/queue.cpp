@@ -417,9 +417,10 @@ bool Fetch(Queue& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, bool& 
 
 // Converts a message for an ANSI reader: a double-byte WM_CHAR becomes its
 // lead byte now and its trail byte next.
+bool IsCharMessage(UINT msg);
+
 void ToAnsiReader(Queue& q, MSG* m, bool remove) {
-  if (m->message != WM_CHAR && m->message != WM_SYSCHAR && m->message != WM_DEADCHAR && m->message != WM_SYSDEADCHAR)
-    return;
+  if (!IsCharMessage(m->message)) return;
   if (m->wParam & WPARAM(0x80000000u)) {
     m->wParam &= 0xFF;
     return;
@@ -434,8 +435,14 @@ void ToAnsiReader(Queue& q, MSG* m, bool remove) {
   m->wParam = static_cast<unsigned char>(a[0]);
 }
 
+bool IsCharMessage(UINT msg) {
+  return msg == WM_CHAR || msg == WM_SYSCHAR || msg == WM_DEADCHAR || msg == WM_SYSDEADCHAR;
+}
+
+// Only character messages are converted: other messages' wParam (a wheel's
+// negative delta, a posted value with the top bit set) is passed as it is.
 void ToUnicodeReader(Queue& q, MSG* m, bool remove) {
-  if (!(m->wParam & WPARAM(0x80000000u))) return;
+  if (!IsCharMessage(m->message) || !(m->wParam & WPARAM(0x80000000u))) return;
   unsigned char b = static_cast<unsigned char>(m->wParam & 0xFF);
   std::string bytes(1, char(b));
   std::u16string w = rtl::AnsiToWide(bytes);

@@ -483,8 +483,11 @@ TEST_F(UiTest, ExceptionInAnEventHandlerIsShownAndTheLoopGoesOn) {
     ++clicks;
     throw EConvertError("'abc' is not a valid integer value");
   });
-  ClickAt(ScreenCenterOf(panel));
-  ClickAt(ScreenCenterOf(panel));
+  // Two clicks apart (at one place in quick succession they would be a
+  // double click).
+  POINT centre = ScreenCenterOf(panel);
+  ClickAt(centre);
+  ClickAt(POINT{centre.x + 20, centre.y});
   EXPECT_EQ(clicks, 2);
   EXPECT_EQ(boxes, (std::vector<std::string>{"Tessivo: 'abc' is not a valid integer value.",
                                              "Tessivo: 'abc' is not a valid integer value."}));
