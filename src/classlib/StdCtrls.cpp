@@ -219,14 +219,19 @@ void TButton::WndProc(TMessage& m) {
         m.Result = 1;
       }
       return;
-    case CM_DIALOGKEY:
-      if ((m.WParam == VK_RETURN && default_) || (m.WParam == VK_ESCAPE && cancel_)) {
+    case CM_DIALOGKEY: {
+      // Enter clicks the focused button, or the default one while the focus
+      // is on a control that is no button.
+      TWinControl* focused = FindControl(GetFocus());
+      const bool active = Focused() || (default_ && !(focused && focused->Is<TButton>()));
+      if ((m.WParam == VK_RETURN && active) || (m.WParam == VK_ESCAPE && cancel_)) {
         if (enabled_ && visible_) {
           Click();
           m.Result = 1;
         }
       }
       return;
+    }
     default:
       break;
   }
@@ -483,11 +488,14 @@ void TCustomEdit::WndProc(TMessage& m) {
     SelectAll();
 }
 
+bool TCustomMemo::DoKeyPress(char& key) {
+  if (TCustomEdit::DoKeyPress(key)) return true;
+  // OnKeyPress has seen the Enter; a memo without returns drops it.
+  if (key == '\r' && !wantReturns_) key = 0;
+  return key == 0;
+}
+
 void TCustomMemo::WndProc(TMessage& m) {
-  if (m.Msg == WM_CHAR && m.WParam == '\r' && !wantReturns_) {
-    m.Result = 0;
-    return;
-  }
   TCustomEdit::WndProc(m);
   if (m.Msg == WM_GETDLGCODE) {
     if (wantTabs_) m.Result |= DLGC_WANTTAB;

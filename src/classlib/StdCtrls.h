@@ -246,6 +246,7 @@ class TCustomMemo : public TCustomEdit {
   void WndProc(TMessage& m) override;
 
  protected:
+  bool DoKeyPress(char& key) override;
   void CreateParams(TCreateParams& p) override;
   std::unique_ptr<TMemoStrings> lines_;
   TAlignment alignment_ = taLeftJustify;
