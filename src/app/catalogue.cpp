@@ -245,7 +245,10 @@ void TMainform::N5Click(TObject*) {
 void TMainform::updateitwebDocumentComplete(TObject*, void*, const WideString&) { updateit(getwebcode(updateitweb)); }
 
 void TMainform::updateit(const WideString& text) {
+  // Every activation asks again; the user is told once a run.
+  if (updateNoticeShown_) return;
   if (IntOr(text, 0) > 1) {
+    updateNoticeShown_ = true;
     MainPageControl->SetActivePageIndex(5);
     ShowMessage(A(u"系统已经更新，请下载新系统！"));
   }
@@ -263,7 +266,10 @@ void TMainform::fetchinfo(const WideString& text) {
   videodownloadmemo->SetText(rtl::WideToAnsi(notice));
 }
 
-void TMainform::OpenShopPage(TObject*) {
+void TMainform::Button5Click(TObject*) { OpenShopPage(); }
+void TMainform::createnewaccount_buttonClick(TObject*) { OpenShopPage(); }
+
+void TMainform::OpenShopPage() {
   win::ShellOpen("open", rtl::WideToAnsi(addresses_.makerSite + u"/vedorir/program/sponser.asp"));
 }
 

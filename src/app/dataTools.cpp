@@ -110,6 +110,7 @@ void TMainform::pubwebDocumentComplete(TObject*, void*, const WideString& url) {
 }
 
 void TMainform::Button4Click(TObject*) {
+  TranslatorRun run(*this);
   translateAtable(u"lyndacat", u"id", u"catname_ch", u"catname");
   translateAtable(u"lyndaitem", u"id", u"itemname_ch", u"itemname");
   translateAtable(u"lyndaitem", u"id", u"intro_ch", u"intro");
@@ -122,8 +123,9 @@ void TMainform::translateAtable(const WideString& table, const WideString& key, 
   r.sql = sqlStatements::SelectTable(table);
   r.callerFlag = 0;
   sqlCommand->SelectPage(r, true);
-  TSqlCommandClass::CopyGrid(sqlCommand->resultGrid, sqlCommand->spareGrids[sgDocuments], 0);
-  const TDArray rows = sqlCommand->spareGrids[sgDocuments];
+  // A grid of the run's own: the saved-document list keeps its rows.
+  const TDArray rows = sqlCommand->resultGrid;
+  TranslatorRun run(*this);
   translationRows.clear();
   for (const ODArray& row : rows) translationRows.push_back({row.size() > 1 ? row[1] : WideString(), u""});
   translateA2Array();

@@ -2,10 +2,13 @@
 // queues its links inside the site in the table weblinks and collects the
 // site's glossary entries into webterm; the next unvisited link follows
 // until none is left.
+#include <algorithm>
+
 #include "app/frmMain.h"
 #include "app/tablerows.h"
 #include "app/textparts.h"
 #include "database/sqlStatements.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
@@ -31,16 +34,53 @@ void MarkVisited(TSqlCommandClass& sql, const WideString& url) {
 
 }  // namespace
 
-void TMainform::Button1Click(TObject*) { naviLinkWeb(addresses_.docSiteStart); }
+void TMainform::Button1Click(TObject*) {
+  crawlNext_.clear();
+  naviLinkWeb(addresses_.docSiteStart);
+}
 
+// The crawl goes on by its timer, never from inside a page's handler: each
+// handler returns before the next page is asked for, so a long crawl neither
+// nests handlers nor piles up their state.
 void TMainform::naviLinkWeb(const WideString& url) {
   crawlAddress_ = url;
   Linksweb->Navigate(url);
-  Wait(1000);
-  Linksweb->Navigate(url);
+  // The same address is loaded once more a second later.
+  crawlRenavigatePending_ = true;
+  crawlRenavigateFrom_ = rtl::GetTickCount();
+  if (!crawlTimer_) {
+    crawlTimer_ = new TTimer(this);
+    crawlTimer_->SetName("crawlTimer");
+    crawlTimer_->SetInterval(200);
+    crawlTimer_->SetOnTimer(TNotifyEvent::Bind<&TMainform::crawlTimerTimer>(this));
+  }
+  crawlTimer_->SetEnabled(true);
+}
+
+void TMainform::crawlTimerTimer(TObject*) {
+  if (crawlRenavigatePending_) {
+    if (rtl::GetTickCount() - crawlRenavigateFrom_ < 1000) return;
+    crawlRenavigatePending_ = false;
+    Linksweb->Navigate(crawlAddress_);
+    return;
+  }
+  if (crawlNext_.empty()) {
+    crawlTimer_->SetEnabled(false);
+    return;
+  }
+  if (Linksweb->Busy()) return;  // asked again on the next tick
+  const WideString next = crawlNext_;
+  crawlNext_.clear();
+  DocSingleurl_edit->SetText(rtl::WideToAnsi(next));
+  naviLinkWeb(next);
 }
 
 void TMainform::LinkswebDocumentComplete(TObject*, void*, const WideString& URL) {
+  struct Depth {
+    int& depth;
+    explicit Depth(int& d, int& deepest) : depth(d) { deepest = std::max(deepest, ++depth); }
+    ~Depth() { --depth; }
+  } depth(crawlDepth_, crawlDeepest_);
   const WideString html = getwebcode(Linksweb);
   testmemo->SetText(rtl::WideToAnsi(html));
   if (!sqlCommand || !sqlCommand->DatabaseExists()) return;
@@ -55,11 +95,13 @@ void TMainform::LinkswebDocumentComplete(TObject*, void*, const WideString& URL)
   sqlCommand->SelectPage(r, true);
   const TDArray rows = sqlCommand->resultGrid;
   infomemo->SetText(A(u"等待处理的连接数量为") + std::to_string(rows.size()) + A(u"个"));
-  if (rows.empty() || rows[0].empty()) return;  // the crawl is over
-  while (Linksweb->Busy()) Wait(200);
-  const WideString next = rtl::Trim(rows[0][0]);
-  DocSingleurl_edit->SetText(rtl::WideToAnsi(next));
-  naviLinkWeb(next);
+  if (rows.empty() || rows[0].empty()) {
+    crawlNext_.clear();  // the crawl is over
+    return;
+  }
+  // The timer loads it once Linksweb is no longer busy.
+  crawlNext_ = rtl::Trim(rows[0][0]);
+  if (crawlTimer_) crawlTimer_->SetEnabled(true);
 }
 
 void TMainform::filtertermsfromawebpage(const WideString& html) {
@@ -73,7 +115,8 @@ void TMainform::filtertermsfromawebpage(const WideString& html) {
     rest = rest.substr(t + title.size());
     const WideString term = rest.substr(0, rest.find(u'"'));
     pageTerms_.push_back(term);
-    if (!app::Found(*sqlCommand, sqlStatements::FindWebTerm(term)))
+    // Looked up as it is stored, so that a term is never stored twice.
+    if (!app::Found(*sqlCommand, sqlStatements::FindWebTerm(rtl::Trim(term))))
       app::InsertRow(*sqlCommand, u"webterm", sqlStatements::NewWebTermColumns, {rtl::Trim(term)});
   }
 }
@@ -95,7 +138,7 @@ void TMainform::filterlinksfromawebpage(const WideString& html, const WideString
     pageLinks_.push_back(link);
     rest = end == WideString::npos ? WideString() : rest.substr(end + 1);
     if (link.find(addresses_.docSiteRoot) != WideString::npos && link.find(u'#') == WideString::npos &&
-        !app::Found(*sqlCommand, sqlStatements::FindWebLink(link)))
+        !app::Found(*sqlCommand, sqlStatements::FindWebLink(rtl::Trim(link))))
       app::InsertRow(*sqlCommand, u"weblinks", sqlStatements::NewWebLinkColumns, {rtl::Trim(link)});
   }
   MarkVisited(*sqlCommand, pageUrl);

@@ -152,6 +152,7 @@ void TMainform::getSentenceFromWebcode(const WideString& html) {
 }
 
 void TMainform::translateDocarray() {
+  TranslatorRun run(*this);
   TtransClass worker;  // the batch translator makes its own; kept for the glossary flag
   translationRows.clear();
   for (const TWideRow& run : docRuns) translationRows.push_back({run[0], u""});

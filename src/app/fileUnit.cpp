@@ -34,14 +34,23 @@ void Close(FilePtr f, const AnsiString& name) {
 
 TfileClass::TfileClass() { Start(); }
 
-void TfileClass::ClearFile() {
-  TStringList empty;
+namespace {
+
+// The account file is the member's alone; it is replaced whole, never cut
+// short (see rtl::WriteFileBytes).
+constexpr int kAccountFileMode = 0600;
+
+void WriteWhole(const AnsiString& name, const std::string& bytes) {
   try {
-    empty.SaveToFile(rtl::AnsiToWide(FileName));
+    rtl::WriteFileBytes(rtl::AnsiToWide(name), bytes, kAccountFileMode);
   } catch (const Exception&) {
-    IoError("Cannot create file", FileName);
+    IoError("Cannot write file", name);
   }
 }
+
+}  // namespace
+
+void TfileClass::ClearFile() { WriteWhole(FileName, std::string()); }
 
 AnsiString TfileClass::ReadFirstLine() {
   FilePtr f = Open(FileName, "rb");
@@ -61,10 +70,4 @@ AnsiString TfileClass::ReadFirstLine() {
   return line;
 }
 
-void TfileClass::WriteLine(const AnsiString& line) {
-  ClearFile();
-  FilePtr f = Open(FileName, "ab");
-  AnsiString text = line + "\r\n";
-  if (std::fwrite(text.data(), 1, text.size(), f.get()) != text.size()) IoError("Cannot write file", FileName);
-  Close(std::move(f), FileName);
-}
+void TfileClass::WriteLine(const AnsiString& line) { WriteWhole(FileName, line + "\r\n"); }

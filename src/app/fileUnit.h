@@ -16,6 +16,8 @@ class TfileClass : public TThread {
   // The file the operations work on (set before each of them).
   AnsiString FileName;
 
+  // Both writes replace the file whole (a failed one leaves the old file and
+  // raises EInOutError) and leave it readable by its owner only.
   // Leaves FileName an empty file (made when it is missing).
   void ClearFile();
   // The first line of FileName without its line end ("" for an empty file).

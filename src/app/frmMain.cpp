@@ -252,7 +252,7 @@ void TMainform::BuildControls() {
   try_linkedin_button->SetCaption(A(u"试看本课程"));
   createnewaccount_button = Make<TButton>(this, linkedin_switch_group, "createnewaccount_button", 10, 60, 130, 28);
   createnewaccount_button->SetCaption(A(u"订购会员帐号"));
-  createnewaccount_button->OnClick = TNotifyEvent::Bind<&TMainform::OpenShopPage>(this);
+  createnewaccount_button->OnClick = TNotifyEvent::Bind<&TMainform::createnewaccount_buttonClick>(this);
   Button7 = Make<TButton>(this, linkedin_switch_group, "Button7", 150, 60, 130, 28);
   Button7->SetCaption(A(u"退出"));
   Button7->OnClick = TNotifyEvent::Bind<&TMainform::Button7Click>(this);
@@ -279,6 +279,9 @@ void TMainform::BuildControls() {
   TabSheet7 = MakeSheet(this, coursepage, "TabSheet7", u"术语编辑(VIP)");
   TabSheet10 = MakeSheet(this, coursepage, "TabSheet10", u"测试网页");
   lyndaloginGroupbox = Make<TGroupBox>(this, TabSheet19, "lyndaloginGroupbox", 4, 4, 660, 80, A(u"登录").c_str());
+  Button5 = Make<TButton>(this, lyndaloginGroupbox, "Button5", 540, 30, 110, 28);
+  Button5->SetCaption(A(u"会员+翻译"));
+  Button5->OnClick = TNotifyEvent::Bind<&TMainform::Button5Click>(this);
   lyndacourseGroupbox = Make<TGroupBox>(this, TabSheet19, "lyndacourseGroupbox", 4, 90, 660, 520, A(u"课程").c_str());
   Lyndaweb = MakeBrowser(lyndacourseGroupbox, "Lyndaweb");
   Lyndaweb->SetBounds(8, 20, 644, 490);
@@ -324,6 +327,11 @@ void TMainform::BuildControls() {
   FilterGraph->SetLinearVolume(true);
   FilterGraph->OnGraphComplete = [this](TFilterGraph* g, HRESULT hr, IBaseFilter* r) { FilterGraphGraphComplete(g, hr, r); };
   VideoWindow1 = Make<TVideoWindow>(this, TabSheet1, "VideoWindow1", 4, 4, 760, 470);
+  // The mixing renderer in its window keeps the picture's aspect ratio
+  // (letter box), in the window and full screen.
+  VideoWindow1->SetMode(vmVMR);
+  VideoWindow1->VMROptions()->SetMode(vmrWindowed);
+  VideoWindow1->VMROptions()->SetKeepAspectRatio(true);
   VideoWindow1->SetFilterGraph(FilterGraph);
   videoppop = new TPopupMenu(this);
   videoppop->SetName("videoppop");
@@ -501,10 +509,15 @@ void TMainform::FormActivate(TObject*) {
   infoweb->Navigate(dir + u"info.asp");
   // A running translation batch owns the translator's page.
   if (!translatorBusy) fanyiweb->Navigate(addresses_.translatorPage);
-  intial_timer->SetEnabled(true);
-  createRandomNumberImage(verifyimage);
+  // The catalogue is loaded once; later activations (after a dialog, a
+  // message box, leaving full screen) leave the tree as the user has it.
+  if (activations_ == 1) intial_timer->SetEnabled(true);
+  // While the member panel shows, the user may be typing into it: the
+  // picture and the edits stay as they are.
+  const bool loginShowing = Velmorapanel->Visible();
+  if (!loginShowing) createRandomNumberImage(verifyimage);
   LoadLoginPage();
-  loadini();
+  if (!loginShowing) loadini();
   downloadFolder.clear();
 }
 

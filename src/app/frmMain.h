@@ -81,6 +81,10 @@ class TMainform : public TForm {
   void load_video_buttonClick(TObject* Sender);
   void sortfile(const WideString& folder);
   static bool tryNumber(const WideString& text);
+  // A local entry of subtitleList for a video file (5 cells).
+  static TWideRow LocalSubtitleEntry(const WideString& name, const WideString& videoPath);
+  // The local entries of subtitleList in the subtitle list and the player's combo box.
+  void ShowLocalSubtitleEntries();
 
   // ---- playback with subtitles
   void playvideo_buttonClick(TObject* Sender);
@@ -94,6 +98,9 @@ class TMainform : public TForm {
   void video_ListboxClick(TObject* Sender);
   void srtComboboxChange(TObject* Sender);
   void Playvideoandsrt(int videoIndex, int subtitleIndex);
+  // Reads a local entry's subtitle file (".vlm" first, else ".srt") into
+  // cueTable; false when it has none that can be read.
+  static bool LoadLocalSubtitle(const TWideRow& entry);
   void subtitlewebDocumentComplete(TObject* Sender, void* pDisp, const WideString& url);
   void subtitleweb1DocumentComplete(TObject* Sender, void* pDisp, const WideString& url);
   void VideoTrackbarTimer(TObject* Sender, DWORD CurrentPos, DWORD StopPos);
@@ -122,15 +129,39 @@ class TMainform : public TForm {
   void fetchinfo(const WideString& text);
   // Button5Click and createnewaccount_buttonClick: the maker's page for
   // member accounts in the system's browser.
-  void OpenShopPage(TObject* Sender);
+  void Button5Click(TObject* Sender);
+  void createnewaccount_buttonClick(TObject* Sender);
+  void OpenShopPage();
   void openLoginpanel_buttonClick(TObject* Sender);
   void Button7Click(TObject* Sender);
 
   // ---- the web translator
   void translateAbatchSentence(const WideString& text, WideString& result);
-  void translateA2Array();
-  void readbackTranslatedSubtitle(int startIndex);
-  void translateAsubtitle();
+  // True when every batch sent came back with a translation. A blank row
+  // gets an empty translation and is not sent.
+  bool translateA2Array();
+  // Hands the lines of transresult_memo to cell 1 of the given rows, in order.
+  void readbackTranslatedSubtitle(const std::vector<size_t>& rows);
+  // Marks a run that drives the translator page: translatorBusy is set for
+  // its length and given back, and the progress panel hidden, however the
+  // run ends (exceptions included).
+  class TranslatorRun {
+   public:
+    explicit TranslatorRun(TMainform& form);
+    ~TranslatorRun();
+    TranslatorRun(const TranslatorRun&) = delete;
+    TranslatorRun& operator=(const TranslatorRun&) = delete;
+
+   private:
+    TMainform& form_;
+    bool wasBusy_;
+  };
+  // True when the translator page shows its clear button, input box and result.
+  bool TranslatorPageReady();
+  // How long a reloaded translator page is waited for.
+  static constexpr DWORD kTranslatorReloadMs = 15000;
+  // True unless a batch came back without a translation.
+  bool translateAsubtitle();
   void translatecoursename();
   void translatevideoname();
   void fanyiwebNewWindow2(TObject* Sender, const WideString& url, bool& Cancel);
@@ -211,6 +242,10 @@ class TMainform : public TForm {
   // ---- documentation-site crawl
   void Button1Click(TObject* Sender);
   void naviLinkWeb(const WideString& url);
+  void crawlTimerTimer(TObject* Sender);
+  // The deepest nesting of page handlers the crawl has reached (1 when each
+  // page's handler returned before the next page's ran).
+  int CrawlDeepestNesting() const { return crawlDeepest_; }
   void LinkswebDocumentComplete(TObject* Sender, void* pDisp, const WideString& URL);
   void filtertermsfromawebpage(const WideString& html);
   void filterlinksfromawebpage(const WideString& html, const WideString& pageUrl);
@@ -274,7 +309,11 @@ class TMainform : public TForm {
   void sendpaste() { toolkit_.sendpaste(); }
   void loadhtml(TWebBrowser* b, const WideString& html) { toolkit_.loadhtml(b->Browser(), html); }
   void LoadStream(TWebBrowser* b, std::string_view bytes, UINT codePage = 0) { toolkit_.LoadStream(b->Browser(), bytes, codePage); }
-  void setAppFront() { toolkit_.setAppFront(); }
+  // Brings the program's window (the main window) in front of every window.
+  void setAppFront() {
+    toolkit_.SetApplicationWindow(Handle());
+    toolkit_.setAppFront();
+  }
   static WideString gettitle(const WideString& html) { return app::BrowserToolkit::gettitle(html); }
   static WideString getlyndaclass(const WideString& html) { return app::BrowserToolkit::getlyndaclass(html); }
   static bool testHtmlFinished(const WideString& html) { return app::BrowserToolkit::testHtmlFinished(html); }
@@ -312,6 +351,7 @@ class TMainform : public TForm {
   TPageControl* editpage;
   TTabSheet *termsSheet, *termtestSheet;
   TGroupBox *lyndaloginGroupbox, *lyndacourseGroupbox;
+  TButton* Button5;
   TWebBrowser* Lyndaweb;
   TListBox* termcat_listbox;
   TListBox* term_listbox;
@@ -402,7 +442,10 @@ class TMainform : public TForm {
   void BuildDocumentPage();
   void BuildGlossaryEditor();
   void BuildDataTools();
-  void SendBatch(TtransClass& worker, const WideString& batch, const WideString& progress, int startIndex);
+  bool SendBatch(TtransClass& worker, const WideString& batch, const WideString& progress,
+                 const std::vector<size_t>& rows);
+  // A translator page without its elements is loaded again, once a run.
+  void EnsureTranslatorPage();
   void TranslateNames(TWideTable& table);
   TWebBrowser* MakeBrowser(TWinControl* parent, const char* name);
   void RightButtonSelects(TObject* sender, TMouseButton button, int x, int y);
@@ -417,7 +460,14 @@ class TMainform : public TForm {
   std::vector<WideString> pendingFolders_;
   WideString currentDocUrl_, lastTranslatedHtml_, docStatusText_;
   WideString crawlAddress_;
+  WideString crawlNext_;  // the page the crawl loads next
+  TTimer* crawlTimer_ = nullptr;
+  bool crawlRenavigatePending_ = false;
+  DWORD crawlRenavigateFrom_ = 0;
+  int crawlDepth_ = 0, crawlDeepest_ = 0;
   bool pageBusy_ = false;  // pubweb loads and reads one help page
+  bool updateNoticeShown_ = false;
+  bool translatorReloaded_ = false;  // this run has loaded the translator page again
   std::vector<WideString> pageLinks_, pageTerms_;  // sub-folders of the conversion list still to list
   std::vector<std::unique_ptr<TTreeViewData>> treeData_;
 };

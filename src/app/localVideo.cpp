@@ -65,19 +65,28 @@ void TMainform::getlocalfile(const WideString& folder, const WideString& extensi
   }
 }
 
+TWideRow TMainform::LocalSubtitleEntry(const WideString& name, const WideString& videoPath) {
+  WideString srt = app::get_relatedFile(videoPath, 4, u".srt");
+  if (!rtl::FileExists(srt)) srt.clear();
+  return {name, videoPath, srt, u"local", app::get_relatedFile(videoPath, 4, u".vlm")};
+}
+
+void TMainform::ShowLocalSubtitleEntries() {
+  srt_Listbox->Items()->Clear();
+  srtCombobox->Items()->Clear();
+  for (const TWideRow& entry : subtitleList) {
+    srt_Listbox->Items()->Add(A(entry[2].empty() ? u"[本地] " : u"[本地 带字幕] ") + rtl::WideToAnsi(entry[0]) +
+                              A(u"   [点击播放]"));
+    srtCombobox->Items()->Add(rtl::WideToAnsi(entry[0]));
+  }
+  videoGroupbox->SetCaption(A(u"视频列表 [") + std::to_string(subtitleList.size()) + A(u"个]"));
+}
+
 void TMainform::getlocalVideo(const WideString& folder) {
   getlocalfile(folder, u".mp4|.avi|", true);
   subtitleList.clear();
-  for (const TWideRow& file : localFileRecords) {
-    WideString srt = app::get_relatedFile(file[1], 4, u".srt");
-    if (!rtl::FileExists(srt)) srt.clear();
-    subtitleList.push_back({file[0], file[1], srt, subtitleSources[1], app::get_relatedFile(file[1], 4, u".vlm")});
-  }
-  srt_Listbox->Items()->Clear();
-  for (const TWideRow& entry : subtitleList)
-    srt_Listbox->Items()->Add(A(entry[2].empty() ? u"[本地] " : u"[本地 带字幕] ") + rtl::WideToAnsi(entry[0]) +
-                              A(u"   [点击播放]"));
-  videoGroupbox->SetCaption(A(u"视频列表 [") + std::to_string(subtitleList.size()) + A(u"个]"));
+  for (const TWideRow& file : localFileRecords) subtitleList.push_back(LocalSubtitleEntry(file[0], file[1]));
+  ShowLocalSubtitleEntries();
 }
 
 void TMainform::load_video_buttonClick(TObject*) {
@@ -85,6 +94,12 @@ void TMainform::load_video_buttonClick(TObject*) {
   if (folder.empty()) return;
   video_Listbox->Items()->Clear();
   sortfile(folder);
+  // Each video of the folder with its subtitle files of the same base name,
+  // row for row with the video list.
+  subtitleList.clear();
+  for (const TWideRow& video : localVideoRecords) subtitleList.push_back(LocalSubtitleEntry(video[2], video[0]));
+  currentVideoIndex = -1;
+  ShowLocalSubtitleEntries();
 }
 
 void TMainform::sortfile(const WideString& folder) {

@@ -6,6 +6,7 @@
 #include "app/subtitles/scramble.h"
 #include "app/subtitles/subtitles.h"
 #include "classlib/Dialogs.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
@@ -113,17 +114,15 @@ void TMainform::prevideo_buttonClick(TObject*) {
 }
 
 void TMainform::nextvideo_buttonClick(TObject*) {
-  if (currentVideoIndex < int(subtitleList.size()) - 1) Playvideoandsrt(currentVideoIndex + 1, -1);
+  if (currentVideoIndex + 1 < int(localVideoRecords.size())) Playvideoandsrt(currentVideoIndex + 1, -1);
 }
 
 void TMainform::video_ListboxClick(TObject*) {
   MainPageControl->SetActivePageIndex(1);
+  // The clicked row plays: the leading number of a file only orders the list.
   const int r = video_Listbox->ItemIndex();
   if (r < 0 || r >= int(localVideoRecords.size())) return;
-  // The files of a course are numbered 0, 1, 2, ...: the leading number is
-  // the row. A file whose number is no row of the list plays its own row.
-  int number = rtl::StrToIntDef(localVideoRecords[r][1], -1);
-  Playvideoandsrt(number >= 0 && number < int(localVideoRecords.size()) ? number : r, -1);
+  Playvideoandsrt(r, -1);
 }
 
 void TMainform::srtComboboxChange(TObject*) {
@@ -131,24 +130,64 @@ void TMainform::srtComboboxChange(TObject*) {
   if (i != -1) Playvideoandsrt(-1, i);
 }
 
+bool TMainform::LoadLocalSubtitle(const TWideRow& entry) {
+  WideString markup;
+  // The program's own scrambled file first: it carries the translation.
+  if (entry.size() > 4 && rtl::FileExists(entry[4])) {
+    try {
+      markup = app::loadtexfile(entry[4], true);
+    } catch (const EConvertError&) {
+      markup.clear();  // not one of the program's files
+    }
+  }
+  if (markup.empty() && entry.size() > 2 && !entry[2].empty() && rtl::FileExists(entry[2]))
+    markup = app::loadlocalsrt_formatQuel(entry[2], false);
+  if (markup.empty()) return false;
+  app::filtersubtitle_translateit(markup, cueTable);
+  return !cueTable.empty();
+}
+
+namespace {
+
+bool IsLocalEntry(const TWideRow& row) { return row.size() > 3 && row[3] == u"local"; }
+
+}  // namespace
+
 void TMainform::Playvideoandsrt(int videoIndex, int subtitleIndex) {
   graphLoaded = false;
+  const int videos = int(localVideoRecords.size());
   prevideo_button->SetEnabled(videoIndex > 0);
-  nextvideo_button->SetEnabled(videoIndex < srt_Listbox->Items()->Count() - 1);
+  nextvideo_button->SetEnabled(videoIndex + 1 < videos);
   currentVideoIndex = videoIndex;
   if (subtitleIndex != -1) {
-    if (subtitleIndex >= 0 && subtitleIndex < int(subtitleList.size()) && subtitleList[subtitleIndex].size() > 2)
-      subtitleweb->Navigate(subtitleList[subtitleIndex][2]);
+    if (subtitleIndex >= 0 && subtitleIndex < int(subtitleList.size()) && subtitleList[subtitleIndex].size() > 2) {
+      const TWideRow& entry = subtitleList[subtitleIndex];
+      if (IsLocalEntry(entry)) LoadLocalSubtitle(entry);
+      else subtitleweb->Navigate(entry[2]);
+    }
   } else {
     bool found = false;
-    if (videoIndex >= 0 && videoIndex < int(localVideoRecords.size())) {
+    if (videoIndex >= 0 && videoIndex < videos) {
+      const WideString& path = localVideoRecords[videoIndex][0];
       const WideString video = AfterFirstBlank(localVideoRecords[videoIndex][2]);
-      for (const TWideRow& row : subtitleList)
-        if (!row.empty() && AfterFirstBlank(WithoutLast(row[0], 4)) == video) found = true;
+      for (const TWideRow& row : subtitleList) {
+        if (IsLocalEntry(row)) {
+          // A local video's own subtitle file, read from the disk.
+          if (row.size() > 1 && row[1] == path) found = LoadLocalSubtitle(row);
+          if (found) break;
+        } else if (!row.empty() && AfterFirstBlank(WithoutLast(row[0], 4)) == video &&
+                   videoIndex < int(subtitleList.size()) && subtitleList[videoIndex].size() > 2) {
+          // The maker's subtitle at the video's own position.
+          subtitleweb->Navigate(subtitleList[videoIndex][2]);
+          found = true;
+          break;
+        }
+      }
     }
-    if (found && videoIndex < int(subtitleList.size()) && subtitleList[videoIndex].size() > 2) {
-      subtitleweb->Navigate(subtitleList[videoIndex][2]);
-    } else {
+    if (!found) {
+      // No cue of another video may show over this one.
+      cueTable.clear();
+      srtMemo->SetText("");
       messagepanel->SetCaption(A(u"没找到对应的字幕!"));
       messagepanel->SetVisible(true);
       messagepanel->BringToFront();
@@ -156,7 +195,7 @@ void TMainform::Playvideoandsrt(int videoIndex, int subtitleIndex) {
       messagepanel->SetVisible(false);
     }
   }
-  if (videoIndex >= 0 && videoIndex < int(localVideoRecords.size())) {
+  if (videoIndex >= 0 && videoIndex < videos) {
     const TWideRow& row = localVideoRecords[videoIndex];
     intromemo->SetText(A(u"当前正在播放: ") + rtl::WideToAnsi(row[2]) + "   " + A(kStatusSentence) + " " +
                        rtl::WideToAnsi(addresses_.makerSite));

@@ -129,7 +129,9 @@ void TMainform::refresh_transfile_listbox_timerTimer(TObject*) {
 
 void TMainform::transfile_translate_buttonClick(TObject*) {
   if (batchFolder.empty()) return;
+  TranslatorRun run(*this);
   const WideString contact = u"Orsana听译培训 " + addresses_.makerSite;
+  std::vector<WideString> failed;
   for (size_t i = 0; i < batchFileRecords.size(); ++i) {
     const WideString path = batchFileRecords[i][1];
     if (LastFour(path) == u".vlm") continue;
@@ -139,8 +141,18 @@ void TMainform::transfile_translate_buttonClick(TObject*) {
     if (rtl::FileExists(app::get_relatedFile(path, 4, u".vlm")) && !transfile_override_checkbox->Checked()) continue;
     app::filtersubtitle_translateit(app::loadlocalsrt_formatQuel(path, false), cueTable);
     // The English of every cue goes through the translator first, so that
-    // the files hold the Chinese their notice speaks of.
-    translateAsubtitle();
+    // the files hold the Chinese their notice speaks of. A file the
+    // translator fails on is not written; the next one is tried.
+    bool translated = false;
+    try {
+      translated = translateAsubtitle();
+    } catch (const std::exception&) {
+      translated = false;
+    }
+    if (!translated) {
+      failed.push_back(rtl::ExtractFileName(path));
+      continue;
+    }
     const WideString folder = rtl::ExtractFilePath(path) + u"srt\\";
     if (!rtl::DirectoryExists(folder)) rtl::ForceDirectories(folder);
     savetoDoc(folder + batchFileRecords[i][0] + u".srt", StyledSrtText(contact));
@@ -149,6 +161,11 @@ void TMainform::transfile_translate_buttonClick(TObject*) {
   batchFileRecords.clear();
   pendingFolders_.clear();
   refresh_transfile_listbox(rtl::AnsiToWide(batchFolder), rtl::AnsiToWide(batchFolder));
+  if (!failed.empty()) {
+    WideString names;
+    for (const WideString& name : failed) names += u"\r\n" + name;
+    ShowMessage(A(u"翻译失败，以下文件未生成字幕:") + rtl::WideToAnsi(names));
+  }
 }
 
 void TMainform::transfile_selectAll_checkClick(TObject*) {

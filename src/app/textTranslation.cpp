@@ -105,6 +105,7 @@ void TMainform::BuildTextTranslation() {
 }
 
 void TMainform::transtext_buttonClick(TObject*) {
+  TranslatorRun run(*this);
   translationRows.clear();
   TStrings* source = transtext_smemo->Lines();
   for (int i = 0; i < source->Count(); ++i) translationRows.push_back({rtl::AnsiToWide(source->Strings(i)), u""});

@@ -28,6 +28,14 @@ WideString Progress(size_t done, size_t total) {
   return u" 处理中 " + rtl::AnsiToWide(std::to_string(done)) + u"/" + rtl::AnsiToWide(std::to_string(total));
 }
 
+// One line of a batch: its line breaks would count as lines of their own.
+WideString OneLine(const WideString& text) {
+  WideString line = text;
+  for (char16_t& c : line)
+    if (c == u'\r' || c == u'\n') c = u' ';
+  return line;
+}
+
 }  // namespace
 
 void TMainform::fanyiwebNewWindow2(TObject*, const WideString&, bool& Cancel) { Cancel = true; }
@@ -76,7 +84,16 @@ void TMainform::translateAbatchSentence(const WideString& text, WideString& resu
   }
 }
 
-void TMainform::readbackTranslatedSubtitle(int startIndex) {
+TMainform::TranslatorRun::TranslatorRun(TMainform& form) : form_(form), wasBusy_(translatorBusy) {
+  translatorBusy = true;
+}
+
+TMainform::TranslatorRun::~TranslatorRun() {
+  translatorBusy = wasBusy_;
+  if (!wasBusy_) form_.messagepanel->SetVisible(false);
+}
+
+void TMainform::readbackTranslatedSubtitle(const std::vector<size_t>& rows) {
   const WideString text = rtl::AnsiToWide(rtl::Trim(transresult_memo->Lines()->Text()));
   std::vector<WideString> lines;
   // Lines end at line breaks only (the memo does not wrap).
@@ -87,65 +104,100 @@ void TMainform::readbackTranslatedSubtitle(int startIndex) {
     start = br + ((text[br] == u'\r' && br + 1 < text.size() && text[br + 1] == u'\n') ? 2 : 1);
   }
   if (text.empty()) lines.clear();
-  const size_t n = translationRows.size();
-  for (size_t j = 0; j < lines.size(); ++j)
-    if (n > 0 && size_t(startIndex) + j <= n - 1) translationRows[startIndex + j][1] = lines[j];
+  for (size_t j = 0; j < lines.size() && j < rows.size(); ++j)
+    if (rows[j] < translationRows.size()) translationRows[rows[j]][1] = lines[j];
   transresult_memo->Lines()->Clear();
 }
 
-void TMainform::SendBatch(TtransClass& worker, const WideString& batch, const WideString& progress, int startIndex) {
+bool TMainform::TranslatorPageReady() {
+  if (!fanyiweb->HasDocument()) return false;
+  try {
+    auto doc = fanyiweb->Document();
+    return doc.all(u"inputdelete") && doc.all(u"inputoriginal") && doc.all(u"transtarget");
+  } catch (const web::EBrowserError&) {
+    return false;
+  }
+}
+
+void TMainform::EnsureTranslatorPage() {
+  if (translatorReloaded_ || TranslatorPageReady()) return;
+  // Once a run: the page is loaded again and given its time.
+  translatorReloaded_ = true;
+  fanyiweb->Navigate(addresses_.translatorPage);
+  for (DWORD waited = 0; waited < kTranslatorReloadMs; waited += 100) {
+    Wait(100);
+    if (!fanyiweb->Busy() && fanyiweb->ReadyState() == web::READYSTATE_COMPLETE && TranslatorPageReady()) return;
+  }
+}
+
+bool TMainform::SendBatch(TtransClass& worker, const WideString& batch, const WideString& progress,
+                          const std::vector<size_t>& rows) {
   infomemo->SetText(rtl::WideToAnsi(progress));
   messagepanel->SetCaption(infomemo->Text());
   messagepanel->Repaint();
   WideString result;
+  EnsureTranslatorPage();
   translateAbatchSentence(worker.ReplaceTermsWithPlaceholders(batch), result);
   for (int attempts = 0; result.empty();) {
     if (++attempts > 3) break;
+    EnsureTranslatorPage();
     translateAbatchSentence(worker.ReplaceTermsWithPlaceholders(batch), result);
   }
+  if (result.empty()) return false;
   transresult_memo->SetText(rtl::WideToAnsi(worker.ReplacePlaceholdersBack(result)));
   TStrings* lines = transresult_memo->Lines();
   for (int i = lines->Count() - 1; i >= 0; --i)
     if (rtl::Trim(lines->Strings(i)).empty()) lines->Delete(i);
-  readbackTranslatedSubtitle(startIndex);
+  readbackTranslatedSubtitle(rows);
+  return true;
 }
 
-void TMainform::translateA2Array() {
+bool TMainform::translateA2Array() {
+  TranslatorRun run(*this);
   TtransClass worker;
   const size_t n = translationRows.size();
-  int startIndex = 0;
+  bool complete = true;
   WideString batch;
+  std::vector<size_t> rows;  // the rows whose lines the batch holds, in order
+  translatorReloaded_ = false;
   transresult_memo->Lines()->Clear();
   messagepanel->SetCaption(rtl::WideToAnsi(Progress(0, n)));
   messagepanel->SetVisible(true);
   messagepanel->BringToFront();
   requestCounter = 0;
   for (size_t i = 0; i < n; ++i) {
-    batch += u"\r\n" + translationRows[i][0];
+    // A blank row has nothing to translate and is not sent: the translator
+    // would give no line for it, and every later line would land one row
+    // early.
+    const WideString line = OneLine(translationRows[i][0]);
+    if (TrimControl(line).empty()) {
+      translationRows[i][1].clear();
+      continue;
+    }
+    batch += u"\r\n" + line;
+    rows.push_back(i);
     if (batch.size() > kBatchLimit) {
-      SendBatch(worker, batch, Progress(i, n), startIndex);
-      startIndex = int(i) + 1;
+      complete = SendBatch(worker, batch, Progress(i, n), rows) && complete;
+      rows.clear();
       batch.clear();
     }
   }
-  if (!TrimControl(batch).empty()) SendBatch(worker, batch, Progress(n, n), startIndex);
+  if (!rows.empty()) complete = SendBatch(worker, batch, Progress(n, n), rows) && complete;
   infomemo->Lines()->Clear();
   messagepanel->SetVisible(false);
+  return complete;
 }
 
-void TMainform::translateAsubtitle() {
-  translatorBusy = true;
-  if (no_trans_checkbox->Checked()) {
-    translatorBusy = false;
-    return;
-  }
+bool TMainform::translateAsubtitle() {
+  TranslatorRun run(*this);
+  if (no_trans_checkbox->Checked()) return true;
   translationRows.clear();
   for (const TWideRow& cue : cueTable) {
     WideString s = cue.size() > 2 ? rtl::Trim(cue[2]) : WideString();
     if (!s.empty() && s[0] == u'-' && ai_checkbox->Checked()) s.erase(0, 1);
     translationRows.push_back({s, cue.size() > 3 ? cue[3] : WideString()});
   }
-  translateA2Array();
+  const bool complete = translateA2Array();
   for (size_t k = 0; k < cueTable.size() && k < translationRows.size(); ++k) {
     WideString t = translationRows[k][1];
     if (ai_checkbox->Checked()) {
@@ -157,15 +209,12 @@ void TMainform::translateAsubtitle() {
     if (cueTable[k].size() < 4) cueTable[k].resize(4);
     cueTable[k][3] = t;
   }
-  translatorBusy = false;
+  return complete;
 }
 
 void TMainform::TranslateNames(TWideTable& table) {
-  translatorBusy = true;
-  if (no_trans_checkbox->Checked()) {
-    translatorBusy = false;
-    return;
-  }
+  TranslatorRun run(*this);
+  if (no_trans_checkbox->Checked()) return;
   translationRows.clear();
   for (const TWideRow& record : table) translationRows.push_back({record.empty() ? WideString() : record[0], u""});
   translateA2Array();
@@ -173,7 +222,6 @@ void TMainform::TranslateNames(TWideTable& table) {
     if (table[k].empty()) table[k].resize(1);
     table[k][0] = u"[" + translationRows[k][1] + u"]  " + table[k][0];
   }
-  translatorBusy = false;
 }
 
 void TMainform::translatecoursename() { TranslateNames(courseRecords); }

@@ -53,7 +53,7 @@ enum TSpareGrid {
   sgCategories = 0,     // glossary editor: categories
   sgTerms = 1,          // glossary editor: terms of the selected category
   sgAllTerms = 2,       // glossary editor: all terms
-  sgDocuments = 3,      // saved documents (also the table tools)
+  sgDocuments = 3,      // saved documents
   sgTranslation = 4,    // translation worker: glossary terms
 };
 

@@ -1,5 +1,6 @@
 #include "platform/rtl/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <dirent.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 
 #include "platform/rtl/datetime.h"
@@ -240,11 +242,63 @@ std::string ReadFileBytes(std::u16string_view path) {
   return b;
 }
 
-void WriteFileBytes(std::u16string_view path, std::string_view bytes) {
-  std::ofstream f(NativePath(path), std::ios::binary | std::ios::trunc);
-  if (!f) throw EFCreateError(FormatW(Utf8ToWide(msg::FCreateError), {WideString(path)}));
-  f.write(bytes.data(), std::streamsize(bytes.size()));
-  if (!f) throw EWriteError(msg::WriteError);
+namespace {
+
+// Folder part of a native path ("." when it has none).
+std::string NativeFolder(const std::string& native) {
+  const size_t slash = native.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : native.substr(0, slash);
+}
+
+// Makes the folder's entries (the rename) reach the disk.
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+void WriteFileBytes(std::u16string_view path, std::string_view bytes, int mode) {
+  std::string target = NativePath(path);
+  // A link is followed: the file it names is the one replaced.
+  struct stat st;
+  if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(target.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  const bool existed = ::stat(target.c_str(), &st) == 0;
+  if (existed && S_ISDIR(st.st_mode)) throw EFCreateError(FormatW(Utf8ToWide(msg::FCreateError), {WideString(path)}));
+  // The new contents go to a file of their own beside the old one, which
+  // they replace only once they are wholly on the disk.
+  static std::atomic<unsigned> serial{0};
+  const std::string folder = NativeFolder(target);
+  const std::string temp = folder + "/." + target.substr(target.rfind('/') + 1) + ".tmp-" +
+                           std::to_string(::getpid()) + "-" + std::to_string(serial++);
+  const mode_t created = mode >= 0 ? mode_t(mode) : existed ? mode_t(st.st_mode & 07777) : mode_t(0666);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, created);
+  if (fd < 0) throw EFCreateError(FormatW(Utf8ToWide(msg::FCreateError), {WideString(path)}));
+  bool ok = true;
+  // An explicit mode holds whatever the process's mask; a kept one too.
+  if (mode >= 0 || existed) ok = ::fchmod(fd, created) == 0;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += size_t(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    throw EWriteError(FormatW(Utf8ToWide(msg::FWriteFailed), {WideString(path)}));
+  }
+  SyncFolder(folder);
 }
 
 std::vector<WideString> LoadAnsiLines(std::u16string_view path) {

@@ -73,7 +73,13 @@ bool MatchesMask(std::u16string_view name, std::u16string_view mask);
 
 // Whole-file access. Reading a missing file throws EFOpenError.
 std::string ReadFileBytes(std::u16string_view path);
-void WriteFileBytes(std::u16string_view path, std::string_view bytes);  // EFCreateError on failure
+// Writing replaces the file whole or not at all: the bytes go to a new file
+// in the same folder, reach the disk, and are then renamed over the old file,
+// so a crash or a full disk leaves the old contents. A file that cannot be
+// made raises EFCreateError, one that cannot be written whole EWriteError
+// (the old file stays). mode: the new file's permission bits; -1 keeps an
+// existing file's and gives a new one the process's default.
+void WriteFileBytes(std::u16string_view path, std::string_view bytes, int mode = -1);
 bool TryReadFileBytes(std::u16string_view path, std::string& bytes);
 
 // Text files in the ANSI code page with CR LF line ends.

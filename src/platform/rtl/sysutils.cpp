@@ -28,6 +28,7 @@ const char* const FCreateError = "Cannot create file %s";
 const char* const FOpenError = "Cannot open file %s";
 const char* const ReadError = "Stream read error";
 const char* const WriteError = "Stream write error";
+const char* const FWriteFailed = "Cannot write file %s";
 const char* const OutOfResources = "Out of system resources";
 const char* const InvalidDate = "'%s' is not a valid date";
 }  // namespace msg

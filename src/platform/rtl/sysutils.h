@@ -66,6 +66,7 @@ extern const char* const FCreateError;        // "Cannot create file %s"
 extern const char* const FOpenError;          // "Cannot open file %s"
 extern const char* const ReadError;           // "Stream read error"
 extern const char* const WriteError;          // "Stream write error"
+extern const char* const FWriteFailed;        // "Cannot write file %s"
 extern const char* const OutOfResources;      // "Out of system resources"
 extern const char* const InvalidDate;         // "'%s' is not a valid date"
 }  // namespace msg

@@ -183,13 +183,9 @@ bool Save(HiveId h, const Hive& hive) {
       out += "\r\n";
     }
   }
-  std::string path = HivePath(h), tmp = path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
+  try {
+    rtl::WriteFileBytes(rtl::FromNativePath(HivePath(h)), out);
+  } catch (const rtl::Exception&) {
     return false;
   }
   return true;

@@ -170,13 +170,12 @@ TEST_F(Translation, TheHttpInterfaceTranslatesAndFailuresGiveNothing) {
 TEST_F(Translation, BatchesThroughTheTranslatorPage) {
   StartTranslator();
   translationRows = {{u"Hello world", u""}, {u"", u"old"}, {u"Open now", u"old"}, {u"Good line", u"x"}};
-  f_->translateA2Array();
-  // The blank row gives no line: the later translations move up one row and
-  // the last row keeps what it had.
+  EXPECT_TRUE(f_->translateA2Array());
+  // The blank row gets an empty translation; every other row its own.
   EXPECT_EQ(U(translationRows[0][1]), "你好世界");
-  EXPECT_EQ(U(translationRows[1][1]), "打开现在");
-  EXPECT_EQ(U(translationRows[2][1]), "好行");
-  EXPECT_EQ(U(translationRows[3][1]), "x");
+  EXPECT_EQ(U(translationRows[1][1]), "");
+  EXPECT_EQ(U(translationRows[2][1]), "打开现在");
+  EXPECT_EQ(U(translationRows[3][1]), "好行");
   EXPECT_FALSE(f_->messagepanel->Visible());
   EXPECT_EQ(Requests(), 1);
   EXPECT_FALSE(lastRequestTime.empty());
@@ -185,7 +184,7 @@ TEST_F(Translation, BatchesThroughTheTranslatorPage) {
   translationRows = {{u"  ", u"a"}, {u"", u"b"}};
   f_->translateA2Array();
   EXPECT_EQ(Requests(), 1);
-  EXPECT_EQ(translationRows[0][1], u"a");
+  EXPECT_EQ(translationRows[0][1], u"");
   EXPECT_EQ(f_->messagepanel->Caption(), A(u" 处理中 0/2"));
 
   // Over 4000 characters: the row that crosses the limit goes with its batch.
@@ -243,12 +242,16 @@ TEST_F(Translation, APageWithoutTheTranslatorsElements) {
   f_->translateAbatchSentence(u"hello", result);
   EXPECT_TRUE(result.empty());
   EXPECT_TRUE(lastRequestTime.empty());
-  // Without the clear button the whole run ends with an error.
+  // Without the clear button, and with no translator to load it from again,
+  // the whole run ends with an error; the translator is free again.
   f_->fanyiweb->Navigate(W(server_.Url("/p.html")));
   ASSERT_TRUE(loaded(false));
+  http_.Stop();
   translationRows = {{u"hello", u"keep"}};
   EXPECT_THROW(f_->translateA2Array(), std::exception);
   EXPECT_EQ(translationRows[0][1], u"keep");
+  EXPECT_FALSE(translatorBusy);
+  EXPECT_FALSE(f_->messagepanel->Visible());
 }
 
 }  // namespace
@@ -284,11 +287,11 @@ TEST_F(Translation, FreeTextIsTranslatedLineByLine) {
 
   f_->transtext_smemo->SetText("Hello world\r\n\r\nGood line");
   f_->transtext_buttonClick(f_);
-  // The blank line gives no translation: the next one moves up.
+  // The blank line gets an empty translation; the others their own.
   EXPECT_EQ(f_->transtext_tmemo->Lines()->Count(), 3);
   EXPECT_EQ(U(rtl::AnsiToWide(f_->transtext_tmemo->Lines()->Strings(0))), "你好世界");
-  EXPECT_EQ(U(rtl::AnsiToWide(f_->transtext_tmemo->Lines()->Strings(1))), "好行");
-  EXPECT_EQ(U(rtl::AnsiToWide(f_->transtext_tmemo->Lines()->Strings(2))), "");
+  EXPECT_EQ(U(rtl::AnsiToWide(f_->transtext_tmemo->Lines()->Strings(1))), "");
+  EXPECT_EQ(U(rtl::AnsiToWide(f_->transtext_tmemo->Lines()->Strings(2))), "好行");
 
   f_->copytext_buttonClick(f_);
   EXPECT_EQ(GetClipboardAnsiText(), f_->transtext_tmemo->Text());
