@@ -73,11 +73,11 @@ class AccountSave : public ::testing::Test {
   // Opens the member panel and logs in with the remembered account: only the
   // picture's number is typed.
   void LogIn() {
-    Click(f_, f_->memberlogin_button);
+    Click(f_->memberlogin_button);
     ASSERT_TRUE(f_->Velmorapanel->Visible());
-    Click(f_, f_->verify_Edit);
-    Type(f_, rtl::WideToUtf8(verifyText));
-    Click(f_, f_->loginButton);
+    Click(f_->verify_Edit);
+    Type(rtl::WideToUtf8(verifyText));
+    Click(f_->loginButton);
   }
 
   static testview::RunningSite* site_;

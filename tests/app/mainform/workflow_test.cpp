@@ -12,7 +12,6 @@
 #include <map>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include "app/frmMain.h"
 #include "app/subtitles/scramble.h"
@@ -151,7 +150,7 @@ class Workflow : public ::testing::Test {
     other->SetBounds(0, 0, 100, 60);
     other->Show();
     Application->ProcessMessages();
-    ClickScreen(f_, ScreenPoint(f_->bottompanel, f_->intromemo->Left() + f_->intromemo->Width() + 4, 4));
+    ClickScreen(ScreenPoint(f_->bottompanel, f_->intromemo->Left() + f_->intromemo->Width() + 4, 4));
     ASSERT_TRUE(LoopUntil([&] { return f_->ActivationCount() > before; }, 5000));
     delete other;
     Application->ProcessMessages();
@@ -218,7 +217,7 @@ TEST_F(Workflow, LaterActivationsKeepTheCatalogueAndTellOfAnUpdateOnce) {
       {"back from the cancelled folder chooser",
        [&] {
          AnswerFolder({});
-         Click(f, f->load_video_button);
+         Click(f->load_video_button);
        }},
       {"back from another window", [&] { LeaveAndComeBack(); }},
   };
@@ -238,9 +237,9 @@ TEST_F(Workflow, LaterActivationsKeepTheCatalogueAndTellOfAnUpdateOnce) {
   }
 
   // A search result is not joined by the catalogue at the next activation.
-  Click(f, f->searchCourse_edit);
-  Type(f, "python");
-  Click(f, f->searchCourse_button);
+  Click(f->searchCourse_edit);
+  Type("python");
+  Click(f->searchCourse_button);
   ASSERT_TRUE(LoopUntil([&] { return f->courseTreeview->Items()->Count() == 2; }));
   EXPECT_EQ(U(f->courseTreeview->Items()->Item(0)->Text()), "查询结果");
   LeaveAndComeBack();
@@ -252,20 +251,20 @@ TEST_F(Workflow, AnActivationLeavesTheLoginPanelAsTheUserTypesIt) {
   WriteText(dir_ / "CGsetting.ini", std::string(app::Enc("<Velmora>learner/Tessivo-2026</Velmora>")) + "\r\n");
   TMainform* f = Start(RealTranslator());
   EXPECT_EQ(f->username_edit->Text(), "learner");  // remembered
-  Click(f, f->memberlogin_button);
+  Click(f->memberlogin_button);
   ASSERT_TRUE(f->Velmorapanel->Visible());
   // The user types another name over the remembered one.
-  Click(f, f->username_edit);
-  mainformtest::Key(f, BYTE(VK_END));
-  for (int i = 0; i < 7; ++i) mainformtest::Key(f, BYTE(VK_BACK));
-  Type(f, "guest");
+  Click(f->username_edit);
+  mainformtest::Key(BYTE(VK_END));
+  for (int i = 0; i < 7; ++i) mainformtest::Key(BYTE(VK_BACK));
+  Type("guest");
   ASSERT_EQ(f->username_edit->Text(), "guest");
   const WideString shown = verifyText;
   LeaveAndComeBack();
   EXPECT_EQ(f->username_edit->Text(), "guest");
   EXPECT_EQ(verifyText, shown);  // the picture the user reads stays
   // Once the panel is closed, an activation reads the remembered account again.
-  Click(f, f->cancelbutton);
+  Click(f->cancelbutton);
   ASSERT_FALSE(f->Velmorapanel->Visible());
   LeaveAndComeBack();
   EXPECT_EQ(f->username_edit->Text(), "learner");
@@ -286,12 +285,12 @@ TEST_F(Workflow, LocalVideosPlayTheClickedOneWithItsOwnSubtitles) {
   EXPECT_EQ(f->VideoWindow1->Mode(), vmVMR);
   ASSERT_TRUE(LoopUntil([&] { return server_.WasRequested("/vedorir/program/cat1.asp") && !f->messagepanel->Visible(); }));
   AnswerFolder(folder);
-  Click(f, f->load_video_button);
+  Click(f->load_video_button);
   ASSERT_EQ(Lines(f->video_Listbox->Items()), (std::vector<std::string>{"1 Intro", "2 Basics"}));
   EXPECT_EQ(Lines(f->srt_Listbox->Items()),
             (std::vector<std::string>{"[本地 带字幕] 1 Intro   [点击播放]", "[本地] 2 Basics   [点击播放]"}));
 
-  ClickItem(f, f->video_Listbox, 0);
+  ClickItem(f->video_Listbox, 0);
   EXPECT_EQ(f->MainPageControl->ActivePageIndex(), 1);
   EXPECT_EQ(currentVideoPath, Video(folder, u"1 Intro.mp4"));
   EXPECT_EQ(currentVideoIndex, 0);
@@ -325,45 +324,35 @@ TEST_F(Workflow, LocalVideosPlayTheClickedOneWithItsOwnSubtitles) {
     barsAndPicture(r);
   }
   // Full screen from the video's menu: the picture keeps its shape there too.
-  auto menuItem = [&](int index) {
-    const POINT at = ScreenPoint(f->VideoWindow1, 200, 100);
-    // The menu's own loop runs until the choice arrives; the choice comes
-    // from another thread as the hardware's would.
-    std::thread chooser([at, index] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(600));
-      const int x = at.x + 30, y = at.y + 10 + index * 22;
-      win::InjectMouseMove(x, y);
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      win::InjectMouseButton(0, true);
-      win::InjectMouseButton(0, false);
-    });
-    ClickScreen(f, at, true);
-    chooser.join();
+  auto menuItem = [&](const std::u16string& caption) {
+    journey::MenuChoice::When(caption);
+    ClickScreen(ScreenPoint(f->VideoWindow1, 200, 100), true);
+    ASSERT_TRUE(LoopUntil([] { return journey::MenuChoice::Done(); }, 5000));
     f->Wait(300);
   };
-  menuItem(0);
+  menuItem(u"全屏");
   ASSERT_TRUE(f->VideoWindow1->FullScreen());
   f->Wait(500);
   barsAndPicture(RECT{0, 0, win::GetScreenSize().cx, win::GetScreenSize().cy});
   EXPECT_TRUE(gdi::SavePngFile(win::ComposeScreen(), "mainform_fullscreen.png"));
-  menuItem(1);
+  menuItem(u"退出全屏");
   EXPECT_FALSE(f->VideoWindow1->FullScreen());
 
   // The next video, with the program's own subtitle file and its translation.
-  Click(f, f->nextvideo_button);
+  Click(f->nextvideo_button);
   EXPECT_EQ(currentVideoPath, Video(folder, u"2 Basics.mp4"));
   EXPECT_TRUE(f->prevideo_button->Enabled());
   EXPECT_FALSE(f->nextvideo_button->Enabled());
   ASSERT_TRUE(LoopUntil([&] { return f->srtMemo->Text() == A(u"好行。\r\nGood line."); }, 5000)) << U(f->srtMemo->Text());
-  Click(f, f->prevideo_button);
+  Click(f->prevideo_button);
   EXPECT_EQ(currentVideoPath, Video(folder, u"1 Intro.mp4"));
 
   // A video without a subtitle file plays without the last video's cues.
   std::filesystem::remove(folder / "1 Intro.srt");
   AnswerFolder(folder);
   f->MainPageControl->SetActivePageIndex(0);
-  Click(f, f->load_video_button);
-  ClickItem(f, f->video_Listbox, 0);
+  Click(f->load_video_button);
+  ClickItem(f->video_Listbox, 0);
   EXPECT_EQ(f->messagepanel->Caption(), A(u"没找到对应的字幕!"));
   EXPECT_TRUE(cueTable.empty());
   EXPECT_EQ(currentVideoPath, Video(folder, u"1 Intro.mp4"));
@@ -377,9 +366,9 @@ TEST_F(Workflow, FreeTextKeepsEachLinesOwnTranslation) {
   baseGap = 0;
   ShowPage(f->TabSheet12);
   ShowPage(f->TabSheet6);
-  Click(f, f->transtext_smemo);
-  Type(f, "Hello world\n\nGood line\n \nOpen now");
-  Click(f, f->transtext_button);
+  Click(f->transtext_smemo);
+  Type("Hello world\n\nGood line\n \nOpen now");
+  Click(f->transtext_button);
   EXPECT_EQ(Lines(f->transtext_tmemo->Lines()), (std::vector<std::string>{"你好世界", "", "好行", "", "打开现在"}));
   EXPECT_FALSE(translatorBusy);
   EXPECT_FALSE(f->messagepanel->Visible());
@@ -391,10 +380,10 @@ TEST_F(Workflow, AFailedRunLeavesTheTranslatorFreeAndAMissingPageIsLoadedAgain) 
   baseGap = 0;
   ShowPage(f->TabSheet12);
   ShowPage(f->TabSheet6);
-  Click(f, f->transtext_smemo);
-  Type(f, "Hello");
+  Click(f->transtext_smemo);
+  Type("Hello");
   const int loads = Count("/fanyi.html");
-  Click(f, f->transtext_button);
+  Click(f->transtext_button);
   // The page was loaded once more before the run gave up, with a message.
   ASSERT_EQ(units_->messages.size(), 1u);
   EXPECT_GT(Count("/fanyi.html"), loads);
@@ -404,16 +393,16 @@ TEST_F(Workflow, AFailedRunLeavesTheTranslatorFreeAndAMissingPageIsLoadedAgain) 
 
   // The translator is back: the next run finds its page and translates.
   server_.Page("/fanyi.html", kScriptedTranslator);
-  Click(f, f->transtext_button);
+  Click(f->transtext_button);
   EXPECT_EQ(Lines(f->transtext_tmemo->Lines()), std::vector<std::string>{"译Hello"});
   EXPECT_EQ(units_->messages.size(), 1u);
 
   // A page that lost its elements since is loaded again, once, by the run.
   f->fanyiweb->Navigate(W(server_.Url("/blank.html")));
   ASSERT_TRUE(LoopUntil([&] { return !f->fanyiweb->Busy() && !f->TranslatorPageReady(); }));
-  Click(f, f->transtext_smemo);
-  Type(f, " again");
-  Click(f, f->transtext_button);
+  Click(f->transtext_smemo);
+  Type(" again");
+  Click(f->transtext_button);
   EXPECT_EQ(Lines(f->transtext_tmemo->Lines()), std::vector<std::string>{"译Hello again"});
   // And an activation after a finished run loads the translator's page again.
   const int before = Count("/fanyi.html");
@@ -476,12 +465,12 @@ TEST_F(Workflow, AConvertedFileKeepsEachCuesOwnTranslationAcrossABlankCue) {
   ShowPage(f->TabSheet12);
   ShowPage(f->TabSheet16);
   AnswerFolder(folder);
-  Click(f, f->transfile_selectAll_check, 6);
+  Click(f->transfile_selectAll_check, 6);
   ASSERT_TRUE(f->transfile_selectAll_check->Checked());
-  Click(f, f->transfile_selectfolder_button);
+  Click(f->transfile_selectfolder_button);
   ASSERT_TRUE(LoopUntil([&] { return f->transfile_listbox->Items()->Count() == 1; }));
   baseGap = 0;
-  Click(f, f->transfile_translate_button);
+  Click(f->transfile_translate_button);
   ASSERT_TRUE(std::filesystem::exists(folder / "srt" / "lesson.srt"));
   EXPECT_TRUE(units_->messages.empty());
 
@@ -515,12 +504,12 @@ TEST_F(Workflow, AConversionGoesOnPastAFileTheTranslatorFailsOn) {
   ShowPage(f->TabSheet12);
   ShowPage(f->TabSheet16);
   AnswerFolder(folder);
-  Click(f, f->transfile_selectAll_check, 6);
-  Click(f, f->transfile_selectfolder_button);
+  Click(f->transfile_selectAll_check, 6);
+  Click(f->transfile_selectfolder_button);
   // The earlier output in the "srt" folder is listed too.
   ASSERT_TRUE(LoopUntil([&] { return f->transfile_listbox->Items()->Count() == 4; }));
   baseGap = 0;
-  Click(f, f->transfile_translate_button);
+  Click(f->transfile_translate_button);
   EXPECT_NE(FileBytes(folder / "srt" / "a.srt").find(rtl::WideToAnsi(u"译Fine one.")), std::string::npos);
   EXPECT_NE(FileBytes(folder / "srt" / "c.srt").find(rtl::WideToAnsi(u"译Fine three.")), std::string::npos);
   EXPECT_EQ(FileBytes(folder / "srt" / "b.srt"), "the earlier conversion\r\n");
@@ -544,7 +533,7 @@ TEST_F(Workflow, TheTableTranslationLeavesTheSavedDocumentListAnswering) {
   f->coursepage->BringToFront();
   ShowPage(f->TabSheet10);
   ShowPage(f->TabSheet5);
-  Click(f, f->Button4);
+  Click(f->Button4);
   EXPECT_FALSE(translatorBusy);
   {
     RSqlSearchParameterControl& r = sqlCommand->SqlSearchParameterNoNav_noLimit;
@@ -558,14 +547,9 @@ TEST_F(Workflow, TheTableTranslationLeavesTheSavedDocumentListAnswering) {
   f->coursepage->SetVisible(false);
   ShowPage(f->TabSheet11);
   ShowPage(f->TabSheet14);
-  RECT item = f->doccat_listbox->ItemRect(0);
-  const POINT p = ScreenPoint(f->doccat_listbox, 20, (item.top + item.bottom) / 2);
-  SetCursorPos(p.x, p.y);
-  for (int i = 0; i < 2; ++i) {
-    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
-    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-  }
-  f->Wait(100);
+  std::optional<POINT> row = journey::ListRowPoint(f->doccat_listbox->Handle(), 0);
+  ASSERT_TRUE(row.has_value());
+  mainformtest::TheUser().DoubleClick(*row);
   EXPECT_EQ(f->DocSingleurl_edit->Text(), "http://docs.example/a.html");
 }
 
@@ -578,7 +562,7 @@ TEST_F(Workflow, TheCrawlWalksPageAfterPageWithoutNesting) {
   TMainform* f = Start(RealTranslator());
   MakeDatabase();
   ShowPage(f->TabSheet11);
-  Click(f, f->Button1);
+  Click(f->Button1);
   ASSERT_TRUE(LoopUntil([&] { return server_.WasRequested("/site/p6.html") &&
                                      U(f->infomemo->Text()) == "等待处理的连接数量为0个"; }, 60000))
       << U(f->infomemo->Text());
@@ -616,7 +600,7 @@ TEST_F(Workflow, TheProgramIsBroughtInFrontAndTheShopOpens) {
     TControl* c = FindControl(there);
     ASSERT_EQ(there, f->Button5->Handle()) << name << " " << (c ? c->Name() : "?") << " " << p.x << "," << p.y;
   }
-  Click(f, f->Button5);
+  Click(f->Button5);
   EXPECT_EQ(opened, std::vector<std::string>{"open " + server_.Url("/vedorir/program/sponser.asp")});
 }
 
