@@ -947,9 +947,15 @@ void TIcon::LoadFromStream(TStream* stream) {
   std::memcpy(&bih, dib.data(), sizeof bih);
   int w = bih.biWidth, h = bih.biHeight / 2;
   if (w <= 0 || h <= 0 || w > 1024 || h > 1024) bad();
-  int colors = bih.biBitCount <= 8 ? (bih.biClrUsed ? int(bih.biClrUsed) : 1 << bih.biBitCount) : 0;
-  size_t headerBytes = bih.biSize + size_t(colors) * 4;
-  size_t colorStride = size_t(((w * bih.biBitCount + 31) / 32) * 4);
+  // Every field is checked before it sizes anything: a colour count or a
+  // header size the bytes cannot hold is a bad icon, not a wrapped length.
+  const int bpp = bih.biBitCount;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) bad();
+  if (bih.biSize < sizeof bih || bih.biSize > dib.size()) bad();
+  if (bpp <= 8 && bih.biClrUsed > (1u << bpp)) bad();
+  size_t colors = bpp <= 8 ? (bih.biClrUsed ? size_t(bih.biClrUsed) : size_t(1) << bpp) : 0;
+  size_t headerBytes = size_t(bih.biSize) + colors * 4;
+  size_t colorStride = size_t(((w * bpp + 31) / 32) * 4);
   size_t maskStride = size_t(((w + 31) / 32) * 4);
   if (headerBytes + colorStride * size_t(h) + maskStride * size_t(h) > dib.size()) bad();
   // A BMP file of the colour part, read as a bitmap.
@@ -960,7 +966,7 @@ void TIcon::LoadFromStream(TStream* stream) {
   std::string body(reinterpret_cast<const char*>(&ch), sizeof ch);
   body += dib.substr(sizeof bih, headerBytes - sizeof bih);
   body += dib.substr(headerBytes, colorStride * size_t(h));
-  uint32_t fileSize = uint32_t(14 + body.size()), offBits = uint32_t(14 + sizeof ch + size_t(colors) * 4);
+  uint32_t fileSize = uint32_t(14 + body.size()), offBits = uint32_t(14 + headerBytes);
   bmp[0] = 'B';
   bmp[1] = 'M';
   std::memcpy(&bmp[2], &fileSize, 4);

@@ -419,6 +419,57 @@ TEST(Icons, IcoFilesRoundTrip) {
   EXPECT_THROW(back.LoadFromStream(&junk), EInvalidGraphic);
 }
 
+// Icon files whose fields do not fit their bytes raise the graphic error,
+// never a library exception or a crash.
+TEST(Icons, HostileIconFilesRaiseTheGraphicError) {
+  auto icon = [](uint32_t biSize, uint16_t bitCount, uint32_t clrUsed, int32_t width, int32_t height) {
+    std::string f("\0\0\1\0\1\0", 6);
+    auto put = [&f](uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) f += char(v >> (8 * i));
+    };
+    put(0x0101, 2);  // 1 x 1, no palette
+    put(0, 2);
+    put(1, 2);
+    put(bitCount, 2);
+    put(40, 4);  // bytes of the image
+    put(22, 4);  // where it starts
+    put(biSize, 4);
+    put(uint32_t(width), 4);
+    put(uint32_t(height), 4);
+    put(1, 2);
+    put(bitCount, 2);
+    put(0, 4);
+    put(0, 4);
+    put(0, 4);
+    put(0, 4);
+    put(clrUsed, 4);
+    put(0, 4);
+    return f;
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"colours used of -16 (a 62-byte file)", icon(40, 8, uint32_t(-16), 1, 2)},
+      {"more colours than the bit count allows", icon(40, 4, 17, 1, 2)},
+      {"header size past the image", icon(0x7FFFFFFF, 8, 0, 1, 2)},
+      {"header size below the header", icon(12, 8, 0, 1, 2)},
+      {"no bit count", icon(40, 0, 0, 1, 2)},
+      {"a bit count of 33", icon(40, 33, 0, 1, 2)},
+  };
+  for (const auto& c : cases) {
+    TStringStream s(c.file);
+    TIcon i;
+    try {
+      i.LoadFromStream(&s);
+      ADD_FAILURE() << c.what << ": read";
+    } catch (const EInvalidGraphic&) {
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.what << ": " << e.what();
+    }
+  }
+}
+
 TEST(Canvas, Frame3DRingsAndShrinks) {
   TBitmap b;
   b.SetPixelFormat(pf24bit);

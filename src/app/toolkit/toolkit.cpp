@@ -134,16 +134,20 @@ WideString BrowserToolkit::getlyndaclass(const WideString& html) { return Betwee
 
 bool BrowserToolkit::testHtmlFinished(const WideString& html) { return Pos(u"</html>", html) > 0; }
 
+// One pass over the page: the text before the first ">" is dropped, then each
+// run of text up to a "<" is trimmed and kept and the tag up to its ">" is
+// skipped. A "<" that no ">" follows ends the text.
 WideString BrowserToolkit::gettextFromWebcode(const WideString& html) {
   WideString result;
-  WideString rest = html;
-  rtl::Delete(rest, 1, int64_t(Pos(u">", rest)));
-  while (Pos(u"<", rest) > 0) {
-    result += rtl::Trim(Copy(rest, 1, int64_t(Pos(u"<", rest)) - 1));
-    size_t close = Pos(u">", rest);
-    // A "<" that no ">" follows would leave nothing to drop: the text ends here.
-    if (close == 0) break;
-    rtl::Delete(rest, 1, int64_t(close));
+  size_t first = html.find(u'>');
+  size_t at = first == WideString::npos ? 0 : first + 1;
+  for (;;) {
+    size_t open = html.find(u'<', at);
+    if (open == WideString::npos) break;
+    result += rtl::Trim(html.substr(at, open - at));
+    size_t close = html.find(u'>', open);
+    if (close == WideString::npos) break;
+    at = close + 1;
   }
   return result;
 }

@@ -12,6 +12,9 @@ namespace {
 
 // Files larger than this many pixels are refused.
 constexpr int64_t kMaxFilePixels = int64_t(1) << 26;
+// A run-length picture may leave this many pixels to its background whatever
+// its size; beyond it the runs must be able to cover the picture.
+constexpr int64_t kMaxRlePixelsWithoutData = int64_t(1) << 20;
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
@@ -175,6 +178,10 @@ bool ReadBmp(const uint8_t* data, size_t size, Image* out, size_t* consumed) {
   if (compression == BI_RLE8 || compression == BI_RLE4) {
     if (sizeImage == 0) return false;
     imageBytes = sizeImage;
+    // Each two bytes of runs paint at most 255 pixels: a few bytes declaring
+    // a huge picture are refused before anything that size is made.
+    if (width * height > std::max<int64_t>(kMaxRlePixelsWithoutData, int64_t(std::min<size_t>(imageBytes, size - offBits)) * 255))
+      return false;
   } else {
     imageBytes = stride * size_t(ht);
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 
 #include "platform/gdi/imagefile.h"
@@ -25,6 +26,12 @@ void JpegFail(j_common_ptr cinfo) {
 
 void JpegQuiet(j_common_ptr, int) {}
 
+// Warnings are quiet, but data that ends before the picture does is an error,
+// not a picture padded with grey.
+void JpegReadMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) JpegFail(cinfo);
+}
+
 }  // namespace
 
 bool ReadJpeg(const uint8_t* data, size_t size, Surface* out) {
@@ -33,7 +40,7 @@ bool ReadJpeg(const uint8_t* data, size_t size, Surface* out) {
   JpegError err;
   cinfo.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = JpegFail;
-  err.mgr.emit_message = JpegQuiet;
+  err.mgr.emit_message = JpegReadMessage;
   // Objects with destructors are made before the jump point so that a jump
   // back never skips them.
   Surface img;
@@ -54,13 +61,20 @@ bool ReadJpeg(const uint8_t* data, size_t size, Surface* out) {
   }
   cinfo.out_color_space = JCS_RGB;
   jpeg_start_decompress(&cinfo);
-  img.Resize(int(cinfo.output_width), int(cinfo.output_height));
+  // The pixels grow with the rows decoded: a short file that declares a huge
+  // picture fails at its end before the picture's memory is taken.
+  img.width = int(cinfo.output_width);
+  img.height = int(cinfo.output_height);
   line.resize(size_t(cinfo.output_width) * 3);
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW rows[1] = {line.data()};
-    int y = int(cinfo.output_scanline);
-    if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) break;
-    uint32_t* dst = img.Row(y);
+    if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) {
+      jpeg_destroy_decompress(&cinfo);
+      return false;
+    }
+    size_t at = img.pixels.size();
+    img.pixels.resize(at + size_t(img.width));
+    uint32_t* dst = img.pixels.data() + at;
     for (int x = 0; x < img.width; ++x)
       dst[x] = (uint32_t(line[size_t(3 * x)]) << 16) | (uint32_t(line[size_t(3 * x + 1)]) << 8) | line[size_t(3 * x + 2)];
   }

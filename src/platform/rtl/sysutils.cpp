@@ -154,7 +154,8 @@ bool TryStrToInt64T(std::basic_string_view<C> s, int64_t& value, int64_t lo, int
     } else {
       v = int64_t(acc);
     }
-    if (neg) v = -v;
+    // Negated as a bit pattern too: "-$8000000000000000" stays the smallest value.
+    if (neg) v = int64_t(uint64_t(0) - uint64_t(v));
   } else {
     if (neg) {
       if (acc > uint64_t(std::numeric_limits<int64_t>::max()) + 1) return false;

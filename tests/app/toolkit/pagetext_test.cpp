@@ -74,8 +74,22 @@ TEST(PageTextTest, TextRunsBetweenTagsAreTrimmedAndJoined) {
       {"<p>kept<unclosed", "kept"},
       {"<p>a<b>b<", "ab"},
       {">x<y", "x"},
+      // A ">" in the text is text: the run is kept once.
+      {"<p>a>b<c>d<e>", "a>bd"},
   };
   for (const auto& c : cases) EXPECT_EQ(U(BrowserToolkit::gettextFromWebcode(W(c.html))), c.expected) << c.html;
+}
+
+// A large page of many tags is read in one pass (it took seconds when every
+// tag shifted the rest of the page).
+TEST(PageTextTest, ManyTagsKeepEveryRunInOrder) {
+  WideString html = u"<html>";
+  std::string expected;
+  for (int i = 0; i < 400000; ++i) {
+    html += u"<b>" + rtl::Utf8ToWide(std::to_string(i % 10)) + u"</b>";
+    expected += std::to_string(i % 10);
+  }
+  EXPECT_EQ(U(BrowserToolkit::gettextFromWebcode(html)), expected);
 }
 
 TEST(PageTextTest, SaveToDocWritesOneAnsiLineAndReturnsThePath) {

@@ -190,6 +190,9 @@ TEST(BmpFiles, TruncatedAndHostileFilesAreRejected) {
       {"RLE8 delta cut off", Bmp(40, 8, 1, 8, BI_RLE8, {R}, {0, 2, 1})},
       {"overlapping bit fields", Bmp(124, 1, 1, 32, BI_BITFIELDS, {}, {0, 0, 0, 0}, {0xFF00, 0xFFF0, 0xFF})},
       {"gappy bit field", Bmp(124, 1, 1, 16, BI_BITFIELDS, {}, {0, 0}, {0xF00F, 0x0F0, 0})},
+      // A few bytes of runs cannot paint 8192 x 8192 pixels.
+      {"RLE8 declaring far more pixels than its runs cover",
+       Bmp(40, 8192, 8192, 8, BI_RLE8, {R, G}, {4, 1, 0, 0, 4, 1, 0, 1})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,6 +204,38 @@ TEST(BmpFiles, TruncatedAndHostileFilesAreRejected) {
   gdi::Image ok;
   size_t used = 0;
   EXPECT_TRUE(gdi::ReadBmp(base.data(), base.size(), &ok, &used));
+}
+
+// A JPEG whose data ends early is an error, even one that declares a huge
+// picture in a few hundred bytes.
+TEST(ImageCodecs, TruncatedJpegsAreRejected) {
+  gdi::Surface s(64, 48, R);
+  for (int x = 0; x < 64; ++x) s.Row(10)[x] = G;
+  Bytes good = gdi::WriteJpeg(s, 90);
+  ASSERT_GT(good.size(), 300u);
+  gdi::Surface back;
+  ASSERT_TRUE(gdi::ReadJpeg(good.data(), good.size(), &back));
+  // The frame header's height and width, patched to 3328 x 16385.
+  Bytes huge = good;
+  size_t sof = 2;
+  while (sof + 9 < huge.size() && !(huge[sof] == 0xFF && (huge[sof + 1] == 0xC0 || huge[sof + 1] == 0xC2))) ++sof;
+  ASSERT_LT(sof + 9, huge.size());
+  huge[sof + 5] = 3328 >> 8;
+  huge[sof + 6] = 3328 & 0xFF;
+  huge[sof + 7] = 16385 >> 8;
+  huge[sof + 8] = 16385 & 0xFF;
+  struct Case {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"cut in the middle of the scan", Bytes(good.begin(), good.begin() + long(good.size() / 2))},
+      {"cut before the end marker", Bytes(good.begin(), good.end() - 40)},
+      {"huge frame of a few hundred bytes", Bytes(huge.begin(), huge.begin() + 237)},
+  };
+  for (const auto& c : cases) {
+    gdi::Surface out;
+    EXPECT_FALSE(gdi::ReadJpeg(c.file.data(), c.file.size(), &out)) << c.name;
+  }
 }
 
 TEST(ImageCodecs, JpegAndPngRoundTrips) {

@@ -27,6 +27,25 @@ TEST(StrToInt, AcceptsDecimalAndDollarHexOnly) {
   }
 }
 
+// Hex texts are bit patterns, negated as such; the extremes are no overflow.
+TEST(StrToInt64, HexExtremesAreBitPatterns) {
+  struct Case { const char* text; bool ok; int64_t value; };
+  const Case cases[] = {
+      {"$8000000000000000", true, std::numeric_limits<int64_t>::min()},
+      {"-$8000000000000000", true, std::numeric_limits<int64_t>::min()},
+      {"-$FFFFFFFFFFFFFFFF", true, 1},
+      {"$7FFFFFFFFFFFFFFF", true, std::numeric_limits<int64_t>::max()},
+      {"-9223372036854775808", true, std::numeric_limits<int64_t>::min()},
+      {"$10000000000000000", false, 0},
+      {"-9223372036854775809", false, 0},
+  };
+  for (const auto& c : cases) {
+    int64_t v = -1;
+    EXPECT_EQ(TryStrToInt64(std::string_view(c.text), v), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+  }
+}
+
 TEST(StrToInt, ErrorNamesTheText) {
   try {
     StrToInt(std::u16string_view(u"1.5"));
