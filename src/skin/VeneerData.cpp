@@ -230,7 +230,9 @@ bool TSkinData::LoadSkinFromStream() {
     scratch.SetPosition(0);
     ini.LoadFromStream(&scratch);
   }
+  decoded_.clear();
   ReadSections(reader, ini);
+  decoded_.clear();
   return true;
 }
 
@@ -240,16 +242,21 @@ void TSkinData::LoadImage(TSkinReader& reader, const AnsiString& value, TBitmap*
   dest->SetSize(0, 0);
   // Only names ending in exactly ".bmp" are looked up.
   if (value.size() < 4 || value.compare(value.size() - 4, 4, ".bmp") != 0) return;
-  TMemoryStream data;
-  reader.GetEntry(value, &data);
-  if (data.Size() == 0) return;
-  try {
-    data.SetPosition(0);
-    dest->LoadFromStream(&data);
-  } catch (const Exception&) {
-    // A damaged bitmap is no image: painters draw the standard look.
-    dest->SetSize(0, 0);
+  auto& decoded = decoded_[rtl::LowerCase(value)];
+  if (!decoded) {
+    decoded = std::make_unique<TBitmap>();
+    TMemoryStream data;
+    reader.GetEntry(value, &data);
+    if (data.Size() == 0) return;
+    try {
+      data.SetPosition(0);
+      decoded->LoadFromStream(&data);
+    } catch (const Exception&) {
+      // A damaged bitmap is no image: painters draw the standard look.
+      decoded->SetSize(0, 0);
+    }
   }
+  if (!decoded->Empty()) dest->Assign(decoded.get());
 }
 
 void TSkinData::ReadColour2(TQuickIni& ini, const AnsiString& section, TDataSkinObject* o) {

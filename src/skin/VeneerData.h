@@ -193,6 +193,9 @@ class TSkinData : public TComponent {
  private:
   void ReadSections(TSkinReader& reader, TQuickIni& ini);
   void LoadImage(TSkinReader& reader, const AnsiString& value, TBitmap* dest);
+  // The images of the skin being read, each decoded once however many
+  // sections name it (empty for an entry that is no image).
+  std::map<AnsiString, std::unique_ptr<TBitmap>> decoded_;
   TDataSkinObject* ReadObject(TSkinReader& reader, TQuickIni& ini, const AnsiString& section,
                               std::unique_ptr<TDataSkinObject> made, const AnsiString& imageKey = "Image");
   void ReadColour2(TQuickIni& ini, const AnsiString& section, TDataSkinObject* o);

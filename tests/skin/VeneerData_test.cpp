@@ -115,6 +115,41 @@ TEST(SkinCaptionButtons, SectionsBecomeButtonsWithFramesAndMdiButtons) {
   EXPECT_EQ(buttons[7]->Map->Height(), 9);
 }
 
+// A 72-byte run-length bitmap declaring 8192 x 8192 pixels, named by fifteen
+// caption buttons: it is refused (each button keeps no image) without being
+// made fifteen times.
+TEST(SkinCaptionButtons, AHugeImageNamedByManySectionsIsRefused) {
+  std::string bmp = "BM";
+  auto put = [&bmp](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp += char(v >> (8 * i));
+  };
+  const std::string runs("\x04\x01\x00\x00\x04\x01\x00\x01", 8);
+  put(14 + 40 + 8 + uint32_t(runs.size()), 4);
+  put(0, 4);
+  put(14 + 40 + 8, 4);
+  put(40, 4);
+  put(8192, 4);
+  put(8192, 4);
+  put(1, 2);
+  put(8, 2);
+  put(1, 4);  // run-length coded, 8 bits
+  put(uint32_t(runs.size()), 4);
+  put(0, 4);
+  put(0, 4);
+  put(2, 4);
+  put(0, 4);
+  put(0x0000FF, 4);
+  put(0x00FF00, 4);
+  bmp += runs;
+  std::string ini = "[Buttons]\r\nBitmap=huge.bmp\r\n";
+  for (int i = 0; i < 15; ++i)
+    ini += "[Button" + std::to_string(i) + "]\r\nAction=-1\r\nVisibility=0\r\nButtonImage=huge.bmp\r\n";
+  Loaded s(Packed(ini, {{"huge.bmp", bmp}}));
+  ASSERT_TRUE(s.ok);
+  ASSERT_GE(s.data.SysButtons().size(), 15u);
+  for (const auto& b : s.data.SysButtons()) EXPECT_TRUE(b->Map->Empty()) << b->IDName;
+}
+
 TEST(SkinObjects, SectionsBecomeObjectsWithTheirKeys) {
   const char* ini =
       "[Personality]\r\nLeft=left.bmp\r\nLeftTopHeight=7\r\nLeftBotHeight=8\r\nLeftStretch=5\r\n"
