@@ -431,8 +431,10 @@ void TskSkinData::ReadSkin(TMemoryStream* stream) {
     if (stream->ReadValue<uint8_t>() == 0) target->LoadFromStream(stream);
     else target->Assign(nullptr);
   }
+  // The count is only believed as far as there are bytes for the pictures.
   int32_t count = stream->ReadValue<int32_t>();
   for (int32_t i = 0; i < count; ++i) {
+    if (stream->Position() >= stream->Size()) throw EReadError("Stream read error");
     ActivePictures.push_back(std::make_unique<TBitmap>());
     ActivePictures.back()->LoadFromStream(stream);
   }
@@ -563,8 +565,9 @@ void TskSkinData::ReadHintWindow(TCustomIniFile* ini) {
 }
 
 void TskSkinData::ReadAreas(TCustomIniFile* ini) {
+  // The count is believed up to the first missing entry.
   int count = ini->ReadInteger("SKINAREAS", "count", 0);
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && ini->ValueExists("SKINAREAS", rtl::IntToStr(i)); ++i) {
     AnsiString entry = ini->ReadString("SKINAREAS", rtl::IntToStr(i), "");
     AnsiString name, rect;
     if (SplitAtColon(entry, name, rect))
@@ -575,8 +578,9 @@ void TskSkinData::ReadAreas(TCustomIniFile* ini) {
 }
 
 void TskSkinData::ReadObjects(TCustomIniFile* ini) {
+  // The count is believed up to the first missing entry.
   int count = ini->ReadInteger("SKINOBJECTS", "count", 0);
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && ini->ValueExists("SKINOBJECTS", rtl::IntToStr(i)); ++i) {
     AnsiString name, kind;
     if (!SplitAtColon(ini->ReadString("SKINOBJECTS", rtl::IntToStr(i), ""), name, kind)) continue;
     std::unique_ptr<TskDataSkinObject> o(CreateSkinObject(kind, name));
@@ -587,8 +591,9 @@ void TskSkinData::ReadObjects(TCustomIniFile* ini) {
 }
 
 void TskSkinData::ReadControls(TCustomIniFile* ini) {
+  // The count is believed up to the first missing entry.
   int count = ini->ReadInteger("SKINCONTROLS", "count", 0);
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && ini->ValueExists("SKINCONTROLS", rtl::IntToStr(i)); ++i) {
     AnsiString name, kind;
     if (!SplitAtColon(ini->ReadString("SKINCONTROLS", rtl::IntToStr(i), ""), name, kind)) continue;
     std::unique_ptr<TskDataSkinControl> c(CreateSkinControl(kind, name));

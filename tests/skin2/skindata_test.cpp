@@ -190,6 +190,35 @@ TEST_F(SkinDataTest, PopupHintAndAreas) {
   EXPECT_EQ(data->AreaList[2]->AreaRect.left, 3);  // letters of "b:" skipped
 }
 
+// Counts the stored data cannot back are not believed: a count of two
+// thousand million pictures or entries ends where the bytes or keys do.
+TEST_F(SkinDataTest, CountsEndWhereTheDataDoes) {
+  LoadIni(MinimalIni("[SKINAREAS]\r\ncount=2000000000\r\n0=close:1,2,30,40\r\n1=b:1,1,2,2\r\n"));
+  ASSERT_FALSE(data->Empty);
+  EXPECT_EQ(data->AreaList.size(), 2u);
+
+  std::string ini = MinimalIni();
+  for (const char* section : {"[SKINOBJECTS]\r\ncount=0", "[SKINCONTROLS]\r\ncount=0"}) {
+    std::string huge = std::string(section).substr(0, std::string(section).size() - 1) + "2000000000";
+    ini.replace(ini.find(section), std::string(section).size(), huge);
+  }
+  LoadIni(ini);
+  ASSERT_FALSE(data->Empty);
+  EXPECT_TRUE(data->ObjectList.empty());
+  EXPECT_TRUE(data->CtrlList.empty());
+
+  // Far more active pictures than the stream holds: the stream's read error.
+  StoredSkin s;
+  s.records = {"", "", "", "", ""};
+  s.ini = MinimalIni();
+  std::string raw = s.Raw();
+  raw.replace(4 + 5, 4, Int32(2000000000));
+  StoredSkin::SetData(stored, StoredSkin::Pack(raw.substr(0, 4 + 5 + 4)));
+  EXPECT_THROW(data->LoadFromCompressedStoredSkin(stored), EReadError);
+  EXPECT_TRUE(data->Empty);
+  EXPECT_TRUE(data->ActivePictures.empty());
+}
+
 struct FormInfoCase {
   const char* name;
   const char* pictures;
