@@ -1864,7 +1864,22 @@ uint64_t TReader::ReadSet(const TEnumTypeInfo* type) {
   return bits;
 }
 
+// Deeper than any form a designer makes, far shallower than the stack allows.
+constexpr int kMaxReadNesting = 256;
+
+struct TReader::Nesting {
+  explicit Nesting(TReader& r) : reader(r) {
+    if (reader.depth_ >= kMaxReadNesting) throw EReadError(kReadError);
+    ++reader.depth_;
+  }
+  ~Nesting() { --reader.depth_; }
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+  TReader& reader;
+};
+
 void TReader::SkipValue() {
+  Nesting nesting(*this);
   auto skip = [this](int64_t n) {
     if (n < 0 || n > stream_->Size() - stream_->Position()) throw EReadError(kReadError);
     stream_->Seek(n, soCurrent);
@@ -1903,6 +1918,7 @@ void TReader::SkipValue() {
 }
 
 void TReader::ReadCollection(TCollection* collection) {
+  Nesting nesting(*this);
   CheckValue(vaCollection);
   collection->BeginUpdate();
   try {
@@ -2085,6 +2101,7 @@ void TReader::ReadData(TComponent* instance) {
 }
 
 TComponent* TReader::ReadComponent(TComponent* component) {
+  Nesting nesting(*this);
   AnsiString className = ReadStr();
   AnsiString name = ReadStr();
   bool created = false;

@@ -630,6 +630,11 @@ class TReader : public TFiler {
   AnsiString propName_;
   bool canHandleExcepts_ = false;
   bool propFound_ = false;
+  // Components, lists and collections inside each other, counted so that a
+  // stream nested deeper than any form raises the read error instead of
+  // exhausting the stack.
+  struct Nesting;
+  int depth_ = 0;
 };
 
 // Class registration for reading form streams: the class named in a

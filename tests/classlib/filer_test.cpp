@@ -254,6 +254,38 @@ TEST(FormStreams, DamagedStreamsFailCleanly) {
   EXPECT_THROW(hin.ReadComponent(nullptr), EReadError);
 }
 
+// Streams nested far deeper than any form raise the read error instead of
+// exhausting the stack: components inside components, and lists inside
+// lists under a property an error handler skips.
+TEST(FormStreams, DeepNestingRaisesTheReadError) {
+  const int depth = 20000;
+  const std::string component = std::string("\x0aTComponent", 11) + std::string(2, '\0');  // class, no name, no properties
+  std::string components = std::string(kFormStreamSignature, 4) + std::string("\x0aTComponent\x01R", 13) + std::string(1, '\0');
+  for (int i = 0; i < depth; ++i) components += component;
+  components += std::string(size_t(depth) + 1, '\0');
+
+  std::string lists = std::string(kFormStreamSignature, 4) + std::string("\x0aTComponent\x01R", 13) + "\x05Bogus";
+  lists += std::string(size_t(depth), char(vaList)) + std::string(size_t(depth), '\0') + std::string(2, '\0');
+
+  for (const std::string* bytes : {&components, &lists}) {
+    TStringStream in(*bytes);
+    TReader reader(&in);
+    reader.OnError = decltype(reader.OnError)::Func([](TReader*, const AnsiString&, bool& handled) { handled = true; });
+    TComponent* root = nullptr;
+    EXPECT_THROW(root = reader.ReadRootComponent(nullptr), EReadError);
+    if (root) root->Free();
+  }
+  // The same shapes a few levels deep read.
+  std::string shallow = std::string(kFormStreamSignature, 4) + std::string("\x0aTComponent\x01R", 13) + std::string(1, '\0');
+  for (int i = 0; i < 3; ++i) shallow += component;
+  shallow += std::string(4, '\0');
+  TStringStream in(shallow);
+  TComponent* root = in.ReadComponent(nullptr);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->ComponentCount(), 3);
+  root->Free();
+}
+
 TEST(FormStreams, WriterAndReaderValueTypes) {
   TStringStream s;
   {
