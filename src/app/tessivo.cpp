@@ -1,9 +1,12 @@
 // tessivo: the program. Its units start in a fixed order, the application
 // object makes the main window and runs the message loop, and the units end
 // in the reverse order. The program takes no command-line options; the
-// display and the service addresses come from the environment.
+// display, the service addresses and a script of user steps to play
+// (TESSIVO_SCRIPT) come from the environment.
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <memory>
 
 #include "app/frmMain.h"
@@ -24,6 +27,9 @@ std::atomic<bool> hostClosed{false};
 // on this thread.
 struct ScreenPump {
   display::TimedScreenshot shot;
+  display::StepScript script;
+  bool scripted = false;
+  bool scriptFailed = false;
   bool shotTaken = false;
   bool clicked = false;
   DWORD started = 0;
@@ -42,6 +48,19 @@ struct ScreenPump {
   void Tick(TObject*) {
     web::Engine::Instance().ProcessEvents();
     Present();
+    if (scripted) {
+      switch (script.Play(rtl::GetTickCount64())) {
+        case display::StepScript::State::Running: break;
+        case display::StepScript::State::Done: scripted = false; break;  // the program goes on
+        case display::StepScript::State::Failed:
+          scriptFailed = true;
+          [[fallthrough]];
+        case display::StepScript::State::Quit:
+          scripted = false;
+          Application->Terminate();
+          break;
+      }
+    }
     if (!shot.path.empty() && !clicked && rtl::GetTickCount() - started >= shot.afterMs / 2) {
       clicked = true;
       display::ClickScreenshotPoints(shot);
@@ -64,6 +83,15 @@ int main() {
   ScreenPump pump;
   display::TimedScreenshotFromEnvironment(pump.shot);
   pump.started = rtl::GetTickCount();
+  // TESSIVO_SCRIPT names a file of user steps played against the program.
+  if (const char* script = std::getenv("TESSIVO_SCRIPT"); script && *script) {
+    std::string error;
+    if (!pump.script.Load(script, error)) {
+      std::fprintf(stderr, "tessivo: %s\n", error.c_str());
+      return 2;
+    }
+    pump.scripted = true;
+  }
 
   // Units start in order: the forms unit, the playback components, then the
   // main window's unit.
@@ -87,5 +115,5 @@ int main() {
   frmMain_Finalize();
   DoneForms();
   presenter.reset();
-  return result;
+  return pump.scriptFailed ? 1 : result;
 }

@@ -4,6 +4,7 @@
 // system's input. Nothing above this layer knows which one runs.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,5 +66,43 @@ void ClickScreenshotPoints(const TimedScreenshot& shot);
 
 // The platform's virtual-key code of an SDL key code (0 when it has none).
 unsigned VirtualKeyFromSdl(int sdlKeycode);
+
+// A script of user steps played against the running program (named by
+// TESSIVO_SCRIPT), one step per call of Play, on the user-interface thread.
+// One step a line; blank lines and lines starting with # are skipped:
+//   click x,y | double-click x,y | right-click x,y   (screen points)
+//   type some text          (UTF-8, typed into the focused control)
+//   key Enter | key Alt+F4  (names: letters, digits, F1-F12, Enter, Tab,
+//                            Space, Escape, Backspace, Delete, Up, Down,
+//                            Left, Right, Home, End, PageUp, PageDown,
+//                            Shift, Ctrl, Alt; joined by +)
+//   wait 500                (milliseconds)
+//   shot file.png           (a screenshot of the whole screen)
+//   quit                    (the program ends)
+class StepScript {
+ public:
+  enum class State { Running, Quit, Done, Failed };
+  // False (and why) when the file cannot be read or a line is not a step.
+  bool Load(const std::string& path, std::string& error);
+  // Plays the next step unless a wait is running. Quit at "quit", Done
+  // after the last step (the program goes on), Failed when a screenshot
+  // could not be written.
+  State Play(uint64_t nowMs);
+
+ private:
+  struct Step {
+    enum Kind { Click, DoubleClick, RightClick, Type, Key, Wait, Shot, Quit } kind = Click;
+    int line = 0;
+    int x = 0, y = 0;
+    std::u16string text;
+    std::vector<unsigned> keys;
+    unsigned ms = 0;
+    std::string path;
+  };
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  uint64_t waitUntil_ = 0;
+  bool failed_ = false;
+};
 
 }  // namespace display

@@ -210,3 +210,85 @@ TEST_F(Screen, SdlHostInputReachesWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string WriteScript(const std::string& name, const std::string& text) {
+  const std::string path = testing::TempDir() + "/" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST(StepScript, LinesThatAreNoStepAreRefusedWithTheirLine) {
+  struct Case {
+    const char* text;
+    const char* error;  // nullptr: read
+  };
+  const Case cases[] = {
+      {"# a comment\n\nclick 1,2\ndouble-click 3, 4\nright-click 5,6\ntype 中文 text\nkey Alt+F4\nkey ctrl+shift+tab\n"
+       "wait 10\nshot a.png\nquit\n",
+       nullptr},
+      {"click 1\n", ":1: a point x,y is expected"},
+      {"\nclick 1,2,3\n", ":2: a point x,y is expected"},
+      {"key Hyper\n", ":1: unknown key \"Hyper\""},
+      {"key Ctrl+\n", ":1: unknown key \"Ctrl+\""},
+      {"wait soon\n", ":1: a time in milliseconds is expected"},
+      {"wait\n", ":1: a time in milliseconds is expected"},
+      {"shot\n", ":1: a file name is expected"},
+      {"press 1,2\n", ":1: unknown step \"press\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string path = WriteScript("steps.txt", c.text);
+    display::StepScript s;
+    std::string error;
+    EXPECT_EQ(s.Load(path, error), c.error == nullptr);
+    if (c.error) {
+      EXPECT_EQ(error, path + c.error);
+    }
+  }
+  display::StepScript missing;
+  std::string error;
+  EXPECT_FALSE(missing.Load(testing::TempDir() + "/no-such-steps.txt", error));
+  EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+TEST_F(Screen, AScriptsStepsReachTheWindowsInOrder) {
+  const std::string shot = testing::TempDir() + "/script_shot.png";
+  std::remove(shot.c_str());
+  const std::string path = WriteScript("play.txt", "click 15,25\nright-click 20,30\nkey Enter\ntype a中\nwait 200\nshot " +
+                                                       shot + "\nquit\nclick 15,25\n");
+  display::StepScript s;
+  std::string error;
+  ASSERT_TRUE(s.Load(path, error)) << error;
+  uint64_t now = 1000;
+  std::vector<display::StepScript::State> states;
+  for (int i = 0; i < 7; ++i) {
+    states.push_back(s.Play(now));
+    Drain();
+  }
+  using S = display::StepScript::State;
+  // The wait holds the steps behind it until its time has passed.
+  EXPECT_EQ(states, std::vector<S>(7, S::Running));
+  EXPECT_EQ(gSeen, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_KEYDOWN}));
+  EXPECT_EQ(gChars, (std::vector<WPARAM>{'\r', 'a', 0x4E2D}));
+  EXPECT_EQ(s.Play(now + 100), S::Running);
+  EXPECT_FALSE(std::ifstream(shot).good());
+  EXPECT_EQ(s.Play(now + 200), S::Running);  // the picture
+  EXPECT_TRUE(std::ifstream(shot).good());
+  EXPECT_EQ(s.Play(now + 200), S::Quit);
+  std::remove(shot.c_str());
+
+  // A picture that cannot be written fails the script.
+  display::StepScript bad;
+  ASSERT_TRUE(bad.Load(WriteScript("bad.txt", "shot /no/such/folder/x.png\nquit\n"), error));
+  EXPECT_EQ(bad.Play(now), S::Failed);
+  EXPECT_EQ(bad.Play(now), S::Failed);
+  // After the last step the script is done and the program goes on.
+  display::StepScript done;
+  ASSERT_TRUE(done.Load(WriteScript("done.txt", "wait 0\n"), error));
+  EXPECT_EQ(done.Play(now), S::Running);
+  EXPECT_EQ(done.Play(now), S::Done);
+}
+
+}  // namespace
