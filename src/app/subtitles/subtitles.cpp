@@ -1,5 +1,7 @@
 #include "app/subtitles/subtitles.h"
 
+#include <optional>
+
 #include "app/subtitles/scramble.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
@@ -71,25 +73,165 @@ WideString Unscramble(std::u16string_view scrambled) {
   return AnsiToWide(Dec(WideToAnsi(scrambled)));
 }
 
+
+// The lines of a text as SplitLines cuts them (CR LF, CR or LF end a line;
+// a last line without a break counts), handed over as views.
+template <class Fn>
+void ForEachLine(std::u16string_view t, Fn&& fn) {
+  size_t i = 0, start = 0;
+  while (i < t.size()) {
+    char16_t c = t[i];
+    if (c == u'\r' || c == u'\n') {
+      fn(t.substr(start, i - start));
+      if (c == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n') ++i;
+      start = ++i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < t.size()) fn(t.substr(start));
+}
+
+std::u16string_view TrimView(std::u16string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] <= u' ') ++b;
+  while (e > b && s[e - 1] <= u' ') --e;
+  return s.substr(b, e - b);
+}
+
+// Every line break made CR LF and the text trimmed, in place: the text as
+// joining its lines with CR LF and trimming leaves it.
+void CrLfBreaksTrimmed(WideString& t) {
+  size_t lone = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n') ++i;
+    else if (t[i] == u'\r' || t[i] == u'\n') ++lone;
+  }
+  if (lone) {
+    WideString out;
+    out.reserve(t.size() + lone);
+    ForEachLine(t, [&out](std::u16string_view line) { (out += line) += u"\r\n"; });
+    t.swap(out);
+  }
+  size_t e = t.size();
+  while (e > 0 && t[e - 1] <= u' ') --e;
+  t.resize(e);
+  size_t b = 0;
+  while (b < t.size() && t[b] <= u' ') ++b;
+  t.erase(0, b);
+}
+
+// Whether a cue with this text takes in the cue after it: not when it is
+// empty or ends a sentence or a tag.
+bool TakesInNext(std::u16string_view text) {
+  text = TrimView(text);
+  if (text.empty()) return false;
+  char16_t last = text.back();
+  return !(last == u'>' || last == u'.' || last == u'?' || last == u'!');
+}
+
+constexpr std::u16string_view kRecordTags[] = {u"[quel1]", u"[/quel1][quel2]", u"[/quel2][quel3]", u"[/quel3][quel4]",
+                                                u"[/quel4]"};
+
+// Appends markup records.
+struct MarkupWriter {
+  WideString out;
+  static size_t TagsSize() {
+    size_t n = 0;
+    for (auto t : kRecordTags) n += t.size();
+    return n;
+  }
+  void Add(std::u16string_view start, std::u16string_view end, std::u16string_view text,
+           std::u16string_view translation) {
+    const std::u16string_view cells[] = {start, end, text, translation};
+    for (size_t k = 0; k < 4; ++k) (out += kRecordTags[k]) += cells[k];
+    out += kRecordTags[4];
+  }
+};
+
+// A cue on its way from the SRT text to the markup: the times stand in the
+// text, the lines are joined by blanks.
+struct StreamCue {
+  std::u16string_view start, end;
+  WideString text;
+};
+
+struct StreamWriter {
+  MarkupWriter& w;
+  void operator()(StreamCue&& cue) { w.Add(cue.start, cue.end, cue.text, {}); }
+  void Finish() {}
+};
+
+// One merging pass (as mergesubtitle) over a stream of cues: it holds back at
+// most one cue, the one that may still take in the next.
+template <class Next>
+struct MergePass {
+  Next& next;
+  std::optional<StreamCue> held;
+  void operator()(StreamCue&& cue) {
+    if (!held) {
+      held = std::move(cue);
+    } else if (TakesInNext(held->text)) {
+      held->end = cue.end;
+      (held->text += u' ') += cue.text;
+      next(std::move(*held));
+      held.reset();
+    } else {
+      next(std::move(*held));
+      held = std::move(cue);
+    }
+  }
+  void Finish() {
+    if (held) next(std::move(*held));
+    held.reset();
+    next.Finish();
+  }
+};
+
+// The cues of an SRT text as parseAsrttoapr reads them, handed on one by one.
+template <class Next>
+void StreamSrtCues(std::u16string_view srt, Next& next) {
+  std::optional<StreamCue> cue;
+  bool inCue = false;
+  ForEachLine(srt, [&](std::u16string_view line) {
+    size_t arrow = line.find(kTimeArrow);
+    if (arrow != std::u16string_view::npos) {
+      if (cue) next(std::move(*cue));
+      cue = StreamCue{TrimView(line.substr(0, arrow)), TrimView(line.substr(arrow + kTimeArrow.size())), {}};
+      inCue = true;
+      return;
+    }
+    if (!cue) return;
+    std::u16string_view text = TrimView(line);
+    if (text.empty()) {
+      inCue = false;
+      return;
+    }
+    if (!inCue) return;
+    if (!cue->text.empty()) cue->text += u' ';
+    cue->text += text;
+  });
+  if (cue) next(std::move(*cue));
+  next.Finish();
+}
+
 }  // namespace
 
 void parseAsrttoapr(const std::vector<WideString>& lines, WideTable& cueTable) {
   cueTable.clear();
   bool inCue = false;
-  size_t counter = 2;
   for (const WideString& line : lines) {
     if (IsTimeLine(line)) {
       size_t arrow = line.find(kTimeArrow);
       std::vector<WideString> row(kSrtCueCells);
-      row[cueStart] = rtl::Trim(std::u16string_view(line).substr(0, arrow));
-      row[cueEnd] = rtl::Trim(std::u16string_view(line).substr(arrow + kTimeArrow.size()));
+      row[cueStart] = TrimView(std::u16string_view(line).substr(0, arrow));
+      row[cueEnd] = TrimView(std::u16string_view(line).substr(arrow + kTimeArrow.size()));
       cueTable.push_back(std::move(row));
-      counter = 2;
       inCue = true;
       continue;
     }
     if (cueTable.empty()) continue;
-    WideString text = rtl::Trim(std::u16string_view(line));
+    std::u16string_view text = TrimView(line);
     // A line of blanks separates cues just as an empty one does; otherwise
     // the next cue's number would be glued to this cue's text.
     if (text.empty()) {
@@ -97,45 +239,57 @@ void parseAsrttoapr(const std::vector<WideString>& lines, WideTable& cueTable) {
       continue;
     }
     if (!inCue) continue;  // a cue number
-    if (counter < 3) counter = 3;
+    // Both texts are kept trimmed, so a text line is appended in place.
     auto& row = cueTable.back();
     WideString& joined = CellOf(row, cueEnglish);
-    joined = rtl::Trim(std::u16string_view(joined + WideString(kCrLf) + WideString(kCrLf) + text));
-    WideString& flat = CellOf(row, counter);
-    flat = rtl::Trim(std::u16string_view(flat + u" " + text));
+    if (!joined.empty()) joined += u"\r\n\r\n";
+    joined += text;
+    WideString& flat = CellOf(row, cueTranslation);
+    if (!flat.empty()) flat += u' ';
+    flat += text;
   }
 }
 
 void mergesubtitle(WideTable& cueTable) {
-  for (size_t i = 0; i + 1 < cueTable.size(); ++i) {
-    auto& row = cueTable[i];
-    WideString text = rtl::Trim(std::u16string_view(CellOf(row, cueEnglish)));
-    if (text.empty()) continue;
-    char16_t last = text.back();
-    if (last == u'>' || last == u'.' || last == u'?' || last == u'!') continue;
-    auto& next = cueTable[i + 1];
-    CellOf(row, cueEnd) = CellOf(next, cueEnd);
-    CellOf(row, 2) += u" " + CellOf(next, 2);
-    CellOf(row, 3) += u" " + CellOf(next, 3);
-    cueTable.erase(cueTable.begin() + std::ptrdiff_t(i + 1));
+  size_t w = 0;
+  for (size_t r = 0; r < cueTable.size(); ++w) {
+    size_t i = r++;
+    if (r < cueTable.size() && TakesInNext(CellOf(cueTable[i], cueEnglish))) {
+      auto& row = cueTable[i];
+      auto& next = cueTable[r++];
+      CellOf(row, cueEnd) = std::move(CellOf(next, cueEnd));
+      (CellOf(row, 2) += u' ') += CellOf(next, 2);
+      (CellOf(row, 3) += u' ') += CellOf(next, 3);
+    }
+    if (w != i) cueTable[w] = std::move(cueTable[i]);
   }
+  cueTable.resize(w);
 }
 
 WideString formatQuel_fromsrttext(std::u16string_view srt, WideTable& cueTable) {
   parseAsrttoapr(rtl::SplitLines(srt), cueTable);
   mergesubtitle(cueTable);
   mergesubtitle(cueTable);
-  WideString out;
-  for (auto& row : cueTable) {
-    out += u"[quel1]" + CellOf(row, 0) + u"[/quel1][quel2]" + CellOf(row, 1) + u"[/quel2][quel3]" +
-           CellOf(row, 3) + u"[/quel3][quel4]" + CellOf(row, 4) + u"[/quel4]";
-  }
-  return out;
+  MarkupWriter w;
+  for (auto& row : cueTable) w.Add(CellOf(row, 0), CellOf(row, 1), CellOf(row, 3), CellOf(row, 4));
+  return std::move(w.out);
 }
 
 WideString formatQuel_fromsrttext(std::u16string_view srt) {
-  WideTable work;
-  return formatQuel_fromsrttext(srt, work);
+  // The markup is never longer than the SRT text with a record's tags for
+  // each time line; pages of the reserve that are never written cost nothing.
+  size_t timeLines = 0;
+  for (size_t at = srt.find(kTimeArrow); at != std::u16string_view::npos; at = srt.find(kTimeArrow, at)) {
+    ++timeLines;
+    at = srt.find_first_of(u"\r\n", at);
+  }
+  MarkupWriter w;
+  w.out.reserve(srt.size() + timeLines * MarkupWriter::TagsSize());
+  StreamWriter write{w};
+  MergePass<StreamWriter> second{write, {}};
+  MergePass<MergePass<StreamWriter>> first{second, {}};
+  StreamSrtCues(srt, first);
+  return std::move(w.out);
 }
 
 void filtersubtitle_translateit(std::u16string_view markup, WideTable& cueTable) {
@@ -143,6 +297,9 @@ void filtersubtitle_translateit(std::u16string_view markup, WideTable& cueTable)
   constexpr std::u16string_view kClose = u"[/quel4]";
   constexpr auto npos = std::u16string_view::npos;
   cueTable.clear();
+  size_t records = 0;
+  for (size_t at = markup.find(kOpen); at != npos; at = markup.find(kOpen, at + kOpen.size())) ++records;
+  cueTable.reserve(records);
   size_t pos = 0;
   while (pos < markup.size()) {
     size_t open = markup.find(kOpen, pos);
@@ -150,12 +307,10 @@ void filtersubtitle_translateit(std::u16string_view markup, WideTable& cueTable)
     // The record runs to its "[/quel4]"; a record cut short ends where the
     // next one opens, or with the text. Either way reading moves past it.
     size_t body = open + kOpen.size();
-    size_t close = markup.find(kClose, body);
     size_t nextOpen = markup.find(kOpen, body);
-    size_t end;
-    if (close != npos && (nextOpen == npos || close < nextOpen)) end = close + kClose.size();
-    else if (nextOpen != npos) end = nextOpen;
-    else end = markup.size();
+    size_t limit = nextOpen == npos ? markup.size() : nextOpen;
+    size_t close = markup.substr(0, limit).find(kClose, body);
+    size_t end = close != npos ? close + kClose.size() : limit;
     std::u16string_view record = markup.substr(open, end - open);
 
     std::vector<WideString> row(kCueCells);
@@ -177,22 +332,29 @@ void filtersubtitle_translateit(std::u16string_view markup, WideTable& cueTable)
 
 WideString loadtexfile(std::u16string_view path, bool unscramble) {
   if (!rtl::FileExists(path)) return {};
-  WideString decoded = rtl::DecodeText(rtl::ReadFileBytes(path));
-  WideString text = rtl::Trim(std::u16string_view(rtl::JoinLines(rtl::SplitLines(std::u16string_view(decoded)))));
+  WideString text = rtl::DecodeText(rtl::ReadFileBytes(path));
+  CrLfBreaksTrimmed(text);
   if (unscramble) text = Unscramble(text);
   return text;
 }
 
+namespace {
+// A subtitle file's text for the markup writer; empty for a missing or empty file.
+WideString SrtFileText(std::u16string_view path, bool unscramble) {
+  WideString text = loadtexfile(path, false);
+  if (!text.empty() && unscramble) text = Unscramble(text);
+  return text;
+}
+}  // namespace
+
 WideString loadlocalsrt_formatQuel(std::u16string_view path, bool unscramble, WideTable& cueTable) {
-  WideString text = rtl::Trim(std::u16string_view(loadtexfile(path, false)));
-  if (text.empty()) return {};
-  if (unscramble) text = Unscramble(text);
-  return formatQuel_fromsrttext(text, cueTable);
+  WideString text = SrtFileText(path, unscramble);
+  return text.empty() ? WideString() : formatQuel_fromsrttext(text, cueTable);
 }
 
 WideString loadlocalsrt_formatQuel(std::u16string_view path, bool unscramble) {
-  WideTable work;
-  return loadlocalsrt_formatQuel(path, unscramble, work);
+  WideString text = SrtFileText(path, unscramble);
+  return text.empty() ? WideString() : formatQuel_fromsrttext(text);
 }
 
 WideString get_relatedFile(std::u16string_view path, int n, std::u16string_view ext) {

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 #include <cerrno>
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -57,6 +58,42 @@ iconv_t GetConverter(const char* to, const char* from) {
   return it->second->cd;
 }
 
+// Whether a code page maps the bytes 0-127 to the same code points both ways,
+// so that ASCII runs can be copied without the converter. Asked of the
+// converter once per code page and thread.
+bool AsciiIsIdentity(UINT cp, const char* name) {
+  thread_local std::map<UINT, bool> known;
+  auto it = known.find(cp);
+  if (it != known.end()) return it->second;
+  char bytes[128];
+  for (int i = 0; i < 128; ++i) bytes[i] = char(i);
+  char16_t units[256];
+  bool same = false;
+  iconv_t cd = GetConverter("UTF-16LE", name);
+  char* in = bytes;
+  size_t inLeft = sizeof bytes;
+  char* o = reinterpret_cast<char*>(units);
+  size_t outLeft = sizeof units;
+  if (iconv(cd, &in, &inLeft, &o, &outLeft) == 0 && inLeft == 0 &&
+      reinterpret_cast<char16_t*>(o) - units == 128) {
+    same = true;
+    for (int i = 0; i < 128; ++i) same = same && units[i] == char16_t(i);
+  }
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (same) {
+    iconv_t back = GetConverter(name, "UTF-16LE");
+    in = reinterpret_cast<char*>(units);
+    inLeft = 256;
+    char out[256];
+    o = out;
+    outLeft = sizeof out;
+    same = iconv(back, &in, &inLeft, &o, &outLeft) == 0 && o - out == 128 && std::equal(out, out + 128, bytes);
+    iconv(back, nullptr, nullptr, nullptr, nullptr);
+  }
+  known.emplace(cp, same);
+  return same;
+}
+
 }  // namespace
 
 // A byte that can follow a lead byte. A lead byte before anything else
@@ -101,11 +138,16 @@ AnsiString WideToAnsi(std::u16string_view s, UINT codePage) {
     for (char16_t c : s) out.push_back(c < 0x80 ? char(c) : '?');
     return out;
   }
+  const bool ascii = AsciiIsIdentity(cp, name);
   iconv_t cd = GetConverter(name, "UTF-16LE");
   // Convert unit by unit groups so that an unmappable character becomes "?".
   size_t i = 0;
   char buf[16];
   while (i < s.size()) {
+    if (ascii && s[i] < 0x80) {
+      out.push_back(char(s[i++]));
+      continue;
+    }
     size_t n = 1;
     if (s[i] >= 0xD800 && s[i] <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) n = 2;
     char16_t units[2] = {s[i], n == 2 ? s[i + 1] : u'\0'};
@@ -137,9 +179,14 @@ WideString AnsiToWide(std::string_view s, UINT codePage) {
     for (unsigned char c : s) out.push_back(c < 0x80 ? char16_t(c) : u'?');
     return out;
   }
+  const bool ascii = AsciiIsIdentity(cp, name);
   iconv_t cd = GetConverter("UTF-16LE", name);
   size_t i = 0;
   while (i < s.size()) {
+    if (ascii && static_cast<unsigned char>(s[i]) < 0x80) {
+      out.push_back(char16_t(static_cast<unsigned char>(s[i++])));
+      continue;
+    }
     size_t n = (IsDBCSLeadByte(static_cast<unsigned char>(s[i]), cp) && i + 1 < s.size() &&
                 IsTrailByte(static_cast<unsigned char>(s[i + 1]), cp))
                    ? 2

@@ -108,6 +108,30 @@ TEST_F(Catalogue, SubtitleEntriesAreSortedByTheirLeadingNumber) {
   EXPECT_EQ(subtitleList[1][2], u"");
 }
 
+TEST_F(Catalogue, AFieldMissingFromARecordIsTakenFromTheRecordsAfterIt) {
+  struct Case {
+    std::string name;
+    WideString page;
+    std::vector<TWideRow> want;  // name, length, address of each entry, in list order
+  };
+  const std::vector<Case> cases = {
+      {"length missing from the first record",
+       u"[quel1]A.mp4[/quel1][quel3]u1[/quel3]" + Record({"2 B.mp4", "02:00", "u2"}),
+       {{u"A.mp4", u"02:00", u"u1"}, {u"2 B.mp4", u"02:00", u"u2"}}},
+      {"address missing from the first record: it runs into the second",
+       u"[quel1]A.mp4[/quel1][quel2]01:00[/quel2]" + Record({"2 B.mp4", "02:00", "u2"}),
+       {{u"A.mp4", u"01:00", u"u2"}}},
+      {"many whole records", Record({"1 A.mp4", "1", "a"}) + Record({"2 B.mp4", "2", "b"}) + Record({"3 C.mp4", "3", "c"}),
+       {{u"1 A.mp4", u"1", u"a"}, {u"2 B.mp4", u"2", u"b"}, {u"3 C.mp4", u"3", u"c"}}},
+  };
+  for (const auto& c : cases) {
+    f_->filterSrtfromHtml(c.page);
+    ASSERT_EQ(subtitleList.size(), c.want.size()) << c.name;
+    for (size_t i = 0; i < c.want.size(); ++i)
+      EXPECT_EQ(TWideRow(subtitleList[i].begin(), subtitleList[i].begin() + 3), c.want[i]) << c.name << " row " << i;
+  }
+}
+
 TEST_F(Catalogue, CourseRecordsBuildTheTree) {
   struct Row {
     std::string name, url, id, parent, kind, info, note, today;

@@ -165,6 +165,40 @@ TEST(MarkupWriter, SrtBecomesOneRecordPerMergedCue) {
   EXPECT_EQ(app::formatQuel_fromsrttext(u""), u"");
 }
 
+// The markup writer has two ways to the same markup: through the working
+// cue table (parse, two merging passes) and straight from the text.
+TEST(MarkupWriter, WithAndWithoutTheWorkingTableAlike) {
+  const std::vector<std::pair<std::string, std::u16string>> cases = {
+      {"runs of unfinished cues", u"1\n00:00:01,000 --> 00:00:02,000\na\n\n2\n00:00:02,000 --> 00:00:03,000\nb\n\n"
+                                  u"3\n00:00:03,000 --> 00:00:04,000\nc\n\n4\n00:00:04,000 --> 00:00:05,000\nd\n\n"
+                                  u"5\n00:00:05,000 --> 00:00:06,000\ne\n\n6\n00:00:06,000 --> 00:00:07,000\nf.\n"},
+      {"empty cues among unfinished ones",
+       u"1\n00:00:01,000 --> 00:00:02,000\nx,\n\n2\n00:00:02,000 --> 00:00:03,000\n\n3\n00:00:03,000 --> 00:00:04,000\n"
+       u"\n4\n00:00:04,000 --> 00:00:05,000\ny\n\n5\n00:00:05,000 --> 00:00:06,000\n\n"},
+      {"tag and sentence ends", u"1\n00:00:01,000 --> 00:00:02,000\n<i>a</i>\n\n2\n00:00:02,000 --> 00:00:03,000\nb?\n\n"
+                                u"3\n00:00:03,000 --> 00:00:04,000\nc!\n\n4\n00:00:04,000 --> 00:00:05,000\nd\n"},
+      {"blank lines and spaces", u"junk\r\n  \r\n1\r\n 00:00:01,000  -->  00:00:02,000 \r\n  one  \r\n\ttwo\r\n \r\n"
+                                 u"2\r00:00:02,000-->00:00:03,000\rthree\r\r3\n00:00:03,000 --> 00:00:04,000 --> x\nfour.\n"},
+      {"text after a cue number is skipped", u"1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\nstray line\n"
+                                             u"00:00:02,000 --> 00:00:03,000\nB\n"},
+      {"a time line only", u"00:00:01,000 --> 00:00:02,000"},
+      {"no cues", u"hello\nworld"},
+      {"empty", u""},
+  };
+  for (const auto& [name, srt] : cases) {
+    WideTable work;
+    EXPECT_EQ(app::formatQuel_fromsrttext(srt), app::formatQuel_fromsrttext(srt, work)) << name;
+  }
+  // A long run: every cue but each fifth is unfinished.
+  std::u16string srt;
+  for (int k = 0; k < 2000; ++k) {
+    srt += app::gettimefromnumber(k * 1000) + u" --> " + app::gettimefromnumber(k * 1000 + 900) + u"\r\nline " +
+           rtl::IntToStrW(k) + (k % 5 == 4 ? u".\r\n\r\n" : k % 7 == 3 ? u"\r\n\r\n\r\n" : u",\r\nmore\r\n\r\n");
+  }
+  WideTable work;
+  EXPECT_EQ(app::formatQuel_fromsrttext(srt), app::formatQuel_fromsrttext(srt, work));
+}
+
 TEST(MarkupReader, RecordsToFiveCellRows) {
   using Row = std::vector<std::u16string>;
   struct Case {

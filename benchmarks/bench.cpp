@@ -1,0 +1,121 @@
+#include "bench.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace bench {
+namespace {
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+Run Wait(pid_t pid, double start) {
+  Run r;
+  int status = 0;
+  rusage ru{};
+  wait4(pid, &status, 0, &ru);
+  r.wall = Now() - start;
+  r.cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+  r.maxRssKb = ru.ru_maxrss;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+}  // namespace
+
+Run RunProcess(const std::vector<std::string>& argv, bool keepOutput) {
+  std::fflush(nullptr);  // nothing buffered may be written twice
+  double start = Now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    if (!keepOutput) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  return Wait(pid, start);
+}
+
+Run RunForked(const std::function<int()>& fn) {
+  std::fflush(nullptr);
+  double start = Now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int rc = fn();
+    std::fflush(nullptr);
+    _exit(rc);
+  }
+  return Wait(pid, start);
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+Pair Paired(int rounds, const std::function<Run()>& project, const std::function<Run()>& reference) {
+  std::vector<Run> p, r;
+  for (int i = 0; i < rounds; ++i) {
+    p.push_back(project());
+    r.push_back(reference());
+  }
+  auto med = [](const std::vector<Run>& runs) {
+    Run m;
+    std::vector<double> wall, cpu, rss;
+    for (auto& x : runs) {
+      wall.push_back(x.wall);
+      cpu.push_back(x.cpu);
+      rss.push_back(double(x.maxRssKb));
+      if (x.status) m.status = x.status;
+    }
+    m.wall = Median(wall);
+    m.cpu = Median(cpu);
+    m.maxRssKb = long(Median(rss));
+    return m;
+  };
+  return {med(p), med(r)};
+}
+
+void Report(const std::string& measure, double project, const std::string& reference, double ref,
+            const std::string& unit) {
+  std::printf("%-34s project %10.4f %s   reference (%s) %10.4f %s   ratio %.2f\n", measure.c_str(), project,
+              unit.c_str(), reference.c_str(), ref, unit.c_str(), ref > 0 ? project / ref : 0.0);
+  std::fflush(stdout);
+}
+
+std::string Beside(const std::string& name) {
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
+}
+
+std::string ScratchDir(const std::string& tag) {
+  std::string t = (std::filesystem::temp_directory_path() / ("tess-bench-" + tag + "-XXXXXX")).string();
+  if (!mkdtemp(t.data())) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  return t;
+}
+
+bool HaveProgram(const std::string& name) {
+  return RunProcess({"sh", "-c", "command -v " + name}).status == 0;
+}
+
+}  // namespace bench
