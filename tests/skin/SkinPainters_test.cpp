@@ -1,0 +1,503 @@
+// Control painters on real controls of a shown form, with a skin whose every
+// frame is one distinct solid colour: a pixel tells which frame was drawn.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "classlib/Buttons.h"
+#include "classlib/ComCtrls.h"
+#include "classlib/ExtCtrls.h"
+#include "classlib/Forms.h"
+#include "platform/controls/commctrl.h"
+#include "platform/controls/controls.h"
+#include "platform/gdi/surface.h"
+#include "platform/win/screen.h"
+#include "skin/LzhufEncoder.h"
+#include "skin/VeneerSubClass.h"
+
+namespace {
+
+// The colour of frame k (1-based) of an image whose family is f.
+COLORREF FrameColour(int family, int k) { return RGB(20 + 10 * family, 40 + 9 * k, 200 - 7 * k); }
+
+std::string Strip(int family, int frames, int fw, int fh) {
+  TBitmap b;
+  b.SetPixelFormat(pf24bit);
+  b.SetSize(fw * frames, fh);
+  for (int k = 1; k <= frames; ++k) {
+    b.Canvas()->Brush()->SetColor(TColor(FrameColour(family, k)));
+    b.Canvas()->FillRect(RECT{(k - 1) * fw, 0, k * fw, fh});
+  }
+  TMemoryStream s;
+  b.SaveToStream(&s);
+  return s.Bytes();
+}
+
+enum Family { fButtons = 1, fCheck, fRadio, fProgress, fTabs, fPane, fEdges, fCombo, fScroll, fVTrack, fHTrack,
+              fVThumb, fHThumb, fUpDown };
+
+const COLORREF kFace = RGB(181, 171, 161);
+const COLORREF kShadow = RGB(61, 51, 41);
+
+std::string SkinIni() {
+  return "[TitlebarSkin]\r\nSkinName=Probe\r\n"
+         "[Colours]\r\nButtonFace=181,171,161\r\nButtonShadow=61,51,41\r\nButtonText=0,0,0\r\n"
+         "[Buttons]\r\nBitmap=buttons.bmp\r\nCheckButton=check.bmp\r\nCheckButtonFrame=4\r\n"
+         "RadioButton=radio.bmp\r\nRadioButtonFrame=4\r\n"
+         "[Progress]\r\nBitmap=progress.bmp\r\nFrame=2\r\n"
+         "[Tabs]\r\nImage=tabs.bmp\r\nFrame=2\r\nBorder=pane.bmp\r\n"
+         "[StatusBarEdges]\r\nImage=edges.bmp\r\nFrame=3\r\n"
+         "[ComboButton]\r\nImage=combo.bmp\r\nFrame=4\r\n"
+         "[Scrollbar]\r\nImage=scroll.bmp\r\nFrame=23\r\n"
+         "[VertScroll]\r\nImage=vtrack.bmp\r\nFrame=4\r\n[HorzScroll]\r\nImage=htrack.bmp\r\nFrame=4\r\n"
+         "[VertScrollThumb]\r\nImage=vthumb.bmp\r\nFrame=3\r\n[HorzScrollThumb]\r\nImage=hthumb.bmp\r\nFrame=3\r\n"
+         "[UpDown.Vert]\r\nImage=updown.bmp\r\nFrame=8\r\n";
+}
+
+std::string PackedSkin() {
+  std::vector<skintest::ArchiveEntry> e = {
+      {"buttons.bmp", Strip(fButtons, 5, 20, 20)}, {"check.bmp", Strip(fCheck, 4, 13, 13)},
+      {"radio.bmp", Strip(fRadio, 4, 13, 13)},     {"progress.bmp", Strip(fProgress, 2, 20, 10)},
+      {"tabs.bmp", Strip(fTabs, 2, 20, 20)},       {"pane.bmp", Strip(fPane, 1, 20, 20)},
+      {"edges.bmp", Strip(fEdges, 3, 20, 20)},     {"combo.bmp", Strip(fCombo, 4, 16, 16)},
+      {"scroll.bmp", Strip(fScroll, 23, 16, 16)},  {"vtrack.bmp", Strip(fVTrack, 4, 16, 16)},
+      {"htrack.bmp", Strip(fHTrack, 4, 16, 16)},   {"vthumb.bmp", Strip(fVThumb, 3, 16, 16)},
+      {"hthumb.bmp", Strip(fHThumb, 3, 16, 16)},   {"updown.bmp", Strip(fUpDown, 8, 16, 16)},
+      {"skin.ini", SkinIni()}};
+  return skintest::PackSkinFile(skintest::BuildArchive(70000, e, 69));
+}
+
+class PainterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win::ResetWindowSystem();
+    InitForms();
+    Application->CreateForm(form);
+    form->SetBounds(100, 100, 520, 420);
+    form->Show();
+    Pump();
+    skin = std::make_unique<TSkinData>(nullptr);
+    std::string packed = PackedSkin();
+    skin->SkinStream()->WriteBuffer(packed.data(), int64_t(packed.size()));
+    ASSERT_TRUE(skin->LoadSkinFromStream());
+    list = std::make_unique<TSkinPainterList>(form->Handle());
+  }
+  void TearDown() override {
+    list.reset();
+    DoneForms();
+    skin.reset();
+    win::ResetWindowSystem();
+  }
+  void Pump() { Application->ProcessMessages(); }
+  template <class P>
+  P* Attach(TWinControl* c) {
+    auto* p = new P(c);
+    p->InitControl(list.get(), skin.get(), true, 0);
+    Pump();
+    return p;
+  }
+  template <class C>
+  C* Make(int x, int y, int w, int h) {
+    auto* c = new C(form);
+    c->SetParent(form);
+    c->SetBounds(x, y, w, h);
+    c->HandleNeeded();
+    return c;
+  }
+  COLORREF At(TControl* c, int x, int y) {
+    Pump();
+    form->Update();
+    const gdi::Surface& screen = win::ComposeScreen();
+    POINT p = c->ClientToScreen(POINT{x, y});
+    return gdi::ColorFromPixel(screen.pixels[size_t(p.y) * size_t(screen.width) + size_t(p.x)]);
+  }
+  void MoveTo(TControl* c, int x, int y) {
+    POINT p = c->ClientToScreen(POINT{x, y});
+    win::InjectMouseMove(p.x, p.y);
+    Pump();
+  }
+  void Press(TControl* c, int x, int y) {
+    MoveTo(c, x, y);
+    win::InjectMouseButton(0, true);
+    Pump();
+  }
+  void Release() {
+    win::InjectMouseButton(0, false);
+    Pump();
+  }
+  TForm* form = nullptr;
+  std::unique_ptr<TSkinData> skin;
+  std::unique_ptr<TSkinPainterList> list;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the base
+
+TEST_F(PainterTest, AttachingTakesTheMessagesAndFreeingGivesThemBack) {
+  auto* button = Make<TButton>(10, 10, 100, 30);
+  button->SetColor(TColor(RGB(1, 2, 3)));
+  TWndMethod before = button->WindowProc;
+  auto* p = Attach<TSkinButton>(button);
+  EXPECT_FALSE(button->WindowProc == before);
+  EXPECT_EQ(TColor(kFace), button->Color()) << "the control takes the face colour while skinned";
+  EXPECT_TRUE(list->Contains(p));
+
+  // A second attach changes nothing; the is-skinned query never reaches the control.
+  TWndMethod hooked = button->WindowProc;
+  p->InitControl(list.get(), skin.get(), true, 0);
+  EXPECT_TRUE(button->WindowProc == hooked);
+  EXPECT_EQ(1, list->Count());
+  EXPECT_EQ(1, SendMessageA(button->Handle(), SkinMsgIsSkinned, 0, 0));
+
+  // Switched off, the control paints as the class library draws it; on again, skinned at once.
+  RECT c = button->ClientRect();
+  EXPECT_EQ(FrameColour(fButtons, 1), At(button, 4, c.bottom / 2));
+  SendMessageA(button->Handle(), SkinMsgSwitch, 0, 0);
+  button->Invalidate();
+  EXPECT_NE(FrameColour(fButtons, 1), At(button, 4, c.bottom / 2));
+  SendMessageA(button->Handle(), SkinMsgSwitch, 1, 0);
+  EXPECT_EQ(FrameColour(fButtons, 1), At(button, 4, c.bottom / 2));
+
+  p->Unskin();
+  delete p;
+  EXPECT_TRUE(button->WindowProc == before);
+  EXPECT_EQ(TColor(RGB(1, 2, 3)), button->Color());
+  EXPECT_EQ(0, list->Count());
+  EXPECT_EQ(0, SendMessageA(button->Handle(), SkinMsgIsSkinned, 0, 0));
+}
+
+TEST_F(PainterTest, ParentBackgroundIsSwitchedOffAndBackUnlessTheSkinKeepsIt) {
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "xoParentBackGround set" : "not set");
+    if (keep) skin->Options.Include(xoParentBackGround);
+    else skin->Options.Exclude(xoParentBackGround);
+    auto* panel = Make<TPanel>(10, 60, 100, 40);
+    panel->SetParentBackground(true);
+    auto* p = Attach<TSkinControl>(panel);
+    EXPECT_EQ(keep, panel->ParentBackground());
+    EXPECT_EQ(keep ? 0 : 1, p->Mode());
+    p->Unskin();
+    EXPECT_TRUE(panel->ParentBackground());
+    delete p;
+    delete panel;
+  }
+}
+
+TEST_F(PainterTest, RestoringAPlainWindowAfterALaterSubclasserKeepsTheirChain) {
+  HWND edit = CreateWindowExA(0, "EDIT", "x", WS_CHILD | WS_VISIBLE, 10, 10, 80, 24, form->Handle(), nullptr,
+                              nullptr, nullptr);
+  WNDPROC original = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_WNDPROC));
+  auto* p = new TSkinEdit(nullptr);
+  p->InitHwnd(edit, skin.get(), list.get(), 0);
+
+  // A later subclasser counts the messages it sees and passes them on.
+  static int seen = 0;
+  static WNDPROC next = nullptr;
+  seen = 0;
+  next = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_WNDPROC));
+  WNDPROC later = win::ProcFromFunctionA([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_GETTEXTLENGTH) ++seen;
+    return CallWindowProcA(next, h, m, w, l);
+  });
+  SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(later));
+
+  delete p;
+  EXPECT_EQ(later, reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_WNDPROC)));
+  EXPECT_EQ(1, GetWindowTextLengthA(edit)) << "the chain still reaches the edit's own procedure";
+  EXPECT_EQ(1, seen);
+  EXPECT_EQ(0, SendMessageA(edit, SkinMsgIsSkinned, 0, 0)) << "the painter is out of the chain";
+
+  // Without a later subclasser the original procedure comes back exactly.
+  auto* q = new TSkinEdit(nullptr);
+  SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+  q->InitHwnd(edit, skin.get(), list.get(), 0);
+  EXPECT_NE(original, reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_WNDPROC)));
+  delete q;
+  EXPECT_EQ(original, reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_WNDPROC)));
+}
+
+// Every painter that answers WM_PAINT validates what it painted: the window
+// is not asked to paint again and again.
+TEST_F(PainterTest, NoPainterLeavesAWindowAskingToBePaintedAgain) {
+  struct Case {
+    const char* name;
+    std::function<TWinControl*()> make;
+    std::function<TSkinControl*(TWinControl*)> attach;
+  };
+  auto ctl = [&](auto* c) { return static_cast<TWinControl*>(c); };
+  std::vector<Case> cases = {
+      {"button", [&] { return ctl(Make<TButton>(10, 10, 90, 28)); }, [&](TWinControl* c) { return Attach<TSkinButton>(c); }},
+      {"bit button", [&] { return ctl(Make<TBitBtn>(10, 10, 90, 28)); }, [&](TWinControl* c) { return Attach<TSkinBitButton>(c); }},
+      {"check box", [&] { return ctl(Make<TCheckBox>(10, 10, 90, 20)); }, [&](TWinControl* c) { return Attach<TSkinCheckBox>(c); }},
+      {"radio", [&] { return ctl(Make<TRadioButton>(10, 10, 90, 20)); }, [&](TWinControl* c) { return Attach<TSkinRadioButton>(c); }},
+      {"group box", [&] { return ctl(Make<TGroupBox>(10, 10, 120, 80)); }, [&](TWinControl* c) { return Attach<TSkinGroupBox>(c); }},
+      {"status bar", [&] { return ctl(Make<TStatusBar>(0, 300, 300, 22)); }, [&](TWinControl* c) { return Attach<TSkinStatusBar>(c); }},
+      {"progress", [&] { return ctl(Make<TProgressBar>(10, 10, 150, 18)); }, [&](TWinControl* c) { return Attach<TSkinProgress>(c); }},
+      {"up-down", [&] { return ctl(Make<TUpDown>(10, 10, 18, 30)); }, [&](TWinControl* c) { return Attach<TSkinUpDown>(c); }},
+      {"tab control", [&] {
+         auto* t = Make<TTabControl>(10, 10, 200, 120);
+         t->Tabs()->Add("one");
+         return ctl(t);
+       }, [&](TWinControl* c) { return Attach<TSkinTab>(c); }},
+      {"tab sheet", [&] {
+         auto* pc = Make<TPageControl>(10, 10, 200, 120);
+         auto* sheet = new TTabSheet(form);
+         sheet->SetPageControl(pc);
+         sheet->HandleNeeded();
+         return ctl(sheet);
+       }, [&](TWinControl* c) { return Attach<TSkinTabSheet>(c); }},
+      {"combo box", [&] { return ctl(Make<TComboBox>(10, 10, 120, 24)); }, [&](TWinControl* c) { return Attach<TSkinComBox>(c); }},
+      {"edit", [&] { return ctl(Make<TEdit>(10, 10, 120, 24)); }, [&](TWinControl* c) { return Attach<TSkinEdit>(c); }},
+      {"list box", [&] { return ctl(Make<TListBox>(10, 10, 120, 80)); }, [&](TWinControl* c) { return Attach<TSkinScrollbar>(c); }},
+      {"scroll bar", [&] { return ctl(Make<TScrollBar>(10, 10, 150, 17)); }, [&](TWinControl* c) { return Attach<TSkinScControl>(c); }},
+      {"size box", [&] { return ctl(Make<TPanel>(10, 10, 20, 20)); }, [&](TWinControl* c) { return Attach<TSkinSizer>(c); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWinControl* control = c.make();
+    TSkinControl* p = c.attach(control);
+    for (int round = 0; round < 3; ++round) {
+      InvalidateRect(control->Handle(), nullptr, TRUE);
+      Pump();
+      EXPECT_FALSE(GetUpdateRect(control->Handle(), nullptr, FALSE)) << "round " << round;
+    }
+    delete p;
+    delete control;
+    Pump();
+  }
+}
+
+// ---------------------------------------------------------------- buttons
+
+TEST_F(PainterTest, ButtonFramesFollowTheMouseKeyboardAndState) {
+  auto* other = Make<TEdit>(300, 10, 100, 24);
+  auto* button = Make<TButton>(20, 20, 120, 34);
+  button->SetCaption("");
+  int clicks = 0;
+  button->OnClick = TNotifyEvent::Func([&](TObject*) { ++clicks; });
+  Attach<TSkinButton>(button);
+  other->SetFocus();
+  MoveTo(form, 5, 300);
+  const int x = 6, y = 17;
+  EXPECT_EQ(FrameColour(fButtons, 1), At(button, x, y)) << "normal";
+  MoveTo(button, 60, 17);
+  EXPECT_EQ(FrameColour(fButtons, 4), At(button, x, y)) << "hot";
+  Press(button, 60, 17);
+  EXPECT_EQ(FrameColour(fButtons, 2), At(button, x, y)) << "pressed";
+  Release();
+  EXPECT_EQ(1, clicks);
+  MoveTo(form, 5, 300);
+  EXPECT_EQ(FrameColour(fButtons, 5), At(button, x, y)) << "focused after the click";
+
+  // Space held shows the pressed frame; the click comes from the control.
+  win::InjectKey(VK_SPACE, true);
+  Pump();
+  EXPECT_EQ(FrameColour(fButtons, 2), At(button, x, y)) << "space held";
+  win::InjectKey(VK_SPACE, false);
+  Pump();
+  EXPECT_EQ(FrameColour(fButtons, 5), At(button, x, y));
+
+  // A disabled default button that has focus shows the disabled frame.
+  button->SetDefault(true);
+  button->SetEnabled(false);
+  EXPECT_EQ(FrameColour(fButtons, 3), At(button, x, y)) << "disabled";
+  button->SetEnabled(true);
+  other->SetFocus();
+  EXPECT_EQ(FrameColour(fButtons, 5), At(button, x, y)) << "the default button without focus";
+}
+
+TEST_F(PainterTest, APressDraggedOffTheButtonEndsWithoutAClick) {
+  auto* button = Make<TButton>(20, 20, 120, 34);
+  int clicks = 0;
+  button->OnClick = TNotifyEvent::Func([&](TObject*) { ++clicks; });
+  Attach<TSkinButton>(button);
+  Press(button, 60, 17);
+  MoveTo(form, 400, 300);
+  Release();
+  EXPECT_EQ(0, clicks);
+  EXPECT_EQ(FrameColour(fButtons, 5), At(button, 6, 17));
+}
+
+TEST_F(PainterTest, APlainPushButtonWindowTellsItsParentOfTheClick) {
+  HWND b = CreateWindowExA(0, "BUTTON", "go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 100, 30, form->Handle(),
+                           reinterpret_cast<HMENU>(intptr_t(77)), nullptr, nullptr);
+  auto* p = new TSkinButton(nullptr);
+  p->InitHwnd(b, skin.get(), list.get(), 0);
+  std::vector<WPARAM> commands;
+  TWndMethod old = form->WindowProc;
+  form->WindowProc = TWndMethod::Func([&](TMessage& m) {
+    if (m.Msg == WM_COMMAND && reinterpret_cast<HWND>(m.LParam) == b) commands.push_back(m.WParam);
+    old(m);
+  });
+  POINT pt{50, 15};
+  ClientToScreen(b, &pt);
+  win::InjectMouseMove(pt.x, pt.y);
+  win::InjectMouseButton(0, true);
+  win::InjectMouseButton(0, false);
+  Pump();
+  form->WindowProc = old;
+  ASSERT_EQ(1u, commands.size());
+  EXPECT_EQ(77, LOWORD(commands[0]));
+  EXPECT_EQ(BN_CLICKED, HIWORD(commands[0]));
+}
+
+// ---------------------------------------------------------------- check boxes and radios
+
+TEST_F(PainterTest, CheckAndRadioGlyphsShowTheirState) {
+  struct Case {
+    const char* name;
+    bool radio;
+    TCheckBoxState state;
+    bool enabled;
+    int frame;
+  };
+  const Case cases[] = {
+      {"unchecked", false, cbUnchecked, true, 1},  {"checked", false, cbChecked, true, 2},
+      {"disabled", false, cbUnchecked, false, 3},  {"disabled checked", false, cbChecked, false, 4},
+      {"grayed", false, cbGrayed, true, 4},        {"radio off", true, cbUnchecked, true, 1},
+      {"radio on", true, cbChecked, true, 2},      {"radio disabled on", true, cbChecked, false, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCustomCheckBox* box;
+    if (c.radio) box = Make<TRadioButton>(20, 20, 140, 24);
+    else box = Make<TCheckBox>(20, 20, 140, 24);
+    if (!c.radio) {
+      static_cast<TCheckBox*>(box)->SetAllowGrayed(true);
+      static_cast<TCheckBox*>(box)->SetState(c.state);
+    } else {
+      static_cast<TRadioButton*>(box)->SetChecked(c.state == cbChecked);
+    }
+    box->SetEnabled(c.enabled);
+    TSkinControl* p = c.radio ? static_cast<TSkinControl*>(Attach<TSkinRadioButton>(box))
+                              : static_cast<TSkinControl*>(Attach<TSkinCheckBox>(box));
+    EXPECT_EQ(FrameColour(c.radio ? fRadio : fCheck, c.frame), At(box, 6, 12));
+    delete p;
+    delete box;
+  }
+}
+
+TEST_F(PainterTest, ClickingASkinnedCheckBoxChecksItAndShowsIt) {
+  auto* box = Make<TCheckBox>(20, 20, 140, 24);
+  box->SetCaption("tick");
+  Attach<TSkinCheckBox>(box);
+  EXPECT_EQ(FrameColour(fCheck, 1), At(box, 6, 12));
+  Press(box, 30, 12);
+  Release();
+  EXPECT_TRUE(box->Checked());
+  EXPECT_EQ(FrameColour(fCheck, 2), At(box, 6, 12));
+  EXPECT_EQ(kFace, At(box, 130, 2)) << "the face behind the caption";
+}
+
+// ---------------------------------------------------------------- progress
+
+TEST_F(PainterTest, ProgressFillsInProportionToThePosition) {
+  struct Case {
+    int min, max, pos;
+    int filledPercent;
+  };
+  const Case cases[] = {{0, 100, 0, 0}, {0, 100, 100, 100}, {0, 100, 50, 50}, {10, 10, 10, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " at " << c.pos);
+    auto* bar = Make<TProgressBar>(20, 20, 200, 18);
+    SendMessageA(bar->Handle(), PBM_SETRANGE32, WPARAM(c.min), LPARAM(c.max));
+    SendMessageA(bar->Handle(), PBM_SETPOS, WPARAM(c.pos), 0);
+    auto* p = Attach<TSkinProgress>(bar);
+    int edge = 200 * c.filledPercent / 100;
+    if (edge > 2) EXPECT_EQ(FrameColour(fProgress, 2), At(bar, edge - 2, 9));
+    if (edge < 198) EXPECT_EQ(FrameColour(fProgress, 1), At(bar, edge + 2, 9));
+    delete p;
+    delete bar;
+  }
+}
+
+// ---------------------------------------------------------------- tabs, status bars, combo boxes
+
+TEST_F(PainterTest, TheCurrentTabShowsTheSecondFrame) {
+  auto* tabs = Make<TTabControl>(20, 20, 300, 150);
+  tabs->Tabs()->Add("first");
+  tabs->Tabs()->Add("second");
+  tabs->SetTabIndex(1);
+  Attach<TSkinTab>(tabs);
+  RECT r0, r1;
+  SendMessageA(tabs->Handle(), TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r0));
+  SendMessageA(tabs->Handle(), TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r1));
+  EXPECT_EQ(FrameColour(fTabs, 1), At(tabs, r0.left + 2, r0.top + 3));
+  EXPECT_EQ(FrameColour(fTabs, 2), At(tabs, r1.left + 2, r1.top + 3));
+  EXPECT_EQ(FrameColour(fPane, 1), At(tabs, 150, 100)) << "the pane under the tabs";
+  // A click on the first tab selects it, and the frames follow.
+  Press(tabs, r0.left + 10, r0.top + 8);
+  Release();
+  EXPECT_EQ(0, tabs->TabIndex());
+  EXPECT_EQ(FrameColour(fTabs, 2), At(tabs, r0.left + 2, r0.top + 3));
+}
+
+TEST_F(PainterTest, StatusBarPanelsReachTheRightEdgeInTheLoweredFrame) {
+  auto* bar = Make<TStatusBar>(0, 300, 400, 24);
+  for (int i = 0; i < 3; ++i) bar->Panels()->Add()->SetWidth(80);
+  Attach<TSkinStatusBar>(bar);
+  EXPECT_EQ(FrameColour(fEdges, 1), At(bar, 395, 12)) << "the last panel reaches the right edge";
+  EXPECT_EQ(FrameColour(fEdges, 1), At(bar, 40, 12));
+}
+
+TEST_F(PainterTest, ComboButtonFramesFollowFocusAndState) {
+  auto* other = Make<TEdit>(300, 10, 100, 24);
+  auto* combo = Make<TComboBox>(20, 20, 160, 24);
+  combo->SetStyle(csDropDownList);
+  combo->Items()->Add("a");
+  Attach<TSkinComBox>(combo);
+  COMBOBOXINFO info;
+  ASSERT_TRUE(GetComboBoxInfo(combo->Handle(), &info));
+  int bx = (info.rcButton.left + info.rcButton.right) / 2, by = (info.rcButton.top + info.rcButton.bottom) / 2;
+  other->SetFocus();
+  MoveTo(form, 5, 300);
+  EXPECT_EQ(FrameColour(fCombo, 1), At(combo, bx, by)) << "normal";
+  combo->SetFocus();
+  EXPECT_EQ(FrameColour(fCombo, 4), At(combo, bx, by)) << "focused";
+  other->SetFocus();
+  combo->SetEnabled(false);
+  EXPECT_EQ(FrameColour(fCombo, 3), At(combo, bx, by)) << "disabled";
+}
+
+// ---------------------------------------------------------------- scroll bars
+
+// Two identical list boxes, one with the drawn bar over its system bar: the
+// same clicks on the drawn bar and on the system bar scroll both alike.
+TEST_F(PainterTest, TheDrawnScrollBarScrollsExactlyAsTheSystemBar) {
+  auto* skinned = Make<TListBox>(20, 20, 150, 120);
+  auto* plain = Make<TListBox>(220, 20, 150, 120);
+  for (int i = 0; i < 60; ++i) {
+    skinned->Items()->Add(AnsiString("item ") + std::to_string(i));
+    plain->Items()->Add(AnsiString("item ") + std::to_string(i));
+  }
+  auto* p = Attach<TSkinScrollbar>(skinned);
+  ASSERT_NE(nullptr, p->VertBar());
+  ASSERT_TRUE(p->VertBar()->IsVisible);
+  EXPECT_EQ(FrameColour(fScroll, 13), At(p->VertBar(), 8, p->VertBar()->Height() - 8)) << "the down arrow";
+
+  SCROLLBARINFO info;
+  ASSERT_TRUE(GetScrollBarInfo(plain->Handle(), OBJID_VSCROLL, &info));
+  int barW = info.rcScrollBar.right - info.rcScrollBar.left, barH = info.rcScrollBar.bottom - info.rcScrollBar.top;
+  struct Step {
+    const char* name;
+    int along;  // from the bar's top
+  };
+  const Step steps[] = {{"down arrow", barH - 5}, {"page below the thumb", barH - 25}, {"up arrow", 4}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    POINT onDrawn = p->VertBar()->ClientToScreen(POINT{barW / 2, s.along});
+    win::InjectMouseMove(onDrawn.x, onDrawn.y);
+    win::InjectMouseButton(0, true);
+    win::InjectMouseButton(0, false);
+    Pump();
+    POINT onSystem{info.rcScrollBar.left + barW / 2, info.rcScrollBar.top + s.along};
+    win::InjectMouseMove(onSystem.x, onSystem.y);
+    win::InjectMouseButton(0, true);
+    win::InjectMouseButton(0, false);
+    Pump();
+    EXPECT_EQ(plain->TopIndex(), skinned->TopIndex());
+    EXPECT_GT(plain->TopIndex() + (s.along < 10 ? 1 : 0), 0);
+  }
+}
