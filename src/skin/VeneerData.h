@@ -129,6 +129,10 @@ enum TSkinColourSlot {
 COLORREF ParseSkinColour(const AnsiString& Text);
 
 using TFormSkinEvent = std::function<void(TObject* Sender, const AnsiString& aName, bool& DoSkin)>;
+class TControl;
+// Chooses the painter of a control (SkinnedControl stays nullptr: the usual rules choose).
+using TSkinControlEvent = std::function<void(TObject* Sender, TObject* SkinData, TObject* Form, TControl* Control,
+                                             const AnsiString& ControlClass, TComponent*& SkinnedControl)>;
 
 class TSkinData : public TComponent {
   TESS_CLASS(TSkinData, TComponent)
@@ -156,6 +160,7 @@ class TSkinData : public TComponent {
   bool MenuMerge = false;
   TFormSkinEvent OnFormSkin;
   TNotifyEvent OnSkinChanged;
+  TSkinControlEvent OnSkinControl;
 
   // -- the stored skin and loading it
   TMemoryStream* SkinStream() const { return stored_; }

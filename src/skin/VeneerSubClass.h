@@ -583,6 +583,44 @@ class TComboxScrollBar : public TSkinControl {
   void DragThumb(POINT ScreenPt);
 };
 
+// ---------------------------------------------------------------- choosing painters
+
+// Hands the child controls of one skinned window to painters by fixed
+// rules: the class of a class-library control, the skin component's list of
+// other vendors' classes, and the window class and style of plain child
+// windows. Every rule is gated by a member of the skin's SkinControls.
+class TSkinChildren {
+ public:
+  TSkinChildren(TSkinPainterList* Painters, TSkinData* Data, int FormValue = 0)
+      : Painters(Painters), Data(Data), FormValue(FormValue) {}
+  TSkinPainterList* Painters;
+  TSkinData* Data;
+  int FormValue;
+  // The window's frame is skinned (tool buttons then keep their own look).
+  bool FrameSkinned = true;
+  // Makes a menu component owner-drawn by the engine; left empty, menus are left alone.
+  std::function<void(TComponent* Menu)> SkinMenu;
+
+  // Every component and tab-order control of a class-library form.
+  void SkinVclChildren(TWinControl* Form);
+  // One class-library control.
+  void SkinVclControls(TControl* Control, TWinControl* Parent);
+  // True when a line of the skin's other-vendor list claims the class.
+  bool SkinThirdPartyControl(const AnsiString& ClassName, TControl* Control);
+  // Every direct child window of a bare window.
+  void SkinChildWindows(HWND Window);
+  // One plain child window.
+  void SkinChildWindowsByClass(HWND Window);
+
+ private:
+  template <class P>
+  P* AttachTo(TWinControl* Control, bool SetColour);
+  template <class P>
+  P* AttachHwnd(HWND Window);
+  void WalkChildren(TWinControl* Control);
+  bool Painted(TControl* Control) const;
+};
+
 // Draws one scroll bar (kind: 0 horizontal, 1 vertical) into DC at Rect.
 void PaintSkinScrollBar(HDC DC, const RECT& Rect, TSkinData* SkinData, bool Vertical, int BarLength,
                         int ButtonSize, int ThumbStart, int ThumbEnd, bool Disabled, int HoverPart, bool Pressed);

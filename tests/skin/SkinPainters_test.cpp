@@ -501,3 +501,191 @@ TEST_F(PainterTest, TheDrawnScrollBarScrollsExactlyAsTheSystemBar) {
     EXPECT_GT(plain->TopIndex() + (s.along < 10 ? 1 : 0), 0);
   }
 }
+
+// ---------------------------------------------------------------- choosing painters
+
+namespace {
+
+class TTestNilButton : public TButton {
+  TESS_CLASS(TTestNilButton, TButton)
+ public:
+  explicit TTestNilButton(TComponent* o) : TButton(o) {}
+};
+class TTestGroupLikeEdit : public TEdit {
+  TESS_CLASS(TTestGroupLikeEdit, TEdit)
+ public:
+  explicit TTestGroupLikeEdit(TComponent* o) : TEdit(o) {}
+};
+
+AnsiString PainterOf(TSkinPainterList& list, TControl* c) {
+  TSkinControl* p = list.FindControl(c);
+  return p ? p->ClassName() : AnsiString("none");
+}
+
+}  // namespace
+
+TEST_F(PainterTest, EachClassLibraryControlGetsThePainterOfItsKind) {
+  skin->Skin3rd()->Add("TTestNilButton=nil");
+  skin->Skin3rd()->Add("TTestGroupLikeEdit=groupbox");
+  // Off: it gates only the other vendors' group boxes.
+  skin->SkinControls.Exclude(xcGroupBox);
+  struct Case {
+    const char* name;
+    std::function<TControl*()> make;
+    const char* painter;
+  };
+  auto at = [&](auto* c, int i) {
+    c->SetParent(form);
+    c->SetBounds(4 + (i % 6) * 82, 4 + (i / 6) * 60, 78, 50);
+    return static_cast<TControl*>(c);
+  };
+  TGroupBox* group = nullptr;
+  TRadioButton* inGroup = nullptr;
+  TPageControl* pages = nullptr;
+  TTabSheet* sheet = nullptr;
+  int n = 0;
+  std::vector<Case> cases = {
+      {"button", [&] { return at(new TButton(form), n++); }, "TSkinButton"},
+      {"bit button", [&] { return at(new TBitBtn(form), n++); }, "TSkinBitButton"},
+      {"check box", [&] { return at(new TCheckBox(form), n++); }, "TSkinCheckBox"},
+      {"radio button", [&] { return at(new TRadioButton(form), n++); }, "TSkinRadioButton"},
+      {"group box", [&] { return group = static_cast<TGroupBox*>(at(new TGroupBox(form), n++)); }, "TSkinGroupBox"},
+      {"radio in the group", [&] {
+         inGroup = new TRadioButton(form);
+         inGroup->SetParent(group);
+         inGroup->SetBounds(4, 16, 60, 20);
+         return static_cast<TControl*>(inGroup);
+       }, "TSkinRadioButton"},
+      {"panel", [&] { return at(new TPanel(form), n++); }, "TSkinBox"},
+      {"edit", [&] { return at(new TEdit(form), n++); }, "TSkinEdit"},
+      {"memo", [&] { return at(new TMemo(form), n++); }, "TSkinScrollbar"},
+      {"list box", [&] { return at(new TListBox(form), n++); }, "TSkinScrollbar"},
+      {"combo box", [&] { return at(new TComboBox(form), n++); }, "TSkinComBox"},
+      {"track bar", [&] { return at(new TTrackBar(form), n++); }, "TSkinTrackBar"},
+      {"progress bar", [&] { return at(new TProgressBar(form), n++); }, "TSkinProgress"},
+      {"status bar", [&] { return at(new TStatusBar(form), n++); }, "TSkinStatusBar"},
+      {"scroll bar", [&] { return at(new TScrollBar(form), n++); }, "TSkinScControl"},
+      {"tree view", [&] { return at(new TTreeView(form), n++); }, "TSkinScrollbar"},
+      {"up-down", [&] { return at(new TUpDown(form), n++); }, "TSkinUpDown"},
+      {"speed button", [&] { return at(new TSpeedButton(form), n++); }, "TSkinSpeedButton"},
+      {"page control", [&] {
+         pages = static_cast<TPageControl*>(at(new TPageControl(form), n++));
+         return static_cast<TControl*>(pages);
+       }, "TSkinTab"},
+      {"tab sheet", [&] {
+         sheet = new TTabSheet(form);
+         sheet->SetPageControl(pages);
+         return static_cast<TControl*>(sheet);
+       }, "TSkinTabSheet"},
+      {"label", [&] { return at(new TLabel(form), n++); }, "none"},
+      {"disabled by its tag", [&] {
+         auto* c = at(new TButton(form), n++);
+         c->SetTag(99);
+         return c;
+       }, "none"},
+      {"other vendor's class given nil", [&] { return at(new TTestNilButton(form), n++); }, "none"},
+      {"other vendor's kind with its gate off", [&] { return at(new TTestGroupLikeEdit(form), n++); }, "none"},
+  };
+  std::vector<TControl*> made;
+  for (Case& c : cases) made.push_back(c.make());
+  TSkinChildren children(list.get(), skin.get());
+  children.SkinVclChildren(form);
+  Pump();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(AnsiString(cases[i].painter), PainterOf(*list, made[i]));
+  }
+  // A control already painted never gets a second painter.
+  int count = list->Count();
+  children.SkinVclChildren(form);
+  EXPECT_EQ(count, list->Count());
+}
+
+TEST_F(PainterTest, GatesAndTheChoosingEventDecide) {
+  struct Case {
+    const char* name;
+    std::function<void(TSkinData&)> setUp;
+    std::function<TControl*()> make;
+    const char* painter;
+  };
+  const std::vector<Case> cases = {
+      {"group box without the panel gate",
+       [](TSkinData& d) {
+         d.SkinControls.Exclude(xcPanel);
+         d.SkinControls.Include(xcGroupBox);
+       },
+       [&] { return static_cast<TControl*>(Make<TGroupBox>(10, 10, 100, 60)); }, "none"},
+      {"group box with the panel gate alone",
+       [](TSkinData& d) { d.SkinControls.Exclude(xcGroupBox); },
+       [&] { return static_cast<TControl*>(Make<TGroupBox>(10, 10, 100, 60)); }, "TSkinGroupBox"},
+      {"track bar gated by its own member",
+       [](TSkinData& d) {
+         d.SkinControls.Exclude(xcTrackBar);
+         d.SkinControls.Include(xcButton);
+       },
+       [&] { return static_cast<TControl*>(Make<TTrackBar>(10, 10, 100, 30)); }, "none"},
+      {"tab rows need tab images", [](TSkinData&) {},
+       [&] { return static_cast<TControl*>(Make<TTabControl>(10, 10, 100, 60)); }, "TSkinTab"},
+      {"the event choosing nothing falls through to the rules",
+       [](TSkinData& d) {
+         d.OnSkinControl = [](TObject*, TObject*, TObject*, TControl*, const AnsiString&, TComponent*&) {};
+       },
+       [&] { return static_cast<TControl*>(Make<TButton>(10, 10, 100, 30)); }, "TSkinButton"},
+      {"the event's painter is taken",
+       [](TSkinData& d) {
+         d.OnSkinControl = [](TObject*, TObject*, TObject*, TControl* c, const AnsiString& cls, TComponent*& out) {
+           if (cls == "TBUTTON") out = new TSkinBitButton(c);
+         };
+       },
+       [&] { return static_cast<TControl*>(Make<TButton>(10, 10, 100, 30)); }, "TSkinBitButton"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSkinData& d = *skin;
+    TSkinControls savedSet = d.SkinControls;
+    c.setUp(d);
+    TControl* control = c.make();
+    TSkinChildren children(list.get(), skin.get());
+    children.SkinVclControls(control, control->Parent());
+    EXPECT_EQ(AnsiString(c.painter), PainterOf(*list, control));
+    list->FreeAll();
+    delete control;
+    d.SkinControls = savedSet;
+    d.OnSkinControl = nullptr;
+  }
+}
+
+TEST_F(PainterTest, PlainChildWindowsArePaintedByTheirClassAndStyle) {
+  struct Case {
+    const char* cls;
+    DWORD style;
+    const char* painter;
+  };
+  const Case cases[] = {
+      {"BUTTON", BS_PUSHBUTTON, "TSkinButton"},          {"BUTTON", BS_DEFPUSHBUTTON, "TSkinButton"},
+      {"BUTTON", BS_AUTORADIOBUTTON, "TSkinRadioButton"}, {"BUTTON", BS_AUTOCHECKBOX, "TSkinCheckBox"},
+      {"BUTTON", BS_3STATE, "TSkinCheckBox"},            {"BUTTON", BS_GROUPBOX, "none"},
+      {"BUTTON", BS_OWNERDRAW, "none"},                  {"COMBOBOX", CBS_DROPDOWNLIST, "TSkinComBox"},
+      {"COMBOBOX", CBS_SIMPLE, "none"},                  {"SCROLLBAR", SBS_SIZEGRIP, "TSkinSizer"},
+      {"SCROLLBAR", SBS_SIZEBOX, "TSkinSizer"},          {"SCROLLBAR", SBS_VERT, "none"},
+      {"EDIT", 0, "TSkinEdit"},                          {"#32770", 0, "TSkinBoxH"},
+      {"SysTabControl32", 0, "TSkinTab"},                {"msctls_progress32", 0, "none"},
+  };
+  HWND host = CreateWindowExA(0, "#32770", "host", WS_POPUP | WS_VISIBLE, 50, 50, 400, 300, nullptr, nullptr,
+                              nullptr, nullptr);
+  std::vector<HWND> windows;
+  for (const Case& c : cases)
+    windows.push_back(CreateWindowExA(0, c.cls, "", WS_CHILD | WS_VISIBLE | c.style, 10, 10, 80, 40, host, nullptr,
+                                      nullptr, nullptr));
+  TSkinPainterList painters(host);
+  TSkinChildren children(&painters, skin.get());
+  children.SkinChildWindows(host);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(testing::Message() << cases[i].cls << " style " << cases[i].style);
+    ASSERT_NE(nullptr, windows[i]);
+    TSkinControl* p = painters.FindWindow(windows[i]);
+    EXPECT_EQ(AnsiString(cases[i].painter), p ? p->ClassName() : AnsiString("none"));
+  }
+  painters.FreeAll();
+  DestroyWindow(host);
+}
