@@ -558,6 +558,28 @@ bool TComboxScrollBar::BeforeProc(TMessage& M) {
       }
     }
   }
+  if ((M.Msg == WM_LBUTTONDOWN || M.Msg == WM_LBUTTONDBLCLK) && GetCapture() == window_) {
+    // An open list holds the mouse: a press on its bar arrives as a client
+    // press outside the client area. It is the bar's, not a close request.
+    SCROLLBARINFO info;
+    POINT p{short(LOWORD(M.LParam)), short(HIWORD(M.LParam))};
+    ::ClientToScreen(window_, &p);
+    if (GetScrollBarInfo(window_, OBJID_VSCROLL, &info) && !(info.rgstate[0] & STATE_SYSTEM_INVISIBLE) &&
+        PtInRect(&info.rcScrollBar, p)) {
+      int at = p.y - info.rcScrollBar.top;
+      HWND list = window_;
+      if (at >= info.xyThumbTop && at < info.xyThumbBottom) {
+        DragThumb(p);
+      } else {
+        if (unicode_) DefWindowProcW(list, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(p.x, p.y));
+        else DefWindowProcA(list, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(p.x, p.y));
+        if (IsWindow(list) && IsWindowVisible(list)) SetCapture(list);
+        if (IsWindow(list)) PaintControl(nullptr);
+      }
+      M.Result = 0;
+      return false;
+    }
+  }
   return TSkinControl::BeforeProc(M);
 }
 
@@ -574,8 +596,10 @@ void TComboxScrollBar::DragThumb(POINT ScreenPt) {
   int grab = ScreenPt.y - info.rcScrollBar.top - info.xyThumbTop;
   int lastPos = si.nPos;
   int maxPos = si.nPage ? si.nMax - int(si.nPage) + 1 : si.nMax;
-  SetCapture(window_);
   HWND list = window_;
+  // An open drop-down list holds the mouse already and keeps it afterwards.
+  bool hadCapture = GetCapture() == list;
+  SetCapture(list);
   while (true) {
     MSG msg;
     if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -613,7 +637,7 @@ void TComboxScrollBar::DragThumb(POINT ScreenPt) {
     DispatchMessageA(&msg);
     if (!IsWindow(list) || GetCapture() != list) break;
   }
-  if (IsWindow(list) && GetCapture() == list) ReleaseCapture();
+  if (IsWindow(list) && GetCapture() == list && !(hadCapture && IsWindowVisible(list))) ReleaseCapture();
   if (IsWindow(list)) PaintControl(nullptr);
 }
 

@@ -72,7 +72,14 @@ void TSkinChildren::SkinVclChildren(TWinControl* Form) {
   }
 }
 
+void TSkinChildren::AttachImage(TWinControl* Control, int Kind) {
+  auto* p = new TSkinObjImage(Control);
+  p->Kind = Kind;
+  p->InitControl(Painters, Data, false, FormValue);
+}
+
 bool TSkinChildren::SkinThirdPartyControl(const AnsiString& ClassName, TControl* Control) {
+  auto upper = [](TObject* o) { return rtl::UpperCase(o->ClassName()); };
   AnsiString key = rtl::LowerCase(ClassName) + "=";
   AnsiString line;
   TStrings* list = Data->Skin3rd();
@@ -146,8 +153,14 @@ bool TSkinChildren::SkinThirdPartyControl(const AnsiString& ClassName, TControl*
     }
   } else if (kind == "menubtn") {
     attach(static_cast<TSkinMenuButton*>(nullptr), xcButton, true);
-  } else if (kind == "tab" || kind == "advpagecontrol") {
+  } else if (kind == "tab") {
     attach(static_cast<TSkinTab*>(nullptr), xcTab, true);
+  } else if (kind == "advpagecontrol") {
+    attach(static_cast<TSkinAdvPage*>(nullptr), xcTab, true);
+  } else if (kind == "datetimepicker") {
+    attach(static_cast<TSkinDateTime*>(nullptr), xcCombo, false);
+  } else if (kind == "mediaplayer") {
+    attach(static_cast<TSkinMP*>(nullptr), xcButton, false);
   } else if (kind == "progress") {
     attach(static_cast<TSkinProgress*>(nullptr), xcProgress, false);
   } else if (kind == "scrollbar") {
@@ -168,7 +181,9 @@ bool TSkinChildren::SkinThirdPartyControl(const AnsiString& ClassName, TControl*
       for (int i = 0; i < win->ControlCount(); ++i) {
         auto* child = dynamic_cast<TWinControl*>(win->Controls(i));
         if (!child || Painted(child)) continue;
-        if (radio) AttachTo<TSkinRadioButton>(child, true);
+        bool rz = upper(child).find("TRZ") != AnsiString::npos;
+        if (rz) AttachImage(child, radio ? 1 : 2);
+        else if (radio) AttachTo<TSkinRadioButton>(child, true);
         else AttachTo<TSkinCheckBox>(child, true);
       }
     }
@@ -245,14 +260,16 @@ void TSkinChildren::SkinVclControls(TControl* Control, TWinControl* Parent) {
        [&] { AttachTo<TSkinCheckBox>(win, true); }},
       {isA("TTrackBar"), xcTrackBar, [&] { AttachTo<TSkinTrackBar>(win, true); }},
       {named({"TUPDOWN", "TSPINBUTTON"}), xcSpin, [&] { AttachTo<TSkinUpDown>(win, true); }},
-      {named({"TMEDIAPLAYER"}), xcButton, [] {}},
+      {named({"TMEDIAPLAYER"}), xcButton, [&] { AttachTo<TSkinMP>(win, false); }},
       {named({"TDBNAVIGATOR"}), xcPanel,
        [&] {
          AttachTo<TSkinBox>(win, true);
          WalkChildren(win);
        }},
-      {named({"TRZDBCHECKBOX", "TRZCHECKBOX", "TCXDBCHECKBOX", "TCXCHECKBOX"}), xcCheckBox, [] {}},
-      {named({"TRZRADIOBUTTON", "TRZDBRADIOBUTTON"}), xcRadioButton, [] {}},
+      // Check boxes take the check strip (kind 2), radio buttons the radio strip (kind 1).
+      {named({"TRZDBCHECKBOX", "TRZCHECKBOX"}), xcCheckBox, [&] { AttachImage(win, 2); }},
+      {named({"TRZRADIOBUTTON", "TRZDBRADIOBUTTON"}), xcRadioButton, [&] { AttachImage(win, 1); }},
+      {named({"TCXDBCHECKBOX", "TCXCHECKBOX"}), xcCheckBox, [&] { AttachImage(win, 3); }},
       {[&] { return IsA(Control, "TCustomGroupBox") || IsA(Control, "TCustomRadioGroup"); }, xcPanel,
        [&] {
          WalkChildren(win);
@@ -271,8 +288,9 @@ void TSkinChildren::SkinVclControls(TControl* Control, TWinControl* Parent) {
        }},
       {named({"TDXTREELIST", "TDXDBTREELIST", "TDXDBGRID"}), xcScrollbar,
        [&] { AttachTo<TSkinScrollbar>(win, false); }},
-      {[&] { return IsA(Control, "TCustomListView") || IsA(Control, "TCustomMemo"); }, xcScrollbar,
-       [&] { AttachTo<TSkinScrollbar>(win, false); }},
+      {isA("TCustomListView"), xcScrollbar,
+       [&] { (new TSkinListView(win))->InitScrollControl(win, Data, Painters, FormValue); }},
+      {isA("TCustomMemo"), xcScrollbar, [&] { AttachTo<TSkinScrollbar>(win, false); }},
       // Scroll-bar controls, status bars and progress bars: the class
       // library's own controls, which would otherwise keep the classic look.
       {isA("TScrollBar"), xcScrollbar, [&] { AttachTo<TSkinScControl>(win, false); }},

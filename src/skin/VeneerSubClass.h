@@ -583,6 +583,170 @@ class TComboxScrollBar : public TSkinControl {
   void DragThumb(POINT ScreenPt);
 };
 
+// ---------------------------------------------------------------- controls of other kinds
+
+// The messages the painters send to header, list-view and date-time
+// windows of other libraries (the system has no such controls itself).
+constexpr UINT HDM_GETITEMCOUNT = 0x1200;
+constexpr UINT HDM_GETITEMRECT = 0x1207;
+constexpr UINT HDM_GETIMAGELIST = 0x1209;
+constexpr UINT HDM_GETITEMW = 0x120B;
+constexpr UINT HDI_TEXT = 0x0002;
+constexpr UINT HDI_FORMAT = 0x0004;
+constexpr UINT HDI_IMAGE = 0x0020;
+constexpr UINT LVM_GETHEADER = 0x101F;
+struct HDITEMW {
+  UINT mask = 0;
+  int cxy = 0;
+  LPWSTR pszText = nullptr;
+  HBITMAP hbm = nullptr;
+  int cchTextMax = 0;
+  int fmt = 0;
+  LPARAM lParam = 0;
+  int iImage = -1;
+  int iOrder = 0;
+};
+
+// Header controls: items drawn from the skin's "Headerbar" (1 normal, 2 hot).
+class TSkinHeader : public TSkinControl {
+  TESS_CLASS(TSkinHeader, TSkinControl)
+ public:
+  explicit TSkinHeader(TComponent* AOwner) : TSkinControl(AOwner) {}
+  void InitControl(TSkinPainterList* Form, TSkinData* SkinData, bool SetColour, int FormValue) override;
+  void InitHwnd(HWND Window, TSkinData* SkinData, TSkinPainterList* Form, int FormValue) override;
+  bool BeforeProc(TMessage& M) override;
+  void AfterProc(TMessage& M) override;
+  void Paint(HDC DC, RECT Rect) override;
+  int HotItem() const { return hot_; }
+
+ private:
+  std::vector<RECT> items_;
+  int hot_ = -1;
+};
+
+// List views: drawn scroll bars and a painted header.
+class TSkinListView : public TSkinScrollbar {
+  TESS_CLASS(TSkinListView, TSkinScrollbar)
+ public:
+  explicit TSkinListView(TComponent* AOwner) : TSkinScrollbar(AOwner) {}
+  void InitScrollControl(TWinControl* Control, TSkinData* SkinData, TSkinPainterList* Form, int FormValue) override;
+  TSkinHeader* Header() const { return header_; }
+
+ private:
+  TSkinHeader* header_ = nullptr;
+};
+
+class TSkinDateTime;
+
+// The drawn drop-down button of a date-time picker.
+class TArrowButton : public TCustomControl {
+  TESS_CLASS(TArrowButton, TCustomControl)
+ public:
+  explicit TArrowButton(TComponent* AOwner);
+  void Bind(TSkinDateTime* Painter, TWinControl* Picker);
+  void WndProc(TMessage& M) override;
+  bool Hot = false;
+
+ protected:
+  void Paint(HDC DC) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+
+ private:
+  TSkinDateTime* painter_ = nullptr;
+  TWinControl* picker_ = nullptr;
+  int width_ = 0;
+};
+
+class TSkinDateTime : public TSkinControl {
+  TESS_CLASS(TSkinDateTime, TSkinControl)
+ public:
+  explicit TSkinDateTime(TComponent* AOwner) : TSkinControl(AOwner) {}
+  void InitControl(TSkinPainterList* Form, TSkinData* SkinData, bool SetColour, int FormValue) override;
+  void AfterProc(TMessage& M) override;
+  void Paint(HDC DC, RECT Rect) override;
+  TArrowButton* Arrow() const { return arrow_; }
+  void PlaceArrow();
+
+ private:
+  TArrowButton* arrow_ = nullptr;
+};
+
+// Check boxes and radio buttons of other families that draw glyphs of their
+// own: the skin's strips are handed to them. Kind 1 radio strip, 2 check
+// strip, 3 the "Properties" object's "Glyph".
+class TSkinObjImage : public TSkinControl {
+  TESS_CLASS(TSkinObjImage, TSkinControl)
+ public:
+  explicit TSkinObjImage(TComponent* AOwner) : TSkinControl(AOwner) {}
+  void InitControl(TSkinPainterList* Form, TSkinData* SkinData, bool SetColour, int FormValue) override;
+  void Unskin() override;
+  void Refresh() override;
+  int Kind = 1;
+
+ private:
+  void HandOver();
+};
+
+// Page controls with tab background properties.
+class TSkinAdvPage : public TSkinControl {
+  TESS_CLASS(TSkinAdvPage, TSkinControl)
+ public:
+  explicit TSkinAdvPage(TComponent* AOwner) : TSkinControl(AOwner) {}
+  void InitControl(TSkinPainterList* Form, TSkinData* SkinData, bool SetColour, int FormValue) override;
+  void Unskin() override;
+  void Paint(HDC DC, RECT Rect) override;
+  void Refresh() override;
+  int PageKind = 4;
+
+ private:
+  void HandOver(bool Empty);
+  TSkinUpDown* upDown_ = nullptr;
+};
+
+class TSkinMP;
+
+// A drawn button bar laid over a media player.
+class TWMediaPlayer : public TCustomControl {
+  TESS_CLASS(TWMediaPlayer, TCustomControl)
+ public:
+  static constexpr int ButtonCount = 9;
+  explicit TWMediaPlayer(TComponent* AOwner) : TCustomControl(AOwner) {}
+  void Bind(TSkinData* Data, TWinControl* Player, TSkinMP* Painter);
+  // The visible button (0 play .. 8 eject) under a client point, or -1.
+  int ButtonAt(int X) const;
+  int ButtonWidth() const;
+  std::vector<int> VisibleButtons() const;
+  int PressedButton = -1;
+  bool Pressed = false;
+
+ protected:
+  void Paint(HDC DC) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+ private:
+  bool InSet(const char* Property, int Button) const;
+  TSkinData* data_ = nullptr;
+  TWinControl* player_ = nullptr;
+  TSkinMP* painter_ = nullptr;
+};
+
+class TSkinMP : public TSkinControl {
+  TESS_CLASS(TSkinMP, TSkinControl)
+ public:
+  explicit TSkinMP(TComponent* AOwner) : TSkinControl(AOwner) {}
+  ~TSkinMP() override;
+  void InitControl(TSkinPainterList* Form, TSkinData* SkinData, bool SetColour, int FormValue) override;
+  void Unskin() override;
+  void AfterProc(TMessage& M) override;
+  TWMediaPlayer* Bar() const { return bar_; }
+
+ private:
+  TWMediaPlayer* bar_ = nullptr;
+};
+
 // ---------------------------------------------------------------- choosing painters
 
 // Hands the child controls of one skinned window to painters by fixed
@@ -618,6 +782,7 @@ class TSkinChildren {
   template <class P>
   P* AttachHwnd(HWND Window);
   void WalkChildren(TWinControl* Control);
+  void AttachImage(TWinControl* Control, int Kind);
   bool Painted(TControl* Control) const;
 };
 

@@ -35,7 +35,7 @@ std::string Strip(int family, int frames, int fw, int fh) {
 }
 
 enum Family { fButtons = 1, fCheck, fRadio, fProgress, fTabs, fPane, fEdges, fCombo, fScroll, fVTrack, fHTrack,
-              fVThumb, fHThumb, fUpDown };
+              fVThumb, fHThumb, fUpDown, fHeader };
 
 const COLORREF kFace = RGB(181, 171, 161);
 const COLORREF kShadow = RGB(61, 51, 41);
@@ -52,7 +52,8 @@ std::string SkinIni() {
          "[Scrollbar]\r\nImage=scroll.bmp\r\nFrame=23\r\n"
          "[VertScroll]\r\nImage=vtrack.bmp\r\nFrame=4\r\n[HorzScroll]\r\nImage=htrack.bmp\r\nFrame=4\r\n"
          "[VertScrollThumb]\r\nImage=vthumb.bmp\r\nFrame=3\r\n[HorzScrollThumb]\r\nImage=hthumb.bmp\r\nFrame=3\r\n"
-         "[UpDown.Vert]\r\nImage=updown.bmp\r\nFrame=8\r\n";
+         "[UpDown.Vert]\r\nImage=updown.bmp\r\nFrame=8\r\n"
+         "[Headerbar]\r\nImage=header.bmp\r\nFrame=2\r\n";
 }
 
 std::string PackedSkin() {
@@ -64,6 +65,7 @@ std::string PackedSkin() {
       {"scroll.bmp", Strip(fScroll, 23, 16, 16)},  {"vtrack.bmp", Strip(fVTrack, 4, 16, 16)},
       {"htrack.bmp", Strip(fHTrack, 4, 16, 16)},   {"vthumb.bmp", Strip(fVThumb, 3, 16, 16)},
       {"hthumb.bmp", Strip(fHThumb, 3, 16, 16)},   {"updown.bmp", Strip(fUpDown, 8, 16, 16)},
+      {"header.bmp", Strip(fHeader, 2, 20, 20)},
       {"skin.ini", SkinIni()}};
   return skintest::PackSkinFile(skintest::BuildArchive(70000, e, 69));
 }
@@ -688,4 +690,287 @@ TEST_F(PainterTest, PlainChildWindowsArePaintedByTheirClassAndStyle) {
   }
   painters.FreeAll();
   DestroyWindow(host);
+}
+
+// ---------------------------------------------------------------- more painters
+
+TEST_F(PainterTest, AnUpDownLightsOnlyTheHalfUnderTheMouse) {
+  auto* ud = Make<TUpDown>(40, 40, 20, 40);
+  Attach<TSkinUpDown>(ud);
+  // Frame = direction * 4 + state: up 0, down 1; state 1 normal, 4 hot, 2 pressed.
+  MoveTo(form, 300, 300);
+  EXPECT_EQ(FrameColour(fUpDown, 1), At(ud, 10, 10));
+  EXPECT_EQ(FrameColour(fUpDown, 5), At(ud, 10, 30));
+  MoveTo(ud, 10, 30);
+  EXPECT_EQ(FrameColour(fUpDown, 1), At(ud, 10, 10)) << "the upper half stays normal";
+  EXPECT_EQ(FrameColour(fUpDown, 8), At(ud, 10, 30)) << "the lower half is hot";
+  MoveTo(ud, 10, 10);
+  EXPECT_EQ(FrameColour(fUpDown, 4), At(ud, 10, 10));
+  EXPECT_EQ(FrameColour(fUpDown, 5), At(ud, 10, 30));
+}
+
+TEST_F(PainterTest, BottomTabsAreDrawnFlipped) {
+  // A two-coloured tab strip: the upper half of each frame differs from the lower.
+  auto* tabs = Make<TTabControl>(20, 20, 300, 150);
+  tabs->Tabs()->Add("first");
+  tabs->SetTabPosition(tpBottom);
+  TDataSkinObject* obj = skin->Object("Tabs");
+  TBitmap* m = obj->Map;
+  m->Canvas()->Brush()->SetColor(TColor(RGB(9, 9, 9)));
+  m->Canvas()->FillRect(RECT{0, 0, m->Width(), m->Height() / 2});
+  Attach<TSkinTab>(tabs);
+  RECT r;
+  SendMessageA(tabs->Handle(), TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+  int shift = -(obj->BottomHeight + 1);
+  EXPECT_EQ(RGB(9, 9, 9), At(tabs, r.left + 4, r.bottom + shift - 2)) << "the top of the frame is at the bottom";
+  EXPECT_NE(RGB(9, 9, 9), At(tabs, r.left + 4, r.top + shift + 2));
+}
+
+TEST_F(PainterTest, TheCloseBoxOfATabAsksTheFormAndRemovesThePage) {
+  auto* pages = Make<TPageControl>(20, 20, 300, 150);
+  pages->SetTag(7777);
+  for (const char* name : {"one", "two"}) {
+    auto* sheet = new TTabSheet(form);
+    sheet->SetCaption(name);
+    sheet->SetPageControl(pages);
+  }
+  Pump();
+  // The form refuses the first request and allows the second.
+  std::vector<LPARAM> asked;
+  TWndMethod old = form->WindowProc;
+  form->WindowProc = TWndMethod::Func([&](TMessage& m) {
+    if (m.Msg == SkinMsgCloseTab) {
+      asked.push_back(m.LParam);
+      m.Result = asked.size() == 1 ? 1 : 0;
+      return;
+    }
+    old(m);
+  });
+  Attach<TSkinTab>(pages);
+  RECT r, first;
+  SendMessageA(pages->Handle(), TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+  SendMessageA(pages->Handle(), TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  OffsetRect(&r, 0, 1);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Press(pages, r.right - 5, r.top + 5);
+    Release();
+    // A click elsewhere in between: the second is not a double click.
+    Press(pages, first.left + 4, first.top + 8);
+    Release();
+  }
+  form->WindowProc = old;
+  ASSERT_EQ(2u, asked.size());
+  EXPECT_EQ(1, asked[0]);
+  EXPECT_EQ(1, pages->PageCount()) << "the second request removed the page";
+  EXPECT_EQ(AnsiString("one"), pages->Pages(0)->Caption());
+}
+
+// A header window of another library, answering what the painter asks.
+LRESULT TestHeaderProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  switch (m) {
+    case HDM_GETITEMCOUNT:
+      return 3;
+    case HDM_GETITEMRECT: {
+      auto* r = reinterpret_cast<RECT*>(l);
+      *r = RECT{int(w) * 60, 0, int(w) * 60 + 60, 20};
+      return TRUE;
+    }
+    case HDM_GETITEMW: {
+      auto* item = reinterpret_cast<HDITEMW*>(l);
+      if (item->pszText && item->cchTextMax > 1) {
+        item->pszText[0] = char16_t(u'A' + w);
+        item->pszText[1] = 0;
+      }
+      return TRUE;
+    }
+    case HDM_GETIMAGELIST:
+      return 0;
+    default:
+      return DefWindowProcW(h, m, w, l);
+  }
+}
+
+TEST_F(PainterTest, HeaderItemsUnderTheMouseShowTheHotFrame) {
+  WNDCLASSW wc;
+  wc.lpfnWndProc = win::ProcFromFunctionW(TestHeaderProc);
+  wc.lpszClassName = u"TestHeader";
+  RegisterClassW(&wc);
+  HWND header = CreateWindowExW(0, u"TestHeader", u"", WS_CHILD | WS_VISIBLE, 10, 10, 240, 20, form->Handle(),
+                                nullptr, nullptr, nullptr);
+  auto* p = new TSkinHeader(nullptr);
+  p->InitHwnd(header, skin.get(), list.get(), 0);
+  auto px = [&](int x) {
+    Pump();
+    UpdateWindow(header);
+    POINT pt{x, 15};
+    ClientToScreen(header, &pt);
+    const gdi::Surface& s = win::ComposeScreen();
+    return gdi::ColorFromPixel(s.pixels[size_t(pt.y) * size_t(s.width) + size_t(pt.x)]);
+  };
+  EXPECT_EQ(FrameColour(fHeader, 1), px(2));
+  EXPECT_EQ(FrameColour(fHeader, 1), px(230)) << "right of the last item";
+  POINT over{90, 10};
+  ClientToScreen(header, &over);
+  win::InjectMouseMove(over.x, over.y);
+  Pump();
+  EXPECT_EQ(1, p->HotItem());
+  EXPECT_EQ(FrameColour(fHeader, 2), px(62));
+  EXPECT_EQ(FrameColour(fHeader, 1), px(2));
+  win::InjectMouseMove(600, 600);
+  Pump();
+  EXPECT_EQ(-1, p->HotItem());
+  EXPECT_EQ(FrameColour(fHeader, 1), px(62));
+}
+
+namespace {
+
+enum TMPBtnType { btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject };
+using TButtonSet = TSet<TMPBtnType>;
+
+// A media player of another library: only what the painter reads.
+class TMediaPlayer : public TCustomControl {
+  TESS_CLASS(TMediaPlayer, TCustomControl)
+ public:
+  explicit TMediaPlayer(TComponent* o) : TCustomControl(o) {}
+  static void DeclareProperties(TPropertyList& p) {
+    p.Prop("VisibleButtons", &TMediaPlayer::Visible_, &TMediaPlayer::SetVisible_);
+    p.Prop("EnabledButtons", &TMediaPlayer::Enabled_, &TMediaPlayer::SetEnabled_);
+  }
+  TButtonSet Visible_() const { return visible; }
+  void SetVisible_(TButtonSet v) { visible = v; }
+  TButtonSet Enabled_() const { return enabled; }
+  void SetEnabled_(TButtonSet v) { enabled = v; }
+  TButtonSet visible{btPlay, btStop};
+  TButtonSet enabled{btPlay, btStop};
+  std::vector<UINT> presses;
+  void WndProc(TMessage& m) override {
+    if (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONUP) presses.push_back(m.Msg);
+    TCustomControl::WndProc(m);
+  }
+};
+
+}  // namespace
+
+TESS_ENUM_NAMES(TMPBtnType, "btPlay", "btPause", "btStop", "btNext", "btPrev", "btStep", "btBack", "btRecord",
+                "btEject");
+
+TEST_F(PainterTest, AMediaPlayerBarShowsItsVisibleButtonsAndPassesClicksOn) {
+  auto* player = Make<TMediaPlayer>(20, 200, 200, 30);
+  auto* p = Attach<TSkinMP>(player);
+  TWMediaPlayer* bar = p->Bar();
+  ASSERT_NE(nullptr, bar);
+  EXPECT_EQ(100, bar->ButtonWidth()) << "two equally wide buttons";
+  EXPECT_EQ(btPlay, bar->ButtonAt(50));
+  EXPECT_EQ(btStop, bar->ButtonAt(150));
+  EXPECT_EQ(FrameColour(fButtons, 1), At(bar, 4, 15));
+  EXPECT_EQ(FrameColour(fButtons, 1), At(bar, 104, 15));
+  Press(bar, 150, 15);
+  EXPECT_EQ(FrameColour(fButtons, 2), At(bar, 104, 15)) << "the pressed button";
+  EXPECT_EQ(FrameColour(fButtons, 1), At(bar, 4, 15));
+  Release();
+  EXPECT_EQ((std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}), player->presses);
+}
+
+namespace {
+
+// A check box of another family that takes glyphs instead of being painted.
+class TRzCheckBox : public TCustomControl {
+  TESS_CLASS(TRzCheckBox, TCustomControl)
+ public:
+  explicit TRzCheckBox(TComponent* o) : TCustomControl(o), glyphs(new TBitmap) {}
+  ~TRzCheckBox() override { delete glyphs; }
+  static void DeclareProperties(TPropertyList& p) {
+    p.Prop("CustomGlyphs", &TRzCheckBox::CustomGlyphs);
+    p.Prop("UseCustomGlyphs", &TRzCheckBox::UseCustomGlyphs, &TRzCheckBox::SetUseCustomGlyphs);
+    p.Prop("TransparentColor", &TRzCheckBox::TransparentColor, &TRzCheckBox::SetTransparentColor);
+  }
+  TBitmap* CustomGlyphs() const { return glyphs; }
+  bool UseCustomGlyphs() const { return use; }
+  void SetUseCustomGlyphs(bool v) {
+    use = v;
+    ++switches;
+  }
+  int TransparentColor() const { return key; }
+  void SetTransparentColor(int v) { key = v; }
+  TBitmap* glyphs;
+  bool use = false;
+  int switches = 0;
+  int key = 0;
+};
+
+}  // namespace
+
+TEST_F(PainterTest, AnotherFamilysCheckBoxTakesTheSkinGlyphsAndGivesThemBack) {
+  auto* box = Make<TRzCheckBox>(20, 20, 100, 20);
+  TSkinChildren children(list.get(), skin.get());
+  children.SkinVclControls(box, form);
+  EXPECT_EQ(AnsiString("TSkinObjImage"), list->FindControl(box) ? list->FindControl(box)->ClassName() : "");
+  EXPECT_TRUE(box->use);
+  EXPECT_EQ(2, box->switches) << "switched off and on again to reload the glyphs";
+  EXPECT_EQ(skin->Buttons()->CheckMap->Width(), box->glyphs->Width()) << "the check strip, not the radio strip";
+  EXPECT_EQ(TColor(FrameColour(fCheck, 2)), box->glyphs->Canvas()->Pixel(13 + 3, 3));
+  EXPECT_EQ(int(0xFF00FF), box->key);
+  list->FindControl(box)->Unskin();
+  EXPECT_FALSE(box->use);
+}
+
+// An open drop-down list: dragging its thumb scrolls continuously and ends
+// with one thumb-position and one end-scroll request.
+TEST_F(PainterTest, DraggingTheThumbOfAnOpenListScrollsItAndEndsOnce) {
+  auto* combo = Make<TComboBox>(20, 20, 160, 24);
+  combo->SetStyle(csDropDownList);
+  for (int i = 0; i < 60; ++i) combo->Items()->Add(AnsiString("row ") + std::to_string(i));
+  Attach<TSkinComBox>(combo);
+  COMBOBOXINFO info;
+  ASSERT_TRUE(GetComboBoxInfo(combo->Handle(), &info));
+  HWND listWnd = info.hwndList;
+  // The scroll requests the list receives.
+  static std::vector<WORD> codes;
+  static WNDPROC listOld = nullptr;
+  codes.clear();
+  listOld = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(listWnd, GWLP_WNDPROC));
+  SetWindowLongPtrA(listWnd, GWLP_WNDPROC,
+                    reinterpret_cast<LONG_PTR>(win::ProcFromFunctionA([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                      if (m == WM_VSCROLL) codes.push_back(LOWORD(w));
+                      return CallWindowProcA(listOld, h, m, w, l);
+                    })));
+  // The painter of the list sits below this recorder: re-attach it on top.
+  auto* listPainter = new TComboxScrollBar(nullptr);
+  listPainter->InitHwnd(listWnd, skin.get(), list.get(), 0);
+  combo->SetDroppedDown(true);
+  Pump();
+  SCROLLBARINFO sb;
+  ASSERT_TRUE(GetScrollBarInfo(listWnd, OBJID_VSCROLL, &sb));
+  int x = (sb.rcScrollBar.left + sb.rcScrollBar.right) / 2;
+  int y = sb.rcScrollBar.top + (sb.xyThumbTop + sb.xyThumbBottom) / 2;
+  // The hand moves on while the drag runs: one step per timer tick, then the release.
+  static int step = 0;
+  static POINT start{};
+  step = 0;
+  start = POINT{x, y};
+  UINT_PTR timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+    ++step;
+    if (step <= 4) {
+      win::InjectMouseMove(start.x, start.y + step * 10);
+    } else {
+      KillTimer(nullptr, id);
+      win::InjectMouseButton(0, false);
+    }
+  });
+  win::InjectMouseMove(x, y);
+  win::InjectMouseButton(0, true);
+  Pump();
+  while (step <= 4) {
+    WaitMessage();
+    Pump();
+  }
+  KillTimer(nullptr, timer);
+  int tracks = int(std::count(codes.begin(), codes.end(), WORD(SB_THUMBTRACK)));
+  EXPECT_GE(tracks, 2) << "the list followed the thumb";
+  EXPECT_EQ(1, std::count(codes.begin(), codes.end(), WORD(SB_THUMBPOSITION)));
+  EXPECT_EQ(1, std::count(codes.begin(), codes.end(), WORD(SB_ENDSCROLL)));
+  EXPECT_GT(SendMessageA(listWnd, LB_GETTOPINDEX, 0, 0), 0);
+  combo->SetDroppedDown(false);
+  Pump();
+  delete listPainter;
 }
