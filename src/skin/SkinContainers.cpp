@@ -276,12 +276,9 @@ void TSkinBox::InitControl(TSkinPainterList* Form, TSkinData* SkinData, bool Set
 }
 
 void TSkinBox::Unskin() {
-  if (state_ != 4 && state_ != stDestroyed && setColour_ && control_) {
-    SetParentBackground(false);
-    control_->SetColor(savedColour_);
-  }
+  RestoreColour();
   active_ = false;
-  state_ = stUnskinned;
+  if (state_ != stDestroyed) state_ = stUnskinned;
 }
 
 // ---------------------------------------------------------------- tab controls

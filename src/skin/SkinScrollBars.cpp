@@ -297,15 +297,18 @@ void TSkinScrollbar::InitScrollControl(TWinControl* Control, TSkinData* SkinData
     SetPropByName(Control, "FixedColor", rtl::IntToStr(int(Face())));
     setColour_ = true;
   }
-  hbar_ = new TWScrollbar(this);
-  vbar_ = new TWScrollbar(this);
-  hbar_->Attach(this, Control, 0);
-  vbar_->Attach(this, Control, 1);
-  hbar_->SetEnabled(Control->Enabled());
-  vbar_->SetEnabled(Control->Enabled());
-  if (!Control->Visible()) {
-    hbar_->Conceal();
-    vbar_->Conceal();
+  // Without the skin's scroll-bar strip there is nothing to lay over the system bars.
+  if (HasImage(SkinData->Object("Scrollbar"))) {
+    hbar_ = new TWScrollbar(this);
+    vbar_ = new TWScrollbar(this);
+    hbar_->Attach(this, Control, 0);
+    vbar_->Attach(this, Control, 1);
+    hbar_->SetEnabled(Control->Enabled());
+    vbar_->SetEnabled(Control->Enabled());
+    if (!Control->Visible()) {
+      hbar_->Conceal();
+      vbar_->Conceal();
+    }
   }
   HookWindowProc(Control);
   attached_ = true;
@@ -436,10 +439,12 @@ void TSkinScrollbarH::InitHwnd(HWND Window, TSkinData* SkinData, TSkinPainterLis
   formValue_ = FormValue;
   window_ = Window;
   if (form_) form_->Add(this);
-  hbar_ = new TWScrollbar(this);
-  vbar_ = new TWScrollbar(this);
-  hbar_->AttachWindow(this, Window, 0);
-  vbar_->AttachWindow(this, Window, 1);
+  if (HasImage(SkinData->Object("Scrollbar"))) {
+    hbar_ = new TWScrollbar(this);
+    vbar_ = new TWScrollbar(this);
+    hbar_->AttachWindow(this, Window, 0);
+    vbar_->AttachWindow(this, Window, 1);
+  }
   SubclassWindow(Window);
   attached_ = true;
   state_ = stAttached;
@@ -496,11 +501,13 @@ void TSkinScControl::InitControl(TSkinPainterList* Form, TSkinData* SkinData, bo
   control_ = c;
   window_ = c->Handle();
   if (form_) form_->Add(this);
-  bar_ = new TWScrollbar(this);
-  bar_->SetHint(c->Hint());
-  bar_->SetShowHint(c->ShowHint());
-  bar_->Attach(this, c, 2);
-  if (!c->Visible()) bar_->Conceal();
+  if (HasImage(SkinData->Object("Scrollbar"))) {
+    bar_ = new TWScrollbar(this);
+    bar_->SetHint(c->Hint());
+    bar_->SetShowHint(c->ShowHint());
+    bar_->Attach(this, c, 2);
+    if (!c->Visible()) bar_->Conceal();
+  }
   HookWindowProc(c);
   attached_ = true;
   state_ = stAttached;

@@ -65,6 +65,7 @@ bool TSkinCheckBox::BeforeProc(TMessage& M) {
       }
       return true;
     case WM_PAINT:
+    case WM_PRINT:
     case WM_PRINTCLIENT:
       if (mode_ != 1) return true;
       PaintWithDC(window_, M.WParam, [&](HDC dc) {
@@ -203,7 +204,9 @@ void TSkinCheckBox::Paint(HDC DC, RECT Rect) {
 // ---------------------------------------------------------------- track bars
 
 bool TSkinTrackBar::BeforeProc(TMessage& M) {
-  if ((M.Msg == WM_NOTIFY || M.Msg == CN_NOTIFY) && M.LParam) {
+  // CN_NOTIFY shares its number with the engine's skinned-window notice,
+  // which carries the marker instead of a notification.
+  if ((M.Msg == WM_NOTIFY || M.Msg == CN_NOTIFY) && M.LParam && M.LParam != SkinMarker) {
     auto* hdr = reinterpret_cast<NMHDR*>(M.LParam);
     if (hdr->code == UINT(NM_CUSTOMDRAW) && hdr->hwndFrom == window_) {
       M.Result = CustomDraw(reinterpret_cast<NMCUSTOMDRAW*>(M.LParam));
@@ -488,6 +491,7 @@ void TSkinEdit::AfterProc(TMessage& M) {
     case WM_PAINT:
       PaintControl(reinterpret_cast<HDC>(M.WParam));
       break;
+    case WM_PRINT:
     case WM_PRINTCLIENT:
     case WM_NCPAINT:
       PaintControl(nullptr);

@@ -218,6 +218,7 @@ class TRelayHolder : public TComponent {
 TSkinControl::TSkinControl(TComponent* AOwner) : TComponent(AOwner) {}
 
 TSkinControl::~TSkinControl() {
+  if (control_ && !control_->ComponentState().Contains(csDestroying)) RestoreColour();
   Restore();
   if (form_) form_->Remove(this);
 }
@@ -423,12 +424,17 @@ void TSkinControl::PaintControl(HDC DC) {
 }
 
 void TSkinControl::Unskin() {
-  if (!active_) return;
   active_ = false;
-  if (state_ != stDestroyed && setColour_ && control_) {
-    SetParentBackground(false);
-    control_->SetColor(savedColour_);
-  }
+  RestoreColour();
+}
+
+void TSkinControl::RestoreColour() {
+  // Once, and only while the control's window is still there.
+  if (colourRestored_ || !setColour_ || !control_ || state_ == stDestroyed) return;
+  if (control_->HandleAllocated() && !IsWindow(control_->WindowHandle())) return;
+  colourRestored_ = true;
+  SetParentBackground(false);
+  control_->SetColor(savedColour_);
 }
 
 void TSkinControl::Refresh() {

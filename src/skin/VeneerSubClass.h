@@ -153,6 +153,8 @@ class TSkinControl : public TComponent {
  protected:
   // Puts the control's previous procedure back (or leaves a relay).
   void Restore();
+  // Gives the control its own colour and parent background back.
+  void RestoreColour();
   void HookWindowProc(TControl* Target);
   void SubclassWindow(HWND Window);
   // The class-library control of the window, when there is one.
@@ -178,6 +180,7 @@ class TSkinControl : public TComponent {
   TSkinPainterList* form_ = nullptr;
   uint8_t mode_ = 0;
   bool parentBackgroundWasOn_ = false;
+  bool colourRestored_ = false;
 
  private:
   struct Relay;

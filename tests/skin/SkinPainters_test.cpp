@@ -35,7 +35,7 @@ std::string Strip(int family, int frames, int fw, int fh) {
 }
 
 enum Family { fButtons = 1, fCheck, fRadio, fProgress, fTabs, fPane, fEdges, fCombo, fScroll, fVTrack, fHTrack,
-              fVThumb, fHThumb, fUpDown, fHeader };
+              fVThumb, fHThumb, fUpDown, fHeader, fTrack, fThumb };
 
 const COLORREF kFace = RGB(181, 171, 161);
 const COLORREF kShadow = RGB(61, 51, 41);
@@ -53,7 +53,8 @@ std::string SkinIni() {
          "[VertScroll]\r\nImage=vtrack.bmp\r\nFrame=4\r\n[HorzScroll]\r\nImage=htrack.bmp\r\nFrame=4\r\n"
          "[VertScrollThumb]\r\nImage=vthumb.bmp\r\nFrame=3\r\n[HorzScrollThumb]\r\nImage=hthumb.bmp\r\nFrame=3\r\n"
          "[UpDown.Vert]\r\nImage=updown.bmp\r\nFrame=8\r\n"
-         "[Headerbar]\r\nImage=header.bmp\r\nFrame=2\r\n";
+         "[Headerbar]\r\nImage=header.bmp\r\nFrame=2\r\n"
+         "[Track]\r\nImage=track.bmp\r\n[Trackbar.ThumbHorz]\r\nImage=thumb.bmp\r\nFrame=5\r\n";
 }
 
 std::string PackedSkin() {
@@ -65,7 +66,8 @@ std::string PackedSkin() {
       {"scroll.bmp", Strip(fScroll, 23, 16, 16)},  {"vtrack.bmp", Strip(fVTrack, 4, 16, 16)},
       {"htrack.bmp", Strip(fHTrack, 4, 16, 16)},   {"vthumb.bmp", Strip(fVThumb, 3, 16, 16)},
       {"hthumb.bmp", Strip(fHThumb, 3, 16, 16)},   {"updown.bmp", Strip(fUpDown, 8, 16, 16)},
-      {"header.bmp", Strip(fHeader, 2, 20, 20)},
+      {"header.bmp", Strip(fHeader, 2, 20, 20)},   {"track.bmp", Strip(fTrack, 1, 30, 4)},
+      {"thumb.bmp", Strip(fThumb, 5, 11, 20)},
       {"skin.ini", SkinIni()}};
   return skintest::PackSkinFile(skintest::BuildArchive(70000, e, 69));
 }
@@ -973,4 +975,41 @@ TEST_F(PainterTest, DraggingTheThumbOfAnOpenListScrollsItAndEndsOnce) {
   combo->SetDroppedDown(false);
   Pump();
   delete listPainter;
+}
+
+TEST_F(PainterTest, TheColourComesBackAfterThePainterWasSwitchedOff) {
+  auto* panel = Make<TPanel>(10, 10, 100, 40);
+  panel->SetColor(TColor(RGB(4, 5, 6)));
+  auto* p = Attach<TSkinControl>(panel);
+  EXPECT_EQ(TColor(kFace), panel->Color());
+  SendMessageA(panel->Handle(), SkinMsgSwitch, 0, 0);
+  p->Unskin();
+  EXPECT_EQ(TColor(RGB(4, 5, 6)), panel->Color());
+  delete p;
+  EXPECT_EQ(TColor(RGB(4, 5, 6)), panel->Color());
+}
+
+TEST_F(PainterTest, TrackBarsShowTheSkinChannelAndThumbAndKeepTheirTicks) {
+  auto* bar = Make<TTrackBar>(20, 20, 200, 40);
+  Attach<TSkinTrackBar>(bar);
+  RECT thumb, channel;
+  SendMessageA(bar->Handle(), TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  SendMessageA(bar->Handle(), TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  EXPECT_EQ(FrameColour(fThumb, 2), At(bar, (thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2));
+  EXPECT_EQ(FrameColour(fTrack, 1), At(bar, (channel.left + channel.right) / 2 + 40, channel.top + 1));
+  // The engine's skinned-window notice shares the number of reflected notifications.
+  EXPECT_EQ(0, SendMessageA(bar->Handle(), CN_NOTIFY, 0, SkinMarker));
+}
+
+TEST_F(PainterTest, WithoutTheScrollStripNoBarIsLaidOverTheSystemOnes) {
+  auto* lb = Make<TListBox>(20, 20, 150, 120);
+  for (int i = 0; i < 60; ++i) lb->Items()->Add("x");
+  TDataSkinObject* strip = skin->Object("Scrollbar");
+  TBitmap saved;
+  saved.Assign(strip->Map);
+  strip->Map->Assign(nullptr);
+  auto* p = Attach<TSkinScrollbar>(lb);
+  EXPECT_EQ(nullptr, p->VertBar());
+  EXPECT_EQ(nullptr, p->HorzBar());
+  strip->Map->Assign(&saved);
 }
