@@ -38,6 +38,8 @@ TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
   width_ = 65;
   height_ = 17;
   color_ = clBtnFace;
+  // A label shows the colour of what it stands on.
+  parentColor_ = true;
   controlStyle_.Exclude(csOpaque);
 }
 

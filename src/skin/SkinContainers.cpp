@@ -116,7 +116,10 @@ void TSkinStatusBar::Paint(HDC DC, RECT Rect) {
     if (f) SelectObject(cv->Handle(), f);
   }
   mdc = cv->Handle();
-  SetTextColor(mdc, ColorToRGB(HasImage(edges) ? TColor(edges->NormalColour2) : clBtnText));
+  // The edges' text colour when the skin gives one; its default (the face
+  // colour) would make the text vanish.
+  SetTextColor(mdc, HasImage(edges) && edges->NormalColour2Given ? ColorToRGB(TColor(edges->NormalColour2))
+                                                                 : skinData_->Colour(scButtonText));
   auto bevel = [&](RECT r, int kind /* 1 lowered, 2 raised, 3 none */) {
     if (HasImage(edges)) {
       DrawSkinFrame(mdc, r, 3, kind, edges);

@@ -1,0 +1,216 @@
+// A whole form of the class library's components, every child handed to
+// its painter by the choosing rules, drawn with a skin of shaded frames, and
+// written as a picture (skin_painters.png, or SKIN_PAINTERS_SCREENSHOT).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "classlib/Buttons.h"
+#include "classlib/ComCtrls.h"
+#include "classlib/ExtCtrls.h"
+#include "classlib/Forms.h"
+#include "platform/display/display.h"
+#include "platform/win/screen.h"
+#include "skin/LzhufEncoder.h"
+#include "skin/VeneerSubClass.h"
+
+namespace {
+
+COLORREF Shade(COLORREF c, int d) {
+  auto ch = [&](int v) { return std::clamp(v + d, 0, 255); };
+  return RGB(ch(GetRValue(c)), ch(GetGValue(c)), ch(GetBValue(c)));
+}
+
+std::string Save(TBitmap& b) {
+  TMemoryStream s;
+  b.SaveToStream(&s);
+  return s.Bytes();
+}
+
+// Frames of rounded-looking shaded boxes: a dark outline, a light inner
+// line and a vertical shade from light to the frame's colour.
+std::string Boxes(const std::vector<COLORREF>& colours, int fw, int fh) {
+  TBitmap b;
+  b.SetPixelFormat(pf24bit);
+  b.SetSize(fw * int(colours.size()), fh);
+  TCanvas* c = b.Canvas();
+  for (size_t k = 0; k < colours.size(); ++k) {
+    int x0 = int(k) * fw;
+    for (int y = 0; y < fh; ++y) {
+      c->Pen()->SetColor(TColor(Shade(colours[k], 40 - 60 * y / std::max(1, fh - 1))));
+      c->MoveTo(x0, y);
+      c->LineTo(x0 + fw, y);
+    }
+    c->Brush()->SetColor(TColor(Shade(colours[k], -90)));
+    c->FrameRect(RECT{x0, 0, x0 + fw, fh});
+  }
+  return Save(b);
+}
+
+// Glyph boxes for check boxes (kind 0) or radio buttons (kind 1): frames
+// 1 off, 2 on, 3 off disabled, 4 on disabled, on magenta.
+std::string Glyphs(int kind) {
+  TBitmap b;
+  b.SetPixelFormat(pf24bit);
+  b.SetSize(13 * 4, 13);
+  TCanvas* c = b.Canvas();
+  c->Brush()->SetColor(TColor(0xFF00FF));
+  c->FillRect(RECT{0, 0, 52, 13});
+  for (int k = 0; k < 4; ++k) {
+    int x = k * 13;
+    bool on = k % 2 == 1, disabled = k >= 2;
+    c->Pen()->SetColor(TColor(disabled ? RGB(150, 150, 150) : RGB(40, 70, 120)));
+    c->Brush()->SetColor(TColor(disabled ? RGB(225, 225, 225) : RGB(250, 252, 255)));
+    if (kind == 0) c->Rectangle(x, 0, x + 13, 13);
+    else c->Ellipse(x, 0, x + 13, 13);
+    if (on) {
+      c->Brush()->SetColor(TColor(disabled ? RGB(150, 150, 150) : RGB(30, 110, 200)));
+      c->Pen()->SetColor(c->Brush()->Color());
+      if (kind == 0) c->Rectangle(x + 3, 3, x + 10, 10);
+      else c->Ellipse(x + 3, 3, x + 10, 10);
+    }
+  }
+  return Save(b);
+}
+
+std::string Ini() {
+  return "[TitlebarSkin]\r\nSkinName=Slate\r\n"
+         "[Colours]\r\nButtonFace=222,228,236\r\nButtonShadow=120,132,150\r\nButtonText=20,30,50\r\n"
+         "[Buttons]\r\nBitmap=buttons.bmp\r\nLeftWidth=3\r\nRightWidth=3\r\nTopHeight=3\r\nBottomHeight=3\r\n"
+         "CheckButton=check.bmp\r\nCheckButtonFrame=4\r\nRadioButton=radio.bmp\r\nRadioButtonFrame=4\r\n"
+         "PressedColour2=255,255,255\r\n"
+         "[Progress]\r\nBitmap=progress.bmp\r\nFrame=2\r\nLeftWidth=3\r\nRightWidth=3\r\nTopHeight=3\r\nBottomHeight=3\r\n"
+         "[Tabs]\r\nImage=tabs.bmp\r\nFrame=2\r\nBorder=pane.bmp\r\nLeftWidth=3\r\nRightWidth=3\r\nTopHeight=3\r\n"
+         "MouseOverColour2=255,255,255\r\nNormalColour2=20,30,50\r\n"
+         "[StatusBarEdges]\r\nImage=edges.bmp\r\nFrame=3\r\nLeftWidth=2\r\nRightWidth=2\r\nTopHeight=2\r\nBottomHeight=2\r\n"
+         "[ComboButton]\r\nImage=combo.bmp\r\nFrame=4\r\nLeftWidth=2\r\nRightWidth=2\r\nTopHeight=2\r\nBottomHeight=2\r\n"
+         "[Scrollbar]\r\nImage=scroll.bmp\r\nFrame=23\r\n"
+         "[VertScroll]\r\nImage=vtrack.bmp\r\nFrame=4\r\nLeftWidth=2\r\nRightWidth=2\r\nTopHeight=2\r\nBottomHeight=2\r\n"
+         "[HorzScroll]\r\nImage=htrack.bmp\r\nFrame=4\r\nLeftWidth=2\r\nRightWidth=2\r\nTopHeight=2\r\nBottomHeight=2\r\n"
+         "[VertScrollThumb]\r\nImage=thumb.bmp\r\nFrame=3\r\nLeftWidth=3\r\nRightWidth=3\r\nTopHeight=3\r\nBottomHeight=3\r\n"
+         "[HorzScrollThumb]\r\nImage=thumb.bmp\r\nFrame=3\r\nLeftWidth=3\r\nRightWidth=3\r\nTopHeight=3\r\nBottomHeight=3\r\n"
+         "[UpDown.Vert]\r\nImage=updown.bmp\r\nFrame=8\r\nLeftWidth=2\r\nRightWidth=2\r\nTopHeight=2\r\nBottomHeight=2\r\n"
+         "[Track]\r\nImage=track.bmp\r\nLeftWidth=2\r\nRightWidth=2\r\n"
+         "[Trackbar.ThumbHorz]\r\nImage=tthumb.bmp\r\nFrame=5\r\n";
+}
+
+std::string Packed() {
+  const COLORREF blue = RGB(120, 160, 215), steel = RGB(190, 200, 215);
+  std::vector<COLORREF> button = {steel, RGB(70, 110, 180), RGB(215, 215, 215), RGB(175, 200, 240), RGB(160, 185, 225)};
+  std::vector<skintest::ArchiveEntry> e = {
+      {"buttons.bmp", Boxes(button, 24, 24)},
+      {"check.bmp", Glyphs(0)},
+      {"radio.bmp", Glyphs(1)},
+      {"progress.bmp", Boxes({RGB(235, 238, 242), RGB(90, 170, 90)}, 20, 14)},
+      {"tabs.bmp", Boxes({steel, blue}, 24, 22)},
+      {"pane.bmp", Boxes({RGB(236, 240, 246)}, 24, 24)},
+      {"edges.bmp", Boxes({RGB(210, 216, 226), RGB(232, 236, 242), RGB(222, 228, 236)}, 12, 12)},
+      {"combo.bmp", Boxes({steel, RGB(70, 110, 180), RGB(215, 215, 215), RGB(175, 200, 240)}, 18, 20)},
+      {"scroll.bmp", Boxes(std::vector<COLORREF>(23, steel), 16, 16)},
+      {"vtrack.bmp", Boxes({RGB(232, 236, 242), RGB(232, 236, 242), RGB(225, 225, 225), RGB(232, 236, 242)}, 16, 16)},
+      {"htrack.bmp", Boxes({RGB(232, 236, 242), RGB(232, 236, 242), RGB(225, 225, 225), RGB(232, 236, 242)}, 16, 16)},
+      {"thumb.bmp", Boxes({blue, RGB(70, 110, 180), RGB(150, 185, 230)}, 16, 16)},
+      {"updown.bmp", Boxes(std::vector<COLORREF>(8, steel), 16, 12)},
+      {"track.bmp", Boxes({RGB(160, 170, 185)}, 20, 4)},
+      {"tthumb.bmp", Boxes({blue, blue, blue, blue, blue}, 11, 20)},
+      {"skin.ini", Ini()}};
+  return skintest::PackSkinFile(skintest::BuildArchive(70000, e, 69));
+}
+
+template <class T>
+T* Put(TWinControl* parent, TComponent* owner, int x, int y, int w, int h, const char* caption = nullptr) {
+  auto* c = new T(owner);
+  c->SetParent(parent);
+  c->SetBounds(x, y, w, h);
+  if (caption) c->SetCaption(caption);
+  return c;
+}
+
+}  // namespace
+
+TEST(SkinnedForm, EveryComponentOfAFormIsDrawnByItsPainter) {
+  win::ResetWindowSystem();
+  InitForms();
+  TForm* form = nullptr;
+  Application->CreateForm(form);
+  form->SetCaption("Skinned components");
+  form->SetBounds(40, 40, 640, 470);
+  form->Show();
+  TSkinData skin(nullptr);
+  std::string packed = Packed();
+  skin.SkinStream()->WriteBuffer(packed.data(), int64_t(packed.size()));
+  ASSERT_TRUE(skin.LoadSkinFromStream());
+  form->SetColor(TColor(skin.Colour(scButtonFace)));
+
+  Put<TButton>(form, form, 16, 16, 100, 30, "Default")->SetDefault(true);
+  Put<TButton>(form, form, 124, 16, 100, 30, "Plain");
+  Put<TButton>(form, form, 232, 16, 100, 30, "Disabled")->SetEnabled(false);
+  auto* bit = Put<TBitBtn>(form, form, 340, 16, 110, 30);
+  bit->SetKind(bkOK);
+  Put<TCheckBox>(form, form, 16, 60, 120, 22, "Checked")->SetChecked(true);
+  Put<TCheckBox>(form, form, 140, 60, 120, 22, "Unchecked");
+  Put<TRadioButton>(form, form, 264, 60, 110, 22, "Radio on")->SetChecked(true);
+  auto* group = Put<TGroupBox>(form, form, 16, 92, 220, 100, "Group");
+  Put<TRadioButton>(group, form, 12, 24, 120, 22, "First")->SetChecked(true);
+  Put<TRadioButton>(group, form, 12, 52, 120, 22, "Second");
+  auto* panel = Put<TPanel>(form, form, 250, 92, 200, 100, "");
+  Put<TEdit>(panel, form, 10, 10, 180, 24)->SetText("An edit on a panel");
+  auto* combo = Put<TComboBox>(panel, form, 10, 44, 180, 24);
+  combo->Items()->Add("Combo box");
+  combo->SetItemIndex(0);
+  auto* ud = Put<TUpDown>(panel, form, 10, 72, 18, 24);
+  (void)ud;
+  auto* list = Put<TListBox>(form, form, 16, 204, 150, 110);
+  for (int i = 1; i <= 30; ++i) list->Items()->Add(AnsiString("List line ") + std::to_string(i));
+  auto* memo = Put<TMemo>(form, form, 176, 204, 150, 110);
+  memo->SetScrollBars(ssVertical);
+  for (int i = 1; i <= 20; ++i) memo->Lines()->Add(AnsiString("Memo line ") + std::to_string(i));
+  auto* pages = Put<TPageControl>(form, form, 340, 204, 280, 130);
+  for (const char* name : {"Page one", "Page two"}) {
+    auto* sheet = new TTabSheet(form);
+    sheet->SetCaption(name);
+    sheet->SetPageControl(pages);
+  }
+  Put<TLabel>(pages->Pages(0), form, 10, 10, 200, 20, "A label on a sheet");
+  auto* progress = Put<TProgressBar>(form, form, 16, 326, 310, 18);
+  progress->SetPosition(60);
+  Put<TTrackBar>(form, form, 16, 352, 310, 36);
+  Put<TScrollBar>(form, form, 340, 346, 280, 18);
+  auto* status = Put<TStatusBar>(form, form, 0, 0, 0, 22);
+  status->SetAlign(alBottom);
+  for (const char* text : {"Ready", "Skinned", "Painters"}) {
+    auto* p = status->Panels()->Add();
+    p->SetText(text);
+    p->SetWidth(150);
+  }
+  Application->ProcessMessages();
+
+  TSkinPainterList painters(form->Handle());
+  TSkinChildren children(&painters, &skin);
+  children.SkinVclChildren(form);
+  Application->ProcessMessages();
+  form->Invalidate();
+  form->Update();
+  RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Application->ProcessMessages();
+
+  // Every windowed control of the form has its painter (the drawn scroll bars are the painters' own).
+  TList order;
+  form->GetTabOrderList(&order);
+  int unpainted = 0;
+  for (int i = 0; i < order.Count(); ++i) {
+    auto* c = static_cast<TWinControl*>(order.Get(i));
+    if (c->Is<TWScrollbar>() || c->Is<TTabSheet>()) continue;
+    if (!painters.FindControl(c)) {
+      ADD_FAILURE() << c->ClassName() << " has no painter";
+      ++unpainted;
+    }
+  }
+  EXPECT_EQ(0, unpainted);
+  const char* path = std::getenv("SKIN_PAINTERS_SCREENSHOT");
+  EXPECT_TRUE(display::SaveScreenshot(path && *path ? path : "skin_painters.png"));
+  painters.FreeAll();
+  DoneForms();
+  win::ResetWindowSystem();
+}
