@@ -11,14 +11,24 @@
 
 // ---------------------------------------------------------------- painter list
 
-TSkinPainterList::~TSkinPainterList() { FreeAll(); }
+TSkinPainterList::~TSkinPainterList() {
+  if (OwnsPainters) {
+    FreeAll();
+    return;
+  }
+  for (TSkinControl* p : items_) p->form_ = nullptr;
+}
 
 void TSkinPainterList::Add(TSkinControl* painter) {
-  if (painter && !Contains(painter)) items_.push_back(painter);
+  if (!painter || Contains(painter)) return;
+  items_.push_back(painter);
+  if (OnAdd) OnAdd(painter);
 }
 
 void TSkinPainterList::Remove(TSkinControl* painter) {
+  if (!Contains(painter)) return;
   items_.erase(std::remove(items_.begin(), items_.end(), painter), items_.end());
+  if (OnRemove) OnRemove(painter);
 }
 
 bool TSkinPainterList::Contains(TSkinControl* painter) const {

@@ -59,6 +59,12 @@ class TSkinPainterList {
   void PurgeFinished();
   // Every painter re-applies its colours and redraws.
   void RefreshAll();
+  // Told of every painter that joins or leaves (a window object that keeps
+  // a list of its own follows this one through them).
+  std::function<void(TSkinControl*)> OnAdd;
+  std::function<void(TSkinControl*)> OnRemove;
+  // False: the list only tracks its painters; whoever owns them frees them.
+  bool OwnsPainters = true;
 
  private:
   std::vector<TSkinControl*> items_;
