@@ -437,7 +437,7 @@ bool TSkinSpeedButton::BeforeProc(TMessage& M) {
     case WM_LBUTTONUP:
       return true;
     case WM_NCDESTROY:
-    case SkinMsgIsSkinned:
+    case SM_ISSKINNED:
       return TSkinControl::BeforeProc(M);
     default:
       return true;

@@ -347,7 +347,7 @@ bool TSkinScrollbar::BeforeProc(TMessage& M) {
     ReleaseDC(window_, dc);
     return false;
   }
-  if (M.Msg == SkinMsgPaintBorder && M.LParam == SkinMarker) {
+  if (M.Msg == SM_PAINTSCROLL && M.LParam == SkinMarker) {
     if (M.WParam) DrawBorder(reinterpret_cast<HDC>(M.WParam));
     M.Result = SkinMarker;
     return false;
@@ -391,7 +391,7 @@ void TSkinScrollbar::AfterProc(TMessage& M) {
       TSkinControl::AfterProc(M);
       break;
     case CM_RECREATEWND:
-      if (form_ && form_->Window) PostMessageA(form_->Window, SkinMsgRenewScroll, reinterpret_cast<WPARAM>(window_), 0);
+      if (form_ && form_->Window) PostMessageA(form_->Window, SM_NEWSCROLLPAINTER, reinterpret_cast<WPARAM>(window_), 0);
       break;
     case WM_PAINT:
       PaintControl(nullptr);

@@ -45,7 +45,7 @@ P* TSkinChildren::AttachHwnd(HWND Window) {
 
 bool TSkinChildren::Painted(TControl* Control) const {
   if (Painters->FindControl(Control)) return true;
-  return Control->Perform(SkinMsgIsSkinned, 0, 0) == 1;
+  return Control->Perform(SM_ISSKINNED, 0, 0) == 1;
 }
 
 void TSkinChildren::WalkChildren(TWinControl* Control) {

@@ -475,7 +475,7 @@ void TSkinProgress::Paint(HDC DC, RECT Rect) {
 // ---------------------------------------------------------------- edits
 
 bool TSkinEdit::BeforeProc(TMessage& M) {
-  if (M.Msg == SkinMsgPaintEdit && M.LParam == SkinMarker) {
+  if (M.Msg == SM_PAINTEDIT && M.LParam == SkinMarker) {
     if (M.WParam) {
       TMessage paint{WM_PAINT, M.WParam, 0, 0};
       CallDefault(paint);

@@ -1,4 +1,37 @@
-// No painters yet: the children keep their own drawing.
 #include "skin/VeneerChildren.h"
 
-void SkinChildControls(TVeneerForm*) {}
+#include "classlib/Forms.h"
+#include "skin/VeneerForm.h"
+#include "skin/VeneerSubClass.h"
+
+namespace {
+
+// The painter list of one skinned window, kept as a component of the window
+// object so that it goes when the window object goes. The window object owns
+// the painters: the list follows its list and frees none of them itself.
+class TPainterListHolder : public TComponent {
+  TESS_CLASS(TPainterListHolder, TComponent)
+ public:
+  explicit TPainterListHolder(TVeneerForm* Form) : TComponent(Form), List(Form->Handle()) {
+    List.OwnsPainters = false;
+    List.OnAdd = [Form](TSkinControl* p) { Form->AddPainter(p); };
+    List.OnRemove = [Form](TSkinControl* p) { Form->RemovePainter(p); };
+  }
+  TSkinPainterList List;
+};
+
+TSkinPainterList* PainterListOf(TVeneerForm* Form) {
+  for (int i = 0; i < Form->ComponentCount(); ++i)
+    if (auto* h = dynamic_cast<TPainterListHolder*>(Form->Components(i))) return &h->List;
+  return &(new TPainterListHolder(Form))->List;
+}
+
+}  // namespace
+
+void SkinChildControls(TVeneerForm* Form) {
+  if (!Form || !Form->SkinData()) return;
+  TSkinChildren children(PainterListOf(Form), Form->SkinData());
+  children.FrameSkinned = Form->FrameSkinned();
+  if (Form->Form()) children.SkinVclChildren(Form->Form());
+  else if (Form->Handle()) children.SkinChildWindows(Form->Handle());
+}

@@ -352,7 +352,7 @@ void TSkinControl::InitHwnd(HWND Window, TSkinData* SkinData, TSkinPainterList* 
 }
 
 void TSkinControl::WndProc(TMessage& M) {
-  if (M.Msg == SkinMsgSwitch) {
+  if (M.Msg == SM_PAINTERSWITCH) {
     bool on = intptr_t(M.WParam) > 0;
     active_ = on;
     if (on) Redraw();
@@ -393,7 +393,7 @@ bool TSkinControl::BeforeProc(TMessage& M) {
       CallDefault(M);
       if (active_) Unskin();
       return false;
-    case SkinMsgIsSkinned:
+    case SM_ISSKINNED:
       M.Result = 1;
       return false;
     default:

@@ -17,22 +17,16 @@
 
 #include "classlib/Controls.h"
 #include "platform/controls/commctrl.h"
+#include "skin/SkinManage.h"
 #include "skin/VeneerData.h"
 
 class TSkinControl;
 class TWScrollbar;
 class TSkinUpDown;
 
-// The engine's private messages and the marker that shows both sides of a
-// private exchange belong to the engine.
-constexpr UINT SkinMsgRepaintFrame = 0x3502;
-constexpr UINT SkinMsgSwitch = 0x3506;        // wParam > 0: painter on (and redraw); <= 0 off
-constexpr UINT SkinMsgCloseTab = 0x3507;      // wParam tab control, lParam index; 0 = may close
-constexpr UINT SkinMsgRenewScroll = 0x3517;   // wParam: the control whose scroll painter is renewed
-constexpr UINT SkinMsgIsSkinned = 0x3523;     // answered 1 by anything painted or skinned
-constexpr UINT SkinMsgPaintEdit = 0xBC4A;     // wParam DC, lParam marker
-constexpr UINT SkinMsgPaintBorder = 0xBC4B;   // wParam DC, lParam marker
-constexpr LPARAM SkinMarker = 0x41A2;
+// The tab-close request a painter sends its skinned window: wParam the tab
+// control, lParam the tab's index; an answer of 0 lets the page go.
+constexpr UINT SkinMsgCloseTab = 0x3507;
 
 // The painters of one skinned window. Painters join at attach time and
 // leave when freed; a painter is in the list at most once.

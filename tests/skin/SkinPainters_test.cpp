@@ -153,15 +153,15 @@ TEST_F(PainterTest, AttachingTakesTheMessagesAndFreeingGivesThemBack) {
   p->InitControl(list.get(), skin.get(), true, 0);
   EXPECT_TRUE(button->WindowProc == hooked);
   EXPECT_EQ(1, list->Count());
-  EXPECT_EQ(1, SendMessageA(button->Handle(), SkinMsgIsSkinned, 0, 0));
+  EXPECT_EQ(1, SendMessageA(button->Handle(), SM_ISSKINNED, 0, 0));
 
   // Switched off, the control paints as the class library draws it; on again, skinned at once.
   RECT c = button->ClientRect();
   EXPECT_EQ(FrameColour(fButtons, 1), At(button, 4, c.bottom / 2));
-  SendMessageA(button->Handle(), SkinMsgSwitch, 0, 0);
+  SendMessageA(button->Handle(), SM_PAINTERSWITCH, 0, 0);
   button->Invalidate();
   EXPECT_NE(FrameColour(fButtons, 1), At(button, 4, c.bottom / 2));
-  SendMessageA(button->Handle(), SkinMsgSwitch, 1, 0);
+  SendMessageA(button->Handle(), SM_PAINTERSWITCH, 1, 0);
   EXPECT_EQ(FrameColour(fButtons, 1), At(button, 4, c.bottom / 2));
 
   p->Unskin();
@@ -169,7 +169,7 @@ TEST_F(PainterTest, AttachingTakesTheMessagesAndFreeingGivesThemBack) {
   EXPECT_TRUE(button->WindowProc == before);
   EXPECT_EQ(TColor(RGB(1, 2, 3)), button->Color());
   EXPECT_EQ(0, list->Count());
-  EXPECT_EQ(0, SendMessageA(button->Handle(), SkinMsgIsSkinned, 0, 0));
+  EXPECT_EQ(0, SendMessageA(button->Handle(), SM_ISSKINNED, 0, 0));
 }
 
 TEST_F(PainterTest, ParentBackgroundIsSwitchedOffAndBackUnlessTheSkinKeepsIt) {
@@ -211,7 +211,7 @@ TEST_F(PainterTest, RestoringAPlainWindowAfterALaterSubclasserKeepsTheirChain) {
   EXPECT_EQ(later, reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_WNDPROC)));
   EXPECT_EQ(1, GetWindowTextLengthA(edit)) << "the chain still reaches the edit's own procedure";
   EXPECT_EQ(1, seen);
-  EXPECT_EQ(0, SendMessageA(edit, SkinMsgIsSkinned, 0, 0)) << "the painter is out of the chain";
+  EXPECT_EQ(0, SendMessageA(edit, SM_ISSKINNED, 0, 0)) << "the painter is out of the chain";
 
   // Without a later subclasser the original procedure comes back exactly.
   auto* q = new TSkinEdit(nullptr);
@@ -982,7 +982,7 @@ TEST_F(PainterTest, TheColourComesBackAfterThePainterWasSwitchedOff) {
   panel->SetColor(TColor(RGB(4, 5, 6)));
   auto* p = Attach<TSkinControl>(panel);
   EXPECT_EQ(TColor(kFace), panel->Color());
-  SendMessageA(panel->Handle(), SkinMsgSwitch, 0, 0);
+  SendMessageA(panel->Handle(), SM_PAINTERSWITCH, 0, 0);
   p->Unskin();
   EXPECT_EQ(TColor(RGB(4, 5, 6)), panel->Color());
   delete p;
