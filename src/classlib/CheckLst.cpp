@@ -3,7 +3,7 @@
 #include "platform/controls/controls.h"
 
 namespace {
-constexpr int kCheckWidth = 16;
+constexpr int kCheckWidth = TCheckListBox::CheckWidth;
 }  // namespace
 
 // The strings of a check list box: each item's window data is its state record.

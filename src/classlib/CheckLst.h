@@ -22,6 +22,8 @@ class TCheckListBox : public TCustomListBox {
   void SetAllowGrayed(bool v) { allowGrayed_ = v; }
   TNotifyEvent OnClickCheck;
   void WndProc(TMessage& m) override;
+  // The width of the check column left of each item's text.
+  static constexpr int CheckWidth = 16;
 
   // One item's extra values, kept as the item's data in the window.
   struct ItemState {

@@ -814,11 +814,13 @@ HWND TreeWnd(const TTreeNode* n) {
 void TTreeNode::SetText(const AnsiString& v) {
   text_ = v;
   if (HWND h = TreeWnd(this); h && item_) {
+    // The window asks for the new text.
     TVITEMA it;
     it.mask = TVIF_TEXT;
     it.hItem = item_;
-    it.pszText = const_cast<char*>(text_.c_str());
+    it.pszText = LPSTR_TEXTCALLBACKA;
     SendMessageA(h, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+    InvalidateRect(h, nullptr, TRUE);
   }
 }
 
@@ -992,7 +994,7 @@ void TTreeNodes::InsertIntoWindow(TTreeNode* node) {
   TTreeNode* prev = node->GetPrevSibling();
   ins.hInsertAfter = prev && prev->item_ ? prev->item_ : TVI_FIRST;
   ins.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-  ins.item.pszText = const_cast<char*>(node->text_.c_str());
+  ins.item.pszText = LPSTR_TEXTCALLBACKA;
   ins.item.lParam = reinterpret_cast<LPARAM>(node);
   ins.item.iImage = node->imageIndex_;
   ins.item.iSelectedImage = node->selectedIndex_;
@@ -1200,6 +1202,29 @@ int TCustomTreeView::CompareNodes(TTreeNode* a, TTreeNode* b) {
   return a->text_ < b->text_ ? -1 : a->text_ > b->text_ ? 1 : 0;
 }
 
+void TCustomTreeView::ReplaceNodes(TTreeNodes* nodes) { items_.reset(nodes); }
+
+void TCustomTreeView::AnswerDispInfo(NMHDR* hdr) {
+  if (hdr->code == TVN_GETDISPINFOA) {
+    auto* di = reinterpret_cast<NMTVDISPINFOA*>(hdr);
+    TTreeNode* n = (di->item.mask & TVIF_PARAM) ? reinterpret_cast<TTreeNode*>(di->item.lParam)
+                                                 : NodeFromItem(di->item.hItem);
+    if (!n || !(di->item.mask & TVIF_TEXT) || !di->item.pszText || di->item.cchTextMax <= 0) return;
+    size_t len = std::min(n->text_.size(), size_t(di->item.cchTextMax - 1));
+    std::copy_n(n->text_.data(), len, di->item.pszText);
+    di->item.pszText[len] = 0;
+    return;
+  }
+  auto* di = reinterpret_cast<NMTVDISPINFOW*>(hdr);
+  TTreeNode* n = (di->item.mask & TVIF_PARAM) ? reinterpret_cast<TTreeNode*>(di->item.lParam)
+                                               : NodeFromItem(di->item.hItem);
+  if (!n || !(di->item.mask & TVIF_TEXT) || !di->item.pszText || di->item.cchTextMax <= 0) return;
+  std::u16string w = AnsiToWide(n->text_);
+  size_t len = std::min(w.size(), size_t(di->item.cchTextMax - 1));
+  std::copy_n(w.data(), len, di->item.pszText);
+  di->item.pszText[len] = 0;
+}
+
 void TCustomTreeView::SortSiblings(std::vector<TTreeNode*>& list, bool recurse) {
   std::stable_sort(list.begin(), list.end(), [this](TTreeNode* a, TTreeNode* b) { return CompareNodes(a, b) < 0; });
   if (recurse)
@@ -1263,6 +1288,10 @@ void TCustomTreeView::WndProc(TMessage& m) {
     case NM_DBLCLK:
       // Left to the window: a double click also opens or closes the item.
       DblClick();
+      return;
+    case TVN_GETDISPINFOA:
+    case TVN_GETDISPINFOW:
+      AnswerDispInfo(hdr);
       return;
     case TVN_SELCHANGEDA:
     case TVN_SELCHANGEDW: {

@@ -346,6 +346,11 @@ class TTreeNode : public TPersistent {
   void SetImageIndex(int v) { imageIndex_ = v; }
   int SelectedIndex() const { return selectedIndex_; }
   void SetSelectedIndex(int v) { selectedIndex_ = v; }
+  // The state image and overlay image of the node (-1: none).
+  int StateIndex() const { return stateIndex_; }
+  void SetStateIndex(int v) { stateIndex_ = v; }
+  int OverlayIndex() const { return overlayIndex_; }
+  void SetOverlayIndex(int v) { overlayIndex_ = v; }
   TTreeNode* Parent() const { return parent_; }
   int Count() const { return int(children_.size()); }
   TTreeNode* Item(int index) const;
@@ -376,7 +381,7 @@ class TTreeNode : public TPersistent {
   friend class TCustomTreeView;
   AnsiString text_;
   void* data_ = nullptr;
-  int imageIndex_ = -1, selectedIndex_ = -1;
+  int imageIndex_ = -1, selectedIndex_ = -1, stateIndex_ = -1, overlayIndex_ = -1;
   bool expanded_ = false;
   TTreeNode* parent_ = nullptr;
   std::vector<TTreeNode*> children_;
@@ -473,7 +478,14 @@ class TCustomTreeView : public TWinControl {
   void DestroyWnd() override;
   virtual TTreeNode* CreateNode();
   virtual bool CanEdit(TTreeNode* node);
-  int CompareNodes(TTreeNode* a, TTreeNode* b);
+  // Sort order of two nodes: OnCompare when assigned, else their texts.
+  virtual int CompareNodes(TTreeNode* a, TTreeNode* b);
+  // The text a node shows: the window asks for it (callback text) in the
+  // character set of its notifications.
+  virtual void AnswerDispInfo(NMHDR* hdr);
+  // Puts another node collection in place of the empty one made by the
+  // constructor (node collections of derived tree views).
+  void ReplaceNodes(TTreeNodes* nodes);
   void SortSiblings(std::vector<TTreeNode*>& list, bool recurse);
 
  private:

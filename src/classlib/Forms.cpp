@@ -1,5 +1,7 @@
 #include "classlib/Forms.h"
 
+#include <functional>
+
 #include <algorithm>
 
 #include "classlib/ActnList.h"
@@ -486,9 +488,20 @@ void TCustomForm::UpdateActions() {
   for (TComponent* c : all) {
     if (c->Is<TActionList>()) static_cast<TActionList*>(c)->UpdateActions();
   }
-  for (TComponent* c : all) {
-    if (!c->Is<TControl>()) continue;
-    auto* ctl = static_cast<TControl*>(c);
+  // Controls the form parents without owning them (made at run time by
+  // other owners) take part as well.
+  std::vector<TControl*> controls;
+  for (TComponent* c : all)
+    if (c->Is<TControl>()) controls.push_back(static_cast<TControl*>(c));
+  std::function<void(TWinControl*)> walk = [&](TWinControl* parent) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      TControl* child = parent->Controls(i);
+      if (child->Owner() != this) controls.push_back(child);
+      if (auto* w = dynamic_cast<TWinControl*>(child)) walk(w);
+    }
+  };
+  walk(this);
+  for (TControl* ctl : controls) {
     TBasicAction* a = ctl->Action();
     // Actions of a list were updated with the list.
     if (a && !(a->Is<TContainedAction>() && static_cast<TContainedAction*>(a)->ActionList()))
@@ -620,23 +633,47 @@ void TApplication::SetMessageBoxFunction(TMessageBoxFunction f) {
 
 void TApplication::Initialize() { Handle(); }
 
+namespace {
+// The application whose window is being made: its first messages
+// (WM_NCCREATE, WM_CREATE, ...) already go to the application and its hooks.
+TApplication* creatingApplication = nullptr;
+
+LRESULT InitialAppWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  TApplication* app = creatingApplication;
+  if (!app) return DefWindowProcA(h, msg, w, l);
+  creatingApplication = nullptr;
+  return app->AttachWindow(h, msg, w, l);
+}
+}  // namespace
+
+LRESULT TApplication::AttachWindow(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  handle_ = h;
+  SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(objectInstance_));
+  return CallWindowProcA(objectInstance_, h, msg, w, l);
+}
+
 HWND TApplication::Handle() {
   if (handle_) return handle_;
   HINSTANCE inst = GetModuleHandleA(nullptr);
   WNDCLASSA wc;
   if (!GetClassInfoA(inst, "TApplication", &wc)) {
     wc = WNDCLASSA();
-    wc.lpfnWndProc = win::ProcFromFunctionA(&DefWindowProcA);
+    wc.lpfnWndProc = win::ProcFromFunctionA(&InitialAppWndProc);
     wc.hInstance = inst;
     wc.lpszClassName = "TApplication";
     RegisterClassA(&wc);
   }
   int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
-  handle_ = CreateWindowExA(0, "TApplication", title_.c_str(),
-                            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, cx / 2, cy / 2, 0,
-                            0, nullptr, nullptr, inst, nullptr);
-  if (!handle_) throw EOutOfResources("Error creating the application window");
-  SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(objectInstance_));
+  creatingApplication = this;
+  HWND h = CreateWindowExA(0, "TApplication", title_.c_str(),
+                           WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, cx / 2, cy / 2, 0, 0,
+                           nullptr, nullptr, inst, nullptr);
+  creatingApplication = nullptr;
+  if (!h) {
+    handle_ = nullptr;
+    throw EOutOfResources("Error creating the application window");
+  }
+  handle_ = h;
   return handle_;
 }
 
@@ -683,10 +720,22 @@ bool TApplication::UpdateAction(TBasicAction* action) { return OfferAction(actio
 
 AnsiString TApplication::ExeName() const { return WideToAnsi(rtl::ExeFileName()); }
 
-void TApplication::HookMainWindow(TWindowHook hook) { hooks_.insert(hooks_.begin(), std::move(hook)); }
+int TApplication::HookMainWindow(TWindowHook hook) {
+  int id = ++lastHookId_;
+  hooks_.insert(hooks_.begin(), Hook{id, std::move(hook)});
+  return id;
+}
 
 void TApplication::UnhookMainWindow() {
   if (!hooks_.empty()) hooks_.erase(hooks_.begin());
+}
+
+void TApplication::UnhookMainWindow(int hookId) {
+  for (auto it = hooks_.begin(); it != hooks_.end(); ++it)
+    if (it->id == hookId) {
+      hooks_.erase(it);
+      return;
+    }
 }
 
 namespace {
@@ -773,8 +822,8 @@ void TApplication::ActivateHint(POINT cursorPos) {
 }
 
 void TApplication::WndProc(TMessage& m) {
-  for (auto& hook : std::vector<TWindowHook>(hooks_))
-    if (hook && hook(m)) return;
+  for (auto& hook : std::vector<Hook>(hooks_))
+    if (hook.fn && hook.fn(m)) return;
   switch (m.Msg) {
     case WM_TIMER:
       if (m.WParam == kHintShowTimer) {

@@ -247,8 +247,15 @@ class TApplication : public TComponent {
   void Minimize();
   void Restore();
   void BringToFront();
-  void HookMainWindow(TWindowHook hook);
+  // Hooks see every message of the application window, its creation
+  // messages among them; the newest hook first. HookMainWindow returns the
+  // number UnhookMainWindow(id) removes the hook by; UnhookMainWindow()
+  // removes the newest.
+  int HookMainWindow(TWindowHook hook);
   void UnhookMainWindow();
+  void UnhookMainWindow(int hookId);
+  // Takes over a new application window (its first message).
+  LRESULT AttachWindow(HWND h, UINT msg, WPARAM w, LPARAM l);
   // How the error box and message boxes appear; replaceable for tests and
   // for programs without a desktop. The default shows a platform message box.
   using TMessageBoxFunction = std::function<int(HWND owner, const AnsiString& text, const AnsiString& caption, UINT flags)>;
@@ -305,7 +312,12 @@ class TApplication : public TComponent {
   bool terminated_ = false;
   bool showMainForm_ = true;
   bool handleCreated_ = false;
-  std::vector<TWindowHook> hooks_;
+  struct Hook {
+    int id;
+    TWindowHook fn;
+  };
+  std::vector<Hook> hooks_;
+  int lastHookId_ = 0;
   friend class TCustomForm;
 };
 

@@ -100,7 +100,7 @@ class TMenuItem : public TComponent {
   // Owner drawing (the popup list and the form call these).
   virtual void DrawItem(HDC dc, RECT rect, bool selected);
   virtual void MeasureItem(HDC dc, int& width, int& height);
-  void MenuChanged(bool rebuild);
+  virtual void MenuChanged(bool rebuild);
 
  protected:
   void Notification(TComponent* c, TOperation op) override;

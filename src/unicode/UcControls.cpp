@@ -512,6 +512,10 @@ UINT ReadingOrderFlags(TControl*) { return DT_LEFT; }
 
 }  // namespace
 
+void ProcessWideHintShow(TControl*, THintInfo& info) {
+  if (UnicodePlatform) ProcessWideHint(info);
+}
+
 bool IsWideHintData(const void* data) {
   return data && data == markedHint && static_cast<const THintInfo*>(data)->HintData == data;
 }

@@ -101,6 +101,9 @@ class TUcCustomHintWindow : public THintWindow {
   bool blockPaint_ = false;
 };
 
+// CM_HINTSHOW of a wide control: puts the wide hint window in place of a
+// plain one and marks the hint data as wide.
+void ProcessWideHintShow(TControl* control, THintInfo& info);
 // True for hint data marked wide by CM_HINTSHOW (the hint info itself).
 bool IsWideHintData(const void* data);
 // The text a wide hint shows: the control's wide short hint while its ANSI

@@ -449,6 +449,46 @@ void ToUnicodeReader(Queue& q, MSG* m, bool remove) {
   m->wParam = w.empty() ? WPARAM('?') : WPARAM(w[0]);
 }
 
+bool IsCharMessage(UINT m) { return m == WM_CHAR || m == WM_SYSCHAR || m == WM_DEADCHAR || m == WM_SYSDEADCHAR; }
+
+bool SameMsg(const MSG& a, const MSG& b) {
+  return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam;
+}
+
+// Hands a fetched message to the WH_GETMESSAGE hooks and then to the reader.
+// A character message reaches each hook on the hook's own side (UTF-16 for
+// hooks set with the W call, the first ANSI byte for the others); what a
+// hook changes is what the reader gets. Only a message that is still a
+// character after the hooks is split into ANSI bytes for an ANSI reader.
+void Deliver(Queue& q, MSG* msg, UINT removeFlag, bool unicode) {
+  bool remove = removeFlag != 0;
+  if (HasHooks(WH_GETMESSAGE)) {
+    if (IsCharMessage(msg->message)) {
+      MSG w = *msg;
+      ToUnicodeReader(q, &w, false);
+      MSG a = *msg;
+      if (a.wParam & WPARAM(0x80000000u)) {
+        a.wParam &= 0xFF;
+      } else {
+        std::string bytes = rtl::WideToAnsi(std::u16string(1, char16_t(a.wParam)));
+        a.wParam = bytes.empty() ? WPARAM('?') : WPARAM(static_cast<unsigned char>(bytes[0]));
+      }
+      const MSG w0 = w, a0 = a;
+      CallHooks(WH_GETMESSAGE, HC_ACTION, removeFlag, LPARAM(&w), LPARAM(&a), true);
+      if (!SameMsg(a, a0)) {
+        *msg = a;
+        if (IsCharMessage(msg->message)) msg->wParam = (msg->wParam & 0xFF) | WPARAM(0x80000000u);
+      } else if (!SameMsg(w, w0)) {
+        *msg = w;
+      }
+    } else {
+      CallHooks(WH_GETMESSAGE, HC_ACTION, removeFlag, LPARAM(msg));
+    }
+  }
+  if (unicode) ToUnicodeReader(q, msg, remove);
+  else ToAnsiReader(q, msg, remove);
+}
+
 bool ManualClockRunning() { return dynamic_cast<rtl::ManualClock*>(&rtl::CurrentClock()) != nullptr; }
 
 // Blocks until something may have arrived or the deadline passes. Returns
@@ -496,9 +536,7 @@ BOOL GetCommon(MSG* msg, HWND hwnd, UINT lo, UINT hi, bool unicode) {
   for (;;) {
     bool quit = false;
     if (Fetch(q, msg, hwnd, lo, hi, PM_REMOVE, quit)) {
-      if (unicode) ToUnicodeReader(q, msg, true);
-      else ToAnsiReader(q, msg, true);
-      if (HasHooks(WH_GETMESSAGE)) CallHooks(WH_GETMESSAGE, HC_ACTION, PM_REMOVE, LPARAM(msg));
+      Deliver(q, msg, PM_REMOVE, unicode);
       q.lastMsg = *msg;
       return msg->message == WM_QUIT ? FALSE : TRUE;
     }
@@ -513,9 +551,7 @@ BOOL PeekCommon(MSG* msg, HWND hwnd, UINT lo, UINT hi, UINT flags, bool unicode)
   CollectGraveyard();
   bool quit = false;
   if (!Fetch(q, msg, hwnd, lo, hi, flags, quit)) return FALSE;
-  if (unicode) ToUnicodeReader(q, msg, flags & PM_REMOVE);
-  else ToAnsiReader(q, msg, flags & PM_REMOVE);
-  if (HasHooks(WH_GETMESSAGE)) CallHooks(WH_GETMESSAGE, HC_ACTION, flags & PM_REMOVE, LPARAM(msg));
+  Deliver(q, msg, flags & PM_REMOVE, unicode);
   if (flags & PM_REMOVE) q.lastMsg = *msg;
   return TRUE;
 }

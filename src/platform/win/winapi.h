@@ -12,6 +12,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/windef.h"
 #include "platform/win/winuser.h"
+#include "platform/win/nls.h"
 
 // ---------------------------------------------------------------------------
 // Process, errors, version, locale

@@ -6,6 +6,7 @@
 
 #include "classlib/ActnList.h"
 #include "classlib/ComCtrls.h"
+#include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
 #include "classlib/StdCtrls.h"
 #include "platform/controls/commctrl.h"
@@ -103,6 +104,51 @@ TEST_F(PagesTreeTest, TabControlAndStatusBarKeepTheirTexts) {
   sb->SetSimpleText("Loading...");
   SendMessageA(sb->Handle(), SB_GETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(buf));
   EXPECT_STREQ(buf, "Loading...");
+}
+
+TEST(ApplicationWindow, HooksSeeItsCreationAndGoByTheirNumber) {
+  win::ResetWindowSystem();
+  {
+    TApplication app(nullptr);
+    std::vector<std::string> first, second;
+    auto record = [](std::vector<std::string>& log) {
+      return [&log](TMessage& m) {
+        if (m.Msg == WM_NCCREATE) log.push_back("nccreate");
+        if (m.Msg == WM_CREATE) log.push_back("create");
+        if (m.Msg == WM_USER) log.push_back("user");
+        return false;
+      };
+    };
+    int a = app.HookMainWindow(record(first));
+    int b = app.HookMainWindow(record(second));
+    EXPECT_NE(a, b);
+    HWND h = app.Handle();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(first, (std::vector<std::string>{"nccreate", "create"}));
+    EXPECT_EQ(second, first);
+    // The older hook goes; the newer one stays.
+    app.UnhookMainWindow(a);
+    SendMessageA(h, WM_USER, 0, 0);
+    EXPECT_EQ(first, (std::vector<std::string>{"nccreate", "create"}));
+    EXPECT_EQ(second, (std::vector<std::string>{"nccreate", "create", "user"}));
+    app.UnhookMainWindow(b);
+  }
+  win::ResetWindowSystem();
+}
+
+TEST_F(PagesTreeTest, ActionUpdatesReachControlsTheFormParentsButDoesNotOwn) {
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  // Owned by nobody, parented two levels down.
+  auto* stranger = new TButton(nullptr);
+  stranger->SetParent(panel);
+  auto* action = new TAction(form);
+  int updates = 0;
+  action->OnUpdate = TNotifyEvent::Func([&](TObject*) { ++updates; });
+  stranger->SetAction(action);
+  form->UpdateActions();
+  EXPECT_EQ(updates, 1);
+  delete stranger;
 }
 
 TEST_F(PagesTreeTest, ApplicationHintsTravelAsHintActionsToTheStatusBar) {

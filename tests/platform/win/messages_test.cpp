@@ -549,6 +549,71 @@ TEST_F(WinTest, GetMessageHookSeesAndChangesMessages) {
   EXPECT_FALSE(UnhookWindowsHookEx(changer));
 }
 
+// A character message reaches each WH_GETMESSAGE hook on the hook's own
+// side; the reader gets what the hooks left, split into ANSI bytes only when
+// it is still a character.
+struct HookSideCase {
+  const char* name;
+  UINT acp;
+  char16_t typed;
+  WPARAM wideSees, ansiSees;
+};
+const HookSideCase kHookSides[] = {
+    {"ChineseUnder1252", 1252, u'\u4E2D', 0x4E2D, '?'},
+    {"ChineseUnder936", 936, u'\u4E2D', 0x4E2D, 0xD6},
+    {"LatinUnder1252", 1252, u'\u00E9', 0xE9, 0xE9},
+};
+
+class HookSides : public WinTest, public ::testing::WithParamInterface<HookSideCase> {};
+
+TEST_P(HookSides, EachHookSeesItsOwnSideAndTheReaderWhatIsLeft) {
+  const HookSideCase& c = GetParam();
+  UINT old = rtl::SetACP(c.acp);
+  HWND h = Make("w", WS_POPUP, 0, 0, 10, 10);
+  WPARAM wideSaw = 0, ansiSaw = 0;
+  HHOOK a = win::SetHook(WH_GETMESSAGE, [&](int code, WPARAM w, LPARAM l) -> LRESULT {
+    ansiSaw = reinterpret_cast<MSG*>(l)->wParam;
+    return CallNextHookEx(nullptr, code, w, l);
+  }, false);
+  HHOOK wh = win::SetHook(WH_GETMESSAGE, [&](int code, WPARAM w, LPARAM l) -> LRESULT {
+    wideSaw = reinterpret_cast<MSG*>(l)->wParam;
+    return CallNextHookEx(nullptr, code, w, l);
+  }, true);
+  PostMessageW(h, WM_CHAR, c.typed, 0);
+  MSG m;
+  ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
+  EXPECT_EQ(wideSaw, c.wideSees);
+  EXPECT_EQ(ansiSaw, c.ansiSees);
+  EXPECT_EQ(m.message, UINT(WM_CHAR));
+  EXPECT_EQ(m.wParam, c.ansiSees);
+  UnhookWindowsHookEx(a);
+  UnhookWindowsHookEx(wh);
+  rtl::SetACP(old);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, HookSides, ::testing::ValuesIn(kHookSides),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WinTest, WideHookThatTakesACharacterLeavesNoTrailByteBehind) {
+  UINT old = rtl::SetACP(936);
+  HWND h = Make("w", WS_POPUP, 0, 0, 10, 10);
+  HHOOK taker = win::SetHook(WH_GETMESSAGE, [&](int code, WPARAM w, LPARAM l) -> LRESULT {
+    auto* m = reinterpret_cast<MSG*>(l);
+    if (m->message == WM_CHAR && m->wParam == 0x4E2D) m->message = WM_NULL;
+    return CallNextHookEx(nullptr, code, w, l);
+  }, true);
+  PostMessageW(h, WM_CHAR, 0x4E2D, 0);
+  PostMessageW(h, WM_USER, 0, 0);
+  MSG m;
+  ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, UINT(WM_NULL));
+  // The next message is the one posted next, not a trail byte.
+  ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, UINT(WM_USER));
+  UnhookWindowsHookEx(taker);
+  rtl::SetACP(old);
+}
+
 namespace {
 // A dialog-like modal loop: disables the owner, shows the dialog, pumps with
 // the message filter until the dialog asks to end, then re-enables the owner

@@ -1,0 +1,247 @@
+#include "unicode/UcMenus.h"
+
+#include "classlib/Controls.h"
+#include "classlib/Forms.h"
+#include "platform/controls/menu.h"
+#include "platform/win/winapi.h"
+#include "unicode/UcActnList.h"
+#include "unicode/UcClasses.h"
+#include "unicode/UcControls.h"
+#include "unicode/UcSysUtils.h"
+
+namespace {
+
+AnsiString ToAnsi(const WideString& s) { return WideToCodePage(s, DefaultCodePage()); }
+WideString ToWide(const AnsiString& s) { return CodePageToWide(s, DefaultCodePage()); }
+
+// The system locale's language is Chinese, Japanese or Korean.
+bool FarEastLocale() {
+  UINT cp = rtl::GetACP();
+  return cp == 932 || cp == 936 || cp == 949 || cp == 950;
+}
+
+// "(&X)" at position i of text.
+bool ParenthesisedAccelerator(const WideString& text, size_t i) {
+  return i + 3 < text.size() && text[i] == u'(' && text[i + 1] == u'&' && text[i + 3] == u')';
+}
+
+bool NamedByClassLibrary(WORD key) {
+  return key == 0x08 || key == 0x09 || key == 0x0D || key == 0x1B || (key >= 0x20 && key <= 0x28) || key == 0x2D ||
+         key == 0x2E || (key >= 0x70 && key <= 0x87);
+}
+
+}  // namespace
+
+// ================================================================ texts
+
+WideString ShortCutToWideText(TShortCut shortCut) {
+  if (!UnicodePlatform) return ToWide(ShortCutToText(shortCut));
+  WORD key = shortCut & 0xFF;
+  WideString name;
+  if (NamedByClassLibrary(key)) {
+    // The class library's name of the key alone; the prefixes follow below.
+    name = ToWide(ShortCutToText(key));
+  } else if ((key >= 0x30 && key <= 0x39) || (key >= 0x41 && key <= 0x5A) || (key >= 0x60 && key <= 0x69)) {
+    WideChar c = WideChar(MapVirtualKeyW(key, 2) & 0xFFFF);
+    if (key <= 0x39 && c != WideChar(key)) {
+      SHORT scan = VkKeyScanW(WideChar(key));
+      if (scan != -1 && (scan & 0xFF) == key) c = WideChar(key);
+    }
+    if (c) name = WideString(1, c);
+  } else {
+    UINT scan = MapVirtualKeyW(key, 0);
+    if (scan) {
+      WideChar buf[257] = {};
+      int n = GetKeyNameTextW(LONG(scan << 16), buf, 256);
+      name.assign(buf, size_t(std::max(n, 0)));
+    }
+  }
+  if (name.empty()) return WideString();
+  WideString prefix;
+  if (shortCut & scShift) prefix += u"Shift+";
+  if (shortCut & scCtrl) prefix += u"Ctrl+";
+  if (shortCut & scAlt) prefix += u"Alt+";
+  return prefix + name;
+}
+
+int WideAcceleratorPos(const WideString& caption) {
+  int pos = 0;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] != u'&' || i + 1 >= caption.size()) continue;
+    ++i;
+    if (caption[i] != u'&') pos = int(i) + 1;
+  }
+  return pos;
+}
+
+WideString WideAcceleratorChar(const WideString& caption) {
+  int pos = WideAcceleratorPos(caption);
+  return pos ? WideString(1, caption[size_t(pos - 1)]) : WideString();
+}
+
+WideString RemoveWideAccelerators(const WideString& text) {
+  bool farEast = FarEastLocale();
+  WideString out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (farEast && ParenthesisedAccelerator(text, i)) {
+      i += 3;
+      continue;
+    }
+    if (text[i] == u'&') {
+      if (i + 1 < text.size()) out += text[++i];
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+bool SameWideCaption(const WideString& a, const WideString& b) {
+  return WideSameText(RemoveWideAccelerators(a), RemoveWideAccelerators(b));
+}
+
+bool SameWideCaptionExact(const WideString& a, const WideString& b) {
+  return RemoveWideAccelerators(a) == RemoveWideAccelerators(b);
+}
+
+void SyncHotKeyPosition(const WideString& source, WideString& dest) {
+  if (ToAnsi(source) == ToAnsi(dest)) return;
+  if (RemoveWideAccelerators(ToWide(ToAnsi(source))) != RemoveWideAccelerators(ToWide(ToAnsi(dest)))) return;
+  bool farEast = FarEastLocale();
+  dest = RemoveWideAccelerators(dest);
+  for (size_t i = 0; i < source.size() && i <= dest.size(); ++i) {
+    if (farEast && ParenthesisedAccelerator(source, i)) {
+      dest.insert(i, source.substr(i, 4));
+      i += 3;
+      continue;
+    }
+    if (source[i] == u'&') {
+      dest.insert(i, 1, u'&');
+      ++i;
+    }
+  }
+  if (ToAnsi(source) != ToAnsi(dest))
+    throw EUcInternalError(rtl::FormatW(u"Internal Error: SyncHotKeyPosition Failed (\"%s\" <> \"%s\").",
+                                        {ToAnsi(source), ToAnsi(dest)}));
+}
+
+// ================================================================ items
+
+void TUcMenuItem::DeclareProperties(TPropertyList& p) {
+  p.Prop("Caption", &TUcMenuItem::Caption, &TUcMenuItem::SetCaption);
+  p.Prop("Hint", &TUcMenuItem::Hint, &TUcMenuItem::SetHint);
+}
+
+WideString TUcMenuItem::Caption() const {
+  AnsiString ansi = TMenuItem::Caption();
+  // The class library may have moved the accelerator marks of the ANSI
+  // caption; the wide caption follows them.
+  if (ToAnsi(caption_) != ansi && RemoveWideAccelerators(ToWide(ToAnsi(caption_))) ==
+                                      RemoveWideAccelerators(ToWide(ansi)))
+    SyncHotKeyPosition(ToWide(ansi), caption_);
+  return GetSyncedWideString(caption_, ansi);
+}
+
+void TUcMenuItem::SetCaption(const WideString& value) {
+  Caption();
+  SetSyncedWideString(value, caption_, TMenuItem::Caption(),
+                      [this](const AnsiString& a) { TMenuItem::SetCaption(a); });
+  // An ANSI caption that stayed the same announced no change.
+  UpdateMenuString();
+}
+
+WideString TUcMenuItem::Hint() const { return GetSyncedWideString(hint_, TMenuItem::Hint()); }
+
+void TUcMenuItem::SetHint(const WideString& value) {
+  SetSyncedWideString(value, hint_, TMenuItem::Hint(), [this](const AnsiString& a) { TMenuItem::SetHint(a); });
+}
+
+void TUcMenuItem::Loaded() {
+  TMenuItem::Loaded();
+  UpdateMenuString();
+}
+
+void TUcMenuItem::MenuChanged(bool rebuild) {
+  if (ignoreMenuChanged_) return;
+  TMenuItem::MenuChanged(rebuild);
+  // The rebuilt platform menu holds ANSI strings of this item and its
+  // siblings.
+  UpdateWideMenuStrings(Parent() ? Parent() : this);
+}
+
+void TUcMenuItem::InitiateAction() { TMenuItem::InitiateAction(); }
+
+void TUcMenuItem::UpdateMenuString() {
+  if (!UnicodePlatform || !Parent() || !GetParentMenu() || !Visible()) return;
+  if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
+  TMenuItem* parent = Parent();
+  HMENU menu = parent->Parent() ? parent->Handle() : GetParentMenu()->Handle();
+  // The item's place among the visible items of its menu.
+  int pos = 0;
+  for (int i = 0; i < parent->Count() && parent->Items(i) != this; ++i)
+    if (parent->Items(i)->Visible()) ++pos;
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_TYPE;
+  WideChar probe[2] = {};
+  info.dwTypeData = probe;
+  info.cch = 0;
+  if (!GetMenuItemInfoW(menu, UINT(pos), TRUE, &info)) return;
+  if (info.fType & (MFT_BITMAP | MFT_SEPARATOR | MFT_OWNERDRAW)) return;
+  WideString text = Caption();
+  bool topLevelOfMainMenu = !parent->Parent() && GetParentMenu()->Is<TMainMenu>();
+  if (Count() == 0 && ShortCut() && !topLevelOfMainMenu) text += u"\t" + ShortCutToWideText(ShortCut());
+  WideChar current[1024] = {};
+  int n = GetMenuStringW(menu, UINT(pos), current, 1023, MF_BYPOSITION);
+  if (WideString(current, size_t(std::max(n, 0))) == text) return;
+  MENUITEMINFOW set{};
+  set.cbSize = sizeof(set);
+  set.fMask = MIIM_TYPE;
+  set.fType = MFT_STRING;
+  set.dwTypeData = text.data();
+  set.cch = UINT(text.size());
+  if (!SetMenuItemInfoW(menu, UINT(pos), TRUE, &set)) RaiseLastOSError();
+  if (auto* mm = dynamic_cast<TMainMenu*>(GetParentMenu()); mm && mm->WindowHandle() && !parent->Parent())
+    DrawMenuBar(mm->WindowHandle());
+}
+
+void TUcMenuItem::ActionChange(TBasicAction* sender, bool checkDefaults) {
+  if (sender && sender->Is<TCustomAction>() && Supports<IWideCustomAction>(sender)) {
+    if (!checkDefaults || Caption().empty()) SetCaption(GetActionCaption(sender));
+    if (!checkDefaults || Hint().empty()) SetHint(GetActionHint(sender));
+  }
+  TMenuItem::ActionChange(sender, checkDefaults);
+}
+
+void TUcMenuItem::DefineProperties(TFiler& filer) {
+  TMenuItem::DefineProperties(filer);
+  DefineWidePropertyCompanions(filer, this);
+}
+
+WideString WideGetMenuItemHint(TMenuItem* item) {
+  if (auto* wide = dynamic_cast<TUcMenuItem*>(item)) return wide->Hint();
+  return ToWide(item->Hint());
+}
+
+void UpdateWideMenuStrings(TMenuItem* root) {
+  for (int i = root->Count() - 1; i >= 0; --i) {
+    TMenuItem* child = root->Items(i);
+    UpdateWideMenuStrings(child);
+    if (auto* wide = dynamic_cast<TUcMenuItem*>(child)) wide->UpdateMenuString();
+  }
+}
+
+// ================================================================ popup
+
+void TUcPopupMenu::Popup(int x, int y) {
+  // The platform menu is made (with ANSI strings) before it shows; the
+  // wide strings replace them.
+  Handle();
+  UpdateWideMenuStrings(Items());
+  TPopupMenu::Popup(x, y);
+}
+
+void TUcPopupMenu::MenuChanged(TMenuItem* source, bool rebuild) {
+  TPopupMenu::MenuChanged(source, rebuild);
+  if (handle_) UpdateWideMenuStrings(Items());
+}

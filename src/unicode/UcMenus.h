@@ -1,0 +1,65 @@
+// Menu items with UTF-16 captions and hints, the wide popup menu, and the
+// wide helpers for shortcut texts and accelerator characters. The platform
+// menu keeps the wide text: after every change the item's string there is
+// replaced with SetMenuItemInfoW.
+#pragma once
+
+#include "classlib/Menus.h"
+#include "unicode/UcSystem.h"
+
+// The shortcut's text with the key's character on the current keyboard
+// layout ("Ctrl+A", "Shift+F5", "Del").
+WideString ShortCutToWideText(TShortCut shortCut);
+// 1-based position of the accelerator character (the character after a
+// single "&"; "&&" is a literal ampersand; the last mark wins); 0 if none.
+int WideAcceleratorPos(const WideString& caption);
+// The accelerator character as a one-character text, or empty.
+WideString WideAcceleratorChar(const WideString& caption);
+// The caption without accelerator marks ("&&" becomes "&"); with a Far East
+// system locale a trailing "(&X)" group goes whole.
+WideString RemoveWideAccelerators(const WideString& text);
+// The stripped captions compared without case (exact: with case).
+bool SameWideCaption(const WideString& a, const WideString& b);
+bool SameWideCaptionExact(const WideString& a, const WideString& b);
+// Moves dest's accelerator marks to where source (the class library's
+// ANSI caption, widened) has them. Raises EUcInternalError when the texts
+// do not match.
+void SyncHotKeyPosition(const WideString& source, WideString& dest);
+
+class TUcMenuItem : public TMenuItem {
+  TESS_CLASS(TUcMenuItem, TMenuItem)
+ public:
+  explicit TUcMenuItem(TComponent* owner) : TMenuItem(owner) {}
+  static void DeclareProperties(TPropertyList& p);
+  WideString Caption() const;
+  void SetCaption(const WideString& value);
+  WideString Hint() const;
+  void SetHint(const WideString& value);
+  void MenuChanged(bool rebuild) override;
+  void InitiateAction() override;
+  void Loaded() override;
+  // Writes the wide caption (and the shortcut text) into the platform menu.
+  void UpdateMenuString();
+  void DefineProperties(TFiler& filer) override;
+
+ protected:
+  void ActionChange(TBasicAction* sender, bool checkDefaults) override;
+
+ private:
+  bool ignoreMenuChanged_ = false;
+  mutable WideString caption_;
+  mutable WideString hint_;
+};
+
+// The wide hint of any menu item.
+WideString WideGetMenuItemHint(TMenuItem* item);
+// Rewrites the platform strings of every wide item below root.
+void UpdateWideMenuStrings(TMenuItem* root);
+
+class TUcPopupMenu : public TPopupMenu {
+  TESS_CLASS(TUcPopupMenu, TPopupMenu)
+ public:
+  explicit TUcPopupMenu(TComponent* owner) : TPopupMenu(owner) {}
+  void Popup(int x, int y) override;
+  void MenuChanged(TMenuItem* source, bool rebuild) override;
+};

@@ -1,0 +1,86 @@
+// A shown form on a fresh window system with the wide application object
+// and its message hook, driven by injected input; the process code page is
+// chosen per test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "classlib/Forms.h"
+#include "classlib/Menus.h"
+#include "platform/gdi/surface.h"
+#include "platform/rtl/codepage.h"
+#include "platform/win/screen.h"
+#include "platform/win/winapi.h"
+#include "unicode/UcForms.h"
+
+class UcFormTest : public ::testing::Test {
+ protected:
+  explicit UcFormTest(UINT acp = 1252) : oldAcp_(rtl::SetACP(acp)) {}
+  ~UcFormTest() override { rtl::SetACP(oldAcp_); }
+  void SetUp() override {
+    win::ResetWindowSystem();
+    InitForms();
+    UcFormsInitialize();
+    Application->CreateForm(form);
+    form->SetBounds(100, 100, 560, 420);
+    form->Show();
+    Pump();
+  }
+  void TearDown() override {
+    UcFormsFinalize();
+    DoneForms();
+    delete PopupList;
+    PopupList = nullptr;
+    win::ResetWindowSystem();
+  }
+  void Pump() { Application->ProcessMessages(); }
+  template <class T>
+  T* Add(int x, int y, int w, int h) {
+    auto* c = new T(form);
+    c->SetParent(form);
+    c->SetBounds(x, y, w, h);
+    return c;
+  }
+  void ClickAt(TControl* c, int x, int y, int button = 0) {
+    POINT p = c->ClientToScreen(POINT{x, y});
+    win::InjectMouseMove(p.x, p.y);
+    win::InjectMouseButton(button, true);
+    win::InjectMouseButton(button, false);
+    Pump();
+  }
+  void Click(TControl* c) { ClickAt(c, c->Width() / 2, c->Height() / 2); }
+  void Type(const std::u16string& text) {
+    win::InjectText(text);
+    Pump();
+  }
+  void Key(UINT vk) {
+    win::InjectKey(vk, true);
+    win::InjectKey(vk, false);
+    Pump();
+  }
+  // The screen's colour at a client point of c.
+  COLORREF At(TControl* c, int x, int y) {
+    Pump();
+    form->Update();
+    const gdi::Surface& screen = win::ComposeScreen();
+    POINT p = c->ClientToScreen(POINT{x, y});
+    return gdi::ColorFromPixel(screen.pixels[size_t(p.y) * size_t(screen.width) + size_t(p.x)]);
+  }
+  // Pixels of c's client area that differ from colour.
+  int InkIn(TControl* c, RECT r, COLORREF background) {
+    Pump();
+    form->Update();
+    const gdi::Surface& screen = win::ComposeScreen();
+    int ink = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        POINT p = c->ClientToScreen(POINT{x, y});
+        if (gdi::ColorFromPixel(screen.pixels[size_t(p.y) * size_t(screen.width) + size_t(p.x)]) != background) ++ink;
+      }
+    return ink;
+  }
+  TForm* form = nullptr;
+
+ private:
+  UINT oldAcp_;
+};
