@@ -106,7 +106,7 @@ class TMenuItem : public TComponent {
   void Notification(TComponent* c, TOperation op) override;
   virtual void ActionChange(TBasicAction* sender, bool checkDefaults);
   // Appends this item to a platform menu.
-  void AppendTo(HMENU menu, bool topLevel);
+  virtual void AppendTo(HMENU menu, bool topLevel);
   void RebuildHandle();
   friend class TMenu;
 

@@ -101,14 +101,18 @@ void WideControlActionChange(TControl* control, TBasicAction* sender, bool check
 // ================================================================ actions
 
 namespace {
-void AssignWideTexts(TCustomAction* self, TPersistent* source) {
+bool AssignWideTexts(TCustomAction* self, TPersistent* source) {
   if (auto* a = dynamic_cast<TCustomAction*>(source)) {
     self->TCustomAction::SetCaption(ToAnsi(GetActionCaption(a)));
     self->TCustomAction::SetHint(ToAnsi(GetActionHint(a)));
-  } else if (auto* c = dynamic_cast<TControl*>(source)) {
+    return true;
+  }
+  if (auto* c = dynamic_cast<TControl*>(source)) {
     self->TCustomAction::SetCaption(ToAnsi(GetWideControlText(c)));
     self->TCustomAction::SetHint(ToAnsi(GetWideControlHint(c)));
+    return true;
   }
+  return false;
 }
 }  // namespace
 
@@ -118,8 +122,9 @@ void TUcAction::DeclareProperties(TPropertyList& p) {
 }
 
 void TUcAction::Assign(TPersistent* source) {
-  TAction::Assign(source);
-  AssignWideTexts(this, source);
+  // The class library's actions take nothing by Assign; actions and
+  // controls give their texts here.
+  if (!AssignWideTexts(this, source)) TAction::Assign(source);
 }
 
 void TUcAction::DefineProperties(TFiler& filer) {
@@ -130,8 +135,9 @@ void TUcAction::DefineProperties(TFiler& filer) {
 void TUcHintAction::DeclareProperties(TPropertyList& p) { p.Prop("Hint", &TUcHintAction::Hint, &TUcHintAction::SetHint); }
 
 void TUcHintAction::Assign(TPersistent* source) {
-  THintAction::Assign(source);
-  AssignWideTexts(this, source);
+  // The class library's actions take nothing by Assign; actions and
+  // controls give their texts here.
+  if (!AssignWideTexts(this, source)) THintAction::Assign(source);
 }
 
 void TUcHintAction::DefineProperties(TFiler& filer) {

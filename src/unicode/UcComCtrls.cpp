@@ -106,6 +106,10 @@ void TUcTreeNodes::Assign(TPersistent* source) {
   wide->WriteUtf8Data(stream);
   stream.SetPosition(0);
   ReadUtf8Data(stream);
+  // The stream keeps 32 bits of each node's data; the copy keeps all of it.
+  TTreeNode* to = TTreeNodes::GetFirstNode();
+  for (TTreeNode* from = wide->TTreeNodes::GetFirstNode(); from && to; from = from->GetNext(), to = to->GetNext())
+    to->SetData(from->Data());
 }
 
 void TUcTreeNodes::DefineProperties(TFiler& filer) {

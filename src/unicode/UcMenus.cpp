@@ -172,14 +172,24 @@ void TUcMenuItem::MenuChanged(bool rebuild) {
 void TUcMenuItem::InitiateAction() { TMenuItem::InitiateAction(); }
 
 void TUcMenuItem::UpdateMenuString() {
-  if (!UnicodePlatform || !Parent() || !GetParentMenu() || !Visible()) return;
-  if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
+  if (!Parent() || !GetParentMenu() || !Visible()) return;
   TMenuItem* parent = Parent();
   HMENU menu = parent->Parent() ? parent->Handle() : GetParentMenu()->Handle();
   // The item's place among the visible items of its menu.
   int pos = 0;
   for (int i = 0; i < parent->Count() && parent->Items(i) != this; ++i)
     if (parent->Items(i)->Visible()) ++pos;
+  WriteMenuString(menu, pos);
+}
+
+void TUcMenuItem::AppendTo(HMENU menu, bool topLevel) {
+  TMenuItem::AppendTo(menu, topLevel);
+  WriteMenuString(menu, GetMenuItemCount(menu) - 1);
+}
+
+void TUcMenuItem::WriteMenuString(HMENU menu, int pos) {
+  if (!UnicodePlatform || !Parent() || !GetParentMenu() || !Visible() || pos < 0) return;
+  if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
   MENUITEMINFOW info{};
   info.cbSize = sizeof(info);
   info.fMask = MIIM_TYPE;
@@ -188,6 +198,7 @@ void TUcMenuItem::UpdateMenuString() {
   info.cch = 0;
   if (!GetMenuItemInfoW(menu, UINT(pos), TRUE, &info)) return;
   if (info.fType & (MFT_BITMAP | MFT_SEPARATOR | MFT_OWNERDRAW)) return;
+  TMenuItem* parent = Parent();
   WideString text = Caption();
   bool topLevelOfMainMenu = !parent->Parent() && GetParentMenu()->Is<TMainMenu>();
   if (Count() == 0 && ShortCut() && !topLevelOfMainMenu) text += u"\t" + ShortCutToWideText(ShortCut());

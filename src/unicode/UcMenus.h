@@ -44,8 +44,12 @@ class TUcMenuItem : public TMenuItem {
 
  protected:
   void ActionChange(TBasicAction* sender, bool checkDefaults) override;
+  // The class library appends the item with its ANSI caption; the wide
+  // caption replaces it there.
+  void AppendTo(HMENU menu, bool topLevel) override;
 
  private:
+  void WriteMenuString(HMENU menu, int pos);
   bool ignoreMenuChanged_ = false;
   mutable WideString caption_;
   mutable WideString hint_;

@@ -1,0 +1,227 @@
+// Wide menu items and popup menus, shortcut and accelerator texts, wide
+// actions and their links to wide controls, and the wide panel.
+#include <gtest/gtest.h>
+
+#include "platform/controls/menu.h"
+#include "unicode/UcActnList.h"
+#include "unicode/UcExtCtrls.h"
+#include "unicode/UcMenus.h"
+#include "unicode/UcStdCtrls.h"
+
+#include "ucform.h"
+
+namespace {
+
+const WideString kChinese = u"\u4E2D\u6587\u5B57\u5E55";
+const WideString kOther = u"\u82F1\u8BED\u89C6\u9891";  // same ANSI form as kChinese under 1252
+
+class UcMenusTest : public UcFormTest {
+ protected:
+  TUcMenuItem* NewItem(const WideString& caption, std::vector<WideString>* log = nullptr) {
+    auto* i = new TUcMenuItem(form);
+    i->SetCaption(caption);
+    if (log) i->OnClick = TNotifyEvent::Func([log, caption](TObject*) { log->push_back(caption); });
+    return i;
+  }
+  static WideString MenuString(HMENU menu, int pos) {
+    WideChar buf[128] = {};
+    GetMenuStringW(menu, UINT(pos), buf, 128, MF_BYPOSITION);
+    return buf;
+  }
+};
+
+// ---------------------------------------------------------------- texts
+
+struct ShortCutCase {
+  const char* name;
+  TShortCut shortCut;
+  WideString text;
+};
+const ShortCutCase kShortCuts[] = {
+    {"CtrlLetter", TShortCut(scCtrl | 'A'), u"Ctrl+A"},
+    {"ShiftCtrlDigit", TShortCut(scShift | scCtrl | '1'), u"Shift+Ctrl+1"},
+    {"FunctionKey", TShortCut(VK_F5), u"F5"},
+    {"ShiftFunctionKey", TShortCut(scShift | VK_F5), u"Shift+F5"},
+    {"DeleteByTheClassLibrary", TShortCut(VK_DELETE), u"Del"},
+    {"AltArrow", TShortCut(scAlt | VK_UP), u"Alt+Up"},
+    {"KeyByItsName", TShortCut(scCtrl | VK_OEM_PLUS), u"Ctrl+="},
+    {"NumberPad", TShortCut(VK_NUMPAD0 + 7), u"7"},
+    {"None", 0, u""},
+};
+
+class ShortCutTexts : public ::testing::TestWithParam<ShortCutCase> {};
+
+TEST_P(ShortCutTexts, UseTheLayoutsCharactersAndTheClassLibrarysNames) {
+  EXPECT_EQ(ShortCutToWideText(GetParam().shortCut), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Uc, ShortCutTexts, ::testing::ValuesIn(kShortCuts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct AccelCase {
+  const char* name;
+  UINT acp;
+  WideString caption;
+  int pos;
+  WideString stripped;
+};
+const AccelCase kAccels[] = {
+    {"Plain", 1252, u"&Open", 2, u"Open"},
+    {"DoubledThenMark", 1252, u"Save && E&xit", 11, u"Save & Exit"},
+    {"OnlyDoubled", 1252, u"A && B", 0, u"A & B"},
+    {"LastMarkWins", 1252, u"&a&b", 4, u"ab"},
+    {"TrailingMark", 1252, u"end&", 0, u"end"},
+    {"Chinese", 1252, u"\u6253\u5F00(&O)", 5, u"\u6253\u5F00(O)"},
+    {"ChineseFarEast", 936, u"\u6253\u5F00(&O)", 5, u"\u6253\u5F00"},
+};
+
+class Accelerators : public ::testing::TestWithParam<AccelCase> {};
+
+TEST_P(Accelerators, PositionAndStrippedText) {
+  UINT old = rtl::SetACP(GetParam().acp);
+  EXPECT_EQ(WideAcceleratorPos(GetParam().caption), GetParam().pos);
+  EXPECT_EQ(RemoveWideAccelerators(GetParam().caption), GetParam().stripped);
+  rtl::SetACP(old);
+}
+
+INSTANTIATE_TEST_SUITE_P(Uc, Accelerators, ::testing::ValuesIn(kAccels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UcMenuTexts, CaptionsCompareWithoutMarksAndHotKeysMoveWhereTheAnsiCaptionHasThem) {
+  UINT old = rtl::SetACP(1252);
+  EXPECT_TRUE(SameWideCaption(u"&Open", u"oP&en"));
+  EXPECT_FALSE(SameWideCaptionExact(u"&Open", u"oP&en"));
+  WideString dest = u"\u00C9&diter";
+  SyncHotKeyPosition(u"\u00C9dite&r", dest);
+  EXPECT_EQ(dest, u"\u00C9dite&r");
+  rtl::SetACP(old);
+}
+
+// ---------------------------------------------------------------- menus
+
+TEST_F(UcMenusTest, ChineseCaptionsReachThePlatformMenuWithTheirShortcut) {
+  auto* mm = new TMainMenu(form);
+  auto* file = NewItem(kChinese);
+  auto* save = NewItem(u"\u4FDD\u5B58(&S)");
+  save->SetShortCut(ShortCut('S', {ssCtrl}));
+  file->Add(save);
+  mm->Items()->Add(file);
+  form->SetMenu(mm);
+  EXPECT_EQ(MenuString(mm->Handle(), 0), kChinese);
+  EXPECT_EQ(MenuString(file->Handle(), 0), u"\u4FDD\u5B58(&S)\tCtrl+S");
+  // A caption with the same ANSI form still reaches the menu.
+  save->SetCaption(kOther);
+  EXPECT_EQ(MenuString(file->Handle(), 0), kOther + u"\tCtrl+S");
+  // Another item's change rebuilds the menu; the wide strings come back.
+  auto* other = NewItem(u"plain");
+  file->Add(other);
+  EXPECT_EQ(MenuString(file->Handle(), 0), kOther + u"\tCtrl+S");
+  EXPECT_EQ(MenuString(file->Handle(), 1), u"plain");
+  save->SetHint(kChinese + u"|" + kOther);
+  EXPECT_EQ(WideGetMenuItemHint(save), kChinese + u"|" + kOther);
+}
+
+TEST_F(UcMenusTest, PopupShowsWideItemsAndRunsTheChosenOne) {
+  auto* panel = Add<TPanel>(20, 20, 200, 100);
+  auto* menu = new TUcPopupMenu(form);
+  std::vector<WideString> log;
+  menu->Items()->Add(NewItem(kChinese, &log));
+  menu->Items()->Add(NewItem(u"-"));
+  menu->Items()->Add(NewItem(kOther, &log));
+  panel->SetPopupMenu(menu);
+  HMENU shown = nullptr;
+  menu->OnPopup = TNotifyEvent::Func([&](TObject*) { shown = menu->Handle(); });
+  POINT p = panel->ClientToScreen(POINT{30, 40});
+  win::InjectMouseMove(p.x, p.y);
+  win::InjectMouseButton(1, true);
+  win::InjectMouseButton(1, false);
+  // The keys wait in the queue for the menu's own loop.
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_RETURN}) {
+    win::InjectKey(vk, true);
+    win::InjectKey(vk, false);
+  }
+  Pump();
+  EXPECT_EQ(log, (std::vector<WideString>{kOther}));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(MenuString(shown, 0), kChinese);
+  EXPECT_EQ(MenuString(shown, 2), kOther);
+}
+
+// ---------------------------------------------------------------- actions
+
+TEST_F(UcMenusTest, WideActionCaptionReachesLinkedControlsAndItems) {
+  auto* action = new TUcAction(form);
+  auto* button = Add<TUcButton>(10, 10, 120, 26);
+  auto* label = Add<TUcLabel>(10, 50, 10, 10);
+  button->SetAction(action);
+  label->SetAction(action);
+  auto* item = NewItem(u"x");
+  auto* mm = new TMainMenu(form);
+  mm->Items()->Add(item);
+  form->SetMenu(mm);
+  item->SetAction(action);
+  action->SetCaption(kChinese);
+  EXPECT_EQ(action->Caption(), kChinese);
+  EXPECT_EQ(button->Caption(), kChinese);
+  EXPECT_EQ(label->Caption(), kChinese);
+  EXPECT_EQ(item->Caption(), kChinese);
+  EXPECT_EQ(MenuString(mm->Handle(), 0), kChinese);
+  // The same ANSI form ("????") is still a change.
+  action->SetCaption(kOther);
+  EXPECT_EQ(button->Caption(), kOther);
+  WideChar buf[16] = {};
+  GetWindowTextW(button->Handle(), buf, 16);
+  EXPECT_EQ(WideString(buf), kOther);
+  action->SetHint(kChinese);
+  EXPECT_EQ(button->Hint(), kChinese);
+  // A click on the button runs the action.
+  int runs = 0;
+  action->OnExecute = TNotifyEvent::Func([&](TObject*) { ++runs; });
+  Click(button);
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(UcMenusTest, ControlNamedAfterItselfTakesTheActionsCaptionEvenWithDefaultsChecked) {
+  auto* action = new TUcAction(form);
+  action->SetCaption(kChinese);
+  auto* named = Add<TUcButton>(10, 10, 100, 26);
+  named->SetName("Button1");
+  named->SetCaption(u"Button1");
+  auto* captioned = Add<TUcButton>(10, 50, 100, 26);
+  captioned->SetCaption(u"mine");
+  named->SetAction(action);
+  captioned->SetAction(action);
+  EXPECT_EQ(named->Caption(), kChinese);
+  EXPECT_EQ(captioned->Caption(), u"mine");
+}
+
+TEST_F(UcMenusTest, AssignCarriesWideTextsAsAnsi) {
+  auto* source = new TUcAction(form);
+  source->SetCaption(u"caf\u00E9");
+  source->SetHint(kChinese);
+  auto* copy = new TUcAction(form);
+  copy->Assign(source);
+  EXPECT_EQ(copy->TCustomAction::Caption(), "caf\xE9");
+  EXPECT_EQ(copy->TCustomAction::Hint(), "????");
+}
+
+// ---------------------------------------------------------------- panel
+
+TEST_F(UcMenusTest, PanelDrawsItsBevelsAndWideCaption) {
+  auto* panel = Add<TUcPanel>(20, 20, 200, 60);
+  panel->SetBevelOuter(bvLowered);
+  panel->SetCaption(kChinese);
+  WideChar buf[16] = {};
+  GetWindowTextW(panel->Handle(), buf, 16);
+  EXPECT_EQ(WideString(buf), kChinese);
+  EXPECT_EQ(At(panel, 0, 30), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(At(panel, 100, 0), ColorToRGB(clBtnShadow));
+  EXPECT_EQ(At(panel, 199, 30), ColorToRGB(clBtnHighlight));
+  EXPECT_EQ(At(panel, 100, 59), ColorToRGB(clBtnHighlight));
+  COLORREF face = ColorToRGB(panel->Color());
+  EXPECT_GT(InkIn(panel, RECT{60, 20, 140, 40}, face), 20);
+  panel->SetBevelOuter(bvRaised);
+  EXPECT_EQ(At(panel, 0, 30), ColorToRGB(clBtnHighlight));
+}
+
+}  // namespace
