@@ -93,7 +93,7 @@ void TMainform::course_radio3MouseUp(TObject*, TMouseButton, TShiftState, int, i
 
 void TMainform::intial_timerTimer(TObject*) {
   courseWeb->Navigate(addresses_.makerSite + u"/vedorir/program/cat1.asp?upid=0");
-  messagepanel->SetCaption(A(kLoading));
+  messagepanel->SetCaption(WideString(kLoading));
   messagepanel->SetVisible(true);
   messagepanel->BringToFront();
   intial_timer->SetEnabled(false);
@@ -175,7 +175,7 @@ void TMainform::filterSrtfromHtml(const WideString& text) {
   srt_Listbox->Items()->Clear();
   srtCombobox->Items()->Clear();
   for (const TWideRow& r : subtitleList) {
-    srt_Listbox->Items()->Add(rtl::WideToAnsi(r[0]));
+    srt_Listbox->Items()->Add(r[0]);
     srtCombobox->Items()->Add(rtl::WideToAnsi(r[0]));
   }
   videoGroupbox->SetCaption(A(u"字幕列表 [") + std::to_string(subtitleList.size()) + A(u"个]"));
@@ -184,8 +184,8 @@ void TMainform::filterSrtfromHtml(const WideString& text) {
 
 void TMainform::videowebDocumentComplete(TObject*, void*, const WideString&) { filterSrtfromHtml(getwebcode(videoweb)); }
 
-void TMainform::createTreeviewFromArray(TTreeView* tree, bool reset) {
-  TTreeNodes* nodes = tree->Items();
+void TMainform::createTreeviewFromArray(TUcTreeView* tree, bool reset) {
+  TUcTreeNodes* nodes = tree->Items();
   if (reset) {
     nodes->Clear();
     auto* root = new TTreeViewData{false, u"0", u"-1", u"", u"", 0, u""};
@@ -193,7 +193,7 @@ void TMainform::createTreeviewFromArray(TTreeView* tree, bool reset) {
     else if (course_radio2->Checked()) root->Caption = u"LinkedIn课程";
     else if (course_radio4->Checked()) root->Caption = u"查询结果";
     treeData_.emplace_back(root);
-    nodes->AddObject(nullptr, rtl::WideToAnsi(root->Caption), root);
+    nodes->AddObject(nullptr, root->Caption, root);
     rebuildTreeRoots = false;
   }
   int i = 0;
@@ -204,7 +204,7 @@ void TMainform::createTreeviewFromArray(TTreeView* tree, bool reset) {
     if (data.ParentId == u"-1") {
       auto* d = new TTreeViewData(data);
       treeData_.emplace_back(d);
-      nodes->AddObject(nullptr, rtl::WideToAnsi(d->Caption), d)->Expand(true);
+      nodes->AddObject(nullptr, d->Caption, d)->Expand(true);
       continue;
     }
     // Every node there is now whose identifier is the row's parent gets it.
@@ -217,7 +217,7 @@ void TMainform::createTreeviewFromArray(TTreeView* tree, bool reset) {
       auto* d = new TTreeViewData(data);
       d->Level = static_cast<TTreeViewData*>(parent->Data())->Level + 1;
       treeData_.emplace_back(d);
-      nodes->AddChildObject(parent, rtl::WideToAnsi(d->Caption), d);
+      nodes->AddChildObject(parent, d->Caption, d);
       parent->Expand(true);
     }
   }
@@ -225,7 +225,7 @@ void TMainform::createTreeviewFromArray(TTreeView* tree, bool reset) {
 
 void TMainform::courseTreeviewClick(TObject*) {
   if (courseTreeview->Items()->Count() == 0) return;
-  messagepanel->SetCaption(A(kLoading));
+  messagepanel->SetCaption(WideString(kLoading));
   messagepanel->SetVisible(true);
   previewMode = false;
   TTreeNode* node = courseTreeview->Selected();

@@ -80,7 +80,7 @@ T* Make(TComponent* owner, TWinControl* parent, const char* name, int x, int y, 
   c->SetName(name);
   c->SetParent(parent);
   c->SetBounds(x, y, w, h);
-  if (caption) c->SetCaption(caption);
+  if (caption) c->TControl::SetCaption(caption);
   return c;
 }
 
@@ -231,7 +231,7 @@ void TMainform::BuildControls() {
   videodownloadmemo->SetReadOnly(true);
   videodownloadmemo->SetVisible(false);
   catGroupbox = Make<TGroupBox>(this, TabSheet18, "catGroupbox", 4, 148, 330, 500, A(u"A 教学字幕类目").c_str());
-  courseTreeview = Make<TTreeView>(this, catGroupbox, "courseTreeview", 8, 20, 314, 472);
+  courseTreeview = Make<TUcTreeView>(this, catGroupbox, "courseTreeview", 8, 20, 314, 472);
   courseTreeview->OnClick = TNotifyEvent::Bind<&TMainform::courseTreeviewClick>(this);
   treepop = new TPopupMenu(this);
   treepop->SetName("treepop");
@@ -257,7 +257,7 @@ void TMainform::BuildControls() {
   Button7->SetCaption(A(u"退出"));
   Button7->OnClick = TNotifyEvent::Bind<&TMainform::Button7Click>(this);
   videoGroupbox = Make<TGroupBox>(this, TabSheet18, "videoGroupbox", 340, 2, 340, 646, A(u"B 选中教学的字幕列表").c_str());
-  srt_Listbox = Make<TListBox>(this, videoGroupbox, "srt_Listbox", 8, 20, 324, 618);
+  srt_Listbox = Make<TUcListBox>(this, videoGroupbox, "srt_Listbox", 8, 20, 324, 618);
   translateGroupbox = Make<TGroupBox>(this, TabSheet18, "translateGroupbox", 686, 2, 340, 120, A(u"翻译选项").c_str());
   translateGroupbox->SetVisible(false);
   no_trans_checkbox = Make<TCheckBox>(this, translateGroupbox, "no_trans_checkbox", 10, 20, 150, 20);
@@ -266,7 +266,7 @@ void TMainform::BuildControls() {
   ai_checkbox->SetCaption(A(u"AI翻译标记"));
   ai_checkbox->SetChecked(true);
   localvideoGroupbox = Make<TGroupBox>(this, TabSheet18, "localvideoGroupbox", 686, 2, 340, 646, A(u"本地视频").c_str());
-  video_Listbox = Make<TListBox>(this, localvideoGroupbox, "video_Listbox", 8, 20, 324, 580);
+  video_Listbox = Make<TUcListBox>(this, localvideoGroupbox, "video_Listbox", 8, 20, 324, 580);
   load_video_button = Make<TPanel>(this, localvideoGroupbox, "load_video_button", 8, 606, 324, 30);
   load_video_button->SetCaption(A(u"点击选择视频目录"));
   load_video_button->OnClick = TNotifyEvent::Bind<&TMainform::load_video_buttonClick>(this);
@@ -292,8 +292,8 @@ void TMainform::BuildControls() {
   editpage->SetEnabled(false);
   termsSheet = MakeSheet(this, editpage, "termsSheet", u"术语库");
   termtestSheet = MakeSheet(this, editpage, "termtestSheet", u"术语测试");
-  termcat_listbox = Make<TListBox>(this, termsSheet, "termcat_listbox", 4, 4, 200, 570);
-  term_listbox = Make<TListBox>(this, termsSheet, "term_listbox", 210, 4, 300, 570);
+  termcat_listbox = Make<TUcListBox>(this, termsSheet, "termcat_listbox", 4, 4, 200, 570);
+  term_listbox = Make<TUcListBox>(this, termsSheet, "term_listbox", 210, 4, 300, 570);
   PageControl2 = Make<TPageControl>(this, TabSheet10, "PageControl2", 0, 0, 676, 610);
   PageControl2->SetAlign(alClient);
   TabSheet13 = MakeSheet(this, PageControl2, "TabSheet13", u"有道翻译");
@@ -304,7 +304,7 @@ void TMainform::BuildControls() {
   fanyiweb = MakeBrowser(TabSheet13, "fanyiweb");
   fanyiweb->SetBounds(-1500, 0, 1009, 531);
   fanyiweb->OnNewWindow2 = TWebNewWindow2Event::Bind<&TMainform::fanyiwebNewWindow2>(this);
-  transresult_memo = Make<TMemo>(this, TabSheet13, "transresult_memo", 0, 444, 668, 130);
+  transresult_memo = Make<TUcMemo>(this, TabSheet13, "transresult_memo", 0, 444, 668, 130);
   transresult_memo->SetWordWrap(false);
   testmemo = Make<TMemo>(this, TabSheet15, "testmemo", 0, 0, 668, 570);
   int i = 0;
@@ -417,11 +417,11 @@ void TMainform::BuildControls() {
   }
 
   // The subtitle parser's work buffer, off screen.
-  localvideomemo = Make<TMemo>(this, this, "localvideomemo", -3000, 0, 2000, 100);
+  localvideomemo = Make<TUcMemo>(this, this, "localvideomemo", -3000, 0, 2000, 100);
   localvideomemo->SetWordWrap(false);
 
-  messagepanel = Make<TPanel>(this, this, "messagepanel", 320, 300, 400, 80);
-  messagepanel->SetCaption(A(u"字幕准备中，请稍等！完成"));
+  messagepanel = Make<TUcPanel>(this, this, "messagepanel", 320, 300, 400, 80);
+  messagepanel->SetCaption(u"字幕准备中，请稍等！完成");
   messagepanel->SetColor(TColor(16237222));
   messagepanel->SetVisible(false);
   messagepanel->Font()->SetHeight(-24);
@@ -546,7 +546,7 @@ bool TMainform::IsWin64() {
 
 void TMainform::RightButtonSelects(TObject* sender, TMouseButton button, int x, int y) {
   if (button != mbRight) return;
-  auto* lb = dynamic_cast<TListBox*>(sender);
+  auto* lb = dynamic_cast<TCustomListBox*>(sender);
   if (!lb) return;
   // The same as a left click on the item under the point: it becomes the
   // selection and the list's click handler runs before its popup menu acts.
@@ -577,7 +577,7 @@ void TMainform::N2Click(TObject*) { VideoWindow1->SetFullScreen(false); }
 // The graph played to its end: the next play builds it afresh.
 void TMainform::FilterGraphGraphComplete(TFilterGraph*, HRESULT, IBaseFilter*) { graphLoaded = false; }
 
-void TMainform::FillList(TListBox* list, std::u16string_view sql, std::u16string_view columns, size_t nameCell,
+void TMainform::FillList(TCustomListBox* list, std::u16string_view sql, std::u16string_view columns, size_t nameCell,
                          TSpareGrid grid) {
   list->Items()->Clear();
   sqlCommand->spareGrids[grid].clear();
@@ -591,7 +591,7 @@ void TMainform::FillList(TListBox* list, std::u16string_view sql, std::u16string
   sqlCommand->SelectPage(r, true);
   TSqlCommandClass::CopyGrid(sqlCommand->resultGrid, sqlCommand->spareGrids[grid], 0);
   for (const ODArray& row : sqlCommand->spareGrids[grid])
-    if (row.size() > nameCell) list->Items()->Add(rtl::WideToAnsi(row[nameCell]));
+    if (row.size() > nameCell) AddWideListItem(list, row[nameCell], nullptr);
 }
 
 void TMainform::refreshTermscatlistbox() {

@@ -23,6 +23,11 @@
 #include "database/sqlUnit.h"
 #include "platform/rtl/codepage.h"
 #include "playback/DSKit.h"
+#include "unicode/UcCheckLst.h"
+#include "unicode/UcComCtrls.h"
+#include "unicode/UcExtCtrls.h"
+#include "unicode/UcMenus.h"
+#include "unicode/UcStdCtrls.h"
 
 // A table: rows of wide-string cells.
 using TWideRow = std::vector<WideString>;
@@ -120,7 +125,7 @@ class TMainform : public TForm {
   void filtersubCourse(const WideString& text);
   void filterSrtfromHtml(const WideString& text);
   void videowebDocumentComplete(TObject* Sender, void* pDisp, const WideString& url);
-  void createTreeviewFromArray(TTreeView* tree, bool reset);
+  void createTreeviewFromArray(TUcTreeView* tree, bool reset);
   void courseTreeviewClick(TObject* Sender);
   void N5Click(TObject* Sender);
   void updateitwebDocumentComplete(TObject* Sender, void* pDisp, const WideString& url);
@@ -335,16 +340,16 @@ class TMainform : public TForm {
   TButton* searchCourse_button;
   TMemo* videodownloadmemo;
   TGroupBox* catGroupbox;
-  TTreeView* courseTreeview;
+  TUcTreeView* courseTreeview;
   TPopupMenu* treepop;
   TMenuItem* N5;
   TGroupBox* linkedin_switch_group;
   TButton *openLoginpanel_button, *try_linkedin_button, *createnewaccount_button, *Button7;
   TGroupBox* videoGroupbox;  // the subtitle list
-  TListBox* srt_Listbox;
+  TUcListBox* srt_Listbox;
   TGroupBox* translateGroupbox;
   TGroupBox* localvideoGroupbox;
-  TListBox* video_Listbox;
+  TUcListBox* video_Listbox;
   TPanel* load_video_button;
   TPageControl* coursepage;
   TTabSheet *TabSheet19, *TabSheet7, *TabSheet10;
@@ -353,21 +358,21 @@ class TMainform : public TForm {
   TGroupBox *lyndaloginGroupbox, *lyndacourseGroupbox;
   TButton* Button5;
   TWebBrowser* Lyndaweb;
-  TListBox* termcat_listbox;
-  TListBox* term_listbox;
+  TUcListBox* termcat_listbox;
+  TUcListBox* term_listbox;
   TGroupBox* termcatGroupbox;
-  TEdit *termcat_edit, *english_term_edit, *chinese_term_edit, *testTerm_edit;
+  TUcEdit *termcat_edit, *english_term_edit, *chinese_term_edit, *testTerm_edit;
   TButton *termcat_add_button, *termcat_cancel_button, *term_add_button, *term_cancel_button;
   TPageControl* termpages;
   TTabSheet *termlistSheet, *alltermsSheet;
   TCheckListBox* allterms_checklistbox;
-  TPopupMenu *termcatpop, *term_pop;
+  TUcPopupMenu *termcatpop, *term_pop;
   TMemo* termedit_src_memo;
   TButton *testTerm_button, *select_lobalsubtitle_forterm_button, *usecurrentsubtitle_asterms_button;
   TPageControl* PageControl2;
   TTabSheet *TabSheet13, *TabSheet15, *TabSheet2, *TabSheet5;
   TWebBrowser* fanyiweb;
-  TMemo* transresult_memo;
+  TUcMemo* transresult_memo;
   TMemo* infomemo;
   TCheckBox *no_trans_checkbox, *ai_checkbox;
   TMemo* testmemo;
@@ -403,12 +408,12 @@ class TMainform : public TForm {
   TPageControl* PageControl4;
   TTabSheet *TabSheet6, *TabSheet16;
   TGroupBox* transtext_group;
-  TMemo *transtext_smemo, *transtext_tmemo;
+  TUcMemo *transtext_smemo, *transtext_tmemo;
   TButton *transtext_button, *copytext_button;
   TPopupMenu *transtext_spop, *transtext_tpop;
   TGroupBox* transfile_groupbox;
   TButton *transfile_selectfolder_button, *transfile_translate_button, *transfile_deletevlm_button;
-  TCheckListBox* transfile_listbox;
+  TUcCheckListBox* transfile_listbox;
   TCheckBox *transfile_selectAll_check, *transfile_override_checkbox;
   TMemo* transfile_memo;
   TWebBrowser* sponserWeb;
@@ -416,8 +421,8 @@ class TMainform : public TForm {
   TPanel* bottompanel;
   TMemo* intromemo;
   TButton* memberlogin_button;
-  TMemo* localvideomemo;
-  TPanel* messagepanel;
+  TUcMemo* localvideomemo;
+  TUcPanel* messagepanel;
   // the member panel
   TPanel* Velmorapanel;
   TPanel* LoginPanel;
@@ -449,7 +454,7 @@ class TMainform : public TForm {
   void TranslateNames(TWideTable& table);
   TWebBrowser* MakeBrowser(TWinControl* parent, const char* name);
   void RightButtonSelects(TObject* sender, TMouseButton button, int x, int y);
-  void FillList(TListBox* list, std::u16string_view sql, std::u16string_view columns, size_t nameCell, TSpareGrid grid);
+  void FillList(TCustomListBox* list, std::u16string_view sql, std::u16string_view columns, size_t nameCell, TSpareGrid grid);
 
   TServiceAddresses addresses_;
   app::WindowMessagePump pump_;

@@ -26,7 +26,7 @@ WideString Unscramble(const WideString& stored) {
   return rtl::AnsiToWide(plain);
 }
 
-WideString Trimmed(TCustomEdit* e) { return rtl::AnsiToWide(rtl::Trim(e->Text())); }
+WideString Trimmed(TUcEdit* e) { return rtl::Trim(e->Text()); }
 
 void Select(TSqlCommandClass& sql, RSqlSearchParameterControl& r, const WideString& statement,
             std::u16string_view columns, TSpareGrid grid) {
@@ -57,8 +57,8 @@ void TMainform::BuildGlossaryEditor() {
   };
   termcatGroupbox = make(new TGroupBox(this), termsSheet, "termcatGroupbox", 4, 4, 240, 570);
   termcatGroupbox->SetCaption(A(u"类别"));
-  termcat_edit = make(new TEdit(this), termcatGroupbox, "termcat_edit", 8, 20, 224, 24);
-  termcat_edit->SetText("");
+  termcat_edit = make(new TUcEdit(this), termcatGroupbox, "termcat_edit", 8, 20, 224, 24);
+  termcat_edit->SetText(u"");
   termcat_add_button = button(termcatGroupbox, "termcat_add_button", u"添加", 8, 50, 108,
                               TNotifyEvent::Bind<&TMainform::termcat_add_buttonClick>(this));
   termcat_cancel_button = button(termcatGroupbox, "termcat_cancel_button", u"清空", 124, 50, 108,
@@ -83,10 +83,10 @@ void TMainform::BuildGlossaryEditor() {
   en->SetCaption(A(u"术语英文"));
   auto* zh = make(new TLabel(this), termlistSheet, "termCLabel", 4, 426, 80, 20);
   zh->SetCaption(A(u"术语中文"));
-  english_term_edit = make(new TEdit(this), termlistSheet, "english_term_edit", 88, 390, 320, 24);
-  english_term_edit->SetText("");
-  chinese_term_edit = make(new TEdit(this), termlistSheet, "chinese_term_edit", 88, 422, 320, 24);
-  chinese_term_edit->SetText("");
+  english_term_edit = make(new TUcEdit(this), termlistSheet, "english_term_edit", 88, 390, 320, 24);
+  english_term_edit->SetText(u"");
+  chinese_term_edit = make(new TUcEdit(this), termlistSheet, "chinese_term_edit", 88, 422, 320, 24);
+  chinese_term_edit->SetText(u"");
   term_add_button = button(termlistSheet, "term_add_button", u"添加术语", 88, 456, 150,
                            TNotifyEvent::Bind<&TMainform::term_add_buttonClick>(this));
   term_cancel_button = button(termlistSheet, "term_cancel_button", u"清空", 258, 456, 150,
@@ -96,19 +96,19 @@ void TMainform::BuildGlossaryEditor() {
 
   // The lists' menus.
   auto item = [&](TPopupMenu* menu, const char* name, std::u16string_view caption, TNotifyEvent handler) {
-    auto* mi = new TMenuItem(this);
+    auto* mi = new TUcMenuItem(this);
     if (name) mi->SetName(name);
-    mi->SetCaption(caption.empty() ? AnsiString("-") : A(caption));
+    mi->SetCaption(caption.empty() ? WideString(u"-") : WideString(caption));
     mi->OnClick = handler;
     menu->Items()->Add(mi);
   };
-  termcatpop = new TPopupMenu(this);
+  termcatpop = new TUcPopupMenu(this);
   termcatpop->SetName("termcatpop");
   item(termcatpop, "N6", u"删除", TNotifyEvent::Bind<&TMainform::N6Click>(this));
   item(termcatpop, nullptr, u"", TNotifyEvent());
   item(termcatpop, "N9", u"设置为测试用术语库", TNotifyEvent::Bind<&TMainform::N9Click>(this));
   termcat_listbox->SetPopupMenu(termcatpop);
-  term_pop = new TPopupMenu(this);
+  term_pop = new TUcPopupMenu(this);
   term_pop->SetName("term_pop");
   item(term_pop, "N26", u"从该类别中去掉本术语(不删除术语本身)", TNotifyEvent::Bind<&TMainform::N26Click>(this));
   item(term_pop, nullptr, u"", TNotifyEvent());
@@ -119,9 +119,9 @@ void TMainform::BuildGlossaryEditor() {
   termedit_src_memo = make(new TMemo(this), termtestSheet, "termedit_src_memo", 4, 40, 660, 530);
   termedit_src_memo->SetScrollBars(ssVertical);
   termedit_src_memo->SetText("");
-  testTerm_edit = make(new TEdit(this), termtestSheet, "testTerm_edit", 4, 8, 200, 24);
+  testTerm_edit = make(new TUcEdit(this), termtestSheet, "testTerm_edit", 4, 8, 200, 24);
   testTerm_edit->SetReadOnly(true);
-  testTerm_edit->SetText("");
+  testTerm_edit->SetText(u"");
   testTerm_button = button(termtestSheet, "testTerm_button", u"用当前文本测试术语翻译效果", 208, 6, 200,
                            TNotifyEvent::Bind<&TMainform::testTerm_buttonClick>(this));
   select_lobalsubtitle_forterm_button =
@@ -153,12 +153,12 @@ void TMainform::switchcatbutton(bool on) {
   categoryEditMode = on;
   if (on) {
     const int i = termcat_listbox->ItemIndex();
-    termcat_edit->SetText(i >= 0 ? termcat_listbox->Items()->Strings(i) : AnsiString());
+    termcat_edit->SetText(i >= 0 ? termcat_listbox->Items()->Strings(i) : WideString());
     termcat_edit->SetColor(kHighlight);
     termcat_add_button->SetCaption(A(u"编辑"));
     termcat_cancel_button->SetCaption(A(u"取消"));
   } else {
-    termcat_edit->SetText("");
+    termcat_edit->SetText(u"");
     termcat_edit->SetColor(clWindow);
     termcat_add_button->SetCaption(A(u"添加"));
     termcat_cancel_button->SetCaption(A(u"清空"));
@@ -175,19 +175,19 @@ void TMainform::termcat_add_buttonClick(TObject*) {
     r.sql = sqlStatements::SelectFirstById(u"termcat", id);
     sqlCommand->UpdateFields(r);
     refreshTermscatlistbox();
-    termcat_edit->SetText("");
+    termcat_edit->SetText(u"");
     switchcatbutton(false);
     term_listbox->Items()->Clear();
   } else {
     app::InsertRow(*sqlCommand, u"termcat", sqlStatements::NewCategoryColumns, {Trimmed(termcat_edit)});
     refreshTermscatlistbox();
-    termcat_edit->SetText("");
+    termcat_edit->SetText(u"");
   }
 }
 
 void TMainform::termcat_cancel_buttonClick(TObject*) {
   if (categoryEditMode) switchcatbutton(false);
-  else termcat_edit->SetText("");
+  else termcat_edit->SetText(u"");
 }
 
 void TMainform::N6Click(TObject*) {
@@ -207,7 +207,7 @@ void TMainform::N9Click(TObject*) {
   const int id = SelectedCategoryId();
   if (id < 0) return;
   testCategoryId = id;
-  testTerm_edit->SetText(A(u"当前选中的术语库为: ") + termcat_listbox->Items()->Strings(termcat_listbox->ItemIndex()));
+  testTerm_edit->SetText(u"当前选中的术语库为: " + termcat_listbox->Items()->Strings(termcat_listbox->ItemIndex()));
 }
 
 // ---------------------------------------------------------------- terms
@@ -221,7 +221,7 @@ void TMainform::refreshTermslistbox(int categoryId) {
   for (const ODArray& row : sqlCommand->spareGrids[sgTerms]) {
     if (row.size() < 2) continue;
     const WideString pair = Unscramble(row[0]) + u" >>> " + Unscramble(row[1]);
-    term_listbox->Items()->Add(rtl::WideToAnsi(u"[" + Num(++k) + u"] " + pair));
+    term_listbox->Items()->Add(u"[" + Num(++k) + u"] " + pair);
     termedit_src_memo->Lines()->Add(rtl::WideToAnsi(pair));
   }
   allterms_checklistbox->Items()->Clear();
@@ -240,20 +240,20 @@ void TMainform::term_listboxClick(TObject*) {
   const int i = term_listbox->ItemIndex();
   const TDArray& rows = sqlCommand->spareGrids[sgTerms];
   if (i < 0 || i >= int(rows.size()) || rows[i].size() < 2) return;
-  english_term_edit->SetText(rtl::WideToAnsi(Unscramble(rows[i][0])));
-  chinese_term_edit->SetText(rtl::WideToAnsi(Unscramble(rows[i][1])));
+  english_term_edit->SetText(Unscramble(rows[i][0]));
+  chinese_term_edit->SetText(Unscramble(rows[i][1]));
   switchtermbutton(true);
 }
 
 void TMainform::switchtermbutton(bool on) {
   termEditMode = on;
-  for (TEdit* e : {english_term_edit, chinese_term_edit}) e->SetColor(on ? kHighlight : clWindow);
+  for (TUcEdit* e : {english_term_edit, chinese_term_edit}) e->SetColor(on ? kHighlight : clWindow);
   if (on) {
     term_add_button->SetCaption(A(u"编辑术语"));
     term_cancel_button->SetCaption(A(u"取消"));
   } else {
-    english_term_edit->SetText("");
-    chinese_term_edit->SetText("");
+    english_term_edit->SetText(u"");
+    chinese_term_edit->SetText(u"");
     term_add_button->SetCaption(A(u"添加术语"));
     term_cancel_button->SetCaption(A(u"清空"));
   }
@@ -280,8 +280,8 @@ void TMainform::term_add_buttonClick(TObject*) {
     r.sql = sqlStatements::SelectFirstById(u"term", term);
     sqlCommand->UpdateFields(r);
     refreshTermslistbox(category);
-    english_term_edit->SetText("");
-    chinese_term_edit->SetText("");
+    english_term_edit->SetText(u"");
+    chinese_term_edit->SetText(u"");
     switchtermbutton(false);
     return;
   }
@@ -290,8 +290,8 @@ void TMainform::term_add_buttonClick(TObject*) {
   app::InsertRow(*sqlCommand, u"term", sqlStatements::NewTermColumns, {e, Scramble(Trimmed(chinese_term_edit))});
   const WideString newId = findlastitem(u"term", u"id", u"", u"id");
   app::InsertRow(*sqlCommand, u"termcattoterm", sqlStatements::NewLinkColumns, {Num(category), newId});
-  english_term_edit->SetText("");
-  chinese_term_edit->SetText("");
+  english_term_edit->SetText(u"");
+  chinese_term_edit->SetText(u"");
   refreshTermslistbox(category);
 }
 
@@ -299,8 +299,8 @@ void TMainform::term_cancel_buttonClick(TObject*) {
   if (termEditMode) {
     switchtermbutton(false);
   } else {
-    english_term_edit->SetText("");
-    chinese_term_edit->SetText("");
+    english_term_edit->SetText(u"");
+    chinese_term_edit->SetText(u"");
   }
 }
 

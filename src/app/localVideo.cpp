@@ -75,8 +75,8 @@ void TMainform::ShowLocalSubtitleEntries() {
   srt_Listbox->Items()->Clear();
   srtCombobox->Items()->Clear();
   for (const TWideRow& entry : subtitleList) {
-    srt_Listbox->Items()->Add(A(entry[2].empty() ? u"[本地] " : u"[本地 带字幕] ") + rtl::WideToAnsi(entry[0]) +
-                              A(u"   [点击播放]"));
+    srt_Listbox->Items()->Add(WideString(entry[2].empty() ? u"[本地] " : u"[本地 带字幕] ") + entry[0] +
+                              u"   [点击播放]");
     srtCombobox->Items()->Add(rtl::WideToAnsi(entry[0]));
   }
   videoGroupbox->SetCaption(A(u"视频列表 [") + std::to_string(subtitleList.size()) + A(u"个]"));
@@ -126,5 +126,5 @@ void TMainform::sortfile(const WideString& folder) {
       if (key(localVideoRecords[j][1]) > key(localVideoRecords[j + 1][1]))
         std::swap(localVideoRecords[j], localVideoRecords[j + 1]);
   video_Listbox->Items()->Clear();
-  for (const TWideRow& row : localVideoRecords) video_Listbox->Items()->Add(rtl::WideToAnsi(row[2]));
+  for (const TWideRow& row : localVideoRecords) video_Listbox->Items()->Add(row[2]);
 }

@@ -188,7 +188,7 @@ void TMainform::Playvideoandsrt(int videoIndex, int subtitleIndex) {
       // No cue of another video may show over this one.
       cueTable.clear();
       srtMemo->SetText("");
-      messagepanel->SetCaption(A(u"没找到对应的字幕!"));
+      messagepanel->SetCaption(u"没找到对应的字幕!");
       messagepanel->SetVisible(true);
       messagepanel->BringToFront();
       Wait(2000);

@@ -78,7 +78,7 @@ void TMainform::BuildSubtitleFiles() {
   transfile_override_checkbox->SetParent(transfile_groupbox);
   transfile_override_checkbox->SetBounds(96, 54, 200, 20);
   transfile_override_checkbox->SetCaption(A(u"覆盖现有Orsana字幕"));
-  transfile_listbox = new TCheckListBox(this);
+  transfile_listbox = new TUcCheckListBox(this);
   transfile_listbox->SetName("transfile_listbox");
   transfile_listbox->SetParent(transfile_groupbox);
   transfile_listbox->SetBounds(8, 80, 484, 510);
@@ -108,7 +108,7 @@ void TMainform::refresh_transfile_listbox(const WideString& folder, const WideSt
     batchFileRecords.push_back({file[0], file[1], u"", u""});
     WideString item = prefix + file[0] + LastFour(file[1]);
     if (rtl::FileExists(app::get_relatedFile(file[1], 4, u".vlm"))) item += u"  [已翻译]";
-    const int index = transfile_listbox->Items()->Add(rtl::WideToAnsi(item));
+    const int index = transfile_listbox->Items()->Add(item);
     if (transfile_selectAll_check->Checked()) transfile_listbox->SetChecked(index, true);
   }
   // The sub-folders wait for the timer; each is listed once.

@@ -15,6 +15,7 @@
 #include "platform/display/display.h"
 #include "platform/rtl/datetime.h"
 #include "platform/web/engine.h"
+#include "unicode/UcForms.h"
 
 namespace {
 
@@ -93,9 +94,10 @@ int main() {
     pump.scripted = true;
   }
 
-  // Units start in order: the forms unit, the playback components, then the
-  // main window's unit.
+  // Units start in order: the forms unit, the wide application and its
+  // message hook, the playback components, then the main window's unit.
   InitForms();
+  UcFormsInitialize();
   InstallPlaybackWindowSupport();
   frmMain_Initialize();
   int result = 0;
@@ -113,6 +115,7 @@ int main() {
   }
   // ... and end in the reverse order.
   frmMain_Finalize();
+  UcFormsFinalize();
   DoneForms();
   presenter.reset();
   return pump.scriptFailed ? 1 : result;

@@ -46,13 +46,13 @@ void TMainform::BuildTextTranslation() {
   transtext_group->SetCaption(A(u"文本翻译--不限字符数"));
   transtext_group->SetAlign(alClient);
 
-  transtext_smemo = new TMemo(this);
+  transtext_smemo = new TUcMemo(this);
   transtext_smemo->SetName("transtext_smemo");
   transtext_smemo->SetParent(transtext_group);
   transtext_smemo->SetBounds(8, 20, 1000, 260);
   transtext_smemo->SetWordWrap(false);
   transtext_smemo->SetScrollBars(ssBoth);
-  transtext_smemo->SetText("");
+  transtext_smemo->SetText(u"");
 
   transtext_button = new TButton(this);
   transtext_button->SetName("transtext_button");
@@ -67,13 +67,13 @@ void TMainform::BuildTextTranslation() {
   copytext_button->SetCaption(A(u"复制结果"));
   copytext_button->OnClick = TNotifyEvent::Bind<&TMainform::copytext_buttonClick>(this);
 
-  transtext_tmemo = new TMemo(this);
+  transtext_tmemo = new TUcMemo(this);
   transtext_tmemo->SetName("transtext_tmemo");
   transtext_tmemo->SetParent(transtext_group);
   transtext_tmemo->SetBounds(8, 320, 1000, 260);
   transtext_tmemo->SetWordWrap(false);
   transtext_tmemo->SetScrollBars(ssBoth);
-  transtext_tmemo->SetText("");
+  transtext_tmemo->SetText(u"");
 
   // The memos' menus.
   auto item = [&](TPopupMenu* menu, const char* name, std::u16string_view caption, TNotifyEvent handler) {
@@ -107,19 +107,19 @@ void TMainform::BuildTextTranslation() {
 void TMainform::transtext_buttonClick(TObject*) {
   TranslatorRun run(*this);
   translationRows.clear();
-  TStrings* source = transtext_smemo->Lines();
-  for (int i = 0; i < source->Count(); ++i) translationRows.push_back({rtl::AnsiToWide(source->Strings(i)), u""});
+  TUcMemoStrings* source = transtext_smemo->Lines();
+  for (int i = 0; i < source->Count(); ++i) translationRows.push_back({source->Strings(i), u""});
   translateA2Array();
-  TStrings* target = transtext_tmemo->Lines();
+  TUcMemoStrings* target = transtext_tmemo->Lines();
   target->Clear();
-  for (const auto& row : translationRows) target->Add(rtl::WideToAnsi(row[1]));
+  for (const auto& row : translationRows) target->Add(row[1]);
 }
 
-void TMainform::copytext_buttonClick(TObject*) { SetClipboardAnsiText(transtext_tmemo->Text()); }
-void TMainform::N16Click(TObject*) { transtext_smemo->SetText(GetClipboardAnsiText()); }
+void TMainform::copytext_buttonClick(TObject*) { SetClipboardAnsiText(rtl::WideToAnsi(transtext_tmemo->Text())); }
+void TMainform::N16Click(TObject*) { transtext_smemo->SetText(rtl::AnsiToWide(GetClipboardAnsiText())); }
 void TMainform::N13Click(TObject*) { transtext_smemo->Lines()->Clear(); }
 void TMainform::N18Click(TObject*) { transtext_smemo->SelectAll(); }
-void TMainform::N22Click(TObject*) { SetClipboardAnsiText(transtext_smemo->Text()); }
+void TMainform::N22Click(TObject*) { SetClipboardAnsiText(rtl::WideToAnsi(transtext_smemo->Text())); }
 void TMainform::N14Click(TObject*) { transtext_tmemo->Lines()->Clear(); }
 void TMainform::N20Click(TObject*) { transtext_tmemo->SelectAll(); }
-void TMainform::N24Click(TObject*) { SetClipboardAnsiText(transtext_tmemo->Text()); }
+void TMainform::N24Click(TObject*) { SetClipboardAnsiText(rtl::WideToAnsi(transtext_tmemo->Text())); }

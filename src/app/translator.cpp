@@ -94,7 +94,7 @@ TMainform::TranslatorRun::~TranslatorRun() {
 }
 
 void TMainform::readbackTranslatedSubtitle(const std::vector<size_t>& rows) {
-  const WideString text = rtl::AnsiToWide(rtl::Trim(transresult_memo->Lines()->Text()));
+  const WideString text = rtl::Trim(transresult_memo->Lines()->Text());
   std::vector<WideString> lines;
   // Lines end at line breaks only (the memo does not wrap).
   for (size_t start = 0;;) {
@@ -133,7 +133,7 @@ void TMainform::EnsureTranslatorPage() {
 bool TMainform::SendBatch(TtransClass& worker, const WideString& batch, const WideString& progress,
                           const std::vector<size_t>& rows) {
   infomemo->SetText(rtl::WideToAnsi(progress));
-  messagepanel->SetCaption(infomemo->Text());
+  messagepanel->SetCaption(rtl::AnsiToWide(infomemo->Text()));
   messagepanel->Repaint();
   WideString result;
   EnsureTranslatorPage();
@@ -144,8 +144,8 @@ bool TMainform::SendBatch(TtransClass& worker, const WideString& batch, const Wi
     translateAbatchSentence(worker.ReplaceTermsWithPlaceholders(batch), result);
   }
   if (result.empty()) return false;
-  transresult_memo->SetText(rtl::WideToAnsi(worker.ReplacePlaceholdersBack(result)));
-  TStrings* lines = transresult_memo->Lines();
+  transresult_memo->SetText(worker.ReplacePlaceholdersBack(result));
+  TUcMemoStrings* lines = transresult_memo->Lines();
   for (int i = lines->Count() - 1; i >= 0; --i)
     if (rtl::Trim(lines->Strings(i)).empty()) lines->Delete(i);
   readbackTranslatedSubtitle(rows);
@@ -161,7 +161,7 @@ bool TMainform::translateA2Array() {
   std::vector<size_t> rows;  // the rows whose lines the batch holds, in order
   translatorReloaded_ = false;
   transresult_memo->Lines()->Clear();
-  messagepanel->SetCaption(rtl::WideToAnsi(Progress(0, n)));
+  messagepanel->SetCaption(Progress(0, n));
   messagepanel->SetVisible(true);
   messagepanel->BringToFront();
   requestCounter = 0;

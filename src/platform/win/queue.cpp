@@ -449,8 +449,6 @@ void ToUnicodeReader(Queue& q, MSG* m, bool remove) {
   m->wParam = w.empty() ? WPARAM('?') : WPARAM(w[0]);
 }
 
-bool IsCharMessage(UINT m) { return m == WM_CHAR || m == WM_SYSCHAR || m == WM_DEADCHAR || m == WM_SYSDEADCHAR; }
-
 bool SameMsg(const MSG& a, const MSG& b) {
   return a.hwnd == b.hwnd && a.message == b.message && a.wParam == b.wParam && a.lParam == b.lParam;
 }

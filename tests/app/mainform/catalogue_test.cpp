@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/frmMain.h"
+#include "platform/controls/commctrl.h"
 #include "platform/controls/dialogs.h"
 #include "platform/display/display.h"
 #include "platform/rtl/files.h"
@@ -20,23 +21,32 @@ AnsiString A(std::u16string_view s) { return rtl::WideToAnsi(WideString(s)); }
 std::string U(const AnsiString& a) { return rtl::WideToUtf8(rtl::AnsiToWide(a)); }
 WideString W(const std::string& utf8) { return rtl::Utf8ToWide(utf8); }
 
+std::string U(const WideString& w) { return rtl::WideToUtf8(w); }
+
 std::vector<std::string> Items(TStrings* s) {
   std::vector<std::string> out;
   for (int i = 0; i < s->Count(); ++i) out.push_back(U(s->Strings(i)));
   return out;
 }
-
-// The tree as "level text" lines in tree order.
-std::vector<std::string> Tree(TTreeView* t) {
+std::vector<std::string> Items(TWideStrings* s) {
   std::vector<std::string> out;
-  for (TTreeNode* n = t->Items()->GetFirstNode(); n; n = n->GetNext())
-    out.push_back(std::to_string(n->Level()) + " " + U(n->Text()));
+  for (int i = 0; i < s->Count(); ++i) out.push_back(U(s->Strings(i)));
   return out;
 }
 
-TTreeNode* Find(TTreeView* t, const std::string& text) {
+TUcTreeNode* Wide(TTreeNode* n) { return static_cast<TUcTreeNode*>(n); }
+
+// The tree as "level text" lines in tree order.
+std::vector<std::string> Tree(TUcTreeView* t) {
+  std::vector<std::string> out;
   for (TTreeNode* n = t->Items()->GetFirstNode(); n; n = n->GetNext())
-    if (U(n->Text()) == text) return n;
+    out.push_back(std::to_string(n->Level()) + " " + U(Wide(n)->Text()));
+  return out;
+}
+
+TUcTreeNode* Find(TUcTreeView* t, const std::string& text) {
+  for (TTreeNode* n = t->Items()->GetFirstNode(); n; n = n->GetNext())
+    if (U(Wide(n)->Text()) == text) return Wide(n);
   return nullptr;
 }
 
@@ -167,6 +177,30 @@ TEST_F(Catalogue, CourseRecordsBuildTheTree) {
   f_->N5Click(f_);
   EXPECT_TRUE(f_->courseTreeview->Items()->GetFirstNode()->Expanded());
   EXPECT_FALSE(Find(f_->courseTreeview, "[1] Office(两门)")->Expanded());
+}
+
+TEST_F(Catalogue, CourseNamesOutsideTheCodePageShowUnchangedInTheTree) {
+  ASSERT_EQ(rtl::GetACP(), 936u);
+  const std::string name = "B\u00F6cker \u201Cneu\u201D na\u00EFve \U0001F4DA";
+  rebuildTreeRoots = true;
+  f_->filterCourse(Record({name, "http://m/course.asp?id=3", "3", "0", "1", "", "", ""}));
+  TUcTreeNode* node = Find(f_->courseTreeview, "[1] " + name);
+  ASSERT_TRUE(node) << ::testing::PrintToString(Tree(f_->courseTreeview));
+  // The tree window shows the name itself.
+  char16_t buf[128] = {};
+  TVITEMW item{};
+  item.mask = TVIF_TEXT | TVIF_HANDLE;
+  item.hItem = node->ItemId();
+  item.pszText = reinterpret_cast<LPWSTR>(buf);
+  item.cchTextMax = 127;
+  SendMessageW(f_->courseTreeview->Handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(U(WideString(buf)), "[1] " + name);
+  // It survives a new window.
+  f_->courseTreeview->SetShowLines(false);
+  std::fill(std::begin(buf), std::end(buf), u'\0');
+  item.hItem = node->ItemId();
+  SendMessageW(f_->courseTreeview->Handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(U(WideString(buf)), "[1] " + name);
 }
 
 TEST_F(Catalogue, FromTheMakersServerToTheCuesOfAVideo) {

@@ -142,7 +142,7 @@ TEST_F(MainformTest, WindowLayout) {
   EXPECT_EQ(f->PageControl4->PageCount(), 2);
   EXPECT_EQ(f->TabSheet16->Caption(), A(u"SRT字幕批量翻译"));
   EXPECT_FALSE(f->messagepanel->Visible());
-  EXPECT_EQ(f->messagepanel->Caption(), A(u"字幕准备中，请稍等！完成"));
+  EXPECT_EQ(f->messagepanel->Caption(), u"字幕准备中，请稍等！完成");
   EXPECT_EQ(f->messagepanel->Color(), TColor(16237222));
   EXPECT_TRUE(f->chinese_subtitle_check->Checked());
   EXPECT_TRUE(f->english_subtitle_check->Checked());
@@ -292,7 +292,7 @@ TEST_F(MainformTest, RightButtonSelectsTheItemUnderThePoint) {
   Application->ProcessMessages();
   struct Case {
     const char* name;
-    TListBox* list;
+    TCustomListBox* list;
     TMouseButton button;
     int item;  // the item the point lies on (-1: below the last)
     int expectedIndex;
@@ -321,7 +321,7 @@ TEST_F(MainformTest, RightButtonSelectsTheItemUnderThePoint) {
     c.list->OnClick = nullptr;
   }
   // Through the window: a right-button press on the second item of term_listbox.
-  TListBox* lb = f->term_listbox;
+  TUcListBox* lb = f->term_listbox;
   lb->SetPopupMenu(nullptr);  // its menu would wait for a choice
   lb->SetItemIndex(-1);
   int h = int(SendMessageW(lb->Handle(), LB_GETITEMHEIGHT, 0, 0));

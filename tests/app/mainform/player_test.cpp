@@ -27,9 +27,9 @@ namespace {
 AnsiString A(std::u16string_view s) { return rtl::WideToAnsi(WideString(s)); }
 WideString W(const std::string& utf8) { return rtl::Utf8ToWide(utf8); }
 
-std::vector<std::string> Items(TStrings* s) {
+std::vector<std::string> Items(TWideStrings* s) {
   std::vector<std::string> out;
-  for (int i = 0; i < s->Count(); ++i) out.push_back(rtl::WideToUtf8(rtl::AnsiToWide(s->Strings(i))));
+  for (int i = 0; i < s->Count(); ++i) out.push_back(rtl::WideToUtf8(s->Strings(i)));
   return out;
 }
 
@@ -219,7 +219,7 @@ TEST_F(Player, PlayingLocalVideosInTheList) {
   EXPECT_FALSE(videoPaused);
   EXPECT_TRUE(f_->prevideo_button->Enabled());
   EXPECT_TRUE(f_->nextvideo_button->Enabled());
-  EXPECT_EQ(f_->messagepanel->Caption(), A(u"没找到对应的字幕!"));
+  EXPECT_EQ(f_->messagepanel->Caption(), u"没找到对应的字幕!");
   EXPECT_FALSE(f_->messagepanel->Visible());
   EXPECT_EQ(f_->intromemo->Text().rfind(A(u"当前正在播放: 1 Second   加入Orsana听译培训"), 0), 0u);
   EXPECT_TRUE(units_->messages.empty());

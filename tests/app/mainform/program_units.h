@@ -1,5 +1,5 @@
 // The program's units as the main-window tests start them: a headless
-// screen, the forms unit, the playback components, the main window's unit and
+// screen, the forms unit, the wide application, the playback components, the main window's unit and
 // the application object, pointed at the given services. Message boxes are
 // answered at once and their texts kept (UTF-8).
 #pragma once
@@ -15,6 +15,7 @@
 #include "platform/controls/dialogs.h"
 #include "platform/display/display.h"
 #include "platform/rtl/datetime.h"
+#include "unicode/UcForms.h"
 
 namespace mainformtest {
 
@@ -26,6 +27,7 @@ class ProgramUnits {
     ::setenv("TESSIVO_TRANSLATOR_URL", translatorUrl.c_str(), 1);
     presenter_ = display::CreateHeadlessPresenter();
     InitForms();
+    UcFormsInitialize();
     InstallPlaybackWindowSupport();
     frmMain_Initialize();
     Application->Initialize();
@@ -36,6 +38,7 @@ class ProgramUnits {
   }
   ~ProgramUnits() {
     frmMain_Finalize();
+    UcFormsFinalize();
     DoneForms();
   }
   ProgramUnits(const ProgramUnits&) = delete;

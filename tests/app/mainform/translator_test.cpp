@@ -20,6 +20,7 @@
 #include "services/common/http_service.h"
 #include "services/translator/translation.h"
 #include "services/translator/translator_site.h"
+#include "journey.h"
 #include "program_units.h"
 
 namespace {
@@ -185,7 +186,7 @@ TEST_F(Translation, BatchesThroughTheTranslatorPage) {
   f_->translateA2Array();
   EXPECT_EQ(Requests(), 1);
   EXPECT_EQ(translationRows[0][1], u"");
-  EXPECT_EQ(f_->messagepanel->Caption(), A(u" 处理中 0/2"));
+  EXPECT_EQ(f_->messagepanel->Caption(), u" 处理中 0/2");
 
   // Over 4000 characters: the row that crosses the limit goes with its batch.
   const WideString longRow = WideString(1000, u'x').insert(0, u"one ");
@@ -285,22 +286,55 @@ TEST_F(Translation, FreeTextIsTranslatedLineByLine) {
   EXPECT_EQ(Requests(), 0);
   EXPECT_EQ(f_->transtext_tmemo->Lines()->Count(), 0);
 
-  f_->transtext_smemo->SetText("Hello world\r\n\r\nGood line");
+  f_->transtext_smemo->SetText(u"Hello world\r\n\r\nGood line");
   f_->transtext_buttonClick(f_);
   // The blank line gets an empty translation; the others their own.
   EXPECT_EQ(f_->transtext_tmemo->Lines()->Count(), 3);
-  EXPECT_EQ(U(rtl::AnsiToWide(f_->transtext_tmemo->Lines()->Strings(0))), "你好世界");
-  EXPECT_EQ(U(rtl::AnsiToWide(f_->transtext_tmemo->Lines()->Strings(1))), "");
-  EXPECT_EQ(U(rtl::AnsiToWide(f_->transtext_tmemo->Lines()->Strings(2))), "好行");
+  EXPECT_EQ(U(f_->transtext_tmemo->Lines()->Strings(0)), "你好世界");
+  EXPECT_EQ(U(f_->transtext_tmemo->Lines()->Strings(1)), "");
+  EXPECT_EQ(U(f_->transtext_tmemo->Lines()->Strings(2)), "好行");
 
   f_->copytext_buttonClick(f_);
-  EXPECT_EQ(GetClipboardAnsiText(), f_->transtext_tmemo->Text());
+  EXPECT_EQ(GetClipboardAnsiText(), rtl::WideToAnsi(f_->transtext_tmemo->Text()));
   f_->N13Click(f_);
   EXPECT_EQ(f_->transtext_smemo->Lines()->Count(), 0);
   f_->N16Click(f_);  // paste
   EXPECT_EQ(f_->transtext_smemo->Text(), f_->transtext_tmemo->Text());
   f_->N14Click(f_);
   EXPECT_EQ(f_->transtext_tmemo->Lines()->Count(), 0);
+}
+
+// What a user types into the source memo, characters outside the program's
+// code page among them, is what the translator gets.
+TEST_F(Translation, TypedTextOutsideTheCodePageReachesTheTranslatorUnchanged) {
+  StartTranslator();
+  ASSERT_EQ(rtl::GetACP(), 936u);
+  f_->MainPageControl->SetActivePage(f_->TabSheet12);
+  f_->PageControl4->SetActivePage(f_->TabSheet6);
+  journey::User user([this](DWORD ms) { f_->Wait(ms); });
+  user.Wait(50);
+  const std::u16string first = u"Hello na\u00EFve caf\u00E9 \u00F6l";
+  const std::u16string second = u"\u201Cquoted\u201D world \U0001F600";
+  user.Click(journey::Centre(f_->transtext_smemo->Handle()));
+  ASSERT_EQ(GetFocus(), f_->transtext_smemo->Handle());
+  user.Type(first);
+  user.Key(VK_RETURN);
+  user.Type(second);
+  EXPECT_EQ(f_->transtext_smemo->Text(), first + u"\r\n" + second);
+  user.Click(journey::Centre(f_->transtext_button->Handle()));
+  ASSERT_TRUE(mainformtest::LoopUntil(f_, [&] { return f_->transtext_tmemo->Lines()->Count() == 2; }));
+  // The translator page was given both lines as typed (its text box keeps
+  // line feeds).
+  auto input = f_->fanyiweb->Document().all(u"inputoriginal");
+  ASSERT_TRUE(input);
+  EXPECT_EQ(input->value(), first + u"\n" + second);
+  EXPECT_EQ(U(f_->transtext_tmemo->Lines()->Strings(0)), translator::TranslateLine(dict_, U(first)));
+  EXPECT_EQ(U(f_->transtext_tmemo->Lines()->Strings(1)), translator::TranslateLine(dict_, U(second)));
+  // The translator's answer keeps the words it does not know.
+  EXPECT_NE(f_->transtext_tmemo->Text().find(u"na\u00EFve caf\u00E9"), WideString::npos);
+  EXPECT_NE(f_->transtext_tmemo->Text().find(u"\u00F6l"), WideString::npos);
+  EXPECT_NE(f_->transtext_tmemo->Text().find(u"\U0001F600"), WideString::npos);
+  EXPECT_NE(f_->transtext_tmemo->Text().find(u"\u4F60\u597D"), WideString::npos);  // "hello"
 }
 
 TEST_F(Translation, SubtitleFilesBecomeStyledSrtFiles) {
@@ -325,7 +359,7 @@ TEST_F(Translation, SubtitleFilesBecomeStyledSrtFiles) {
   f_->Wait(300);
   std::vector<std::string> items;
   for (int i = 0; i < f_->transfile_listbox->Items()->Count(); ++i) {
-    items.push_back(U(rtl::AnsiToWide(f_->transfile_listbox->Items()->Strings(i))));
+    items.push_back(U(f_->transfile_listbox->Items()->Strings(i)));
     EXPECT_TRUE(f_->transfile_listbox->Checked(i)) << i;
   }
   // Folders are named with "\\"; a ".vlm" file is its own twin.
@@ -427,22 +461,22 @@ TEST_F(Translation, WebPagesAreShownAndSavedBilingual) {
 
 namespace {
 
-std::vector<std::string> ListItems(TStrings* s) {
+std::vector<std::string> ListItems(TWideStrings* s) {
   std::vector<std::string> out;
-  for (int i = 0; i < s->Count(); ++i) out.push_back(U(rtl::AnsiToWide(s->Strings(i))));
+  for (int i = 0; i < s->Count(); ++i) out.push_back(U(s->Strings(i)));
   return out;
 }
 
-int IndexOf(TStrings* s, const std::string& text) {
+int IndexOf(TWideStrings* s, const std::string& text) {
   for (int i = 0; i < s->Count(); ++i)
-    if (U(rtl::AnsiToWide(s->Strings(i))) == text) return i;
+    if (U(s->Strings(i)) == text) return i;
   return -1;
 }
 
 TEST_F(Translation, TheGlossaryEditorKeepsCategoriesAndTerms) {
   MakeGlossary({});
   auto addCategory = [&](const std::u16string& name) {
-    f_->termcat_edit->SetText(A(name));
+    f_->termcat_edit->SetText(name);
     f_->termcat_add_buttonClick(f_);
   };
   auto choose = [&](const std::string& name) {
@@ -450,8 +484,8 @@ TEST_F(Translation, TheGlossaryEditorKeepsCategoriesAndTerms) {
     f_->termcat_listboxClick(f_);
   };
   auto addTerm = [&](const std::u16string& en, const std::u16string& zh) {
-    f_->english_term_edit->SetText(A(en));
-    f_->chinese_term_edit->SetText(A(zh));
+    f_->english_term_edit->SetText(en);
+    f_->chinese_term_edit->SetText(zh);
     f_->term_add_buttonClick(f_);
   };
   addCategory(u"Excel");
@@ -490,7 +524,7 @@ TEST_F(Translation, TheGlossaryEditorKeepsCategoriesAndTerms) {
   // Editing a term.
   f_->term_listbox->SetItemIndex(1);
   f_->term_listboxClick(f_);
-  EXPECT_EQ(U(rtl::AnsiToWide(f_->english_term_edit->Text())), "worksheet");
+  EXPECT_EQ(U(f_->english_term_edit->Text()), "worksheet");
   addTerm(u"worksheet", u"工作表格");
   EXPECT_FALSE(termEditMode);
   EXPECT_EQ(ListItems(f_->term_listbox->Items())[1], "[2] worksheet >>> 工作表格");
@@ -512,7 +546,7 @@ TEST_F(Translation, TheGlossaryEditorKeepsCategoriesAndTerms) {
   // The test category.
   f_->N9Click(f_);
   EXPECT_EQ(testCategoryId, f_->SelectedCategoryId());
-  EXPECT_EQ(U(rtl::AnsiToWide(f_->testTerm_edit->Text())), "当前选中的术语库为: Git");
+  EXPECT_EQ(U(f_->testTerm_edit->Text()), "当前选中的术语库为: Git");
 
   // Deleting a category takes its terms out of every category.
   choose("Excel");

@@ -34,7 +34,7 @@ inline void ClickScreen(POINT p, bool right = false) {
 
 inline void Click(TWinControl* c, int x = -1, int y = -1) { ClickScreen(ScreenPoint(c, x, y)); }
 
-inline void ClickItem(TListBox* list, int row) {
+inline void ClickItem(TCustomListBox* list, int row) {
   std::optional<POINT> p = journey::ListRowPoint(list->Handle(), row);
   ASSERT_TRUE(p.has_value()) << "row " << row << " is not shown";
   ClickScreen(*p);

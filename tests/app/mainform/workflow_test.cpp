@@ -45,7 +45,7 @@ WideString W(const std::string& utf8) { return rtl::Utf8ToWide(utf8); }
 std::string U(const WideString& w) { return rtl::WideToUtf8(w); }
 std::string U(const AnsiString& a) { return rtl::WideToUtf8(rtl::AnsiToWide(a)); }
 
-std::vector<std::string> Lines(TStrings* s) {
+std::vector<std::string> Lines(TWideStrings* s) {
   std::vector<std::string> out;
   for (int i = 0; i < s->Count(); ++i) out.push_back(U(s->Strings(i)));
   return out;
@@ -294,7 +294,7 @@ TEST_F(Workflow, LocalVideosPlayTheClickedOneWithItsOwnSubtitles) {
   EXPECT_EQ(f->MainPageControl->ActivePageIndex(), 1);
   EXPECT_EQ(currentVideoPath, Video(folder, u"1 Intro.mp4"));
   EXPECT_EQ(currentVideoIndex, 0);
-  EXPECT_NE(f->messagepanel->Caption(), A(u"没找到对应的字幕!"));
+  EXPECT_NE(f->messagepanel->Caption(), u"没找到对应的字幕!");
   EXPECT_FALSE(f->prevideo_button->Enabled());
   EXPECT_TRUE(f->nextvideo_button->Enabled());
   ASSERT_TRUE(LoopUntil([&] { return f->srtMemo->Text() == "Hello world."; }, 5000)) << U(f->srtMemo->Text());
@@ -353,7 +353,7 @@ TEST_F(Workflow, LocalVideosPlayTheClickedOneWithItsOwnSubtitles) {
   f->MainPageControl->SetActivePageIndex(0);
   Click(f->load_video_button);
   ClickItem(f->video_Listbox, 0);
-  EXPECT_EQ(f->messagepanel->Caption(), A(u"没找到对应的字幕!"));
+  EXPECT_EQ(f->messagepanel->Caption(), u"没找到对应的字幕!");
   EXPECT_TRUE(cueTable.empty());
   EXPECT_EQ(currentVideoPath, Video(folder, u"1 Intro.mp4"));
 }
