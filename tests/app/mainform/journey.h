@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -171,7 +172,8 @@ inline std::optional<POINT> TreeItemPoint(HWND tree, const std::string& text) {
   auto i = FindTreeItem(tree, text);
   if (!i) return std::nullopt;
   RECT r{};
-  *reinterpret_cast<HTREEITEM*>(&r) = i->item;
+  const HTREEITEM item = i->item;
+  std::memcpy(static_cast<void*>(&r), &item, sizeof item);  // the item goes in, its rectangle comes out
   if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) return std::nullopt;
   RECT client;
   GetClientRect(tree, &client);

@@ -1,7 +1,8 @@
 // Journeys through the catalogue page as a user makes them, with the mouse
 // and the keyboard only, against the maker's server and the real browser:
 // a folder opens, a course lists its subtitles, a subtitle entry brings its
-// cues; the keyword search and the two radio buttons; the tree's popup menu.
+// cues; the keyword search and the two radio buttons; the tree's popup menu;
+// Tab through the page; closing the window by Alt+F4 and by the close box.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,7 +71,16 @@ class CatalogueJourney : public ::testing::Test {
   std::unique_ptr<mainformtest::ProgramUnits> units_;
   TMainform* f_ = nullptr;
   HWND tree_ = nullptr;
-  journey::User user_{[this](DWORD ms) { f_->Wait(ms); }};
+  // The user's input goes through the application's loop, as when the
+  // program is idle (its key handling: Tab, Enter, Alt and a letter); the
+  // browsers' work is delivered by the program's own waiting.
+  journey::User user_{[this](DWORD ms) {
+    const DWORD start = rtl::GetTickCount();
+    do {
+      Application->ProcessMessages();
+      f_->Wait(10);
+    } while (rtl::GetTickCount() - start < ms);
+  }};
 };
 
 testview::RunningSite* CatalogueJourney::site_ = nullptr;
@@ -167,6 +177,9 @@ TEST_F(CatalogueJourney, SearchAndTheTwoRadioButtons) {
   EXPECT_EQ(WindowText(edit), "word");
   user_.Click(Centre(search));
   ASSERT_TRUE(Until([&] { return Requests("searchcourse.asp?num=100&key=word") == 1; })) << site_->log.str();
+  ASSERT_TRUE(Until([&] { return journey::FindTreeItem(tree_, "[1] Word Document Essentials").has_value(); }))
+      << ::testing::PrintToString(TreeLines(tree_));
+  EXPECT_EQ(TreeLines(tree_).front(), "0 查询结果");
   journey::Screenshot("journey_search.png");
 }
 
@@ -189,6 +202,76 @@ TEST_F(CatalogueJourney, TheTreesPopupFoldsItUp) {
   user_.DoubleClick(*journey::TreeItemPoint(tree_, kOffice));
   EXPECT_TRUE(journey::TreeItemExpanded(tree_, office->item));
   journey::Screenshot("journey_treepopup.png");
+}
+
+// Tab visits every control of the first page that takes the focus, one
+// after the other, and no control (a read-only memo neither) keeps it.
+TEST_F(CatalogueJourney, TabVisitsThePageAndLeavesEveryMemo) {
+  const std::vector<std::pair<TWinControl*, const char*>> expected = {
+      {f_->course_radio1, "course_radio1"},     {f_->searchCourse_edit, "searchCourse_edit"},
+      {f_->searchNumcombo, "searchNumcombo"},   {f_->searchCourse_button, "searchCourse_button"},
+      {f_->videodownloadmemo, "videodownloadmemo"}, {f_->courseTreeview, "courseTreeview"},
+      {f_->srt_Listbox, "srt_Listbox"},         {f_->video_Listbox, "video_Listbox"},
+      {f_->intromemo, "intromemo"},             {f_->memberlogin_button, "memberlogin_button"}};
+  auto nameOf = [&](HWND h) -> std::string {
+    for (auto& [c, name] : expected)
+      if (c->HandleAllocated() && (c->Handle() == h || IsChild(c->Handle(), h))) return name;
+    return "other";
+  };
+  ASSERT_TRUE(IsWindowVisible(f_->videodownloadmemo->Handle())) << "the notice memo shows";
+  user_.Click(Centre(f_->searchCourse_edit->Handle()));
+  std::vector<std::string> visited;
+  for (size_t i = 0; i < 2 * expected.size() + 4; ++i) {
+    user_.Key(VK_TAB);
+    visited.push_back(nameOf(GetFocus()));
+  }
+  for (size_t i = 1; i < visited.size(); ++i)
+    EXPECT_NE(visited[i], visited[i - 1]) << "Tab stayed on " << visited[i] << ": " << ::testing::PrintToString(visited);
+  for (auto& [c, name] : expected)
+    EXPECT_NE(std::find(visited.begin(), visited.end(), name), visited.end())
+        << name << " never got the focus: " << ::testing::PrintToString(visited);
+  // Shift+Tab goes back the same way.
+  const std::string here = nameOf(GetFocus());
+  user_.Key(VK_TAB);
+  user_.Keys({VK_SHIFT, VK_TAB});
+  EXPECT_EQ(nameOf(GetFocus()), here);
+  // The search edit entered by the keyboard offers its text for replacing.
+  user_.Click(Centre(f_->searchCourse_edit->Handle()));
+  user_.Type(u"excel");
+  user_.Keys({VK_SHIFT, VK_TAB});
+  user_.Key(VK_TAB);
+  ASSERT_EQ(GetFocus(), f_->searchCourse_edit->Handle());
+  user_.Type(u"word");
+  EXPECT_EQ(WindowText(f_->searchCourse_edit->Handle()), "word");
+  journey::Screenshot("journey_keyboard.png");
+}
+
+// The window closes by Alt+F4 and by its close box; the services go on.
+TEST_F(CatalogueJourney, AltF4AndTheCloseBoxCloseTheWindow) {
+  HWND form = f_->Handle();
+  user_.Click(Centre(f_->searchCourse_edit->Handle()));
+  user_.Keys({VK_MENU, VK_F4});
+  EXPECT_FALSE(IsWindowVisible(form));
+  EXPECT_TRUE(Application->Terminated());
+
+  // Shown again, it closes by the close box, found where the window says it is.
+  f_->Show();
+  user_.Wait(100);
+  ASSERT_TRUE(IsWindowVisible(form));
+  RECT r;
+  GetWindowRect(form, &r);
+  std::optional<POINT> box;
+  for (int y = r.top; y < r.top + 40 && !box; ++y)
+    for (int x = r.right - 1; x > r.right - 80 && !box; --x)
+      if (SendMessageW(form, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) box = POINT{x - 5, y + 5};  // inside from its top right corner
+  ASSERT_TRUE(box);
+  user_.Click(*box);
+  EXPECT_FALSE(IsWindowVisible(form));
+  // The maker's server still answers.
+  auto res = site_->client->Get("/vedorir/program/cat1.asp?upid=0");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_NE(res->body.find("Office"), std::string::npos);
 }
 
 }  // namespace

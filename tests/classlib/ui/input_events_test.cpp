@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <string>
@@ -113,7 +114,8 @@ POINT NodePoint(TTreeView* tv, const char* text) {
   for (TTreeNode* n = tv->Items()->GetFirstNode(); n; n = n->GetNext()) {
     if (n->Text() != text) continue;
     RECT r{};
-    *reinterpret_cast<HTREEITEM*>(&r) = n->ItemId();
+    const HTREEITEM item = n->ItemId();
+    std::memcpy(static_cast<void*>(&r), &item, sizeof item);
     SendMessageA(tv->Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
