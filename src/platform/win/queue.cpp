@@ -332,6 +332,11 @@ bool WindowMatches(HWND msgWnd, HWND filter) {
   return IsChild(filter, msgWnd) != FALSE;
 }
 
+bool IsKeyboardMessage(UINT msg) {
+  return msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_CHAR || msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP ||
+         msg == WM_SYSCHAR || msg == WM_DEADCHAR || msg == WM_SYSDEADCHAR;
+}
+
 // The next message by priority, or false. Timers and paint messages are made
 // when nothing else is there.
 bool Fetch(Queue& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, bool& quitOut) {
@@ -371,6 +376,12 @@ bool Fetch(Queue& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, bool& 
   }
   CookRawInput(q);
   for (auto it = q.input.begin(); it != q.input.end(); ++it) {
+    // Keyboard input goes to the window that has the focus when it is read:
+    // a click queued before it may have moved the focus.
+    if (IsKeyboardMessage(it->message)) {
+      HWND now = GetFocus();
+      if (now && now != it->hwnd && W(now)) it->hwnd = now;
+    }
     if (!WindowMatches(it->hwnd, filter) || !InRange(it->message, lo, hi)) continue;
     if (it->hwnd && !W(it->hwnd)) continue;
     *out = *it;

@@ -90,6 +90,20 @@ class User {
     pump_(50);
   }
   void Wait(DWORD ms) { pump_(ms); }
+  // Presses the left button at one point, moves with it held to another and
+  // lets go there.
+  void Drag(POINT from, POINT to) {
+    SetCursorPos(from.x, from.y);
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    pump_(30);
+    SetCursorPos((from.x + to.x) / 2, (from.y + to.y) / 2);
+    pump_(30);
+    SetCursorPos(to.x, to.y);
+    pump_(30);
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    lastClick_ = POINT{-1, -1};
+    pump_(50);
+  }
 
  private:
   void Press(POINT p, DWORD down, DWORD up) {
@@ -224,43 +238,77 @@ inline POINT ComboArrow(HWND combo) {
 
 // ---------------------------------------------------------------- popup menus
 
-// A popup menu runs its own loop: the item is chosen from inside it, by a
-// click on the item once the menu window is on the screen.
-class MenuChoice {
+// A popup menu or a dialog runs its own loop: what the user does there is
+// done from inside it, once its window is on the screen.
+class WhenShown {
  public:
-  static void When(const std::u16string& caption) {
-    Pending() = caption;
-    SetTimer(nullptr, 0, 50, &MenuChoice::Tick);
+  static void Arm(std::function<HWND()> find, std::function<void(HWND)> act) {
+    S().find = std::move(find);
+    S().act = std::move(act);
+    S().armed = true;
+    SetTimer(nullptr, 0, 50, &WhenShown::Tick);
   }
-  static bool Done() { return Pending().empty(); }
+  static bool Done() { return !S().armed; }
 
  private:
-  static std::u16string& Pending() {
-    static std::u16string p;
-    return p;
+  struct State {
+    std::function<HWND()> find;
+    std::function<void(HWND)> act;
+    bool armed = false;
+  };
+  static State& S() {
+    static State s;
+    return s;
   }
   static void Tick(HWND, UINT, UINT_PTR id, DWORD) {
-    if (Pending().empty()) {
+    if (!S().armed) {
       KillTimer(nullptr, id);
       return;
     }
-    HWND menuWnd = FindWindowExW(nullptr, nullptr, u"#32768", nullptr);
-    if (!menuWnd || !IsWindowVisible(menuWnd)) return;
-    auto menu = reinterpret_cast<HMENU>(SendMessageW(menuWnd, MN_GETHMENU, 0, 0));
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-      char16_t buf[128] = {};
-      GetMenuStringW(menu, UINT(i), reinterpret_cast<LPWSTR>(buf), 127, MF_BYPOSITION);
-      if (std::u16string(buf) != Pending()) continue;
-      RECT r;
-      if (!GetMenuItemRect(menuWnd, menu, UINT(i), &r)) return;
-      Pending().clear();
-      KillTimer(nullptr, id);
-      SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-      mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
-      mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-      return;
-    }
+    HWND h = S().find();
+    if (!h) return;
+    S().armed = false;
+    KillTimer(nullptr, id);
+    S().act(h);
   }
+};
+
+inline void ClickAt(POINT p) {
+  SetCursorPos(p.x, p.y);
+  mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+}
+
+// The item of the popup menu on the screen with this caption is clicked.
+inline void ChooseMenuItem(const std::u16string& caption) {
+  WhenShown::Arm(
+      [caption]() -> HWND {
+        HWND w = FindWindowExW(nullptr, nullptr, u"#32768", nullptr);
+        if (!w || !IsWindowVisible(w)) return nullptr;
+        auto menu = reinterpret_cast<HMENU>(SendMessageW(w, MN_GETHMENU, 0, 0));
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+          char16_t buf[128] = {};
+          GetMenuStringW(menu, UINT(i), reinterpret_cast<LPWSTR>(buf), 127, MF_BYPOSITION);
+          if (std::u16string(buf) == caption) return w;
+        }
+        return nullptr;
+      },
+      [caption](HWND w) {
+        auto menu = reinterpret_cast<HMENU>(SendMessageW(w, MN_GETHMENU, 0, 0));
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+          char16_t buf[128] = {};
+          GetMenuStringW(menu, UINT(i), reinterpret_cast<LPWSTR>(buf), 127, MF_BYPOSITION);
+          RECT r;
+          if (std::u16string(buf) == caption && GetMenuItemRect(w, menu, UINT(i), &r))
+            ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        }
+      });
+}
+
+// The same, as a choice waited for.
+struct MenuChoice {
+  static void When(const std::u16string& caption) { ChooseMenuItem(caption); }
+  static bool Done() { return WhenShown::Done(); }
 };
 
 // The screen as it is now, kept as a PNG beside the test program.

@@ -8,82 +8,24 @@
 #include <algorithm>
 
 #include "app/frmMain.h"
-#include "platform/rtl/files.h"
-#include "platform/web/web_fixture.h"
-#include "services/maker/sample_site.h"
-#include "journey.h"
-#include "program_units.h"
+#include "journey_fixture.h"
 
 namespace {
-
-::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new webtest::EngineEnvironment);
 
 using journey::Centre;
 using journey::ListRows;
 using journey::TreeLines;
 using journey::WindowText;
 
-const char kOffice[] = "[1] Office 办公软件(Excel与Word)";
-const char kExcel[] = "[1] Excel Basics(入门)";
+using journey::kExcel;
+using journey::kOffice;
 
-class CatalogueJourney : public ::testing::Test {
+class CatalogueJourney : public journey::MainWindowJourney {
  protected:
-  static void SetUpTestSuite() { site_ = new testview::RunningSite(testview::SeedSample); }
-  static void TearDownTestSuite() {
-    delete site_;
-    site_ = nullptr;
-  }
-  void SetUp() override {
-    units_ = std::make_unique<mainformtest::ProgramUnits>(site_->base, site_->base + "/vedorir/program/info.asp",
-                                                          config_.path());
-    Application->CreateForm(Mainform);
-    f_ = Mainform;
-    f_->SetProgramFolder(rtl::IncludeTrailingPathDelimiter(rtl::Utf8ToWide(config_.path())));
-    f_->Show();
-    user_.Wait(50);
-    tree_ = f_->courseTreeview->Handle();
-    // The first activation's timer brings the free catalogue.
-    ASSERT_TRUE(Until([&] { return journey::FindTreeItem(tree_, kOffice).has_value(); }))
-        << ::testing::PrintToString(TreeLines(tree_));
-  }
-  void TearDown() override {
-    units_.reset();
-    memberLevel = -1;
-  }
-  bool Until(const std::function<bool()>& done, DWORD ms = 15000) { return mainformtest::LoopUntil(f_, done, ms); }
-  size_t Requests(const std::string& what) const {
-    const std::string log = site_->log.str();
-    size_t n = 0;
-    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
-    return n;
-  }
-  void ClickItem(const std::string& text) {
-    auto p = journey::TreeItemPoint(tree_, text);
-    ASSERT_TRUE(p) << text << " is not on the screen: " << ::testing::PrintToString(TreeLines(tree_));
-    user_.Click(*p);
-  }
   bool Checked(TControl* radio) {
     return SendMessageW(static_cast<TWinControl*>(radio)->Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
   }
-
-  static testview::RunningSite* site_;
-  testview::TempDir config_;
-  std::unique_ptr<mainformtest::ProgramUnits> units_;
-  TMainform* f_ = nullptr;
-  HWND tree_ = nullptr;
-  // The user's input goes through the application's loop, as when the
-  // program is idle (its key handling: Tab, Enter, Alt and a letter); the
-  // browsers' work is delivered by the program's own waiting.
-  journey::User user_{[this](DWORD ms) {
-    const DWORD start = rtl::GetTickCount();
-    do {
-      Application->ProcessMessages();
-      f_->Wait(10);
-    } while (rtl::GetTickCount() - start < ms);
-  }};
 };
-
-testview::RunningSite* CatalogueJourney::site_ = nullptr;
 
 TEST_F(CatalogueJourney, AFolderACourseAndASubtitleEntry) {
   const size_t catalogues = Requests("cat1.asp?upid=0");
@@ -189,9 +131,9 @@ TEST_F(CatalogueJourney, TheTreesPopupFoldsItUp) {
   auto office = journey::FindTreeItem(tree_, kOffice);
   ASSERT_TRUE(journey::TreeItemExpanded(tree_, office->item));
 
-  journey::MenuChoice::When(u"折叠起来");
+  journey::ChooseMenuItem(u"折叠起来");
   user_.RightClick(*journey::TreeItemPoint(tree_, kOffice));
-  ASSERT_TRUE(Until([&] { return journey::MenuChoice::Done(); }, 3000));
+  ASSERT_TRUE(Until([&] { return journey::WhenShown::Done(); }, 3000));
   user_.Wait(100);
   // Only the root stays open.
   EXPECT_FALSE(journey::TreeItemExpanded(tree_, office->item));

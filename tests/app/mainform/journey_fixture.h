@@ -1,0 +1,83 @@
+// The main window as the journeys find it: shown on a headless screen
+// against the maker's server (the sample catalogue) and the real browser,
+// the free catalogue loaded, and a user whose input goes through the
+// application's loop.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/frmMain.h"
+#include "platform/rtl/files.h"
+#include "platform/web/web_fixture.h"
+#include "services/maker/sample_site.h"
+#include "journey.h"
+#include "program_units.h"
+
+namespace journey {
+
+inline ::testing::Environment* const g_engine =
+    ::testing::AddGlobalTestEnvironment(new webtest::EngineEnvironment);
+
+inline const char kOffice[] = "[1] Office 办公软件(Excel与Word)";
+inline const char kExcel[] = "[1] Excel Basics(入门)";
+
+class MainWindowJourney : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { site_ = new testview::RunningSite(testview::SeedSample); }
+  static void TearDownTestSuite() {
+    delete site_;
+    site_ = nullptr;
+  }
+  void SetUp() override {
+    units_ = std::make_unique<mainformtest::ProgramUnits>(site_->base, site_->base + "/vedorir/program/info.asp",
+                                                          config_.path());
+    Application->CreateForm(Mainform);
+    f_ = Mainform;
+    f_->SetProgramFolder(rtl::IncludeTrailingPathDelimiter(rtl::Utf8ToWide(config_.path())));
+    f_->Show();
+    user_.Wait(50);
+    tree_ = f_->courseTreeview->Handle();
+    // The first activation's timer brings the free catalogue.
+    ASSERT_TRUE(Until([&] { return FindTreeItem(tree_, kOffice).has_value(); }))
+        << ::testing::PrintToString(TreeLines(tree_));
+  }
+  void TearDown() override {
+    units_.reset();
+    memberLevel = -1;
+  }
+  bool Until(const std::function<bool()>& done, DWORD ms = 15000) { return mainformtest::LoopUntil(f_, done, ms); }
+  size_t Requests(const std::string& what) const {
+    const std::string log = site_->log.str();
+    size_t n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+    return n;
+  }
+  void ClickItem(const std::string& text) {
+    auto p = TreeItemPoint(tree_, text);
+    ASSERT_TRUE(p) << text << " is not on the screen: " << ::testing::PrintToString(TreeLines(tree_));
+    user_.Click(*p);
+  }
+
+  static inline testview::RunningSite* site_ = nullptr;
+  testview::TempDir config_;
+  std::unique_ptr<mainformtest::ProgramUnits> units_;
+  TMainform* f_ = nullptr;
+  HWND tree_ = nullptr;
+  // The user's input goes through the application's loop, as when the
+  // program is idle (its key handling: Tab, Enter, Alt and a letter); the
+  // browsers' work is delivered by the program's own waiting.
+  User user_{[this](DWORD ms) {
+    const DWORD start = rtl::GetTickCount();
+    do {
+      Application->ProcessMessages();
+      f_->Wait(10);
+    } while (rtl::GetTickCount() - start < ms);
+  }};
+};
+
+
+}  // namespace journey
