@@ -17,12 +17,16 @@ cleanup() {
 trap cleanup EXIT
 
 cp "$bin/maker.db" "$work/maker.db"
-# Each service says where it listens on its first line.
+# Each service runs in the background of this shell (so that the clean-up
+# knows it) and says where it listens on its first line.
 start() {
   local log="$work/$1.log"
   shift
   "$@" >"$log" 2>"$log.err" &
   pids+=($!)
+}
+address() {
+  local log="$work/$1.log"
   for _ in $(seq 1 100); do
     if grep -q "listening on " "$log" 2>/dev/null; then
       sed -n 's/.*listening on \(http:[^ ]*\)\/$/\1/p' "$log" | head -n 1
@@ -34,8 +38,10 @@ start() {
   cat "$log.err" >&2
   return 1
 }
-maker="$(start maker "$bin/maker-server" --port 0 --db "$work/maker.db")"
-translator="$(start translator "$bin/translator-server" --port 0)"
+start maker "$bin/maker-server" --port 0 --db "$work/maker.db"
+start translator "$bin/translator-server" --port 0
+maker="$(address maker)"
+translator="$(address translator)"
 
 rm -f "$picture"
 status=0
