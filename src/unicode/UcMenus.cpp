@@ -169,7 +169,10 @@ void TUcMenuItem::MenuChanged(bool rebuild) {
   UpdateWideMenuStrings(Parent() ? Parent() : this);
 }
 
-void TUcMenuItem::InitiateAction() { TMenuItem::InitiateAction(); }
+void TUcMenuItem::InitiateAction() {
+  if (keyboardLayout_ && keyboardLayout_ != GetKeyboardLayout(0)) MenuChanged(false);
+  TMenuItem::InitiateAction();
+}
 
 void TUcMenuItem::UpdateMenuString() {
   if (!Parent() || !GetParentMenu() || !Visible()) return;
@@ -188,6 +191,7 @@ void TUcMenuItem::AppendTo(HMENU menu, bool topLevel) {
 }
 
 void TUcMenuItem::WriteMenuString(HMENU menu, int pos) {
+  keyboardLayout_ = GetKeyboardLayout(0);
   if (!UnicodePlatform || !Parent() || !GetParentMenu() || !Visible() || pos < 0) return;
   if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
   MENUITEMINFOW info{};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "classlib/Menus.h"
+#include "platform/win/kernel.h"
 #include "unicode/UcSystem.h"
 
 // The shortcut's text with the key's character on the current keyboard
@@ -36,6 +37,7 @@ class TUcMenuItem : public TMenuItem {
   WideString Hint() const;
   void SetHint(const WideString& value);
   void MenuChanged(bool rebuild) override;
+  // A changed keyboard layout first rewrites the shortcut texts.
   void InitiateAction() override;
   void Loaded() override;
   // Writes the wide caption (and the shortcut text) into the platform menu.
@@ -53,6 +55,9 @@ class TUcMenuItem : public TMenuItem {
   bool ignoreMenuChanged_ = false;
   mutable WideString caption_;
   mutable WideString hint_;
+  // The keyboard layout the platform string was last written under (its
+  // shortcut text depends on it).
+  HKL keyboardLayout_ = nullptr;
 };
 
 // The wide hint of any menu item.

@@ -58,6 +58,35 @@ TEST_P(ShortCutTexts, UseTheLayoutsCharactersAndTheClassLibrarysNames) {
 INSTANTIATE_TEST_SUITE_P(Uc, ShortCutTexts, ::testing::ValuesIn(kShortCuts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The same shortcuts under the French layout.
+class FrenchLayout {
+ public:
+  FrenchLayout() : saved_(GetKeyboardLayout(0)) { LoadKeyboardLayoutW(u"0000040C", KLF_ACTIVATE); }
+  ~FrenchLayout() { ActivateKeyboardLayout(saved_, 0); }
+
+ private:
+  HKL saved_;
+};
+
+const ShortCutCase kFrenchShortCuts[] = {
+    {"CtrlLetter", TShortCut(scCtrl | 'A'), u"Ctrl+A"},
+    {"DigitStaysLatin", TShortCut(scCtrl | '2'), u"Ctrl+2"},
+    {"KeyByTheLayoutsName", TShortCut(scCtrl | VK_OEM_1), u"Ctrl+$"},
+    {"OtherKeyByName", TShortCut(scShift | VK_OEM_2), u"Shift+:"},
+    {"FunctionKey", TShortCut(VK_F5), u"F5"},
+    {"DeleteByTheClassLibrary", TShortCut(VK_DELETE), u"Del"},
+};
+
+class FrenchShortCutTexts : public ::testing::TestWithParam<ShortCutCase> {};
+
+TEST_P(FrenchShortCutTexts, UseTheLayoutsNames) {
+  FrenchLayout fr;
+  EXPECT_EQ(ShortCutToWideText(GetParam().shortCut), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Uc, FrenchShortCutTexts, ::testing::ValuesIn(kFrenchShortCuts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct AccelCase {
   const char* name;
   UINT acp;
@@ -119,6 +148,25 @@ TEST_F(UcMenusTest, ChineseCaptionsReachThePlatformMenuWithTheirShortcut) {
   EXPECT_EQ(MenuString(file->Handle(), 1), u"plain");
   save->SetHint(kChinese + u"|" + kOther);
   EXPECT_EQ(WideGetMenuItemHint(save), kChinese + u"|" + kOther);
+}
+
+TEST_F(UcMenusTest, ShortcutTextsFollowTheKeyboardLayoutAtTheNextUpdate) {
+  auto* mm = new TMainMenu(form);
+  auto* file = NewItem(kChinese);
+  auto* item = NewItem(u"\u4FDD\u5B58");
+  item->SetShortCut(TShortCut(scCtrl | VK_OEM_1));
+  file->Add(item);
+  mm->Items()->Add(file);
+  form->SetMenu(mm);
+  EXPECT_EQ(MenuString(file->Handle(), 0), u"\u4FDD\u5B58\tCtrl+;");
+  {
+    FrenchLayout fr;
+    EXPECT_EQ(MenuString(file->Handle(), 0), u"\u4FDD\u5B58\tCtrl+;");  // not before the update
+    item->InitiateAction();
+    EXPECT_EQ(MenuString(file->Handle(), 0), u"\u4FDD\u5B58\tCtrl+$");
+  }
+  item->InitiateAction();
+  EXPECT_EQ(MenuString(file->Handle(), 0), u"\u4FDD\u5B58\tCtrl+;");
 }
 
 TEST_F(UcMenusTest, PopupShowsWideItemsAndRunsTheChosenOne) {

@@ -2,11 +2,13 @@
 // synthesised input take (hit testing, mouse activation, double clicks, mouse
 // leave tracking, key messages), the US keyboard layout and TranslateMessage.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <set>
 
 #include "platform/rtl/datetime.h"
 #include "platform/win/internal.h"
+#include "platform/win/kernel.h"
 #include "platform/win/screen.h"
 
 using namespace win::detail;
@@ -73,12 +75,42 @@ const KeyInfo kKeys[] = {
     {VK_RMENU, 56, true, 0, 0, "Right Alt"},
 };
 
+// --- French (AZERTY) layout: the keys whose place or characters differ from
+// the US layout; every other key is the US one.
+const KeyInfo kFrenchKeys[] = {
+    {'1', 2, false, '&', '1', "&"}, {'2', 3, false, u'\u00E9', '2', "\xC3\x89"}, {'3', 4, false, '"', '3', "\""},
+    {'4', 5, false, '\'', '4', "'"}, {'5', 6, false, '(', '5', "("}, {'6', 7, false, '-', '6', "-"},
+    {'7', 8, false, u'\u00E8', '7', "\xC3\x88"}, {'8', 9, false, '_', '8', "_"},
+    {'9', 10, false, u'\u00E7', '9', "\xC3\x87"}, {'0', 11, false, u'\u00E0', '0', "\xC3\x80"},
+    {VK_OEM_4, 12, false, ')', u'\u00B0', ")"}, {VK_OEM_PLUS, 13, false, '=', '+', "="},
+    {'A', 16, false, 'a', 'A', "A"}, {'Z', 17, false, 'z', 'Z', "Z"},
+    {VK_OEM_6, 26, false, '^', u'\u00A8', "^"}, {VK_OEM_1, 27, false, '$', u'\u00A3', "$"},
+    {'Q', 30, false, 'q', 'Q', "Q"}, {'M', 39, false, 'm', 'M', "M"},
+    {VK_OEM_3, 40, false, u'\u00F9', '%', "\xC3\x99"}, {VK_OEM_7, 41, false, u'\u00B2', 0, "\xC2\xB2"},
+    {VK_OEM_5, 43, false, '*', u'\u00B5', "*"}, {'W', 44, false, 'w', 'W', "W"},
+    {VK_OEM_COMMA, 50, false, ',', '?', ","}, {VK_OEM_PERIOD, 51, false, ';', '.', ";"},
+    {VK_OEM_2, 52, false, ':', '/', ":"}, {VK_OEM_8, 53, false, '!', u'\u00A7', "!"},
+};
+
+constexpr uintptr_t kUsLayout = 0x04090409;
+constexpr uintptr_t kFrenchLayout = 0x040C040C;
+// The layout activated by ActivateKeyboardLayout (0: the locale's own).
+std::atomic<uintptr_t> gActiveLayout{0};
+
+bool FrenchActive() { return gActiveLayout.load() == kFrenchLayout; }
+
 const KeyInfo* ByVk(UINT vk) {
+  if (FrenchActive())
+    for (auto& k : kFrenchKeys)
+      if (k.vk == vk) return &k;
   for (auto& k : kKeys)
     if (k.vk == vk) return &k;
   return nullptr;
 }
 const KeyInfo* ByScan(UINT scan, bool extended) {
+  if (FrenchActive())
+    for (auto& k : kFrenchKeys)
+      if (k.scan == scan && k.extended == extended) return &k;
   for (auto& k : kKeys)
     if (k.scan == scan && k.extended == extended) return &k;
   return nullptr;
@@ -543,10 +575,19 @@ UINT MapVirtualKeyW(UINT code, UINT mapType) {
 UINT MapVirtualKeyA(UINT code, UINT mapType) { return MapVirtualKeyW(code, mapType); }
 
 SHORT VkKeyScanW(WCHAR ch) {
-  for (auto& k : kKeys) {
-    if (k.vk >= VK_NUMPAD0 && k.vk <= VK_DIVIDE) continue;
+  auto scan = [ch](const KeyInfo& k) -> SHORT {
+    if (k.vk >= VK_NUMPAD0 && k.vk <= VK_DIVIDE) return -1;
     if (k.plain == ch && k.plain) return SHORT(k.vk);
     if (k.shifted == ch && k.shifted) return SHORT(k.vk | 0x100);
+    return -1;
+  };
+  if (FrenchActive())
+    for (auto& k : kFrenchKeys)
+      if (SHORT r = scan(k); r != -1) return r;
+  for (auto& k : kKeys) {
+    // A key the active layout moved or gave other characters is not the US one.
+    if (FrenchActive() && ByVk(k.vk) != &k) continue;
+    if (SHORT r = scan(k); r != -1) return r;
   }
   if (ch >= 1 && ch <= 26) return SHORT(('A' + ch - 1) | 0x200);
   return -1;
@@ -563,12 +604,43 @@ int GetKeyNameTextW(LONG lParam, LPWSTR buffer, int size) {
     buffer[0] = 0;
     return 0;
   }
-  std::string n = k->name;
+  std::u16string n = rtl::Utf8ToWide(k->name);
   size_t len = std::min<size_t>(n.size(), size_t(size - 1));
-  for (size_t i = 0; i < len; ++i) buffer[i] = char16_t(n[i]);
+  for (size_t i = 0; i < len; ++i) buffer[i] = n[i];
   buffer[len] = 0;
   return int(len);
 }
+
+HKL LoadKeyboardLayoutW(LPCWSTR id, UINT flags) {
+  std::u16string name = id ? std::u16string(id) : std::u16string();
+  for (auto& c : name) c = c >= u'a' && c <= u'f' ? char16_t(c - 32) : c;
+  uintptr_t layout = name == u"00000409" ? kUsLayout : name == u"0000040C" ? kFrenchLayout : 0;
+  if (!layout) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (flags & KLF_ACTIVATE) gActiveLayout = layout;
+  return reinterpret_cast<HKL>(layout);
+}
+
+HKL ActivateKeyboardLayout(HKL layout, UINT) {
+  uintptr_t v = reinterpret_cast<uintptr_t>(layout);
+  HKL previous = GetKeyboardLayout(0);
+  uintptr_t active = gActiveLayout.exchange(0);
+  uintptr_t own = reinterpret_cast<uintptr_t>(GetKeyboardLayout(0));  // the locale's layout
+  gActiveLayout = active;
+  if (v != kUsLayout && v != kFrenchLayout && v != own) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // The locale's own layout is the US table unless it is one of the two.
+  gActiveLayout = v == own && v != kFrenchLayout ? 0 : v;
+  return previous;
+}
+
+namespace win::detail {
+HKL ActivatedKeyboardLayout() { return reinterpret_cast<HKL>(gActiveLayout.load()); }
+}  // namespace win::detail
 int GetKeyNameTextA(LONG lParam, LPSTR buffer, int size) {
   if (!buffer || size <= 0) return 0;
   std::u16string w(64, u'\0');

@@ -362,7 +362,12 @@ int GetLocaleInfoA(DWORD locale, DWORD type, LPSTR data, int size) {
   return CopyLocaleText(text, data, size);
 }
 
+namespace win::detail {
+HKL ActivatedKeyboardLayout();
+}
+
 HKL GetKeyboardLayout(DWORD) {
+  if (HKL active = win::detail::ActivatedKeyboardLayout()) return active;
   uintptr_t lang = GetThreadLocale() & 0xFFFF;
   return reinterpret_cast<HKL>(lang | (lang << 16));
 }

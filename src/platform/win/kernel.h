@@ -75,9 +75,17 @@ constexpr DWORD LOCALE_IDEFAULTANSICODEPAGE = 0x1004;
 // of 0 asks for the size needed.
 int GetLocaleInfoW(DWORD locale, DWORD type, LPWSTR data, int size);
 int GetLocaleInfoA(DWORD locale, DWORD type, LPSTR data, int size);
-// The keyboard layout of a thread: the language of the process locale in
-// both words (0x08040804 for Chinese (PRC), 0x04090409 for English (US)).
+// The keyboard layout of a thread: the activated layout, else the language
+// of the process locale in both words (0x08040804 for Chinese (PRC),
+// 0x04090409 for English (US)).
 HKL GetKeyboardLayout(DWORD threadId);
+// Keyboard layouts by their identifier: "00000409" (English, US) and
+// "0000040C" (French, AZERTY). KLF_ACTIVATE makes the loaded layout the one
+// keys are read with (for the whole process); ActivateKeyboardLayout
+// returns the layout in force before.
+constexpr UINT KLF_ACTIVATE = 0x00000001;
+HKL LoadKeyboardLayoutW(const char16_t* id, UINT flags);
+HKL ActivateKeyboardLayout(HKL layout, UINT flags);
 
 // ---------------------------------------------------------------------------
 // Resources

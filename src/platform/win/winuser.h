@@ -480,6 +480,7 @@ constexpr UINT VK_OEM_4 = 0xDB;
 constexpr UINT VK_OEM_5 = 0xDC;
 constexpr UINT VK_OEM_6 = 0xDD;
 constexpr UINT VK_OEM_7 = 0xDE;
+constexpr UINT VK_OEM_8 = 0xDF;
 
 // MapVirtualKey.
 constexpr UINT MAPVK_VK_TO_VSC = 0;

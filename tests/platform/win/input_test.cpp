@@ -3,6 +3,8 @@
 // the keyboard layout.
 #include "wintest.h"
 
+#include "platform/win/kernel.h"
+
 using namespace wintest;
 using Log = std::vector<std::string>;
 
@@ -284,6 +286,67 @@ TEST(KeyboardLayout, UsLayoutTables) {
   char16_t name[32];
   GetKeyNameTextW(LONG((75u << 16) | (1u << 24)), name, 32);
   EXPECT_EQ(std::u16string(name), u"Left");
+}
+
+// The French layout, loaded and activated: keys keep their codes, their
+// places and characters are the layout's; the US layout comes back.
+TEST(KeyboardLayout, FrenchLayoutTablesAndBackToUs) {
+  EXPECT_EQ(LoadKeyboardLayoutW(u"00000407", KLF_ACTIVATE), nullptr);
+  HKL fr = LoadKeyboardLayoutW(u"0000040c", 0);
+  ASSERT_NE(fr, nullptr);
+  HKL before = GetKeyboardLayout(0);
+  EXPECT_NE(before, fr);  // loaded, not yet in force
+  EXPECT_EQ(ActivateKeyboardLayout(fr, 0), before);
+  EXPECT_EQ(GetKeyboardLayout(0), fr);
+  struct Case {
+    UINT vk;
+    UINT scan;
+    const char16_t* name;
+    WCHAR plain;
+  };
+  const Case cases[] = {
+      {'A', 16, u"A", 'A'},          {'Q', 30, u"Q", 'Q'},          {'1', 2, u"&", '&'},
+      {'2', 3, u"\u00C9", u'\u00E9'}, {VK_OEM_1, 27, u"$", '$'},     {VK_OEM_2, 52, u":", ':'},
+      {VK_F5, 63, u"F5", 0},         {VK_RETURN, 28, u"Enter", 13},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.vk);
+    EXPECT_EQ(MapVirtualKeyW(c.vk, MAPVK_VK_TO_VSC), c.scan);
+    EXPECT_EQ(MapVirtualKeyW(c.scan, MAPVK_VSC_TO_VK), c.vk);
+    EXPECT_EQ(MapVirtualKeyW(c.vk, MAPVK_VK_TO_CHAR), UINT(c.plain));
+    char16_t buf[32];
+    GetKeyNameTextW(LONG(c.scan << 16), buf, 32);
+    EXPECT_EQ(std::u16string(buf), c.name);
+  }
+  EXPECT_EQ(VkKeyScanW('1'), SHORT('1' | 0x100));  // a digit is shifted
+  EXPECT_EQ(VkKeyScanW('&'), SHORT('1'));
+  EXPECT_EQ(VkKeyScanW(';'), SHORT(VK_OEM_PERIOD));
+  HKL us = LoadKeyboardLayoutW(u"00000409", KLF_ACTIVATE);
+  EXPECT_EQ(GetKeyboardLayout(0), us);
+  EXPECT_EQ(MapVirtualKeyW('1', MAPVK_VK_TO_CHAR), UINT('1'));
+  EXPECT_EQ(VkKeyScanW('1'), SHORT('1'));
+}
+
+TEST_F(Input, KeysTypeTheActiveLayoutsCharacters) {
+  HKL us = GetKeyboardLayout(0);
+  ASSERT_NE(LoadKeyboardLayoutW(u"0000040C", KLF_ACTIVATE), nullptr);
+  SetFocus(dbl);
+  std::vector<WPARAM> chars;
+  gHandlers[dbl] = [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT*) {
+    if (m == WM_CHAR) chars.push_back(w);
+    return false;
+  };
+  for (UINT vk : {UINT('1'), UINT('2'), UINT(VK_OEM_3), UINT('A')}) {
+    win::InjectKey(vk, true);
+    win::InjectKey(vk, false);
+  }
+  win::InjectKey(VK_SHIFT, true);
+  win::InjectKey('1', true);
+  win::InjectKey('1', false);
+  win::InjectKey(VK_SHIFT, false);
+  Pump();
+  ActivateKeyboardLayout(us, 0);
+  EXPECT_EQ(chars, (std::vector<WPARAM>{'&', 0xE9, 0xF9, 'a', '1'}));
 }
 
 TEST_F(Input, AltAloneOpensTheMenuBandAltWithAKeyDoesNot) {
