@@ -7,6 +7,7 @@
 #include "unicode/UcActnList.h"
 #include "unicode/UcClasses.h"
 #include "unicode/UcControls.h"
+#include "unicode/UcForms.h"
 #include "unicode/UcSysUtils.h"
 
 namespace {
@@ -248,12 +249,61 @@ void UpdateWideMenuStrings(TMenuItem* root) {
 
 // ================================================================ popup
 
+TUcPopupList* WidePopupList() {
+  static TUcPopupList* list = new TUcPopupList();
+  return list;
+}
+
+void TUcPopupList::WndProc(TMessage& m) {
+  if (m.Msg == WM_MENUSELECT) {
+    UINT id = LOWORD(m.WParam), flags = HIWORD(m.WParam);
+    HMENU menu = reinterpret_cast<HMENU>(m.LParam);
+    TMenuItem* found = nullptr;
+    for (int i = 0; i < Count() && !found; ++i) {
+      if (flags & MF_POPUP) {
+        HMENU sub = menu ? GetSubMenu(menu, int(id)) : nullptr;
+        if (sub) found = Menus(i)->FindItem(UINT(reinterpret_cast<UINT_PTR>(sub)), true);
+      } else {
+        found = Menus(i)->FindItem(id, false);
+      }
+    }
+    if (found) {
+      if (UcApplication) UcApplication->SetHint(LongHintPart(WideGetMenuItemHint(found)));
+      return;
+    }
+    if (UcApplication) UcApplication->SetHint(WideString());
+    TPopupList::WndProc(m);
+    return;
+  }
+  if (m.Msg == WM_ENTERMENULOOP && replaced_) PopupList = replaced_;
+  TPopupList::WndProc(m);
+}
+
+TUcPopupMenu::TUcPopupMenu(TComponent* owner) : TPopupMenu(owner) {
+  // From the class library's popup list to the wide one.
+  if (PopupList) PopupList->Remove(this);
+  WidePopupList()->Add(this);
+}
+
+TUcPopupMenu::~TUcPopupMenu() { WidePopupList()->Remove(this); }
+
 void TUcPopupMenu::Popup(int x, int y) {
   // The platform menu is made (with ANSI strings) before it shows; the
   // wide strings replace them.
   Handle();
   UpdateWideMenuStrings(Items());
-  TPopupMenu::Popup(x, y);
+  TPopupList* saved = PopupList;
+  PopupList = WidePopupList();
+  WidePopupList()->SetReplacedList(saved);
+  try {
+    TPopupMenu::Popup(x, y);
+  } catch (...) {
+    PopupList = saved;
+    WidePopupList()->SetReplacedList(nullptr);
+    throw;
+  }
+  PopupList = saved;
+  WidePopupList()->SetReplacedList(nullptr);
 }
 
 void TUcPopupMenu::MenuChanged(TMenuItem* source, bool rebuild) {

@@ -65,10 +65,30 @@ WideString WideGetMenuItemHint(TMenuItem* item);
 // Rewrites the platform strings of every wide item below root.
 void UpdateWideMenuStrings(TMenuItem* root);
 
+// The owner window of wide popup menus while they are tracked: a selected
+// item's wide hint becomes the application's wide hint.
+class TUcPopupList : public TPopupList {
+  TESS_CLASS(TUcPopupList, TPopupList)
+ public:
+  TUcPopupList() = default;
+  void WndProc(TMessage& m) override;
+  // The global popup list a wide popup menu replaced while it is tracked;
+  // it is the global one again once the menu loop has begun.
+  void SetReplacedList(TPopupList* list) { replaced_ = list; }
+
+ private:
+  TPopupList* replaced_ = nullptr;
+};
+
+// The process's wide popup list (made on first use, kept for the process).
+TUcPopupList* WidePopupList();
+
 class TUcPopupMenu : public TPopupMenu {
   TESS_CLASS(TUcPopupMenu, TPopupMenu)
  public:
-  explicit TUcPopupMenu(TComponent* owner) : TPopupMenu(owner) {}
+  explicit TUcPopupMenu(TComponent* owner);
+  ~TUcPopupMenu() override;
+  // Tracked with the wide popup list as the global one.
   void Popup(int x, int y) override;
   void MenuChanged(TMenuItem* source, bool rebuild) override;
 };

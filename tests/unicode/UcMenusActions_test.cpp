@@ -195,6 +195,36 @@ TEST_F(UcMenusTest, PopupShowsWideItemsAndRunsTheChosenOne) {
   EXPECT_EQ(MenuString(shown, 2), kOther);
 }
 
+TEST_F(UcMenusTest, AWidePopupItemsHintBecomesTheApplicationsWideHint) {
+  auto* panel = Add<TPanel>(20, 20, 200, 100);
+  auto* menu = new TUcPopupMenu(form);
+  std::vector<WideString> log;
+  auto* first = NewItem(kChinese, &log);
+  first->SetHint(kOther + u"|" + kChinese);
+  menu->Items()->Add(first);
+  menu->Items()->Add(NewItem(u"plain", &log));
+  panel->SetPopupMenu(menu);
+  std::vector<WideString> hints;
+  Application->OnHint = TNotifyEvent::Func([&](TObject*) { hints.push_back(UcApplication->Hint()); });
+  TPopupList* before = PopupList;
+  POINT p = panel->ClientToScreen(POINT{30, 40});
+  win::InjectMouseMove(p.x, p.y);
+  win::InjectMouseButton(1, true);
+  win::InjectMouseButton(1, false);
+  for (UINT vk : {VK_DOWN, VK_RETURN}) {
+    win::InjectKey(vk, true);
+    win::InjectKey(vk, false);
+  }
+  Pump();
+  Application->OnHint = nullptr;
+  EXPECT_EQ(log, (std::vector<WideString>{kChinese}));
+  // The long part of the item's hint, wide; the menu's end empties it.
+  ASSERT_FALSE(hints.empty());
+  EXPECT_EQ(hints.front(), kChinese);
+  EXPECT_EQ(UcApplication->Hint(), u"");
+  EXPECT_EQ(PopupList, before);
+}
+
 // ---------------------------------------------------------------- actions
 
 TEST_F(UcMenusTest, WideActionCaptionReachesLinkedControlsAndItems) {
