@@ -124,9 +124,14 @@ void TMainform::EnsureTranslatorPage() {
   // Once a run: the page is loaded again and given its time.
   translatorReloaded_ = true;
   fanyiweb->Navigate(addresses_.translatorPage);
-  for (DWORD waited = 0; waited < kTranslatorReloadMs; waited += 100) {
+  // Until the page has its elements, or has shown itself without them for
+  // two seconds (time for its scripts and for a slow load to arrive).
+  DWORD loadedFor = 0;
+  for (DWORD waited = 0; waited < kTranslatorReloadMs && loadedFor < 2000; waited += 100) {
     Wait(100);
-    if (!fanyiweb->Busy() && fanyiweb->ReadyState() == web::READYSTATE_COMPLETE && TranslatorPageReady()) return;
+    if (fanyiweb->Busy() || fanyiweb->ReadyState() != web::READYSTATE_COMPLETE) continue;
+    if (TranslatorPageReady()) return;
+    loadedFor += 100;
   }
 }
 

@@ -322,6 +322,7 @@ TEST_F(Workflow, LocalVideosPlayTheClickedOneWithItsOwnSubtitles) {
     RECT r;
     GetWindowRect(f->VideoWindow1->Handle(), &r);
     barsAndPicture(r);
+    journey::Screenshot("mainform_local_video.png");
   }
   // Full screen from the video's menu: the picture keeps its shape there too.
   auto menuItem = [&](const std::u16string& caption) {
@@ -390,6 +391,13 @@ TEST_F(Workflow, AFailedRunLeavesTheTranslatorFreeAndAMissingPageIsLoadedAgain) 
   EXPECT_FALSE(translatorBusy);
   EXPECT_FALSE(f->messagepanel->Visible());
   EXPECT_TRUE(Lines(f->transtext_tmemo->Lines()).empty());
+  // The next activation loads the translator's page again.
+  {
+    const int before = Count("/fanyi.html");
+    LeaveAndComeBack();
+    EXPECT_TRUE(LoopUntil([&] { return Count("/fanyi.html") > before; }));
+    EXPECT_TRUE(LoopUntil([&] { return !f->fanyiweb->Busy(); }));
+  }
 
   // The translator is back: the next run finds its page and translates.
   server_.Page("/fanyi.html", kScriptedTranslator);
@@ -404,10 +412,6 @@ TEST_F(Workflow, AFailedRunLeavesTheTranslatorFreeAndAMissingPageIsLoadedAgain) 
   Type(" again");
   Click(f->transtext_button);
   EXPECT_EQ(Lines(f->transtext_tmemo->Lines()), std::vector<std::string>{"译Hello again"});
-  // And an activation after a finished run loads the translator's page again.
-  const int before = Count("/fanyi.html");
-  LeaveAndComeBack();
-  EXPECT_TRUE(LoopUntil([&] { return Count("/fanyi.html") > before; }));
 }
 
 // The cues of a subtitle file as the ffmpeg tool reads them: start time and
