@@ -803,6 +803,9 @@ void TApplication::ActivateHint(POINT cursorPos) {
   info.CursorRect = c->ClientRect();
   info.HideTimeout = hintHidePause_;
   info.HintStr = GetShortHint(HintOf(c));
+  if (hintShortCuts_ && !info.HintStr.empty())
+    if (auto* a = dynamic_cast<TCustomAction*>(c->Action()); a && a->ShortCut())
+      info.HintStr += " (" + ShortCutToText(a->ShortCut()) + ")";
   // The control may change or refuse its hint.
   if (c->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) != 0 || info.HintStr.empty()) return;
   TClass cls = info.HintWindowClass && info.HintWindowClass->InheritsFrom(THintWindow::StaticClass())

@@ -266,6 +266,10 @@ class TApplication : public TComponent {
   // in a window of HintWindowClass; the long part becomes Application.Hint.
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool v);
+  // With HintShortCuts a control whose action has a shortcut shows it after
+  // its hint: "Save (Ctrl+S)".
+  bool HintShortCuts() const { return hintShortCuts_; }
+  void SetHintShortCuts(bool v) { hintShortCuts_ = v; }
   int HintPause() const { return hintPause_; }
   void SetHintPause(int v) { hintPause_ = v; }
   int HintHidePause() const { return hintHidePause_; }
@@ -299,6 +303,7 @@ class TApplication : public TComponent {
   void Notification(TComponent* c, TOperation op) override;
   bool showHint_ = true;
   int hintPause_ = 500, hintHidePause_ = 2500;
+  bool hintShortCuts_ = false;
   TColor hintColor_ = clInfoBk;
   TClass hintWindowClass_ = THintWindow::StaticClass();
   THintWindow* hintWindow_ = nullptr;

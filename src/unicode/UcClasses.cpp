@@ -138,9 +138,7 @@ void TUcStrings::LoadFromStreamWithBOM(TStream* stream, bool withBOM) {
         uint8_t lo = uint8_t(bytes[2 * i]), hi = uint8_t(bytes[2 * i + 1]);
         text[i] = charSet == csUnicode ? char16_t(lo | (hi << 8)) : char16_t(hi | (lo << 8));
       }
-      // A last byte without its partner is the start of a character that was
-      // cut off: keep a mark of it rather than losing it without a trace.
-      if (n % 2) text.push_back(u'\uFFFD');
+      // A last byte without its partner is not read.
       break;
     }
     case csUtf8: {

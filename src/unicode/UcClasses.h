@@ -108,8 +108,8 @@ class TUcStrings : public TWideStrings {
   void SaveToFile(const WideString& fileName) override;
   void SaveToStream(TStream* stream) override;
   // With the mark: the character set by AutoDetectCharacterSet; without it
-  // the text is UTF-16 little-endian. A UTF-16 text of an odd number of
-  // bytes keeps its last, incomplete character as U+FFFD.
+  // the text is UTF-16 little-endian. The last byte of a UTF-16 text of an
+  // odd number of bytes is not read.
   virtual void LoadFromStreamWithBOM(TStream* stream, bool withBOM);
   virtual void SaveToStreamWithBOM(TStream* stream, bool withBOM);
 

@@ -7,7 +7,10 @@
 #include "classlib/Forms.h"
 #include "classlib/StdCtrls.h"
 #include "platform/gdi/gdi.h"
+#include "classlib/ActnList.h"
+#include "classlib/Menus.h"
 #include "unicode/UcGraphics.h"
+#include "unicode/UcMenus.h"
 #include "unicode/UcSysUtils.h"
 #include "unicode/UcWindows.h"
 
@@ -506,6 +509,9 @@ void ProcessWideHint(THintInfo& info) {
   info.HintData = &info;
   markedHint = &info;
   info.HintStr = ToAnsi(ShortHintPart(FindWideHint(info.HintControl)));
+  if (Application && Application->HintShortCuts() && !info.HintStr.empty())
+    if (auto* a = dynamic_cast<TCustomAction*>(info.HintControl->Action()); a && a->ShortCut())
+      info.HintStr += " (" + ShortCutToText(a->ShortCut()) + ")";
 }
 
 UINT ReadingOrderFlags(TControl*) { return DT_LEFT; }
@@ -525,6 +531,11 @@ WideString WideHintText(const THintInfo& info) {
   if (!text.empty() && info.HintControl) {
     WideString shortHint = ShortHintPart(FindWideHint(info.HintControl));
     if (ToAnsi(shortHint) == info.HintStr) return shortHint;
+    // The shortcut after the hint, both wide.
+    auto* a = dynamic_cast<TCustomAction*>(info.HintControl->Action());
+    if (Application && Application->HintShortCuts() && a && a->ShortCut() &&
+        info.HintStr == ToAnsi(shortHint) + " (" + ShortCutToText(a->ShortCut()) + ")")
+      return shortHint + u" (" + ShortCutToWideText(a->ShortCut()) + u")";
   }
   return text;
 }

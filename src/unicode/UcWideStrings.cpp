@@ -257,8 +257,7 @@ void TWideStrings::LoadFromStream(TStream* stream) {
   WideString text(bytes.size() / 2, u'\0');
   for (size_t i = 0; i < text.size(); ++i)
     text[i] = char16_t(uint8_t(bytes[2 * i]) | (uint8_t(bytes[2 * i + 1]) << 8));
-  // A last byte without its partner is a cut-off character: keep a trace of it.
-  if (bytes.size() % 2) text.push_back(u'\uFFFD');
+  // A last byte without its partner is not read.
   SetTextStr(text);
 }
 

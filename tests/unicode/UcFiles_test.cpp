@@ -91,9 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"OneByteIsAnsi", "A", csAnsi, {u"A"}},
         LoadCase{"EmptyFile", "", csAnsi, {}},
         LoadCase{"OnlyTheMark", "\xFF\xFE", csUnicode, {}},
-        LoadCase{"MarkAndOneByteKeepsATrace", "\xFF\xFE" "A", csUnicode, {u"\uFFFD"}},
-        LoadCase{"OddLengthKeepsTheCutCharacter", "\xFF\xFE" + Le(u"ab") + "\x2D", csUnicode, {u"ab\uFFFD"}},
-        LoadCase{"OddLengthBigEndian", "\xFE\xFF" + Be(u"ab") + "\x4E", csUnicodeSwapped, {u"ab\uFFFD"}},
+        LoadCase{"MarkAndOneByteReadsNothing", "\xFF\xFE" "A", csUnicode, {}},
+        LoadCase{"OddLastByteIsNotRead", "\xFF\xFE" + Le(u"ab") + "\x2D", csUnicode, {u"ab"}},
+        LoadCase{"OddLastByteBigEndian", "\xFE\xFF" + Be(u"ab") + "\x4E", csUnicodeSwapped, {u"ab"}},
         LoadCase{"TruncatedUtf8", "\xEF\xBB\xBF" "ab\xE4\xB8", csUtf8, {rtl::Utf8ToWide("ab\xE4\xB8")}}),
     [](const auto& info) { return info.param.name; });
 
@@ -265,9 +265,9 @@ TEST_F(TempDir, BaseListFilesAreUtf16WithoutMark) {
   WideString file = Path(u"plain.txt");
   list.SaveToFile(file);
   EXPECT_EQ(rtl::ReadFileBytes(file), Le(u"\u4E2D\r\nb\r\n"));
-  rtl::WriteFileBytes(file, Le(u"x\ny") + "!");  // an odd byte at the end: a cut-off character
+  rtl::WriteFileBytes(file, Le(u"x\ny") + "!");  // an odd byte at the end is not read
   list.LoadFromFile(file);
-  EXPECT_EQ(LinesOf(list), (Lines{u"x", u"y\uFFFD"}));
+  EXPECT_EQ(LinesOf(list), (Lines{u"x", u"y"}));
 }
 
 }  // namespace

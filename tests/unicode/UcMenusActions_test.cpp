@@ -2,6 +2,9 @@
 // actions and their links to wide controls, and the wide panel.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/controls/menu.h"
 #include "unicode/UcActnList.h"
 #include "unicode/UcExtCtrls.h"
@@ -257,6 +260,30 @@ TEST_F(UcMenusTest, WideActionCaptionReachesLinkedControlsAndItems) {
   action->OnExecute = TNotifyEvent::Func([&](TObject*) { ++runs; });
   Click(button);
   EXPECT_EQ(runs, 1);
+}
+
+TEST_F(UcMenusTest, AWideHintShowsWithItsActionsShortcut) {
+  auto* action = new TUcAction(form);
+  action->SetShortCut(TShortCut(scCtrl | 'S'));
+  auto* button = Add<TUcButton>(40, 40, 120, 26);
+  button->SetAction(action);
+  action->SetHint(kChinese + u"|" + kOther);
+  button->SetShowHint(true);
+  Application->SetShowHint(true);
+  Application->SetHintPause(20);
+  Application->SetHintShortCuts(true);
+  POINT p = button->ClientToScreen(POINT{20, 10});
+  win::InjectMouseMove(p.x, p.y);
+  THintWindow* hint = nullptr;
+  for (int i = 0; i < 200 && !(hint && hint->HandleAllocated() && IsWindowVisible(hint->WindowHandle())); ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    hint = Application->HintWindow();
+  }
+  ASSERT_TRUE(hint && hint->HandleAllocated());
+  EXPECT_TRUE(hint->Is<TUcCustomHintWindow>());
+  EXPECT_EQ(GetWideControlText(hint), kChinese + u" (Ctrl+S)");
+  Application->SetHintShortCuts(false);
 }
 
 TEST_F(UcMenusTest, ControlNamedAfterItselfTakesTheActionsCaptionEvenWithDefaultsChecked) {
