@@ -413,6 +413,18 @@ void TSkinScrollbar::Paint(HDC DC, RECT Rect) {
       bar->Place();
     }
   }
+  // The square where both bars meet takes the face colour.
+  SCROLLBARINFO h, v;
+  if (hbar_ && vbar_ && hbar_->IsVisible && vbar_->IsVisible && GetScrollBarInfo(window_, OBJID_HSCROLL, &h) &&
+      GetScrollBarInfo(window_, OBJID_VSCROLL, &v)) {
+    RECT wr;
+    GetWindowRect(window_, &wr);
+    RECT corner{v.rcScrollBar.left, h.rcScrollBar.top, v.rcScrollBar.right, h.rcScrollBar.bottom};
+    OffsetRect(&corner, -wr.left, -wr.top);
+    HDC dc = DC ? DC : GetWindowDC(window_);
+    FillFace(dc, corner);
+    if (!DC) ReleaseDC(window_, dc);
+  }
 }
 
 void TSkinScrollbar::Unskin() {

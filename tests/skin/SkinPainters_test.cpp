@@ -1013,3 +1013,65 @@ TEST_F(PainterTest, WithoutTheScrollStripNoBarIsLaidOverTheSystemOnes) {
   EXPECT_EQ(nullptr, p->HorzBar());
   strip->Map->Assign(&saved);
 }
+
+TEST_F(PainterTest, AMemoThatOutgrowsItsBoxGetsTheDrawnBarAndTheCornerTakesTheFace) {
+  auto* memo = Make<TMemo>(20, 20, 200, 120);
+  memo->SetScrollBars(ssBoth);
+  memo->SetWordWrap(false);
+  auto* p = Attach<TSkinScrollbar>(memo);
+  ASSERT_NE(nullptr, p->VertBar());
+  EXPECT_FALSE(p->VertBar()->IsVisible) << "no system bar yet, so no drawn bar";
+  std::string wide(120, 'w');
+  for (int i = 0; i < 40; ++i) memo->Lines()->Add(AnsiString(wide));
+  Pump();
+  memo->Invalidate();
+  Pump();
+  EXPECT_TRUE(p->VertBar()->IsVisible) << "shown over the system bar once it appears";
+  EXPECT_TRUE(p->HorzBar()->IsVisible);
+  SCROLLBARINFO v, h;
+  ASSERT_TRUE(GetScrollBarInfo(memo->Handle(), OBJID_VSCROLL, &v));
+  ASSERT_TRUE(GetScrollBarInfo(memo->Handle(), OBJID_HSCROLL, &h));
+  POINT vbar = p->VertBar()->ClientToScreen(POINT{0, 0});
+  EXPECT_EQ(v.rcScrollBar.left, vbar.x) << "laid exactly over the system bar";
+  EXPECT_EQ(v.rcScrollBar.top, vbar.y);
+  // The corner square, in screen coordinates.
+  int cx = (v.rcScrollBar.left + v.rcScrollBar.right) / 2, cy = (h.rcScrollBar.top + h.rcScrollBar.bottom) / 2;
+  form->Update();
+  const gdi::Surface& screen = win::ComposeScreen();
+  EXPECT_EQ(kFace, gdi::ColorFromPixel(screen.pixels[size_t(cy) * size_t(screen.width) + size_t(cx)]));
+}
+
+TEST(SkinScrollBarDrawing, ABarShorterThanTwoButtonsShowsTwoHalfArrowsAndNoThumb) {
+  TSkinData data(nullptr);
+  std::string packed = PackedSkin();
+  data.SkinStream()->WriteBuffer(packed.data(), int64_t(packed.size()));
+  ASSERT_TRUE(data.LoadSkinFromStream());
+  TBitmap target;
+  target.SetPixelFormat(pf24bit);
+  target.SetSize(16, 20);
+  // Bar 20 long, buttons 16: each arrow takes 10; the thumb would lie at 10..14.
+  PaintSkinScrollBar(target.Canvas()->Handle(), RECT{0, 0, 16, 20}, &data, true, 20, 16, 10, 14, false, -1, false);
+  EXPECT_EQ(TColor(FrameColour(fScroll, 9)), target.Canvas()->Pixel(8, 2)) << "up arrow";
+  EXPECT_EQ(TColor(FrameColour(fScroll, 9)), target.Canvas()->Pixel(8, 8));
+  EXPECT_EQ(TColor(FrameColour(fScroll, 13)), target.Canvas()->Pixel(8, 11)) << "down arrow from the middle on";
+  EXPECT_EQ(TColor(FrameColour(fScroll, 13)), target.Canvas()->Pixel(8, 18));
+}
+
+TEST_F(PainterTest, SomeoneHookingTheControlAfterThePainterKeepsAWorkingChain) {
+  auto* button = Make<TButton>(10, 10, 100, 30);
+  TWndMethod original = button->WindowProc;
+  auto* p = Attach<TSkinButton>(button);
+  // A later party hooks the control and passes everything on to what it found.
+  TWndMethod found = button->WindowProc;
+  int seen = 0;
+  button->WindowProc = TWndMethod::Func([&, found](TMessage& m) {
+    if (m.Msg == WM_GETTEXTLENGTH) ++seen;
+    found(m);
+  });
+  delete p;
+  button->SetCaption("still here");
+  EXPECT_EQ(AnsiString("still here"), button->Caption());
+  EXPECT_GT(seen, 0);
+  EXPECT_EQ(0, button->Perform(SM_ISSKINNED, 0, 0)) << "the painter is out of the chain";
+  EXPECT_FALSE(button->WindowProc == original) << "the later party's hook stays";
+}
