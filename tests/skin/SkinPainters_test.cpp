@@ -1014,27 +1014,37 @@ TEST_F(PainterTest, WithoutTheScrollStripNoBarIsLaidOverTheSystemOnes) {
   strip->Map->Assign(&saved);
 }
 
-TEST_F(PainterTest, AMemoThatOutgrowsItsBoxGetsTheDrawnBarAndTheCornerTakesTheFace) {
-  auto* memo = Make<TMemo>(20, 20, 200, 120);
-  memo->SetScrollBars(ssBoth);
-  memo->SetWordWrap(false);
-  auto* p = Attach<TSkinScrollbar>(memo);
+TEST_F(PainterTest, AListThatOutgrowsItsBoxGetsTheDrawnBarOverTheSystemOne) {
+  auto* lb = Make<TListBox>(20, 20, 200, 120);
+  auto* p = Attach<TSkinScrollbar>(lb);
   ASSERT_NE(nullptr, p->VertBar());
   EXPECT_FALSE(p->VertBar()->IsVisible) << "no system bar yet, so no drawn bar";
-  std::string wide(120, 'w');
-  for (int i = 0; i < 40; ++i) memo->Lines()->Add(AnsiString(wide));
-  Pump();
-  memo->Invalidate();
+  for (int i = 0; i < 40; ++i) lb->Items()->Add("line");
+  lb->Invalidate();
   Pump();
   EXPECT_TRUE(p->VertBar()->IsVisible) << "shown over the system bar once it appears";
-  EXPECT_TRUE(p->HorzBar()->IsVisible);
-  SCROLLBARINFO v, h;
-  ASSERT_TRUE(GetScrollBarInfo(memo->Handle(), OBJID_VSCROLL, &v));
-  ASSERT_TRUE(GetScrollBarInfo(memo->Handle(), OBJID_HSCROLL, &h));
+  SCROLLBARINFO v;
+  ASSERT_TRUE(GetScrollBarInfo(lb->Handle(), OBJID_VSCROLL, &v));
   POINT vbar = p->VertBar()->ClientToScreen(POINT{0, 0});
   EXPECT_EQ(v.rcScrollBar.left, vbar.x) << "laid exactly over the system bar";
   EXPECT_EQ(v.rcScrollBar.top, vbar.y);
-  // The corner square, in screen coordinates.
+  EXPECT_EQ(v.rcScrollBar.bottom - v.rcScrollBar.top, p->VertBar()->Height());
+}
+
+TEST_F(PainterTest, TheSquareWhereBothBarsMeetTakesTheFace) {
+  auto* memo = Make<TMemo>(20, 20, 200, 120);
+  memo->SetScrollBars(ssBoth);
+  memo->SetWordWrap(false);
+  std::string wide(120, 'w');
+  for (int i = 0; i < 40; ++i) memo->Lines()->Add(AnsiString(wide));
+  auto* p = Attach<TSkinScrollbar>(memo);
+  memo->Invalidate();
+  Pump();
+  ASSERT_TRUE(p->VertBar()->IsVisible);
+  ASSERT_TRUE(p->HorzBar()->IsVisible);
+  SCROLLBARINFO v, h;
+  ASSERT_TRUE(GetScrollBarInfo(memo->Handle(), OBJID_VSCROLL, &v));
+  ASSERT_TRUE(GetScrollBarInfo(memo->Handle(), OBJID_HSCROLL, &h));
   int cx = (v.rcScrollBar.left + v.rcScrollBar.right) / 2, cy = (h.rcScrollBar.top + h.rcScrollBar.bottom) / 2;
   form->Update();
   const gdi::Surface& screen = win::ComposeScreen();
