@@ -214,3 +214,57 @@ TEST(SkinnedForm, EveryComponentOfAFormIsDrawnByItsPainter) {
   DoneForms();
   win::ResetWindowSystem();
 }
+
+// The standard controls as plain child windows of a window of other code,
+// handed to painters by window class and style (skin_windows.png, or
+// SKIN_WINDOWS_SCREENSHOT).
+TEST(SkinnedForm, PlainChildWindowsAreDrawnByTheirPainters) {
+  win::ResetWindowSystem();
+  TSkinData skin(nullptr);
+  std::string packed = Packed();
+  skin.SkinStream()->WriteBuffer(packed.data(), int64_t(packed.size()));
+  ASSERT_TRUE(skin.LoadSkinFromStream());
+  HWND host = CreateWindowExA(0, "#32770", "Plain windows", WS_POPUP | WS_CAPTION | WS_VISIBLE, 60, 60, 520, 300,
+                              nullptr, nullptr, nullptr, nullptr);
+  struct Child {
+    const char* cls;
+    const char* text;
+    DWORD style;
+    RECT r;
+  };
+  const Child kids[] = {
+      {"BUTTON", "Push", BS_PUSHBUTTON, {16, 16, 116, 46}},
+      {"BUTTON", "Default", BS_DEFPUSHBUTTON, {124, 16, 224, 46}},
+      {"BUTTON", "Check", BS_AUTOCHECKBOX, {16, 60, 136, 82}},
+      {"BUTTON", "Radio", BS_AUTORADIOBUTTON, {140, 60, 260, 82}},
+      {"EDIT", "Plain edit", WS_BORDER, {16, 96, 216, 120}},
+      {"COMBOBOX", "", CBS_DROPDOWNLIST, {16, 132, 216, 156}},
+      {"SysTabControl32", "", 0, {240, 16, 500, 160}},
+      {"SCROLLBAR", "", SBS_SIZEGRIP, {480, 240, 500, 260}},
+  };
+  std::vector<HWND> windows;
+  for (const Child& k : kids)
+    windows.push_back(CreateWindowExA(0, k.cls, k.text, WS_CHILD | WS_VISIBLE | k.style, k.r.left, k.r.top,
+                                      k.r.right - k.r.left, k.r.bottom - k.r.top, host, nullptr, nullptr, nullptr));
+  SendMessageA(windows[2], BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageA(windows[5], CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Drop-down list"));
+  SendMessageA(windows[5], CB_SETCURSEL, 0, 0);
+  for (const char* t : {"First", "Second"}) {
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>(t);
+    SendMessageA(windows[6], TCM_INSERTITEMA, 9, reinterpret_cast<LPARAM>(&item));
+  }
+  TSkinPainterList painters(host);
+  TSkinChildren children(&painters, &skin);
+  children.SkinChildWindows(host);
+  RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  for (HWND w : windows) EXPECT_NE(nullptr, painters.FindWindow(w));
+  const char* path = std::getenv("SKIN_WINDOWS_SCREENSHOT");
+  EXPECT_TRUE(display::SaveScreenshot(path && *path ? path : "skin_windows.png"));
+  painters.FreeAll();
+  DestroyWindow(host);
+  win::ResetWindowSystem();
+}
