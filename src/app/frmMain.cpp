@@ -118,13 +118,13 @@ TServiceAddresses TServiceAddresses::FromEnvironment() {
     translator = "http://127.0.0.1:" + (port.empty() ? std::string("18731") : port) + "/";
   }
   a.translatorPage = rtl::Utf8ToWide(translator);
-  // The course site is not one of the project's services: by default it is
-  // named on this machine under a host name of its own, so that the maker's
-  // addresses are never taken for the course site's.
+  // The course site: by default the course-site service on this machine,
+  // named under a host name of its own so that the maker's addresses are
+  // never taken for the course site's.
   std::string course = Env("TESSIVO_COURSE_SITE_URL");
   if (course.empty()) {
-    std::string port = Env("TESSIVO_MAKER_PORT");
-    course = "https://localhost:" + (port.empty() ? std::string("18730") : port);
+    std::string port = Env("TESSIVO_COURSE_PORT");
+    course = "https://localhost:" + (port.empty() ? std::string("18732") : port);
   }
   a.courseSite = WithoutTrailingSlash(course);
   std::string docs = Env("TESSIVO_DOC_SITE_URL");
@@ -134,7 +134,10 @@ TServiceAddresses TServiceAddresses::FromEnvironment() {
   return a;
 }
 
-void frmMain_Initialize() { OleInitialize(); }
+void frmMain_Initialize() {
+  OleInitialize();
+  TrustCourseSiteKey();
+}
 
 void frmMain_Finalize() {
   OleUninitialize();

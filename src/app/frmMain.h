@@ -38,7 +38,7 @@ using TWideTable = std::vector<TWideRow>;
 // this machine:
 //   TESSIVO_MAKER_URL       (default http://127.0.0.1:<TESSIVO_MAKER_PORT or 18730>)
 //   TESSIVO_TRANSLATOR_URL  (default http://127.0.0.1:<TESSIVO_TRANSLATOR_PORT or 18731>/)
-//   TESSIVO_COURSE_SITE_URL (default https://localhost:<maker port>)
+//   TESSIVO_COURSE_SITE_URL (default https://localhost:<TESSIVO_COURSE_PORT or 18732>)
 //   TESSIVO_DOC_SITE_URL    (the documentation site the crawl stays in;
 //                            default <maker>/help/, start page index.html)
 struct TServiceAddresses {
@@ -523,3 +523,8 @@ AnsiString GetClipboardAnsiText();
 // once, and the shared state is released at the end.
 void frmMain_Initialize();
 void frmMain_Finalize();
+
+// Lets the browser engine accept the course site's certificate: the hash of
+// its public key comes from TESSIVO_COURSE_SITE_SPKI, else from the file
+// "course-site.spki" beside the program. Takes effect at the engine's next start.
+void TrustCourseSiteKey();

@@ -5,7 +5,7 @@ if(TARGET tess_classlib_web)
             ${CMAKE_CURRENT_LIST_DIR}/fileUnit.cpp
             ${CMAKE_CURRENT_LIST_DIR}/localVideo.cpp ${CMAKE_CURRENT_LIST_DIR}/playVideo.cpp
             ${CMAKE_CURRENT_LIST_DIR}/transUnit.cpp ${CMAKE_CURRENT_LIST_DIR}/translator.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/catalogue.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/catalogue.cpp ${CMAKE_CURRENT_LIST_DIR}/courseSite.cpp
             ${CMAKE_CURRENT_LIST_DIR}/textTranslation.cpp ${CMAKE_CURRENT_LIST_DIR}/subtitleFiles.cpp
             ${CMAKE_CURRENT_LIST_DIR}/download.cpp ${CMAKE_CURRENT_LIST_DIR}/docTranslation.cpp
             ${CMAKE_CURRENT_LIST_DIR}/glossaryEditor.cpp ${CMAKE_CURRENT_LIST_DIR}/docCrawl.cpp

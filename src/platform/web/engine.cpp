@@ -189,6 +189,11 @@ void EngineImpl::StartLocked() {
   if (geteuid() == 0) args.push_back("--no-sandbox");
   args.push_back("--user-data-dir=" + profile_);
   args.push_back("--window-size=1024,768");
+  if (!options_.trustedPublicKeys.empty()) {
+    std::string keys;
+    for (const auto& k : options_.trustedPublicKeys) keys += (keys.empty() ? "" : ",") + k;
+    args.push_back("--ignore-certificate-errors-spki-list=" + keys);
+  }
   args.push_back("about:blank");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

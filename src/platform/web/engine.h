@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/sysutils.h"
@@ -40,6 +41,10 @@ struct EngineOptions {
   DWORD callTimeoutMs = 10000;
   // How long Shutdown waits for the engine to close before killing it.
   DWORD shutdownTimeoutMs = 3000;
+  // Servers whose certificate no authority vouches for but whose public key
+  // is one of these (base64 of the SHA-256 of the key's DER form) are
+  // accepted.
+  std::vector<std::string> trustedPublicKeys;
 };
 
 class EngineImpl;

@@ -31,6 +31,8 @@ struct HttpRequest {
   std::string Header(const std::string& lowerName) const;
 };
 
+// A handler may answer a Range request itself with 206 (and its
+// Content-Range) or 416: its body then goes out unchanged.
 struct HttpResponse {
   int status = 200;
   std::string contentType = "text/html; charset=utf-8";

@@ -1,4 +1,5 @@
 // maker-server: the maker's web server over a seeded store.
+#include <cstdlib>
 #include <iostream>
 
 #include "platform/rtl/codepage.h"
@@ -9,6 +10,16 @@
 #include "services/maker/maker_site.h"
 #include "services/maker/maker_store.h"
 
+namespace {
+
+// The course-site service on this machine (its port from TESSIVO_COURSE_PORT).
+std::string CourseSiteDefault() {
+  const char* port = std::getenv("TESSIVO_COURSE_PORT");
+  return std::string("https://localhost:") + (port && *port ? port : "18732");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   services::ServiceOptions options({
       {"host", "TESSIVO_MAKER_HOST", "127.0.0.1", "address to listen on"},
@@ -16,6 +27,8 @@ int main(int argc, char** argv) {
       {"db", "TESSIVO_MAKER_DB", rtl::WideToUtf8(rtl::ExeDir()) + "/maker.db", "the store made by maker-seed"},
       {"public-url", "TESSIVO_MAKER_PUBLIC_URL", "",
        "base of the addresses in the pages (default: from each request's Host header)"},
+      {"course-site", "TESSIVO_COURSE_SITE_URL", CourseSiteDefault(),
+       "the course site's root, which the course-site catalogue's courses point into"},
   });
   std::string error;
   if (!options.Parse(argc, argv, error)) {
@@ -38,7 +51,7 @@ int main(int argc, char** argv) {
   }
   try {
     maker::MakerStore store(db);
-    maker::MakerSite site(store, maker::SiteOptions{options.Get("public-url"), nullptr});
+    maker::MakerSite site(store, maker::SiteOptions{options.Get("public-url"), nullptr, options.Get("course-site")});
     services::HttpService http("maker-server");
     site.Register(http);
     return services::RunUntilSignalled(http, options.Get("host"), port);

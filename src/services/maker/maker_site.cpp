@@ -45,6 +45,9 @@ bool ParseId(const std::string& text, int64_t& id) {
   return true;
 }
 
+// A course address that begins with this lies on the course site.
+constexpr char kCourseSiteMark[] = "{course-site}";
+
 bool SaneHost(const std::string& h) {
   if (h.empty() || h.size() > 255) return false;
   for (char c : h)
@@ -61,6 +64,7 @@ class MakerSite::Site {
   Site(MakerStore& store, SiteOptions options) : store_(store), options_(std::move(options)) {
     if (!options_.today) options_.today = LocalToday;
     while (!options_.publicUrl.empty() && options_.publicUrl.back() == '/') options_.publicUrl.pop_back();
+    while (!options_.courseSiteUrl.empty() && options_.courseSiteUrl.back() == '/') options_.courseSiteUrl.pop_back();
   }
 
   std::string Base(const services::HttpRequest& req) const {
@@ -95,6 +99,8 @@ class MakerSite::Site {
       if (n.isFolder)
         url = base + kProgramDir + (n.catalogue == kLinkedCatalogue ? "lyndacat.asp" : "cat1.asp") +
               "?upid=" + std::to_string(n.id);
+      else if (n.url.rfind(kCourseSiteMark, 0) == 0)
+        url = options_.courseSiteUrl + n.url.substr(sizeof kCourseSiteMark - 1);
       else if (!n.url.empty())
         url = n.url;
       else

@@ -35,6 +35,9 @@ struct SiteOptions {
   std::string publicUrl;
   // Today's date as "YYYY-MM-DD" (local time by default).
   std::function<std::string()> today;
+  // The course site's root ("https://host:port"), which stands for the
+  // "{course-site}" at the start of a course's address in the data.
+  std::string courseSiteUrl = "https://localhost:18732";
 };
 
 // The site's pages over a store. Keep the site alive as long as the service

@@ -17,9 +17,9 @@ TEST(MakerPrograms, SeedThenServeFromTheCommandLine) {
   Program seed({MAKER_SEED_BIN, "--data", TESS_SAMPLE_DIR, "--db", db});
   std::string summary = seed.FirstLine();
   ASSERT_EQ(seed.Stop(false), 0) << summary;
-  EXPECT_NE(summary.find("6 courses"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("8 courses"), std::string::npos) << summary;
 
-  Program server({MAKER_SERVER_BIN, "--port", "0", "--db", db});
+  Program server({MAKER_SERVER_BIN, "--port", "0", "--db", db, "--course-site", "https://localhost:4431/"});
   std::string line = server.FirstLine();
   int port = testview::PortOfListeningLine(line);
   ASSERT_GT(port, 0) << line;
@@ -28,6 +28,12 @@ TEST(MakerPrograms, SeedThenServeFromTheCommandLine) {
   auto r = client.Get("/vedorir/program/cat1.asp?upid=0");
   ASSERT_TRUE(r);
   EXPECT_EQ(testview::Records(testview::BodyOf(r->body), 8).size(), 3u);
+  // The course site's courses point into the course site it was given.
+  r = client.Get("/vedorir/program/searchcourse.asp?num=100&key=learning&nbsp;git");
+  ASSERT_TRUE(r);
+  auto found = testview::Records(testview::BodyOf(r->body), 8);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0][1], "https://localhost:4431/learning/learning-git");
   EXPECT_EQ(server.Stop(), 0);
   std::string log = server.ErrorText();
   EXPECT_NE(log.find("\"GET /vedorir/program/cat1.asp?upid=0\" 200"), std::string::npos) << log;

@@ -39,7 +39,9 @@ void ExpectCourseRecordsSound(const RunningSite& s, const std::vector<std::vecto
   for (const auto& r : rows) {
     ASSERT_EQ(r.size(), 8u);
     EXPECT_FALSE(r[0].empty());
-    EXPECT_EQ(r[1].rfind("http://", 0), 0u) << "address not absolute: " << r[1];
+    // The maker's own pages, or a course on the course site.
+    EXPECT_TRUE(r[1].rfind(s.base + "/", 0) == 0 || (r[4] == "1" && r[1].rfind("https://localhost:18732/learning/", 0) == 0))
+        << "address not absolute: " << r[1];
     EXPECT_FALSE(r[2].empty());
     EXPECT_EQ(r[3], parent) << r[0];
     EXPECT_TRUE(r[4] == "0" || r[4] == "1") << r[0];
@@ -55,7 +57,7 @@ TEST_F(SampleServer, CatalogueChainLeadsToSubtitleCuesTheProgramCanRead) {
   ASSERT_FALSE(rows.empty());
   ExpectCourseRecordsSound(s, rows, "0");
   // Every sample course was added on the seeding day.
-  EXPECT_EQ(rows[0][7], "6");
+  EXPECT_EQ(rows[0][7], "8");
   for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i][7], "");
 
   // Down through folders to the first course.
@@ -119,12 +121,18 @@ TEST_F(SampleServer, CatalogueChainLeadsToSubtitleCuesTheProgramCanRead) {
 TEST_F(SampleServer, TheCourseSiteCatalogueHasItsOwnPages) {
   RunningSite& s = *site_;
   auto top = Records(s.Body("/vedorir/program/lyndacat.asp?upid=0"), 8);
-  ASSERT_EQ(top.size(), 1u);
+  ASSERT_EQ(top.size(), 2u);
   ExpectCourseRecordsSound(s, top, "0");
   EXPECT_NE(top[0][1].find("/vedorir/program/lyndacat.asp?upid="), std::string::npos);
   auto inside = Records(s.Body(top[0][1]), 8);
   ASSERT_EQ(inside.size(), 1u);
+  ExpectCourseRecordsSound(s, inside, top[0][2]);
   EXPECT_EQ(inside[0][0], "Time Management Fundamentals");
+  // Its courses are pages of the course site.
+  EXPECT_EQ(inside[0][1], "https://localhost:18732/learning/time-management-fundamentals");
+  auto second = Records(s.Body(top[1][1]), 8);
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(second[1][1], "https://localhost:18732/learning/learning-git");
   // A folder of one catalogue is no page of the other.
   EXPECT_EQ(s.Body("/vedorir/program/cat1.asp?upid=" + top[0][2]), "");
 }

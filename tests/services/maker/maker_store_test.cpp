@@ -104,9 +104,14 @@ TEST_F(SeedData, TheSampleCatalogueSeedsCompletely) {
   // Seeding again replaces, never doubles.
   auto again = maker::SeedFromFolder(store, TESS_SAMPLE_DIR, "2026-03-01");
   EXPECT_EQ(store.SearchCourses({}, 1000).size(), size_t(again.courses));
-  // Every entry of every course has cues in time order.
+  // Every entry of every course has cues in time order; the courses of the
+  // course site have their videos there.
   for (const auto& course : store.SearchCourses({}, 1000)) {
     auto entries = store.Entries(course.id);
+    if (course.url.rfind("{course-site}/learning/", 0) == 0) {
+      EXPECT_TRUE(entries.empty()) << course.name;
+      continue;
+    }
     EXPECT_FALSE(entries.empty()) << course.name;
     for (const auto& e : entries) {
       auto cues = store.Cues(e.id);
