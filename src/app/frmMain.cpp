@@ -286,8 +286,7 @@ void TMainform::BuildControls() {
   Button5->SetCaption(A(u"会员+翻译"));
   Button5->OnClick = TNotifyEvent::Bind<&TMainform::Button5Click>(this);
   lyndacourseGroupbox = Make<TGroupBox>(this, TabSheet19, "lyndacourseGroupbox", 4, 90, 660, 520, A(u"课程").c_str());
-  Lyndaweb = MakeBrowser(lyndacourseGroupbox, "Lyndaweb");
-  Lyndaweb->SetBounds(8, 20, 644, 490);
+  Lyndaweb = MakeBrowser(lyndacourseGroupbox, "Lyndaweb");  // moved into lyndapanel by BuildCourseSite
   coursepage->OnChange = TNotifyEvent::Bind<&TMainform::coursepageChange>(this);
   // The glossary editor: usable by members only.
   editpage = Make<TPageControl>(this, TabSheet7, "editpage", 0, 0, 676, 610);
@@ -444,6 +443,7 @@ void TMainform::BuildControls() {
   lyndalogintimer = MakeTimer(this, "lyndalogintimer", 1000, false);
   refresh_transfile_listbox_timer = MakeTimer(this, "refresh_transfile_listbox_timer", 100, true);
   refresh_transfile_listbox_timer->SetOnTimer(TNotifyEvent::Bind<&TMainform::refresh_transfile_listbox_timerTimer>(this));
+  BuildCourseSite();
 
   // The player's handlers.
   playvideo_button->OnClick = TNotifyEvent::Bind<&TMainform::playvideo_buttonClick>(this);

@@ -140,6 +140,28 @@ class TMainform : public TForm {
   void openLoginpanel_buttonClick(TObject* Sender);
   void Button7Click(TObject* Sender);
 
+  // ---- the course site: sign-in and course pages
+  void BuildCourseSite();
+  void Lyndalogin_buttonClick(TObject* Sender);
+  void startloginLynda();
+  void LyndawebDocumentComplete(TObject* Sender, void* pDisp, const WideString& url);
+  void lyndatimerTimer(TObject* Sender);
+  // True when the browser is signed in; drives the next sign-in step otherwise.
+  bool lyndalogin(const WideString& page, const WideString& cardNumber, const WideString& pin);
+  void lyndalogintimerTimer(TObject* Sender);
+  void Button3Click(TObject* Sender);
+  void lyndacoursewebDocumentComplete(TObject* Sender, void* pDisp, const WideString& url);
+  void getlynda_course_fromwebpage(TWebBrowser* browser);
+  // The course page's markup into the subtitle list (the reading of the above).
+  void ReadCoursePage(WideString markup);
+  // Reads the transcript into the cues; returns the page's video address.
+  WideString filtercode_get_VideoandSrt(const WideString& markup);
+  static WideString transtime(const WideString& seconds);
+  void try_linkedin_buttonClick(TObject* Sender);
+  void srt_ListboxClick(TObject* Sender);
+  // How long one sign-in attempt may take before it is given up.
+  DWORD signInLimitMs = 60000;
+
   // ---- the web translator
   void translateAbatchSentence(const WideString& text, WideString& result);
   // True when every batch sent came back with a translation. A blank row
@@ -358,6 +380,10 @@ class TMainform : public TForm {
   TGroupBox *lyndaloginGroupbox, *lyndacourseGroupbox;
   TButton* Button5;
   TWebBrowser* Lyndaweb;
+  TPanel* lyndapanel;
+  TEdit *lyndaname, *lyndapassword;
+  TButton *Lyndalogin_button, *Button3;
+  TLabel* lyndalogininfolabel;
   TUcListBox* termcat_listbox;
   TUcListBox* term_listbox;
   TGroupBox* termcatGroupbox;
@@ -475,6 +501,10 @@ class TMainform : public TForm {
   bool translatorReloaded_ = false;  // this run has loaded the translator page again
   std::vector<WideString> pageLinks_, pageTerms_;  // sub-folders of the conversion list still to list
   std::vector<std::unique_ptr<TTreeViewData>> treeData_;
+  bool LyndaloginStep(const WideString& page, const WideString& cardNumber, const WideString& pin);
+  bool inLyndalogin_ = false, lyndaloginDropped_ = false;
+  DWORD signInStarted_ = 0;
+  int lyndawebLoads_ = 0, submitLoads_ = 0;  // pages Lyndaweb completed; the count when the card form went
 };
 
 extern TMainform* Mainform;
