@@ -141,4 +141,13 @@ std::string TrimAscii(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
+bool SaneHost(std::string_view h) {
+  if (h.empty() || h.size() > 255) return false;
+  for (char c : h)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+          c == ':' || c == '[' || c == ']'))
+      return false;
+  return true;
+}
+
 }  // namespace services

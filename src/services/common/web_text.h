@@ -40,4 +40,8 @@ std::string AsciiLower(std::string_view s);
 // Leading and trailing characters of code 32 and below removed.
 std::string TrimAscii(std::string_view s);
 
+// True for a Host header value fit to build addresses from: letters, digits,
+// ".", "-", ":" and brackets only, at most 255 characters.
+bool SaneHost(std::string_view host);
+
 }  // namespace services

@@ -51,15 +51,6 @@ std::string RandomHex(size_t bytes) {
   return Hex(reinterpret_cast<const unsigned char*>(raw.data()), bytes);
 }
 
-bool SaneHost(const std::string& h) {
-  if (h.empty() || h.size() > 255) return false;
-  for (char c : h)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-          c == ':' || c == '[' || c == ']'))
-      return false;
-  return true;
-}
-
 // The value of one cookie of a Cookie header ("" when it is not there).
 std::string CookieValue(const std::string& header, const std::string& name) {
   std::istringstream in(header);
@@ -143,7 +134,7 @@ class CourseSite::Site {
   std::string Base(const services::HttpRequest& req) const {
     if (!options_.publicUrl.empty()) return options_.publicUrl;
     std::string host = req.Header("host");
-    return "https://" + (SaneHost(host) ? host : std::string("localhost"));
+    return "https://" + (services::SaneHost(host) ? host : std::string("localhost"));
   }
 
   // The card holder of the request's session ("" when it is not signed in).

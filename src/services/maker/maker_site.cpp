@@ -48,15 +48,6 @@ bool ParseId(const std::string& text, int64_t& id) {
 // A course address that begins with this lies on the course site.
 constexpr char kCourseSiteMark[] = "{course-site}";
 
-bool SaneHost(const std::string& h) {
-  if (h.empty() || h.size() > 255) return false;
-  for (char c : h)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-          c == ':' || c == '[' || c == ']'))
-      return false;
-  return true;
-}
-
 }  // namespace
 
 class MakerSite::Site {
@@ -70,7 +61,7 @@ class MakerSite::Site {
   std::string Base(const services::HttpRequest& req) const {
     if (!options_.publicUrl.empty()) return options_.publicUrl;
     std::string host = req.Header("host");
-    if (SaneHost(host)) return "http://" + host;
+    if (services::SaneHost(host)) return "http://" + host;
     std::string h = http_->Host();
     if (h.empty() || h == "0.0.0.0") h = "127.0.0.1";
     return "http://" + h + ":" + std::to_string(http_->Port());

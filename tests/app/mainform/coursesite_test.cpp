@@ -134,6 +134,8 @@ class CourseSite : public ::testing::Test {
   // Searches the catalogue by keyword and clicks the found course (the
   // course site's course names come translated: the item ends with the name).
   void OpenCourseFromSearch(const std::u16string& key, const std::string& name) {
+    // The first catalogue has come before the user searches.
+    ASSERT_TRUE(Until([&] { return f_->courseTreeview->Items()->Count() > 1 && !f_->messagepanel->Visible(); }));
     ClickOn(f_->searchCourse_edit);
     user_.Type(key);
     ClickOn(f_->searchCourse_button);
@@ -366,6 +368,26 @@ TEST_F(CourseSite, APreviewListsTheFirstVideoWithoutSignIn) {
   ASSERT_TRUE(Until([&] { return cueTable.size() == 2 && !currentVideoPath.empty(); })) << course_->log.str();
   EXPECT_EQ(U(cueTable[1][app::cueEnd]), "10:00:00,000");
   EXPECT_EQ(U(currentVideoPath).rfind(course_->base + "/media/git-what.mp4?", 0), 0u);
+}
+
+TEST_F(CourseSite, OnlyACourseSitePageWithItsClassCountsAsSignedIn) {
+  Start();
+  // The sign-in browser shows no page of the course site here.
+  f_->Lyndaweb->Navigate(u"about:blank");
+  ASSERT_TRUE(Until([&] { return f_->Lyndaweb->ReadyState() == web::READYSTATE_COMPLETE; }));
+  for (const char16_t* page : {u"<html><head><title>Error</title></head><body>502</body></html>",
+                               u"<html class=\"no member\"><head><title>Learning</title></head></html>",
+                               u"<html class=\"member\"><head><title>Learning</title></head></html>"}) {
+    EXPECT_FALSE(f_->lyndalogin(page, u"1", u"2")) << U(WideString(page));
+    EXPECT_FALSE(courseSiteSignedIn) << U(WideString(page));
+  }
+  EXPECT_FALSE(f_->lyndalogin(u"", u"1", u"2"));
+  // Signed in already: the panel goes and the step timer stops.
+  courseSiteSignedIn = true;
+  f_->lyndatimer->SetEnabled(true);
+  EXPECT_TRUE(f_->lyndalogin(u"<html></html>", u"1", u"2"));
+  EXPECT_FALSE(f_->lyndatimer->Enabled());
+  EXPECT_FALSE(f_->lyndapanel->Visible());
 }
 
 }  // namespace
