@@ -119,7 +119,6 @@ void TMainform::BuildCourseSite() {
   lyndapassword->SetPasswordChar('*');
   Lyndalogin_button = button("Lyndalogin_button", u"登录", 402, 60);
   Button3 = button("Button3", u"取消", 468, 60);
-  Button5 = button("Button5", u"会员+翻译", 534, 110);
   lyndalogininfolabel = new TLabel(this);
   lyndalogininfolabel->SetName("lyndalogininfolabel");
   lyndalogininfolabel->SetParent(lyndaloginGroupbox);
@@ -127,7 +126,6 @@ void TMainform::BuildCourseSite() {
   lyndalogininfolabel->SetCaption("");
   Lyndalogin_button->OnClick = TNotifyEvent::Bind<&TMainform::Lyndalogin_buttonClick>(this);
   Button3->OnClick = TNotifyEvent::Bind<&TMainform::Button3Click>(this);
-  Button5->OnClick = TNotifyEvent::Bind<&TMainform::OpenShopPage>(this);
 
   lyndatimer->SetOnTimer(TNotifyEvent::Bind<&TMainform::lyndatimerTimer>(this));
   lyndalogintimer->SetOnTimer(TNotifyEvent::Bind<&TMainform::lyndalogintimerTimer>(this));
