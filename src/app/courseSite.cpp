@@ -332,7 +332,7 @@ void TMainform::ReadCoursePage(WideString rest) {
   if ((course_radio2->Checked() || course_radio4->Checked()) && !previewMode) translatevideoname();
   srt_Listbox->Items()->Clear();
   for (size_t i = 0; i < subtitleList.size(); ++i)
-    srt_Listbox->Items()->Add(rtl::WideToAnsi(u" [" + Num(static_cast<long long>(i) + 1) + u"]   " + subtitleList[i][0]));
+    srt_Listbox->Items()->Add(u" [" + Num(static_cast<long long>(i) + 1) + u"]   " + subtitleList[i][0]);
   filtercode_get_VideoandSrt(rest);
   videoGroupbox->SetCaption(A(u"视频列表 [" + Num(static_cast<long long>(subtitleList.size())) + u"个]"));
 }
@@ -391,7 +391,7 @@ WideString TMainform::transtime(const WideString& seconds) {
 }
 
 void TMainform::try_linkedin_buttonClick(TObject*) {
-  messagepanel->SetCaption(A(kLoading));
+  messagepanel->SetCaption(kLoading);
   messagepanel->SetVisible(true);
   previewMode = true;
   coursePageExpected = true;
@@ -410,7 +410,7 @@ void TMainform::srt_ListboxClick(TObject*) {
   if (entry.size() < 4 || entry[3] != subtitleSources[2] || entry[1].empty()) return;
   coursePageExpected = false;
   currentVideoIndex = row;
-  messagepanel->SetCaption(A(kLoading));
+  messagepanel->SetCaption(kLoading);
   messagepanel->SetVisible(true);
   messagepanel->BringToFront();
   MainPageControl->SetActivePageIndex(1);
