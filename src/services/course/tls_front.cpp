@@ -8,6 +8,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -168,6 +169,9 @@ struct TlsFront::Impl {
 };
 
 TlsFront::TlsFront(const std::string& certificateFile, const std::string& keyFile) : impl_(std::make_unique<Impl>()) {
+  // A client that goes away while a reply is being written must end its
+  // connection, not the process.
+  signal(SIGPIPE, SIG_IGN);
   impl_->ctx = SSL_CTX_new(TLS_server_method());
   if (!impl_->ctx) throw std::runtime_error("TLS: " + OpenSslError());
   SSL_CTX_set_min_proto_version(impl_->ctx, TLS1_2_VERSION);
