@@ -2139,7 +2139,17 @@ TComponent* TReader::ReadComponent(TComponent* component) {
     loaded_.push_back(c);
     c->ReadState(*this);
   } catch (...) {
-    loaded_.erase(std::remove(loaded_.begin(), loaded_.end(), c), loaded_.end());
+    // Forget c and, when it goes, every component read so far that it owns
+    // (they go with it), so that no one touches them afterwards.
+    auto ownedByC = [c](TComponent* x) {
+      for (TComponent* o = x; o; o = o->Owner())
+        if (o == c) return true;
+      return false;
+    };
+    if (created)
+      loaded_.erase(std::remove_if(loaded_.begin(), loaded_.end(), ownedByC), loaded_.end());
+    else
+      loaded_.erase(std::remove(loaded_.begin(), loaded_.end(), c), loaded_.end());
     if (created) c->Free();
     else {
       c->SetState(csReading, false);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "classlib/Classes.h"
@@ -284,6 +285,34 @@ TEST(FormStreams, DeepNestingRaisesTheReadError) {
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->ComponentCount(), 3);
   root->Free();
+}
+
+// A component that fails after its own children were read takes them with
+// it; the reader must not touch them afterwards (it did, after free).
+TEST(FormStreams, AFailingComponentTakesItsReadChildrenWithIt) {
+  auto str = [](const char* s) { return std::string(1, char(std::strlen(s))) + s; };
+  const std::string end(1, '\0');
+  std::string bytes = std::string(kFormStreamSignature, 4) + str("TDataModule") + str("R") + end +  // root
+                      str("TDataModule") + str("C") + end +                                    // child module
+                      str("TComponent") + str("G") + end + end +                                // grandchild
+                      str("TNoSuchClass") + str("X") + end + end + end + end;
+  for (bool handled : {false, true}) {
+    TStringStream in(bytes);
+    TReader reader(&in);
+    if (handled)  // skipping the unknown class, the stream reads whole
+      reader.OnError = decltype(reader.OnError)::Func([](TReader*, const AnsiString&, bool& h) { h = true; });
+    TComponent* root = nullptr;
+    if (handled) {
+      root = reader.ReadRootComponent(nullptr);
+      ASSERT_NE(root, nullptr);
+      ASSERT_NE(root->FindComponent("C"), nullptr);
+      EXPECT_NE(root->FindComponent("C")->FindComponent("G"), nullptr);
+      root->Free();
+    } else {
+      EXPECT_THROW(root = reader.ReadRootComponent(nullptr), EClassNotFound);
+      EXPECT_EQ(root, nullptr);
+    }
+  }
 }
 
 TEST(FormStreams, WriterAndReaderValueTypes) {
