@@ -1,0 +1,1 @@
+INSERT INTO terms (english, chinese) VALUES ('a', IIF(1=1, 'b', 'c'))

@@ -1,0 +1,1 @@
+SELECT TOP 10 * FROM terms WHERE english LIKE '%a*' AND added > #2026-01-01# ORDER BY id

@@ -1,0 +1,9 @@
+// PNG files.
+#include "fuzz_common.h"
+#include "platform/gdi/imagefile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  gdi::Surface s;
+  gdi::ReadPng(data, size, &s);
+  return 0;
+}
