@@ -138,8 +138,15 @@ WideString TUcMenuItem::Caption() const {
   // The class library may have moved the accelerator marks of the ANSI
   // caption; the wide caption follows them.
   if (ToAnsi(caption_) != ansi && RemoveWideAccelerators(ToWide(ToAnsi(caption_))) ==
-                                      RemoveWideAccelerators(ToWide(ansi)))
-    SyncHotKeyPosition(ToWide(ansi), caption_);
+                                      RemoveWideAccelerators(ToWide(ansi))) {
+    // A caption whose marks cannot be moved keeps them; reading it never fails.
+    WideString synced = caption_;
+    try {
+      SyncHotKeyPosition(ToWide(ansi), synced);
+      caption_ = synced;
+    } catch (const EUcInternalError&) {
+    }
+  }
   return GetSyncedWideString(caption_, ansi);
 }
 

@@ -131,6 +131,20 @@ TEST(UcMenuTexts, CaptionsCompareWithoutMarksAndHotKeysMoveWhereTheAnsiCaptionHa
 
 // ---------------------------------------------------------------- menus
 
+TEST_F(UcMenusTest, ACaptionWhoseMarksCannotFollowTheAnsiCaptionStillReads) {
+  // The pair stands for one "?" on the ANSI side, so a mark inserted at the
+  // ANSI position lands elsewhere in the wide text.
+  const WideString wide = u"\U0001F600&ab";
+  ASSERT_EQ(rtl::WideToAnsi(wide), "?&ab");
+  WideString dest = wide;
+  EXPECT_THROW(SyncHotKeyPosition(u"?a&b", dest), EUcInternalError);
+  auto* item = NewItem(wide);
+  item->TMenuItem::SetCaption("?a&b");  // other code moves the mark
+  WideString caption;
+  EXPECT_NO_THROW(caption = item->Caption());
+  EXPECT_EQ(caption, u"?a&b");
+}
+
 TEST_F(UcMenusTest, ChineseCaptionsReachThePlatformMenuWithTheirShortcut) {
   auto* mm = new TMainMenu(form);
   auto* file = NewItem(kChinese);
