@@ -1085,3 +1085,32 @@ TEST_F(PainterTest, SomeoneHookingTheControlAfterThePainterKeepsAWorkingChain) {
   EXPECT_EQ(0, button->Perform(SM_ISSKINNED, 0, 0)) << "the painter is out of the chain";
   EXPECT_FALSE(button->WindowProc == original) << "the later party's hook stays";
 }
+
+TEST_F(PainterTest, TwoBarsInACaptionBreakTheLine) {
+  auto* one = Make<TButton>(20, 20, 120, 60);
+  auto* two = Make<TButton>(160, 20, 120, 60);
+  one->SetCaption("Word word");
+  two->SetCaption("Word||word");
+  Attach<TSkinButton>(one);
+  Attach<TSkinButton>(two);
+  Pump();
+  form->Update();
+  const gdi::Surface& screen = win::ComposeScreen();
+  // Rows holding text (dark pixels) between two heights of a button.
+  auto inkRows = [&](TControl* c, int from, int to) {
+    int rows = 0;
+    for (int y = from; y < to; ++y) {
+      bool ink = false;
+      for (int x = 10; x < 110 && !ink; ++x) {
+        POINT s = c->ClientToScreen(POINT{x, y});
+        COLORREF p = gdi::ColorFromPixel(screen.pixels[size_t(s.y) * size_t(screen.width) + size_t(s.x)]);
+        ink = GetRValue(p) + GetGValue(p) + GetBValue(p) < 150;
+      }
+      rows += ink;
+    }
+    return rows;
+  };
+  EXPECT_GT(inkRows(two, 4, 30), 0) << "the first word above the middle";
+  EXPECT_GT(inkRows(two, 30, 56), 0) << "the second below it";
+  EXPECT_LT(inkRows(one, 4, 56), inkRows(two, 4, 56)) << "one line without the bars";
+}
