@@ -8,6 +8,8 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/web/engine.h"
 #include "platform/win/registry.h"
+#include "skin/VeneerData.h"
+#include "skinpack/ProgramSkin.h"
 #include "platform/win/winapi.h"
 
 TMainform* Mainform = nullptr;
@@ -163,11 +165,26 @@ TMainform::TMainform(TComponent* owner) : TForm(owner), addresses_(TServiceAddre
   SetBounds(0, 0, 1055, 754);
   SetPosition(poDesktopCenter);
   BuildControls();
+  BuildSkin();
   OnCreate = TNotifyEvent::Bind<&TMainform::FormCreate>(this);
   OnActivate = TNotifyEvent::Bind<&TMainform::FormActivate>(this);
   toolkit_.SetTranslatorBrowser(&fanyiweb->Browser());
   programFolder_ = rtl::ExeDir();
   loginweb->OnDocumentComplete = TWebDocumentCompleteEvent::Bind<&TMainform::loginwebDocumentComplete>(this);
+}
+
+// The program's own skin, stored in the window's skin component and on:
+// every top-level window, message box and dialog of the program is drawn by
+// the skin engine from then on.
+void TMainform::BuildSkin() {
+  SkinData1 = new TSkinData(this);
+  SkinData1->SetName("SkinData1");
+  std::string_view skin = ProgramSkinFile();
+  SkinData1->SkinStream()->WriteBuffer(skin.data(), int64_t(skin.size()));
+  SkinData1->LoadSkinFromStream();
+  SkinData1->SkinFormtype = sfMainform;
+  SkinData1->SetActive(true);
+  SkinData1->Loaded();
 }
 
 TMainform::~TMainform() {

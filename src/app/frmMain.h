@@ -29,6 +29,8 @@
 #include "unicode/UcMenus.h"
 #include "unicode/UcStdCtrls.h"
 
+class TSkinData;
+
 // A table: rows of wide-string cells.
 using TWideRow = std::vector<WideString>;
 using TWideTable = std::vector<TWideRow>;
@@ -364,6 +366,7 @@ class TMainform : public TForm {
   TGroupBox* catGroupbox;
   TUcTreeView* courseTreeview;
   TPopupMenu* treepop;
+  TSkinData* SkinData1;  // the program's skin, on
   TMenuItem* N5;
   TGroupBox* linkedin_switch_group;
   TButton *openLoginpanel_button, *try_linkedin_button, *createnewaccount_button, *Button7;
@@ -467,6 +470,7 @@ class TMainform : public TForm {
 
  private:
   void BuildControls();
+  void BuildSkin();
   void BuildLoginPanel();
   void BuildTextTranslation();
   void BuildSubtitleFiles();

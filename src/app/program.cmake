@@ -10,7 +10,7 @@ if(TARGET tess_classlib_web)
             ${CMAKE_CURRENT_LIST_DIR}/download.cpp ${CMAKE_CURRENT_LIST_DIR}/docTranslation.cpp
             ${CMAKE_CURRENT_LIST_DIR}/glossaryEditor.cpp ${CMAKE_CURRENT_LIST_DIR}/docCrawl.cpp
             ${CMAKE_CURRENT_LIST_DIR}/dataTools.cpp
-    DEPS tess_playback tess_unicode_ui tess_classlib_web tess_classlib_ui tess_classlib tess_app_toolkit tess_app_subtitles tess_database tess_web tess_win tess_rtl
+    DEPS tess_playback tess_unicode_ui tess_classlib_web tess_classlib_ui tess_classlib tess_app_toolkit tess_app_subtitles tess_skin tess_program_skin tess_database tess_web tess_win tess_rtl
     PKG cpp-httplib)
 
   add_executable(tessivo ${CMAKE_CURRENT_LIST_DIR}/tessivo.cpp)

@@ -1,5 +1,7 @@
 #include "skin/VeneerData.h"
 
+#include "skin/SkinManage.h"
+
 #include <algorithm>
 
 #include "platform/rtl/codepage.h"
@@ -144,14 +146,23 @@ TSkinData::TSkinData(TComponent* AOwner)
 }
 
 TSkinData::~TSkinData() {
+  if (TSkinManage* m = SkinManager()) m->UnregisterSkinData(this);
   delete skin3rd_;
   delete stored_;
 }
 
 void TSkinData::SetActive(bool Value) {
-  // Telling the skin manager is the manager's part; the component records
-  // the wish, and turning on without a skin keeps it off after loading.
+  if (Value == active_) return;
   active_ = Value;
+  if (ComponentState().Contains(csDesigning) || ComponentState().Contains(csLoading)) return;
+  TSkinManage* m = SkinManager();
+  if (!m) return;  // not loaded yet: Loaded starts skinning
+  if (SkinFormtype == sfMainform || SkinFormtype == sfOnlyThisForm) {
+    if (Value && noSkin_) return;
+    m->CommandData = this;
+    m->SetCommand(Value ? 1 : 2, 250);
+    if (Value && SkinFormtype == sfMainform) m->Active = true;
+  }
 }
 
 void TSkinData::SetSkinFile(const AnsiString& Value) {
@@ -165,7 +176,18 @@ void TSkinData::SetSkinFile(const AnsiString& Value) {
   if (Value.empty() || !rtl::FileExists(path)) return;
   stored_->LoadFromFile(path);
   stored_->SetPosition(0);
-  LoadSkinFromStream();
+  if (LoadSkinFromStream()) Reapply();
+}
+
+void TSkinData::Reapply() {
+  if (ComponentState().Contains(csDesigning) || ComponentState().Contains(csLoading)) return;
+  TSkinManage* m = SkinManager();
+  if (!m) return;
+  m->RegisterSkinData(this);
+  if (active_ && m->State != 0) {
+    m->CommandData = this;
+    m->SetCommand(3, 250);
+  }
 }
 
 AnsiString TSkinData::SkinStore() const {
@@ -187,12 +209,23 @@ void TSkinData::DefineProperties(TFiler& Filer) {
 void TSkinData::Loaded() {
   TComponent::Loaded();
   if (ComponentState().Contains(csDesigning)) return;
+  TSkinManage* m = EnsureSkinManager();
+  m->RegisterSkinData(this);
   if (SkinFormtype == sfMainform) {
+    m->InstallSkinHook();
     if (active_ && noSkin_) active_ = false;
+    if (active_) {
+      m->CommandData = this;
+      m->SetCommand(1, 250);
+    }
     if (SkinControls.Contains(xcMainMenu))
       SkinControls.Exclude(xcMenuItem);
     else
       SkinControls.Exclude(xcSystemMenu);
+  } else if (active_ && !noSkin_) {
+    m->Active = true;
+    if (m->State == 0) m->State = 1;
+    if (auto* form = dynamic_cast<TWinControl*>(Owner()); form && form->HandleAllocated()) m->SkinWindow(form->Handle());
   }
 }
 

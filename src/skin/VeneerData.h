@@ -174,6 +174,8 @@ class TSkinData : public TComponent {
   bool FormSkinAllowed(const AnsiString& aName);
   const AnsiString& LastFormSkinName() const { return lastFormName_; }
   void SkinChanged();
+  // After a new skin was read at run time: the skinned windows take it.
+  void Reapply();
 
   // -- the model
   bool Empty() const { return noSkin_; }

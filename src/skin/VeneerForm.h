@@ -172,21 +172,19 @@ class TVeneerForm : public TComponent {
  private:
   friend class TWinSysButton;
   friend class TNCObject;
-  friend LRESULT VeneerFormProc(HWND, UINT, WPARAM, LPARAM);
+  struct ProcLink;
   void InitSkinWindow(TSkinData* Data);
   LRESULT SkinWindowProc(UINT Msg, WPARAM wParam, LPARAM lParam);
   LRESULT Stage2(UINT Msg, WPARAM wParam, LPARAM lParam);
   LRESULT Stage3(UINT Msg, WPARAM wParam, LPARAM lParam);
   LRESULT CallOld(UINT Msg, WPARAM wParam, LPARAM lParam);
-  void FormWindowProc(TMessage& Message);
   void StartSkinning();
   void ResizeToSkinnedFrame();
   void SetRegion(bool Force = false);
   void ComposeCaption(HDC Target, int W, int H);
   void PlaceCaptionButtons(int W);
   void RefreshPlacement();
-  void NCMouse(UINT Msg, WPARAM wParam, LPARAM lParam);
-  void ShowSystemMenu(POINT At);
+  LRESULT NCMouse(UINT Msg, WPARAM wParam, LPARAM lParam);
   void HoverTick(TObject*);
   void FreePainters();
   void GiveBackProcedure();
@@ -196,8 +194,8 @@ class TVeneerForm : public TComponent {
   TSkinData* data_ = nullptr;
   AnsiString className_;
   WNDPROC oldProc_ = nullptr;
-  bool hookedForm_ = false;
-  TWndMethod oldFormProc_;
+  WNDPROC stub_ = nullptr;
+  std::shared_ptr<ProcLink> link_;
   bool frameStarted_ = false;
   bool frameSkinned_ = false;
   bool unicode_ = false;

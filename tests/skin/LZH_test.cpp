@@ -6,7 +6,7 @@
 #include <string>
 
 #include "skin/LZH.h"
-#include "skin/LzhufEncoder.h"
+#include "skinpack/SkinPack.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ TEST(LzhDecoder, RoundTrips) {
   struct Case {
     const char* what;
     std::string data;
-    skintest::EncodeOptions options;
+    skinpack::EncodeOptions options;
   };
   std::string allBytes;
   for (int i = 0; i < 256; ++i) allBytes += char(i);
@@ -103,7 +103,7 @@ TEST(LzhDecoder, RoundTrips) {
       {"small alphabet", Noise(9000, 5, 3), {}},
   };
   for (const Case& c : cases) {
-    std::string stream = skintest::LzhufEncode(c.data, c.options);
+    std::string stream = skinpack::LzhufEncode(c.data, c.options);
     Decoded d = Decode(stream, uint32_t(c.data.size()));
     EXPECT_TRUE(d.out == c.data) << c.what;
     EXPECT_FALSE(d.exhausted) << c.what;
@@ -119,7 +119,7 @@ TEST(LzhDecoder, NothingIsReadForAnEmptyResult) {
 
 TEST(LzhDecoder, TruncatedStreamIsNoticedAndStillGivesTheSize) {
   std::string data = SkinLikeText(3000);
-  std::string stream = skintest::LzhufEncode(data);
+  std::string stream = skinpack::LzhufEncode(data);
   for (size_t cut : {size_t(1), size_t(10), stream.size() / 2, stream.size()}) {
     Decoded d = Decode(stream.substr(0, stream.size() - cut), uint32_t(data.size()));
     EXPECT_TRUE(d.exhausted) << cut;
@@ -129,7 +129,7 @@ TEST(LzhDecoder, TruncatedStreamIsNoticedAndStillGivesTheSize) {
 
 TEST(LzhDecoder, MatchRunningPastTheSizeStopsAtTheSize) {
   // The stream holds 12 bytes, mostly one long match; the caller asks for 5.
-  std::string stream = skintest::LzhufEncode("abcabcabcabc");
+  std::string stream = skinpack::LzhufEncode("abcabcabcabc");
   Decoded d = Decode(stream, 5);
   EXPECT_EQ(d.out, "abcab");
   EXPECT_EQ(d.written, 5u);
@@ -146,7 +146,7 @@ TEST(LzhDecoder, GarbageDecodesToExactlyTheSizeWithTheTreeIntact) {
 
 TEST(LzhDecoder, FlippedBitDecodesWithoutHarm) {
   std::string data = SkinLikeText(5000);
-  std::string stream = skintest::LzhufEncode(data);
+  std::string stream = skinpack::LzhufEncode(data);
   stream[stream.size() / 3] = char(stream[stream.size() / 3] ^ 0x10);
   Decoded d = Decode(stream, uint32_t(data.size()));
   EXPECT_EQ(d.out.size(), data.size());
@@ -155,7 +155,7 @@ TEST(LzhDecoder, FlippedBitDecodesWithoutHarm) {
 
 TEST(LzhDecoder, FreeFunctionDecodesOneStream) {
   std::string data = SkinLikeText(2000);
-  std::string stream = skintest::LzhufEncode(data);
+  std::string stream = skinpack::LzhufEncode(data);
   std::string out;
   Input in{&stream};
   LZHUnpack(uint32_t(data.size()), WriteOutput, &out, ReadInput, &in);

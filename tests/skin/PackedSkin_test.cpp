@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "skin/ImgUtil.h"
-#include "skin/LzhufEncoder.h"
+#include "skinpack/SkinPack.h"
 #include "skin/SkinReader.h"
 #include "skin/VeneerIni.h"
 
@@ -38,8 +38,8 @@ TEST(PackedSkin, IniAndBitmapsComeOutReadyToUse) {
   // Two frames of 4 x 3; the left column of each frame is the key colour.
   std::string combo = BmpFile(8, 3, [](int x, int y) { return x % 4 == 0 ? RGB(255, 0, 255) : RGB(x * 30, y * 40, 7); });
   std::string other = BmpFile(5, 5, [](int x, int y) { return RGB(x, y, 99); });
-  std::string file = skintest::PackSkinFile(
-      skintest::BuildArchive(70000, {{"Other.bmp", other}, {"Steel.ini", ini}, {"combo.bmp", combo}}, 69));
+  std::string file = skinpack::PackSkinFile(
+      skinpack::BuildArchive(70000, {{"Other.bmp", other}, {"Steel.ini", ini}, {"combo.bmp", combo}}, 69));
 
   TStringStream packed(file);
   TSkinReader reader;

@@ -8,13 +8,13 @@
 #include "classlib/Forms.h"
 #include "platform/controls/dialogs.h"
 #include "platform/win/screen.h"
-#include "skin/LzhufEncoder.h"
+#include "skinpack/SkinPack.h"
 #include "skin/SkinReader.h"
 
-using skintest::ArchiveEntry;
-using skintest::BuildArchive;
-using skintest::PackSkinFile;
-using skintest::U32;
+using skinpack::ArchiveEntry;
+using skinpack::BuildArchive;
+using skinpack::PackSkinFile;
+using skinpack::U32;
 
 namespace {
 

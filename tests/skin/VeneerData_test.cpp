@@ -9,7 +9,7 @@
 #include "platform/controls/dialogs.h"
 #include "platform/win/screen.h"
 #include "skin/ImgUtil.h"
-#include "skin/LzhufEncoder.h"
+#include "skinpack/SkinPack.h"
 #include "skin/VeneerData.h"
 
 namespace {
@@ -25,9 +25,9 @@ std::string Bmp(int w, int h, COLORREF (*pixel)(int, int) = nullptr) {
   return s.Bytes();
 }
 
-std::string Packed(const std::string& ini, std::vector<skintest::ArchiveEntry> bitmaps, uint32_t version = 70000) {
+std::string Packed(const std::string& ini, std::vector<skinpack::ArchiveEntry> bitmaps, uint32_t version = 70000) {
   bitmaps.push_back({"skin.ini", ini});
-  return skintest::PackSkinFile(skintest::BuildArchive(version, bitmaps, 69));
+  return skinpack::PackSkinFile(skinpack::BuildArchive(version, bitmaps, 69));
 }
 
 // A skin component loaded from the packed bytes.

@@ -152,7 +152,7 @@ LRESULT DefNcHitTest(Window* w, POINT pt) {
   if (!RectEmpty(l.vscroll) && RectHas(l.vscroll, p)) return HTVSCROLL;
   if (!RectEmpty(l.hscroll) && RectHas(l.hscroll, p)) return HTHSCROLL;
   if (!RectEmpty(l.sizeBox) && RectHas(l.sizeBox, p)) return (w->style & WS_THICKFRAME) ? HTGROWBOX : HTNOWHERE;
-  return HTBORDER;
+  return HTNOWHERE;  // inside the frame but on no part of it
 }
 
 }  // namespace win::detail

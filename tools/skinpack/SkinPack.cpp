@@ -1,10 +1,10 @@
-#include "skin/LzhufEncoder.h"
+#include "skinpack/SkinPack.h"
 
 #include <algorithm>
 #include <array>
 #include <initializer_list>
 
-namespace skintest {
+namespace skinpack {
 namespace {
 
 constexpr int kRing = 4096;
@@ -215,4 +215,4 @@ std::string BuildArchive(uint32_t version, const std::vector<ArchiveEntry>& entr
   return a;
 }
 
-}  // namespace skintest
+}  // namespace skinpack

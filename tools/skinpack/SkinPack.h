@@ -1,4 +1,4 @@
-// Makes packed skin files for the tests: an LZHUF encoder (LZSS over a
+// Makes packed skin files: an LZHUF encoder (LZSS over a
 // 4096-byte ring, adaptive Huffman codes for literals and lengths, a fixed
 // prefix code for the high bits of positions) and the archive around it.
 #pragma once
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace skintest {
+namespace skinpack {
 
 struct EncodeOptions {
   bool matches = true;  // false: every byte goes out as a literal
@@ -31,4 +31,4 @@ std::string BuildArchive(uint32_t version, const std::vector<ArchiveEntry>& entr
                          char extraFill = '\x5A');
 std::string U32(uint32_t v);
 
-}  // namespace skintest
+}  // namespace skinpack

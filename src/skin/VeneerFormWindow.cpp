@@ -1,0 +1,879 @@
+// The skinned window: its window procedure, frame metrics, frame painting,
+// caption text and buttons, hit testing, region, and putting it all back.
+#include <algorithm>
+#include <map>
+
+#include "classlib/ExtCtrls.h"
+#include "platform/rtl/datetime.h"
+#include "classlib/Forms.h"
+#include "skin/SkinManage.h"
+#include "skin/VeneerChildren.h"
+#include "skin/VeneerData.h"
+#include "skin/VeneerForm.h"
+
+namespace {
+
+int W(const RECT& r) { return r.right - r.left; }
+int H(const RECT& r) { return r.bottom - r.top; }
+constexpr LONG DS_MODALFRAME = 0x80;
+
+int FrameFor(TDataSkinObject* o, bool active) {
+  if (!o) return 1;
+  return (!active && o->Frame > 1) ? 2 : 1;
+}
+
+bool ImageOk(TDataSkinObject* o) { return o && o->Map && !o->Map->Empty(); }
+
+}  // namespace
+
+// The window procedure's link to its object. When the procedure cannot be
+// given back because another was installed over ours, the link loses its
+// object and the stub only passes messages on.
+struct TVeneerForm::ProcLink {
+  TVeneerForm* self = nullptr;
+  WNDPROC old = nullptr;
+  bool unicode = false;
+  LRESULT Call(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (self) {
+      try {
+        return self->SkinWindowProc(msg, wParam, lParam);
+      } catch (...) {
+        return 0;
+      }
+    }
+    if (!old) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    return unicode ? CallWindowProcW(old, hwnd, msg, wParam, lParam) : CallWindowProcA(old, hwnd, msg, wParam, lParam);
+  }
+};
+
+// ---------------------------------------------------------------- caption objects
+
+void TNCObject::MouseDown() {
+  if (Owner->HotObject && Owner->HotObject != this) Owner->HotObject->MouseLeave();
+  if (!Shown) return;
+  Owner->HotObject = this;
+  ButtonState = 2;
+  Paint();
+}
+
+void TNCObject::MouseUp() {
+  if (!Shown) return;
+  ButtonState = 3;
+  Paint();
+}
+
+void TNCObject::MouseEnter() {
+  if (Owner->HotObject && Owner->HotObject != this) Owner->HotObject->MouseLeave();
+  if (!Shown) return;
+  Owner->HotObject = this;
+  ButtonState = 3;
+  Paint();
+}
+
+void TNCObject::MouseLeave() {
+  if (!Shown) return;
+  if (Owner->HotObject == this) Owner->HotObject = nullptr;
+  ButtonState = 1;
+  Paint();
+}
+
+TWinSysButton::TWinSysButton(TVeneerForm* Owner, int Index, TDataSkinSysButton* Skin)
+    : TNCObject(Owner), Index(Index) {
+  SkinObject = Skin;
+}
+
+TDataSkinSysButton* TWinSysButton::Skin() const { return static_cast<TDataSkinSysButton*>(SkinObject); }
+
+void TWinSysButton::Paint() {
+  TDataSkinSysButton* s = Skin();
+  if (!Shown || !ImageOk(s) || W(BoundsRect) <= 0) return;
+  int frames = std::max(1, s->Frame);
+  int frame = Enabled ? ButtonState : 4;
+  if (s->Visibility == 100 && ButtonState == 3) frame = 4;
+  if (frames < 4) frame = 1;
+  HDC dc = GetWindowDC(Owner->Handle());
+  if (!dc) return;
+  DrawSkinFrameStretched(dc, BoundsRect, s->Map, true, frames, frame);
+  ReleaseDC(Owner->Handle(), dc);
+}
+
+// ---------------------------------------------------------------- the object
+
+TVeneerForm::TVeneerForm(TComponent* AOwner)
+    : TComponent(AOwner),
+      captionFont_(new TFont),
+      canvas1_(new TCanvas),
+      canvas2_(new TCanvas),
+      captionBitmap_(new TBitmap),
+      iconBitmap_(new TBitmap) {
+  NONCLIENTMETRICSW m;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(m), &m, 0)) {
+    HFONT f = CreateFontIndirectW(&m.lfCaptionFont);
+    if (f) {
+      captionFont_->SetHandle(f);
+      DeleteObject(f);
+    }
+  }
+  captionBitmap_->SetPixelFormat(pf24bit);
+  iconBitmap_->SetPixelFormat(pf24bit);
+}
+
+TVeneerForm::~TVeneerForm() {
+  if (link_ && link_->self) {
+    state_ = vsRestoring;
+    Restore();
+  }
+  FreePainters();
+  if (TSkinManage* m = SkinManager()) m->RemoveSkinForm(hwnd_);
+  captionButtons_.clear();
+  delete hover_;
+  delete captionFont_;
+  delete canvas1_;
+  delete canvas2_;
+  delete captionBitmap_;
+  delete iconBitmap_;
+}
+
+void TVeneerForm::AttachForm(TSkinData* Data, TCustomForm* Form) {
+  form_ = Form;
+  hwnd_ = Form->Handle();
+  InitSkinWindow(Data);
+  savedColor_ = Form->Color();
+  Form->SetColor(TColor(Data->Colour(scButtonFace)));
+}
+
+void TVeneerForm::AttachWindow(TSkinData* Data, HWND Wnd) {
+  hwnd_ = Wnd;
+  InitSkinWindow(Data);
+}
+
+void TVeneerForm::InitSkinWindow(TSkinData* Data) {
+  if (TSkinManage* m = SkinManager()) m->State = 1;
+  data_ = Data;
+  hover_ = new TTimer(nullptr);
+  hover_->SetEnabled(false);
+  hover_->SetInterval(250);
+  hover_->OnTimer = TNotifyEvent::Bind<&TVeneerForm::HoverTick>(this);
+  frameSkinned_ = Data->SkinControls.Contains(xcMainMenu);
+  LONG style = GetWindowLongA(hwnd_, GWL_STYLE);
+  LONG ex = GetWindowLongA(hwnd_, GWL_EXSTYLE);
+  savedStyle_ = style;
+  rtl_ = (ex & WS_EX_LEFTSCROLLBAR) != 0;
+  char cls[101] = {};
+  GetClassNameA(hwnd_, cls, 100);
+  className_ = cls;
+  isDialog_ = className_ == "#32770" || className_ == "TMessageForm";
+  unicode_ = IsWindowUnicode(hwnd_);
+  buttonFlags_ = ((style & WS_MAXIMIZEBOX) ? 1 : 0) | ((style & WS_MINIMIZEBOX) ? 2 : 0) |
+                 ((ex & WS_EX_CONTEXTHELP) ? 4 : 0) | ((style & WS_SYSMENU) ? 8 : 0);
+  RefreshPlacement();
+  if ((style & WS_CAPTION) == WS_CAPTION)
+    borderKind_ = (style & WS_THICKFRAME) ? 0 : (style & DS_MODALFRAME) ? 3 : 1;
+  else
+    borderKind_ = 2;
+  if ((ex & WS_EX_DLGMODALFRAME) || isDialog_) borderKind_ = 3;
+  link_ = std::make_shared<ProcLink>();
+  link_->self = this;
+  link_->unicode = unicode_;
+  auto link = link_;
+  stub_ = MakeObjectInstance([link](HWND h, UINT m, WPARAM w, LPARAM l) { return link->Call(h, m, w, l); }, unicode_);
+  oldProc_ = WNDPROC(unicode_ ? SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, LONG_PTR(stub_))
+                              : SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, LONG_PTR(stub_)));
+  link_->old = oldProc_;
+  if (frameSkinned_)
+    ApplySkin();
+  else
+    state_ = vsRunning;
+}
+
+LRESULT TVeneerForm::CallOld(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (!oldProc_) return DefWindowProcA(hwnd_, Msg, wParam, lParam);
+  return unicode_ ? CallWindowProcW(oldProc_, hwnd_, Msg, wParam, lParam)
+                  : CallWindowProcA(oldProc_, hwnd_, Msg, wParam, lParam);
+}
+
+void TVeneerForm::RefreshPlacement() {
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof(wp);
+  if (!GetWindowPlacement(hwnd_, &wp)) return;
+  if (wp.showCmd == SW_SHOWMAXIMIZED)
+    placement_ = 1;
+  else if (wp.showCmd == SW_SHOWMINIMIZED || wp.showCmd == SW_MINIMIZE || wp.showCmd == SW_SHOWMINNOACTIVE)
+    placement_ = 2;
+  else
+    placement_ = 0;
+}
+
+void TVeneerForm::ApplySkin() {
+  if (!data_ || data_->Empty()) return;
+  if (borderKind_ == 2) {
+    left_ = top_ = right_ = bottom_ = menuHeight_ = 0;
+  } else {
+    auto frames = [](TDataSkinObject* o) { return std::max(1, o->Frame); };
+    TDataSkinBorder *l = data_->Left(), *r = data_->Right(), *t = data_->Top(), *b = data_->Bottom();
+    // The caption is as high as one frame of the top border.
+    top_ = ImageOk(t) ? t->Map->Height() / frames(t) : 0;
+    left_ = ImageOk(l) ? l->Map->Width() / frames(l) : 0;
+    right_ = ImageOk(r) ? r->Map->Width() / frames(r) : 0;
+    bottom_ = ImageOk(b) ? b->Map->Height() / frames(b) : 0;
+  }
+  captionButtons_.clear();
+  HotObject = nullptr;
+  int i = 0;
+  for (const auto& sb : data_->SysButtons()) captionButtons_.push_back(std::make_unique<TWinSysButton>(this, i++, sb.get()));
+  regionSize_ = SIZE{-1, -1};
+}
+
+// ---------------------------------------------------------------- procedure
+
+LRESULT TVeneerForm::SkinWindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  switch (Msg) {
+    case WM_NCPAINT:
+      if (state_ == vsAttached) return 0;
+      break;
+    case WM_ERASEBKGND: {
+      LRESULT r = CallOld(Msg, wParam, lParam);
+      if (form_) return r;
+      RECT rc;
+      GetClientRect(hwnd_, &rc);
+      HBRUSH br = CreateSolidBrush(data_->Colour(scButtonFace));
+      FillRect(HDC(wParam), &rc, br);
+      DeleteObject(br);
+      return 1;
+    }
+    case WM_NCDESTROY: {
+      state_ = vsRestoring;
+      Restore();
+      LRESULT r = CallOld(Msg, wParam, lParam);
+      state_ = vsFinished;
+      return r;
+    }
+    case 0x00AE:
+      return 0;
+    case WM_INITMENUPOPUP:
+      if (TSkinManage* m = SkinManager())
+        m->MenuKind = mkMenuBar;  // the platform has no system menu
+      return CallOld(Msg, wParam, lParam);
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC: {
+      LRESULT r = CallOld(Msg, wParam, lParam);
+      if (form_) return r;
+      SetBkMode(HDC(wParam), TRANSPARENT);
+      return Msg == WM_CTLCOLORBTN ? r : LRESULT(GetStockObject(NULL_BRUSH));
+    }
+    case WM_NCACTIVATE:
+      if (state_ == vsAttached) return 0;
+      break;
+    case SM_STARTSKIN:
+      if (lParam == 1000) StartSkinning();
+      return 0;
+    case SM_ISSKINNED:
+      PostMessageA(hwnd_, SM_SKINNED, 0, SkinMarker);
+      return 1;
+    case SM_ISSKINNEDFORM:
+      return lParam == SkinMarker ? SkinMarker : 1;
+    case SM_PAINTSCROLL:
+      if (lParam == SkinMarker && form_) {
+        if (wParam) PaintFrame(HDC(wParam));
+        return SkinMarker;
+      }
+      break;
+    default:
+      break;
+  }
+  if (!frameSkinned_) return CallOld(Msg, wParam, lParam);
+  return Stage2(Msg, wParam, lParam);
+}
+
+LRESULT TVeneerForm::Stage2(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  switch (Msg) {
+    case WM_COMMAND: {
+      UINT id = LOWORD(wParam);
+      static const UINT sys[] = {SC_SIZE, SC_MOVE, SC_MINIMIZE, SC_MAXIMIZE, SC_NEXTWINDOW, SC_PREVWINDOW, SC_CLOSE, SC_RESTORE};
+      if (id >= 0xF000 && id < 0xFF00 && std::find(std::begin(sys), std::end(sys), id) != std::end(sys)) {
+        PostMessageA(hwnd_, WM_SYSCOMMAND, id, 0);
+        return 0;
+      }
+      return CallOld(Msg, wParam, lParam);
+    }
+    case WM_WINDOWPOSCHANGED: {
+      LRESULT r = CallOld(Msg, wParam, lParam);
+      RefreshPlacement();
+      return r;
+    }
+    case WM_ACTIVATE:
+      active_ = LOWORD(wParam) != 0;
+      return Stage3(Msg, wParam, lParam);
+    case WM_NCACTIVATE:
+      active_ = wParam != 0;
+      return Stage3(Msg, wParam, lParam);
+    case WM_GETMINMAXINFO: {
+      LRESULT r = CallOld(Msg, wParam, lParam);
+      RefreshPlacement();
+      return r;
+    }
+    case WM_SETTEXT: {
+      LRESULT r = CallOld(Msg, wParam, lParam);
+      if (state_ == vsRunning && IsWindowVisible(hwnd_)) PaintFrame();
+      return r;
+    }
+    case WM_SYSCOMMAND: {
+      UINT cmd = UINT(wParam) & 0xFFF0;
+      if (cmd == SC_MINIMIZE) placement_ = 2;
+      if (cmd == SC_MAXIMIZE) placement_ = 1;
+      if (cmd == SC_RESTORE) placement_ = 0;
+      return CallOld(Msg, wParam, lParam);
+    }
+    default:
+      return Stage3(Msg, wParam, lParam);
+  }
+}
+
+LRESULT TVeneerForm::Stage3(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (state_ == vsAttached) return CallOld(Msg, wParam, lParam);
+  switch (Msg) {
+    case WM_NCACTIVATE:
+      active_ = wParam != 0;
+      hover_->SetEnabled(active_);
+      // The platform keeps its activation state but draws nothing.
+      CallOld(Msg, wParam, LPARAM(-1));
+      PaintFrame();
+      return 1;
+    case WM_SIZE: {
+      LRESULT r = CallOld(Msg, wParam, lParam);
+      placement_ = wParam == SIZE_MAXIMIZED ? 1 : wParam == SIZE_MINIMIZED ? 2 : 0;
+      if (placement_ != 2 && (state_ == vsRunning || state_ == vsApplying)) SetRegion();
+      return r;
+    }
+    case WM_NCCALCSIZE: {
+      // With TRUE the first rectangle is the new window rectangle, with
+      // FALSE the only one; both become the client rectangle the skinned
+      // frame leaves.
+      auto* params = wParam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam) : nullptr;
+      RECT* rc = params ? &params->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+      RECT win = rc ? *rc : RECT{0, 0, 0, 0};
+      LRESULT r = CallOld(Msg, wParam, lParam);
+      if (borderKind_ == 2 || !rc) return r;
+      RECT client{win.left + left_, win.top + top_ + menuHeight_, win.right - right_, win.bottom - bottom_};
+      if (client.right < client.left) client.right = client.left;
+      if (client.bottom < client.top) client.bottom = client.top;
+      *rc = client;
+      if (params) {
+        params->rgrc[1] = client;
+        params->rgrc[2] = client;
+        return WVR_REDRAW;
+      }
+      return 0;
+    }
+    case WM_NCHITTEST:
+      return HitTest(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCPAINT:
+      if (borderKind_ == 2) return CallOld(Msg, wParam, lParam);
+      PaintFrame();
+      return 0;
+    case WM_NCMOUSEMOVE:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONUP:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+      return NCMouse(Msg, wParam, lParam);
+    case SM_REPAINTFRAME:
+      PaintFrame();
+      return 0;
+    default:
+      return CallOld(Msg, wParam, lParam);
+  }
+}
+
+LRESULT TVeneerForm::HitTest(POINT Screen) {
+  LRESULT r = CallOld(WM_NCHITTEST, 0, MAKELPARAM(Screen.x, Screen.y));
+  if (r != HTNOWHERE && r != HTCAPTION && r != HTSYSMENU && r != HTCLOSE && r != HTMAXBUTTON &&
+      r != HTMINBUTTON && r != HTHELP && r != HTBORDER && r != HTMENU)
+    return r;
+  RECT wr;
+  GetWindowRect(hwnd_, &wr);
+  int y = Screen.y - wr.top;
+  // The platform's own caption parts are not drawn: the skinned caption
+  // takes their place.
+  if (y >= 3 && y < top_) return HTCAPTION;
+  if (y >= top_ && y < top_ + menuHeight_ && menuBar_) return HTMENU;
+  return r == HTNOWHERE || r == HTBORDER ? r : HTCAPTION;
+}
+
+// ---------------------------------------------------------------- start, size, region
+
+void TVeneerForm::StartSkinning() {
+  frameStarted_ = true;
+  SkinChildControls(this);
+  if (state_ == vsAttached) {
+    LONG style = GetWindowLongA(hwnd_, GWL_STYLE);
+    if (frameSkinned_ && !(style & WS_CHILD) && borderKind_ != 2 && placement_ != 2) {
+      state_ = vsResizing;
+      ResizeToSkinnedFrame();
+      state_ = vsRunning;
+      if (placement_ == 0)
+        SetRegion(true);
+      else
+        SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+  }
+  state_ = vsRunning;
+  active_ = GetActiveWindow() == hwnd_;
+  SendMessageA(hwnd_, SM_SKINNED, 0, SkinMarker);
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  if (hover_) hover_->SetEnabled(active_);
+}
+
+void TVeneerForm::ResizeToSkinnedFrame() {
+  RECT cr;
+  GetClientRect(hwnd_, &cr);
+  int cw = W(cr), ch = H(cr);
+  int w = cw + left_ + right_;
+  int h = ch + top_ + menuHeight_ + bottom_;
+  if (isDialog_) {
+    // A caption wider than the dialog widens it; the controls move to the
+    // middle of the new width.
+    char16_t text[1000] = {};
+    GetWindowTextW(hwnd_, text, 1000);
+    std::u16string s = u"  " + std::u16string(text) + u" ";
+    HDC dc = GetDC(hwnd_);
+    HGDIOBJ old = SelectObject(dc, captionFont_->Handle());
+    SIZE sz{};
+    GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(s.c_str()), int(s.size()), &sz);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+    TDataSkinTitle* t = data_->Title();
+    int need = sz.cx + t->TXTBackleft + t->TXTBackRight + 100;
+    if (need > w) {
+      int grow = need - w;
+      w += grow;
+      for (HWND c = GetWindow(hwnd_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT r;
+        GetWindowRect(c, &r);
+        POINT p{r.left, r.top};
+        ScreenToClient(hwnd_, &p);
+        SetWindowPos(c, nullptr, p.x + grow / 2, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+    }
+  }
+  if (placement_ == 1)
+    SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  else
+    SetWindowPos(hwnd_, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void TVeneerForm::SetRegion(bool Force) {
+  if (state_ == vsFinished || !frameSkinned_) return;
+  RECT wr;
+  GetWindowRect(hwnd_, &wr);
+  int w = W(wr), h = H(wr);
+  if (!Force && regionSize_.cx == w && regionSize_.cy == h) return;
+  regionSize_ = SIZE{w, h};
+  if (borderKind_ == 2) {
+    SetWindowRgn(hwnd_, CreateRectRgn(0, 0, w, h), TRUE);
+    return;
+  }
+  HRGN rgn = CreateRectRgn(left_, top_, w - right_, h - bottom_);
+  struct Part {
+    TDataSkinBorder* o;
+    RECT r;
+    bool vertical;
+    int thickness;
+  };
+  const Part parts[] = {
+      {data_->Left(), {0, 0, left_, h}, false, left_},
+      {data_->Right(), {w - right_, 0, w, h}, false, right_},
+      {data_->Bottom(), {left_, h - bottom_, w - right_, h}, true, bottom_},
+      {data_->Top(), {left_, 0, w - right_, top_}, true, top_},
+  };
+  for (const Part& p : parts) {
+    if (W(p.r) <= 0 || H(p.r) <= 0) continue;
+    HRGN piece = nullptr;
+    if (ImageOk(p.o) && p.o->Trans && p.thickness >= 2) {
+      RECT margins{p.o->LeftWidth, p.o->TopHeight, p.o->RightWidth, p.o->BottomHeight};
+      auto img = SliceSkinImage({0, 0, W(p.r), H(p.r)}, p.o->Map, margins, p.vertical, p.o->Tile != 1,
+                                std::max(1, p.o->Frame), 1);
+      if (img) piece = BitmapToRegion(img.get(), p.r.left, p.r.top, 1, 1, 1, clSkinKey);
+    }
+    if (!piece) piece = CreateRectRgn(p.r.left, p.r.top, p.r.right, p.r.bottom);
+    CombineRgn(rgn, rgn, piece, RGN_OR);
+    DeleteObject(piece);
+  }
+  SetWindowRgn(hwnd_, rgn, TRUE);
+}
+
+// ---------------------------------------------------------------- painting
+
+bool TVeneerForm::ButtonShown(TDataSkinSysButton* B) {
+  bool maxBox = buttonFlags_ & 1, minBox = buttonFlags_ & 2, help = buttonFlags_ & 4, sys = buttonFlags_ & 8;
+  auto cond = [&](int code, bool second) -> bool {
+    switch (code) {
+      case -1: return !second;
+      case 0: return true;
+      case 1: return placement_ == 1;
+      case 2: return placement_ != 1;
+      case 3: return active_;
+      case 4: return !active_;
+      case 5: return false;
+      case 6:
+      case 8: return second ? (minBox || maxBox) : (sys && (minBox || maxBox));
+      case 7: return !maxBox;
+      case 9: return !minBox;
+      case 10: return second ? help : (help && !minBox && !maxBox);
+      case 100: return false;  // no MDI frames here
+      case 200: return borderKind_ == 3 && !isDialog_;
+      default:
+        if (code >= 201 && code <= 999) return true;
+        if (code >= 1000 && code <= 2000)
+          return second || SendMessageA(hwnd_, SM_BUTTONSHOWN, WPARAM(code), LPARAM(B->Action)) > 0;
+        return false;
+    }
+  };
+  bool shown = cond(B->Visibility, false) && cond(B->Visibility1, true);
+  if (B->Action == 0 && !sys) shown = false;
+  if ((B->Action == 3 || B->Action == 11 || B->Action == 12) && borderKind_ == 3) shown = false;
+  return shown;
+}
+
+void TVeneerForm::PlaceCaptionButtons(int Width) {
+  bool maxBox = buttonFlags_ & 1, minBox = buttonFlags_ & 2, sys = buttonFlags_ & 8;
+  for (auto& b : captionButtons_) {
+    TDataSkinSysButton* s = b->Skin();
+    b->Shown = ButtonShown(s) && ImageOk(s);
+    if (s->Action == 1 || s->Action == 22) b->Enabled = maxBox && sys;
+    if (s->Action == 2 || s->Action == 23) b->Enabled = minBox && sys;
+    if (!b->Shown) {
+      b->BoundsRect = RECT{0, 0, 0, 0};
+      continue;
+    }
+    int bw = s->Map->Width() / std::max(1, s->Frame), bh = s->Map->Height();
+    int x = 0, y = s->Ycoord;
+    switch (s->Align) {
+      case 0: x = s->Xcoord; break;
+      case 1: x = Width - s->Xcoord; break;
+      case 2:
+      case 8: x = placedTextRect_.left - bw - s->Xcoord; break;
+      case 3:
+      case 9: x = placedTextRect_.right + s->Xcoord; break;
+      default: b->Shown = false; continue;
+    }
+    b->BoundsRect = RECT{x, y, x + bw, y + bh};
+  }
+}
+
+void TVeneerForm::ComposeCaption(HDC Target, int Wd, int Ht) {
+  bool minimized = placement_ == 2;
+  RECT cap{0, 0, Wd, top_};
+  RECT strip;
+  if (!minimized) {
+    captionBitmap_->SetSize(Wd, top_);
+    BitBlt(captionBitmap_->Canvas()->Handle(), 0, 0, Wd, top_, Target, 0, 0, SRCCOPY);
+    strip = RECT{left_, 0, Wd - right_, top_};
+  } else {
+    captionBitmap_->SetSize(Wd, Ht);
+    TCanvas* c = captionBitmap_->Canvas();
+    c->Brush()->SetColor(TColor(data_->Colour(scButtonFace)));
+    c->FillRect(RECT{0, 0, Wd, Ht});
+    strip = cap;
+  }
+  TCanvas* c = captionBitmap_->Canvas();
+  HDC dc = c->Handle();
+  TDataSkinBorder* t = data_->Top();
+  if (ImageOk(t)) {
+    RECT margins{t->LeftWidth, t->TopHeight, t->RightWidth, t->BottomHeight};
+    DrawSkinImage(dc, strip, t->Map, true, t->Tile != 1, false, std::max(1, t->Frame), FrameFor(t, active_), margins);
+  }
+  // Caption buttons on the right reserve room for the text.
+  PlaceCaptionButtons(Wd);
+  int reserve = 0;
+  for (auto& b : captionButtons_)
+    if (b->Shown && b->Skin()->Align == 1) reserve = std::max(reserve, b->Skin()->Xcoord);
+  // The caption text.
+  TDataSkinTitle* title = data_->Title();
+  char16_t buf[1000] = {};
+  GetWindowTextW(hwnd_, buf, 1000);
+  std::u16string text = u"  " + std::u16string(buf) + u" ";
+  c->SetFont(captionFont_);
+  c->Font()->SetColor(TColor(data_->Colour(active_ ? scTitleTextActive : scTitleTextNoActive)));
+  HGDIOBJ oldFont = SelectObject(dc, c->Font()->Handle());
+  SetTextColor(dc, data_->Colour(active_ ? scTitleTextActive : scTitleTextNoActive));
+  int oldMode = SetBkMode(dc, TRANSPARENT);
+  RECT tr = strip;
+  auto wtext = reinterpret_cast<LPCWSTR>(text.c_str());
+  DrawTextW(dc, wtext, int(text.size()), &tr, DT_CALCRECT | DT_NOCLIP | DT_NOPREFIX);
+  tr.right += title->TXTBackleft + title->TXTBackRight;
+  int w = W(strip), tw = W(tr);
+  int dx = 0;
+  int shift = title->LeftWidth, vshift = title->TopHeight, rightClip = title->RightWidth;
+  switch (title->TextAlignment) {
+    case 0: dx = shift; break;
+    case 1: dx = (w - tw) / 2; break;
+    case 2: dx = w - rightClip - tw; break;
+    default: dx = 0;
+  }
+  int dy = (H(strip) - H(tr)) / 2 + vshift / 2;
+  OffsetRect(&tr, dx, dy);
+  LONG style = GetWindowLongA(hwnd_, GWL_STYLE);
+  if (!(style & WS_POPUP))
+    tr.right = std::min<LONG>(tr.right, strip.right - rightClip);
+  else if (reserve >= 6)
+    tr.right = std::min<LONG>(tr.right, strip.right - reserve - 5);
+  if (borderKind_ == 3 && title->TextAlignment == 0) tr.left -= 16;
+  placedTextRect_ = tr;
+  if (ImageOk(title)) {
+    RECT back{tr.left, strip.top, tr.right, strip.bottom};
+    DrawSkinImageH(c, back, title->Map, true, true, 2, active_ ? 1 : 2, RECT{title->TXTBackleft, 0, title->TXTBackRight, 0});
+  }
+  tr.left += title->TXTBackleft;
+  tr.right -= title->TXTBackRight;
+  DrawTextW(dc, wtext, int(text.size()), &tr, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  textRect_ = tr;
+  SetBkMode(dc, oldMode);
+  SelectObject(dc, oldFont);
+  // Buttons placed next to the text follow where it went.
+  PlaceCaptionButtons(Wd);
+  for (auto& b : captionButtons_) {
+    if (!b->Shown) continue;
+    TDataSkinSysButton* s = b->Skin();
+    if (s->Visibility == 100) continue;
+    int frames = std::max(1, s->Frame);
+    int frame = (!b->Enabled || !active_) ? 4 : 1;
+    if (frames < 4) frame = 1;
+    DrawSkinFrameStretched(dc, b->BoundsRect, s->Map, true, frames, frame);
+  }
+  BitBlt(Target, 0, 0, captionBitmap_->Width(), captionBitmap_->Height(), dc, 0, 0, SRCCOPY);
+  SetBkMode(Target, OPAQUE);
+}
+
+void TVeneerForm::PaintFrame(HDC DC) {
+  if ((state_ != vsRunning && state_ != vsApplying) || borderKind_ == 2 || !frameSkinned_ || !data_ || data_->Empty())
+    return;
+  bool own = DC == nullptr;
+  if (own) DC = GetWindowDC(hwnd_);
+  if (!DC) return;
+  try {
+    RECT wr;
+    GetWindowRect(hwnd_, &wr);
+    int w = W(wr), h = H(wr);
+    if (placement_ != 2) {
+      struct Part {
+        TDataSkinBorder* o;
+        RECT r;
+        bool vertical;
+      };
+      const Part parts[] = {
+          {data_->Left(), {0, 0, left_, h}, false},
+          {data_->Right(), {w - right_, 0, w, h}, false},
+          {data_->Bottom(), {left_, h - bottom_, w - right_, h}, true},
+      };
+      for (const Part& p : parts) {
+        if (!ImageOk(p.o) || W(p.r) <= 0 || H(p.r) <= 0) continue;
+        RECT margins{p.o->LeftWidth, p.o->TopHeight, p.o->RightWidth, p.o->BottomHeight};
+        DrawSkinImage(DC, p.r, p.o->Map, p.vertical, p.o->Tile != 1, false, std::max(1, p.o->Frame),
+                      FrameFor(p.o, active_), margins);
+      }
+      if (menuHeight_ > 0 && !menuBar_) {
+        RECT m{left_, top_, w - right_, top_ + menuHeight_};
+        HBRUSH br = CreateSolidBrush(data_->Colour(scButtonFace));
+        FillRect(DC, &m, br);
+        DeleteObject(br);
+      }
+    }
+    ComposeCaption(DC, w, h);
+    HotObject = nullptr;
+  } catch (...) {
+  }
+  if (own) ReleaseDC(hwnd_, DC);
+}
+
+// ---------------------------------------------------------------- mouse on the caption
+
+LRESULT TVeneerForm::NCMouse(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  RECT wr;
+  GetWindowRect(hwnd_, &wr);
+  POINT p{GET_X_LPARAM(lParam) - wr.left, GET_Y_LPARAM(lParam) - wr.top};
+  TWinSysButton* hit = nullptr;
+  for (auto& b : captionButtons_)
+    if (b->Shown && PtInRect(&b->BoundsRect, p)) hit = b.get();
+  switch (Msg) {
+    case WM_NCMOUSEMOVE:
+      if (!active_) return CallOld(Msg, wParam, lParam);
+      if (hit) {
+        if (HotObject != hit) hit->MouseEnter();
+        return 0;
+      }
+      if (HotObject) HotObject->MouseLeave();
+      return CallOld(Msg, wParam, lParam);
+    case WM_NCLBUTTONDOWN:
+      if (hit) {
+        if (!active_) SetForegroundWindow(hwnd_);
+        hit->MouseDown();
+        return 0;
+      }
+      if (placement_ == 1 && active_ && wParam == HTCAPTION) return CallOld(Msg, HTMENU, lParam);
+      return CallOld(Msg, wParam, lParam);
+    case WM_NCLBUTTONUP:
+      if (hit && hit == HotObject) {
+        hit->MouseUp();
+        int action = hit->Skin()->Action;
+        bool enabled = hit->Enabled;
+        switch (action) {
+          case 0:
+            if (hover_) hover_->SetEnabled(false);
+            PostMessageA(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+          case 1:
+          case 22:
+            if (!enabled) break;
+            if (placement_ == 1) {
+              placement_ = 0;
+              PostMessageA(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
+            } else {
+              placement_ = 1;
+              PostMessageA(hwnd_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+              HotObject = nullptr;
+            }
+            break;
+          case 2:
+          case 23:
+            if (!enabled) break;
+            if (placement_ == 2) {
+              PostMessageA(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
+            } else {
+              placement_ = 2;
+              PostMessageA(hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            }
+            break;
+          case 3:
+          case 11:
+          case 12: {
+            DWORD now = rtl::GetTickCount();
+            if (lastSysButtonClick_ && now - lastSysButtonClick_ <= GetDoubleClickTime()) {
+              if (hover_) hover_->SetEnabled(false);
+              PostMessageA(hwnd_, WM_CLOSE, 0, 0);
+            }
+            lastSysButtonClick_ = now;
+            break;
+          }
+          case 4:
+            PostMessageA(hwnd_, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+            break;
+          default:
+            PostMessageA(hwnd_, SM_CAPTIONACTION, WPARAM(action), 0);
+        }
+        return 0;
+      }
+      return hit ? 0 : CallOld(Msg, wParam, lParam);
+    case WM_NCLBUTTONDBLCLK:
+      if (hit) {
+        int action = hit->Skin()->Action;
+        if (action == 3 || action == 11) {
+          if (hover_) hover_->SetEnabled(false);
+          PostMessageA(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        return 0;
+      }
+      if (wParam == HTCAPTION) {
+        if (placement_ != 0) {
+          PostMessageA(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
+          return 0;
+        }
+        if (buttonFlags_ & 1) {
+          PostMessageA(hwnd_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+          return 0;
+        }
+      }
+      return CallOld(Msg, wParam, lParam);
+    default:
+      return CallOld(Msg, wParam, lParam);
+  }
+}
+
+void TVeneerForm::HoverTick(TObject*) {
+  if (!HotObject) return;
+  POINT pt;
+  GetCursorPos(&pt);
+  RECT wr;
+  GetWindowRect(hwnd_, &wr);
+  POINT p{pt.x - wr.left, pt.y - wr.top};
+  if (!PtInRect(&HotObject->BoundsRect, p)) HotObject->MouseLeave();
+}
+
+// ---------------------------------------------------------------- putting back
+
+void TVeneerForm::AddPainter(TComponent* Painter) {
+  if (std::find(painters_.begin(), painters_.end(), Painter) == painters_.end()) painters_.push_back(Painter);
+}
+
+void TVeneerForm::RemovePainter(TComponent* Painter) {
+  painters_.erase(std::remove(painters_.begin(), painters_.end(), Painter), painters_.end());
+}
+
+void TVeneerForm::FreePainters() {
+  std::vector<TComponent*> list;
+  list.swap(painters_);
+  for (TComponent* p : list) {
+    if (p->Owner()) p->Owner()->RemoveComponent(p);
+    delete p;
+  }
+}
+
+void TVeneerForm::GiveBackProcedure() {
+  if (!link_ || !link_->self) return;
+  link_->self = nullptr;
+  auto current = WNDPROC(GetWindowLongPtrA(hwnd_, GWLP_WNDPROC));
+  if (IsWindow(hwnd_) && current == stub_) {
+    if (unicode_)
+      SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, LONG_PTR(oldProc_));
+    else
+      SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, LONG_PTR(oldProc_));
+    FreeObjectInstance(stub_);
+  }
+  // Otherwise someone subclassed the window after us and still calls our
+  // stub: it stays and passes every message on to the procedure before us.
+  stub_ = nullptr;
+}
+
+void TVeneerForm::Restore() {
+  if (hover_) hover_->SetEnabled(false);
+  GiveBackProcedure();
+  FreePainters();
+  HotObject = nullptr;
+}
+
+void TVeneerForm::Unskin() {
+  if (hover_) hover_->SetEnabled(false);
+  bool wasFrame = frameSkinned_ && state_ != vsRestoring && IsWindow(hwnd_);
+  GiveBackProcedure();
+  FreePainters();
+  if (form_ && state_ != vsRestoring) form_->SetColor(savedColor_);
+  HotObject = nullptr;
+  if (!wasFrame) return;
+  // The client area stays where it is under the system frame.
+  RECT cr;
+  GetClientRect(hwnd_, &cr);
+  POINT org{0, 0};
+  ClientToScreen(hwnd_, &org);
+  RECT want{org.x, org.y, org.x + W(cr), org.y + H(cr)};
+  AdjustWindowRectEx(&want, DWORD(GetWindowLongA(hwnd_, GWL_STYLE)), FALSE,
+                     DWORD(GetWindowLongA(hwnd_, GWL_EXSTYLE)));
+  SetWindowRgn(hwnd_, nullptr, TRUE);
+  if (!(GetWindowLongA(hwnd_, GWL_STYLE) & WS_CHILD) && placement_ == 0)
+    SetWindowPos(hwnd_, nullptr, want.left, want.top, W(want), H(want), SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  else
+    SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  state_ = vsFinished;
+}
+
+void TVeneerForm::Reapply() {
+  if (form_) form_->SetColor(TColor(data_->Colour(scButtonFace)));
+  state_ = vsApplying;
+  if (frameSkinned_ && placement_ == 0) {
+    ResizeToSkinnedFrame();
+    SetRegion(true);
+  }
+  SendMessageA(hwnd_, SM_SKINNED, 0, SkinMarker);
+  state_ = vsRunning;
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
