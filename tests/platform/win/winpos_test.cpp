@@ -212,3 +212,24 @@ TEST_F(WinTest, NonClientPartsOfOtherLayersArePaintedPressedAndForgotten) {
   EXPECT_EQ(calls, (std::vector<std::string>{"press 7", "command 61696", "destroyed"}));
   win::SetNonClientParts({});
 }
+
+TEST_F(WinTest, HitTestAnswersNowhereForFramePointsOnNoPart) {
+  // A frame that keeps 40 pixels above the client area: the rows between the
+  // default caption and the client belong to no part of the frame.
+  HWND h = Make("w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+  gHandlers[h] = [](HWND, UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+    if (m != WM_NCCALCSIZE) return false;
+    RECT* rc = w ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(l)->rgrc[0] : reinterpret_cast<RECT*>(l);
+    rc->left += 4, rc->right -= 4, rc->bottom -= 4, rc->top += 40;
+    *r = 0;
+    return true;
+  };
+  SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  Pump();
+  struct Case {
+    int y;
+    LRESULT want;
+  };
+  const Case cases[] = {{110, HTCAPTION}, {136, HTNOWHERE}, {150, HTCLIENT}};
+  for (const Case& c : cases) EXPECT_EQ(SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(250, c.y)), c.want) << c.y;
+}

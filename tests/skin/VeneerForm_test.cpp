@@ -1,0 +1,449 @@
+// The skin manager and skinned windows on a fresh window system, with a
+// synthetic skin whose every part has its own colour: left border red,
+// right green, caption blue, bottom yellow (darker when inactive), the
+// left border's top-left pixel the key colour; caption buttons close,
+// maximise and restore with one colour per frame.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "classlib/Forms.h"
+#include "platform/gdi/surface.h"
+#include "platform/win/screen.h"
+#include "skin/SkinManage.h"
+#include "skin/VeneerData.h"
+#include "skin/VeneerForm.h"
+#include "skinpack/SkinPack.h"
+
+namespace {
+
+constexpr COLORREF LeftA = RGB(200, 0, 0), LeftI = RGB(100, 0, 0);
+constexpr COLORREF RightA = RGB(0, 200, 0), RightI = RGB(0, 100, 0);
+constexpr COLORREF TopA = RGB(0, 0, 200), TopI = RGB(0, 0, 100);
+constexpr COLORREF BottomA = RGB(200, 200, 0), BottomI = RGB(100, 100, 0);
+constexpr COLORREF Magenta = RGB(255, 0, 255);
+constexpr int Caption = 24, Side = 4, Bottom = 6;
+// Close: Xcoord 30; maximise and restore: Xcoord 50; 16 x 16, four frames.
+const COLORREF CloseFrames[4] = {RGB(10, 10, 10), RGB(20, 20, 20), RGB(30, 30, 30), RGB(40, 40, 40)};
+const COLORREF MaxFrames[4] = {RGB(50, 50, 50), RGB(60, 60, 60), RGB(70, 70, 70), RGB(80, 80, 80)};
+const COLORREF RestoreFrames[4] = {RGB(90, 90, 90), RGB(100, 100, 100), RGB(110, 110, 110), RGB(120, 120, 120)};
+
+std::string Bmp(int w, int h, const std::function<COLORREF(int, int)>& pixel) {
+  TBitmap b;
+  b.SetPixelFormat(pf24bit);
+  b.SetSize(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.Canvas()->SetPixel(x, y, TColor(pixel(x, y)));
+  TMemoryStream s;
+  b.SaveToStream(&s);
+  return s.Bytes();
+}
+
+std::string SyntheticSkin() {
+  const char* ini =
+      "[TitlebarSkin]\r\nSkinName=Test\r\n"
+      "[Personality]\r\n"
+      "Left=left.bmp\r\nLeftTopHeight=8\r\nLeftBotHeight=4\r\nLeftFrame=2\r\nLeftTrans=1\r\n"
+      "Right=right.bmp\r\nRightTopHeight=8\r\nRightBotHeight=4\r\nRightFrame=2\r\nRightTrans=0\r\n"
+      "Top=top.bmp\r\nTopTopHeight=2\r\nTopBotHeight=2\r\nTopFrame=2\r\nTopTrans=0\r\n"
+      "Bottom=bottom.bmp\r\nBottomTopHeight=2\r\nBottomBotHeight=2\r\nBottomFrame=2\r\nBottomTrans=0\r\n"
+      "TextShift=10\r\nTextRightClip=4\r\n"
+      "[Colours]\r\nButtonFace=240,240,240\r\nTitleTextActive=255,255,255\r\nTitleTextNoActive=0,0,0\r\n"
+      "[BUTTONCLOSE]\r\nAction=0\r\nAlign=1\r\nXcoord=30\r\nYcoord=4\r\nframe=4\r\nButtonImage=close.bmp\r\n"
+      "[BUTTONMAX]\r\nAction=1\r\nAlign=1\r\nXcoord=50\r\nYcoord=4\r\nVisibility=2\r\nframe=4\r\nButtonImage=max.bmp\r\n"
+      "[BUTTONRESTORE]\r\nAction=1\r\nAlign=1\r\nXcoord=50\r\nYcoord=4\r\nVisibility=1\r\nframe=4\r\nButtonImage=restore.bmp\r\n";
+  auto frames = [](const COLORREF* c) { return [c](int x, int) { return c[x / 16]; }; };
+  std::vector<skinpack::ArchiveEntry> e{
+      {"skin.ini", ini},
+      {"left.bmp", Bmp(2 * Side, 20, [](int x, int y) { return x % Side == 0 && y == 0 ? Magenta : x < Side ? LeftA : LeftI; })},
+      {"right.bmp", Bmp(2 * Side, 20, [](int x, int) { return x < Side ? RightA : RightI; })},
+      {"top.bmp", Bmp(8, 2 * Caption, [](int, int y) { return y < Caption ? TopA : TopI; })},
+      {"bottom.bmp", Bmp(8, 2 * Bottom, [](int, int y) { return y < Bottom ? BottomA : BottomI; })},
+      {"close.bmp", Bmp(64, 16, frames(CloseFrames))},
+      {"max.bmp", Bmp(64, 16, frames(MaxFrames))},
+      {"restore.bmp", Bmp(64, 16, frames(RestoreFrames))},
+  };
+  return skinpack::PackSkinFile(skinpack::BuildArchive(70000, e, 69));
+}
+
+class SkinnedWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win::ResetWindowSystem();
+    InitForms();
+    Application->CreateForm(form);
+    form->SetCaption("Skinned");
+    form->SetBounds(100, 100, 400, 300);
+    form->Show();
+    Pump();
+    GetClientRect(form->Handle(), &clientBefore);
+    GetWindowRect(form->Handle(), &windowBefore);
+    procBefore = WNDPROC(GetWindowLongPtrA(form->Handle(), GWLP_WNDPROC));
+    data = new TSkinData(form);
+    std::string skin = SyntheticSkin();
+    data->SkinStream()->WriteBuffer(skin.data(), int64_t(skin.size()));
+    ASSERT_TRUE(data->LoadSkinFromStream());
+    data->SetActive(true);
+    data->Loaded();
+    RunCommand();
+  }
+  void TearDown() override {
+    DoneForms();
+    FreeSkinManager();
+    win::ResetWindowSystem();
+  }
+  void Pump() {
+    for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+  }
+  // Runs the queued manager command (its timer's work) and what it posts.
+  void RunCommand() {
+    TSkinManage* m = SkinManager();
+    ASSERT_TRUE(m);
+    if (m->State == 0) m->State = 1;
+    if (!m->PendingCommand()) {
+      m->CommandData = data;
+      m->SetCommand(1, 1);
+    }
+    m->OnTimer(nullptr);
+    Pump();
+  }
+  TVeneerForm* Veneer() { return SkinManager() ? SkinManager()->FindSkinForm(form->Handle()) : nullptr; }
+  RECT WindowRect() {
+    RECT r;
+    GetWindowRect(form->Handle(), &r);
+    return r;
+  }
+  // A screen pixel at window coordinates (x, y); negative counts from the
+  // right or bottom edge.
+  COLORREF At(int x, int y) {
+    Pump();
+    form->Update();
+    RECT r = WindowRect();
+    int sx = x >= 0 ? r.left + x : r.right + x, sy = y >= 0 ? r.top + y : r.bottom + y;
+    const gdi::Surface& s = win::ComposeScreen();
+    return gdi::ColorFromPixel(s.pixels[size_t(sy) * size_t(s.width) + size_t(sx)]);
+  }
+  void MouseAt(int wx, int wy) {
+    RECT r = WindowRect();
+    SetCursorPos(r.left + wx, r.top + wy);
+    Pump();
+  }
+  void Click(int wx, int wy) {
+    MouseAt(wx, wy);
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    Pump();
+  }
+  LRESULT HitAt(int wx, int wy) {
+    RECT r = WindowRect();
+    return SendMessageA(form->Handle(), WM_NCHITTEST, 0, MAKELPARAM(r.left + wx, r.top + wy));
+  }
+
+  TForm* form = nullptr;
+  TSkinData* data = nullptr;
+  RECT clientBefore{}, windowBefore{};
+  WNDPROC procBefore = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SkinnedWindow, FrameKeepsTheClientAreaAndPaintsEachBorderActiveAndInactive) {
+  ASSERT_TRUE(Veneer());
+  EXPECT_EQ(Veneer()->State(), vsRunning);
+  RECT cr, wr = WindowRect();
+  GetClientRect(form->Handle(), &cr);
+  EXPECT_EQ(cr.right, clientBefore.right);
+  EXPECT_EQ(cr.bottom, clientBefore.bottom);
+  EXPECT_EQ(wr.right - wr.left, clientBefore.right + 2 * Side);
+  EXPECT_EQ(wr.bottom - wr.top, clientBefore.bottom + Caption + Bottom);
+  POINT origin{0, 0};
+  ClientToScreen(form->Handle(), &origin);
+  EXPECT_EQ(origin.x - wr.left, Side);
+  EXPECT_EQ(origin.y - wr.top, Caption);
+
+  struct Case {
+    const char* where;
+    int x, y;
+    COLORREF active, inactive;
+  };
+  const Case cases[] = {
+      {"left border", 1, 100, LeftA, LeftI},
+      {"right border", -2, 100, RightA, RightI},
+      {"bottom border", 150, -2, BottomA, BottomI},
+      {"caption strip", 150, 20, TopA, TopI},
+  };
+  SetForegroundWindow(form->Handle());
+  for (const Case& c : cases) EXPECT_EQ(At(c.x, c.y), c.active) << c.where << " active";
+  // Another window takes the activation.
+  TForm* other = nullptr;
+  Application->CreateForm(other);
+  other->SetBounds(600, 500, 100, 80);
+  other->Show();
+  SetForegroundWindow(other->Handle());
+  Pump();
+  EXPECT_FALSE(Veneer()->Active());
+  for (const Case& c : cases) EXPECT_EQ(At(c.x, c.y), c.inactive) << c.where << " inactive";
+}
+
+TEST_F(SkinnedWindow, NonClientSizeIsTheWindowLessTheSkinnedBorders) {
+  ASSERT_TRUE(Veneer());
+  for (bool full : {true, false}) {
+    SCOPED_TRACE(full ? "TRUE" : "FALSE");
+    NCCALCSIZE_PARAMS p{};
+    p.rgrc[0] = RECT{10, 20, 310, 220};
+    WINDOWPOS pos{};
+    p.lppos = &pos;
+    LRESULT r = full ? SendMessageA(form->Handle(), WM_NCCALCSIZE, TRUE, LPARAM(&p))
+                     : SendMessageA(form->Handle(), WM_NCCALCSIZE, FALSE, LPARAM(&p.rgrc[0]));
+    EXPECT_EQ(p.rgrc[0].left, 10 + Side);
+    EXPECT_EQ(p.rgrc[0].top, 20 + Caption);
+    EXPECT_EQ(p.rgrc[0].right, 310 - Side);
+    EXPECT_EQ(p.rgrc[0].bottom, 220 - Bottom);
+    EXPECT_EQ(r, full ? LRESULT(WVR_REDRAW) : 0);
+  }
+}
+
+TEST_F(SkinnedWindow, HitTestsAndDraggingByTheLowerCaption) {
+  ASSERT_TRUE(Veneer());
+  RECT wr = WindowRect();
+  int w = wr.right - wr.left;
+  struct Case {
+    const char* where;
+    int x, y;
+    LRESULT want;
+  };
+  const Case cases[] = {
+      {"caption, middle", w / 2, 10, HTCAPTION},
+      {"caption, lowest row", w / 2, Caption - 1, HTCAPTION},
+      {"client", w / 2, Caption + 40, HTCLIENT},
+      {"left edge", 0, 100, HTLEFT},
+      {"bottom-right corner", w - 1, wr.bottom - wr.top - 1, HTBOTTOMRIGHT},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HitAt(c.x, c.y), c.want) << c.where;
+
+  // A press on the lowest caption row and a move drag the window (the input
+  // is queued whole: the move runs in a modal loop).
+  RECT start = WindowRect();
+  SetCursorPos(start.left + w / 2, start.top + Caption - 2);
+  mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+  SetCursorPos(start.left + w / 2 + 20, start.top + Caption - 2 + 10);
+  SetCursorPos(start.left + w / 2 + 40, start.top + Caption - 2 + 30);
+  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+  Pump();
+  RECT moved = WindowRect();
+  EXPECT_EQ(moved.left - start.left, 40);
+  EXPECT_EQ(moved.top - start.top, 30);
+}
+
+TEST_F(SkinnedWindow, CaptionTextAndButtonsArePlacedFromTheSkin) {
+  ASSERT_TRUE(Veneer());
+  SetForegroundWindow(form->Handle());
+  Pump();
+  At(0, 0);
+  RECT wr = WindowRect();
+  int w = wr.right - wr.left;
+  // The text starts TextShift right of the left border.
+  EXPECT_EQ(Veneer()->CaptionTextRect().left, Side + 10);
+  EXPECT_LE(Veneer()->CaptionTextRect().right, w - Side - 4);
+  // Some caption pixel differs from the caption colour: the text is drawn.
+  bool text = false;
+  for (int x = Veneer()->CaptionTextRect().left; x < Veneer()->CaptionTextRect().left + 40; ++x)
+    for (int y = 4; y < Caption - 4; ++y)
+      if (At(x, y) == RGB(255, 255, 255)) text = true;
+  EXPECT_TRUE(text);
+  // Close at window width - 30, maximise at - 50; restore hidden.
+  EXPECT_EQ(At(w - 30 + 8, 4 + 8), CloseFrames[0]);
+  EXPECT_EQ(At(w - 50 + 8, 4 + 8), MaxFrames[0]);
+  for (const auto& b : Veneer()->CaptionButtons())
+    if (b->Skin()->Visibility == 1) EXPECT_FALSE(b->Shown) << "restore while normal";
+
+  // The mouse over the close button lights it; leaving puts it back.
+  MouseAt(w - 30 + 8, 12);
+  SendMessageA(form->Handle(), WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(wr.left + w - 22, wr.top + 12));
+  EXPECT_EQ(At(w - 30 + 8, 12), CloseFrames[2]);
+}
+
+TEST_F(SkinnedWindow, MaximiseAndRestoreThroughTheCaptionButtons) {
+  ASSERT_TRUE(Veneer());
+  SetForegroundWindow(form->Handle());
+  Pump();
+  int w = WindowRect().right - WindowRect().left;
+  Click(w - 50 + 8, 12);
+  EXPECT_TRUE(IsZoomed(form->Handle()));
+  int wm = WindowRect().right - WindowRect().left;
+  EXPECT_EQ(At(wm - 50 + 8, 12), RestoreFrames[0]) << "the restore button takes the maximise button's place";
+  Click(wm - 50 + 8, 12);
+  EXPECT_FALSE(IsZoomed(form->Handle()));
+  EXPECT_EQ(At(w - 50 + 8, 12), MaxFrames[0]);
+}
+
+TEST_F(SkinnedWindow, CloseButtonClosesTheWindow) {
+  ASSERT_TRUE(Veneer());
+  SetForegroundWindow(form->Handle());
+  Pump();
+  int w = WindowRect().right - WindowRect().left;
+  Click(w - 30 + 8, 12);
+  EXPECT_FALSE(form->Visible());
+}
+
+TEST_F(SkinnedWindow, RegionLeavesOutTheKeyColourCorner) {
+  ASSERT_TRUE(Veneer());
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(form->Handle(), rgn), ERROR);
+  RECT wr = WindowRect();
+  EXPECT_FALSE(PtInRegion(rgn, 0, 0)) << "the key-colour pixel of the left border";
+  EXPECT_TRUE(PtInRegion(rgn, 1, 0));
+  EXPECT_TRUE(PtInRegion(rgn, 0, 1));
+  EXPECT_TRUE(PtInRegion(rgn, wr.right - wr.left - 1, 0)) << "the right border is opaque";
+  EXPECT_TRUE(PtInRegion(rgn, 100, 100));
+  DeleteObject(rgn);
+}
+
+TEST_F(SkinnedWindow, SwitchingOffPutsEverythingBackAndOnSkinsAgain) {
+  ASSERT_TRUE(Veneer());
+  data->SetActive(false);
+  EXPECT_EQ(SkinManager()->PendingCommand(), 2);
+  SkinManager()->OnTimer(nullptr);
+  Pump();
+  EXPECT_TRUE(SkinManager()->Forms().empty());
+  EXPECT_EQ(WNDPROC(GetWindowLongPtrA(form->Handle(), GWLP_WNDPROC)), procBefore);
+  RECT cr, wr = WindowRect();
+  GetClientRect(form->Handle(), &cr);
+  EXPECT_EQ(cr.right, clientBefore.right);
+  EXPECT_EQ(cr.bottom, clientBefore.bottom);
+  EXPECT_EQ(wr.right - wr.left, windowBefore.right - windowBefore.left);
+  EXPECT_EQ(wr.bottom - wr.top, windowBefore.bottom - windowBefore.top);
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetWindowRgn(form->Handle(), rgn), ERROR) << "no region left";
+  DeleteObject(rgn);
+  EXPECT_NE(At(1, 100), LeftA);
+
+  data->SetActive(true);
+  EXPECT_EQ(SkinManager()->PendingCommand(), 1);
+  SkinManager()->OnTimer(nullptr);
+  Pump();
+  ASSERT_TRUE(Veneer());
+  EXPECT_EQ(SendMessageA(form->Handle(), SM_ISSKINNED, 0, 0), 1);
+}
+
+TEST_F(SkinnedWindow, ManagerSkipRules) {
+  TSkinManage* m = SkinManager();
+  ASSERT_TRUE(m);
+  // A bare window class for windows of this module and of another one.
+  WNDCLASSA c{};
+  c.lpfnWndProc = win::ProcFromFunctionA(DefWindowProcA);
+  c.lpszClassName = "SkinProbe";
+  ASSERT_NE(RegisterClassA(&c), 0);
+  c.lpszClassName = "Some preview pane";
+  ASSERT_NE(RegisterClassA(&c), 0);
+  auto bare = [](const char* cls, LONG style, int w, HINSTANCE inst) {
+    return CreateWindowExA(0, cls, "x", style, 10, 10, w, 50, nullptr, nullptr, inst, nullptr);
+  };
+  HINSTANCE self = GetModuleHandleA(nullptr), foreign = HINSTANCE(intptr_t(0x5150));
+  TForm* tagged = nullptr;
+  Application->CreateForm(tagged);
+  tagged->SetTag(99);
+  tagged->Show();
+  data->DisableTag = 5;
+  struct Case {
+    const char* what;
+    std::function<HWND()> make;
+    bool skinned;
+  };
+  const Case cases[] = {
+      {"a popup window of this module", [&] { return bare("SkinProbe", WS_POPUP | WS_CAPTION, 80, self); }, true},
+      {"the same of another module", [&] { return bare("SkinProbe", WS_POPUP | WS_CAPTION, 80, foreign); }, false},
+      {"a standard dialog of another module", [&] { return bare("#32770", WS_POPUP | WS_CAPTION, 80, foreign); }, true},
+      {"a zero-wide window", [&] { return bare("SkinProbe", WS_POPUP | WS_CAPTION, 0, self); }, false},
+      {"a child window", [&] { return CreateWindowExA(0, "SkinProbe", "x", WS_CHILD, 0, 0, 20, 20, form->Handle(), nullptr, self, nullptr); }, false},
+      {"a class with \"preview\" without xoPreview",
+       [&] {
+         data->Options.Exclude(xoPreview);
+         return bare("Some preview pane", WS_POPUP | WS_CAPTION, 80, self);
+       },
+       false},
+      {"the same with xoPreview",
+       [&] {
+         data->Options.Include(xoPreview);
+         return bare("Some preview pane", WS_POPUP | WS_CAPTION, 80, self);
+       },
+       true},
+      {"a form with Tag 99 whatever DisableTag says", [&] { return tagged->Handle(); }, false},
+      {"a window skinned already", [&] { return form->Handle(); }, false},
+  };
+  for (const Case& c : cases) {
+    HWND h = c.make();
+    ASSERT_TRUE(h) << c.what;
+    EXPECT_EQ(m->SkinWindow(h), c.skinned) << c.what;
+    EXPECT_EQ(m->FindSkinForm(h) != nullptr, c.skinned || h == form->Handle()) << c.what;
+  }
+  // A vetoing OnFormSkin has the last word.
+  data->OnFormSkin = [](TObject*, const AnsiString& name, bool& doSkin) { doSkin = name != "SkinProbe"; };
+  EXPECT_FALSE(m->SkinWindow(bare("SkinProbe", WS_POPUP | WS_CAPTION, 80, self)));
+  // While not active nothing is skinned.
+  m->Active = false;
+  EXPECT_FALSE(m->SkinWindow(bare("#32770", WS_POPUP | WS_CAPTION, 80, self)));
+}
+
+TEST_F(SkinnedWindow, SkinDataIsFoundByTheWindowsRole) {
+  TSkinManage* m = SkinManager();
+  auto* dialogs = new TSkinData(form);
+  dialogs->SkinFormtype = sfDialog;
+  TForm* own = nullptr;
+  Application->CreateForm(own);
+  own->Show();
+  auto* onlyOwn = new TSkinData(own);
+  onlyOwn->SkinFormtype = sfOnlyThisForm;
+  m->RegisterSkinData(dialogs);
+  m->RegisterSkinData(onlyOwn);
+  WNDCLASSA c{};
+  c.lpfnWndProc = win::ProcFromFunctionA(DefWindowProcA);
+  c.lpszClassName = "TMessageForm";
+  RegisterClassA(&c);
+  HWND message = CreateWindowExA(0, "TMessageForm", "m", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND dialog = CreateWindowExA(0, "#32770", "d", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(m->FindSkinData(message), dialogs);
+  EXPECT_EQ(m->FindSkinData(dialog), dialogs);
+  EXPECT_EQ(m->FindSkinData(own->Handle()), onlyOwn);
+  EXPECT_EQ(m->FindSkinData(form->Handle()), data);
+  EXPECT_EQ(m->MainData, data);
+}
+
+TEST(SkinManager, CommandsBeforeTheManagerRunsOnlySetItsSwitch) {
+  TSkinManage m;
+  m.SetCommand(1, 250);
+  EXPECT_TRUE(m.Active);
+  EXPECT_EQ(m.PendingCommand(), 0);
+  m.SetCommand(2, 250);
+  EXPECT_FALSE(m.Active);
+  EXPECT_EQ(m.PendingCommand(), 0);
+  m.State = 1;
+  m.SetCommand(2, 250);
+  EXPECT_EQ(m.PendingCommand(), 2);
+}
+
+TEST(SkinManager, AWindowIsSkinnedWhenItIsActivated) {
+  win::ResetWindowSystem();
+  InitForms();
+  TForm* main = nullptr;
+  Application->CreateForm(main);
+  main->SetBounds(50, 50, 300, 200);
+  auto* data = new TSkinData(main);
+  std::string skin = SyntheticSkin();
+  data->SkinStream()->WriteBuffer(skin.data(), int64_t(skin.size()));
+  ASSERT_TRUE(data->LoadSkinFromStream());
+  data->SetActive(true);
+  data->Loaded();
+  // Shown and activated: the hook sees the activation.
+  main->Show();
+  SetForegroundWindow(main->Handle());
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+  ASSERT_TRUE(SkinManager());
+  TVeneerForm* v = SkinManager()->FindSkinForm(main->Handle());
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->State(), vsRunning);
+  EXPECT_EQ(SendMessageA(main->Handle(), SM_ISSKINNED, 0, 0), 1);
+  DoneForms();
+  FreeSkinManager();
+  win::ResetWindowSystem();
+}
