@@ -75,6 +75,10 @@ void PaintSkinScrollBar(HDC DC, const RECT& Rect, TSkinData* SkinData, bool Vert
 
 // ---------------------------------------------------------------- TWScrollbar
 
+TWScrollbar::~TWScrollbar() {
+  if (auto* p = dynamic_cast<TSkinControl*>(Owner())) p->BarGone(this);
+}
+
 TWScrollbar::TWScrollbar(TComponent* AOwner) : TCustomControl(AOwner) {
   ButtonSize = GetSystemMetrics(SM_CXVSCROLL);
   SetTabStop(false);

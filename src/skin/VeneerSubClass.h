@@ -109,6 +109,9 @@ class TSkinControl : public TComponent {
 
   explicit TSkinControl(TComponent* AOwner);
   ~TSkinControl() override;
+  // One of the painter's scroll bars is being freed (its parent control may
+  // free it before the painter goes): the painter forgets it.
+  virtual void BarGone(TWScrollbar*) {}
 
   // Attach to the class-library control that owns the painter.
   virtual void InitControl(TSkinPainterList* Form, TSkinData* SkinData, bool SetColour, int FormValue);
@@ -477,6 +480,7 @@ class TWScrollbar : public TCustomControl {
   TESS_CLASS(TWScrollbar, TCustomControl)
  public:
   explicit TWScrollbar(TComponent* AOwner);
+  ~TWScrollbar() override;
   // Kind 0 the target's horizontal bar, 1 its vertical bar, 2 the target
   // is itself a scroll-bar control.
   void Attach(TSkinControl* Painter, TWinControl* Target, int Kind);
@@ -517,6 +521,10 @@ class TWScrollbar : public TCustomControl {
 class TSkinScrollbar : public TSkinControl {
   TESS_CLASS(TSkinScrollbar, TSkinControl)
  public:
+  void BarGone(TWScrollbar* b) override {
+    if (b == hbar_) hbar_ = nullptr;
+    if (b == vbar_) vbar_ = nullptr;
+  }
   explicit TSkinScrollbar(TComponent* AOwner) : TSkinControl(AOwner) {}
   ~TSkinScrollbar() override;
   void InitControl(TSkinPainterList* Form, TSkinData* SkinData, bool SetColour, int FormValue) override;
@@ -543,6 +551,10 @@ class TSkinScrollbar : public TSkinControl {
 class TSkinScrollbarH : public TSkinControl {
   TESS_CLASS(TSkinScrollbarH, TSkinControl)
  public:
+  void BarGone(TWScrollbar* b) override {
+    if (b == hbar_) hbar_ = nullptr;
+    if (b == vbar_) vbar_ = nullptr;
+  }
   explicit TSkinScrollbarH(TComponent* AOwner) : TSkinControl(AOwner) {}
   ~TSkinScrollbarH() override;
   void InitHwnd(HWND Window, TSkinData* SkinData, TSkinPainterList* Form, int FormValue) override;
@@ -561,6 +573,9 @@ class TSkinScrollbarH : public TSkinControl {
 class TSkinScControl : public TSkinControl {
   TESS_CLASS(TSkinScControl, TSkinControl)
  public:
+  void BarGone(TWScrollbar* b) override {
+    if (b == bar_) bar_ = nullptr;
+  }
   explicit TSkinScControl(TComponent* AOwner) : TSkinControl(AOwner) {}
   ~TSkinScControl() override;
   void InitControl(TSkinPainterList* Form, TSkinData* SkinData, bool SetColour, int FormValue) override;

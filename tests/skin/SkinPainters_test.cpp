@@ -13,7 +13,7 @@
 #include "platform/controls/controls.h"
 #include "platform/gdi/surface.h"
 #include "platform/win/screen.h"
-#include "skin/LzhufEncoder.h"
+#include "skinpack/SkinPack.h"
 #include "skin/VeneerSubClass.h"
 
 namespace {
@@ -58,7 +58,7 @@ std::string SkinIni() {
 }
 
 std::string PackedSkin() {
-  std::vector<skintest::ArchiveEntry> e = {
+  std::vector<skinpack::ArchiveEntry> e = {
       {"buttons.bmp", Strip(fButtons, 5, 20, 20)}, {"check.bmp", Strip(fCheck, 4, 13, 13)},
       {"radio.bmp", Strip(fRadio, 4, 13, 13)},     {"progress.bmp", Strip(fProgress, 2, 20, 10)},
       {"tabs.bmp", Strip(fTabs, 2, 20, 20)},       {"pane.bmp", Strip(fPane, 1, 20, 20)},
@@ -69,7 +69,7 @@ std::string PackedSkin() {
       {"header.bmp", Strip(fHeader, 2, 20, 20)},   {"track.bmp", Strip(fTrack, 1, 30, 4)},
       {"thumb.bmp", Strip(fThumb, 5, 11, 20)},
       {"skin.ini", SkinIni()}};
-  return skintest::PackSkinFile(skintest::BuildArchive(70000, e, 69));
+  return skinpack::PackSkinFile(skinpack::BuildArchive(70000, e, 69));
 }
 
 class PainterTest : public ::testing::Test {

@@ -12,7 +12,7 @@
 #include "classlib/Forms.h"
 #include "platform/display/display.h"
 #include "platform/win/screen.h"
-#include "skin/LzhufEncoder.h"
+#include "skinpack/SkinPack.h"
 #include "skin/VeneerSubClass.h"
 
 namespace {
@@ -98,7 +98,7 @@ std::string Ini() {
 std::string Packed() {
   const COLORREF blue = RGB(120, 160, 215), steel = RGB(190, 200, 215);
   std::vector<COLORREF> button = {steel, RGB(70, 110, 180), RGB(215, 215, 215), RGB(175, 200, 240), RGB(160, 185, 225)};
-  std::vector<skintest::ArchiveEntry> e = {
+  std::vector<skinpack::ArchiveEntry> e = {
       {"buttons.bmp", Boxes(button, 24, 24)},
       {"check.bmp", Glyphs(0)},
       {"radio.bmp", Glyphs(1)},
@@ -115,7 +115,7 @@ std::string Packed() {
       {"track.bmp", Boxes({RGB(160, 170, 185)}, 20, 4)},
       {"tthumb.bmp", Boxes({blue, blue, blue, blue, blue}, 11, 20)},
       {"skin.ini", Ini()}};
-  return skintest::PackSkinFile(skintest::BuildArchive(70000, e, 69));
+  return skinpack::PackSkinFile(skinpack::BuildArchive(70000, e, 69));
 }
 
 template <class T>

@@ -8,11 +8,13 @@
 #include <functional>
 
 #include "classlib/Forms.h"
+#include "classlib/StdCtrls.h"
 #include "platform/gdi/surface.h"
 #include "platform/win/screen.h"
 #include "skin/SkinManage.h"
 #include "skin/VeneerData.h"
 #include "skin/VeneerForm.h"
+#include "skinpack/ProgramSkin.h"
 #include "skinpack/SkinPack.h"
 
 namespace {
@@ -443,6 +445,39 @@ TEST(SkinManager, AWindowIsSkinnedWhenItIsActivated) {
   ASSERT_TRUE(v);
   EXPECT_EQ(v->State(), vsRunning);
   EXPECT_EQ(SendMessageA(main->Handle(), SM_ISSKINNED, 0, 0), 1);
+  DoneForms();
+  FreeSkinManager();
+  win::ResetWindowSystem();
+}
+
+TEST(ProgramSkin, AFormWithPaintedControlsIsSkinnedAndFreedWhole) {
+  // The program's own skin: every part loads, and a form whose memo gets
+  // scroll bars from it is skinned and then freed with its painters.
+  win::ResetWindowSystem();
+  InitForms();
+  TForm* form = nullptr;
+  Application->CreateForm(form);
+  form->SetBounds(50, 50, 400, 300);
+  auto* memo = new TMemo(form);
+  memo->SetParent(form);
+  memo->SetBounds(10, 10, 200, 150);
+  auto* data = new TSkinData(form);
+  std::string_view skin = ProgramSkinFile();
+  data->SkinStream()->WriteBuffer(skin.data(), int64_t(skin.size()));
+  ASSERT_TRUE(data->LoadSkinFromStream());
+  EXPECT_EQ(data->SkinName(), "Tessivo Light");
+  for (const char* name : {"Progress", "Track", "TRACKVERT", "Scrollbar", "MenuItem", "Tab.Pane", "ComboButton"})
+    EXPECT_TRUE(data->Object(name)) << name;
+  data->SetActive(true);
+  data->Loaded();
+  form->Show();
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+  TVeneerForm* v = SkinManager()->FindSkinForm(form->Handle());
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->CaptionHeight(), 32);
+  EXPECT_FALSE(v->Painters().empty());
+  delete form;
+  EXPECT_TRUE(SkinManager()->Forms().empty());
   DoneForms();
   FreeSkinManager();
   win::ResetWindowSystem();
