@@ -393,6 +393,24 @@ LRESULT TVeneerForm::HitTest(POINT Screen) {
   RECT wr;
   GetWindowRect(hwnd_, &wr);
   int y = Screen.y - wr.top;
+  // The caption buttons say what they are, as the platform's own do; the
+  // skinned window handles their clicks itself.
+  POINT p{Screen.x - wr.left, y};
+  for (auto& b : captionButtons_) {
+    if (!b->Shown || !PtInRect(&b->BoundsRect, p)) continue;
+    switch (b->Skin()->Action) {
+      case 0: return HTCLOSE;
+      case 1:
+      case 22: return HTMAXBUTTON;
+      case 2:
+      case 23: return HTMINBUTTON;
+      case 3:
+      case 11:
+      case 12: return HTSYSMENU;
+      case 4: return HTHELP;
+      default: return HTCAPTION;
+    }
+  }
   // The platform's own caption parts are not drawn: the skinned caption
   // takes their place.
   if (y >= 3 && y < top_) return HTCAPTION;

@@ -217,6 +217,8 @@ TEST_F(SkinnedWindow, HitTestsAndDraggingByTheLowerCaption) {
   const Case cases[] = {
       {"caption, middle", w / 2, 10, HTCAPTION},
       {"caption, lowest row", w / 2, Caption - 1, HTCAPTION},
+      {"close button", w - 30 + 8, 12, HTCLOSE},
+      {"maximise button", w - 50 + 8, 12, HTMAXBUTTON},
       {"client", w / 2, Caption + 40, HTCLIENT},
       {"left edge", 0, 100, HTLEFT},
       {"bottom-right corner", w - 1, wr.bottom - wr.top - 1, HTBOTTOMRIGHT},
