@@ -32,7 +32,13 @@ class MainWindowJourney : public ::testing::Test {
     delete site_;
     site_ = nullptr;
   }
-  void SetUp() override {
+  void SetUp() override { Start(); }
+  // The program ended and started again with the same folder and settings.
+  void Restart() {
+    units_.reset();
+    Start();
+  }
+  void Start() {
     units_ = std::make_unique<mainformtest::ProgramUnits>(site_->base, site_->base + "/vedorir/program/info.asp",
                                                           config_.path());
     Application->CreateForm(Mainform);
@@ -48,6 +54,7 @@ class MainWindowJourney : public ::testing::Test {
   void TearDown() override {
     units_.reset();
     memberLevel = -1;
+    memberLoggedIn = false;
   }
   bool Until(const std::function<bool()>& done, DWORD ms = 15000) { return mainformtest::LoopUntil(f_, done, ms); }
   size_t Requests(const std::string& what) const {
