@@ -221,5 +221,40 @@ TEST_F(DialogTest, FileDialogsAndFolderChooserAnsweredByTheHook) {
   fs::remove_all(dir);
 }
 
+// A box with a short text is still wide enough for its whole caption
+// between the system-menu icon and the close box.
+TEST_F(DialogTest, MessageBoxesShowTheirWholeCaption) {
+  NONCLIENTMETRICSW ncm;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0));
+  HFONT captionFont = CreateFontIndirectW(&ncm.lfCaptionFont);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, captionFont);
+  for (const char16_t* caption : {u"Tessivo", u"Tessivo V1.0  http://127.0.0.1:18730",
+                                  u"Tessivo V1.0 字幕翻译与会员服务 — 提示信息"}) {
+    SCOPED_TRACE(rtl::WideToUtf8(caption));
+    SIZE text{};
+    GetTextExtentPoint32W(dc, caption, int(std::u16string(caption).size()), &text);
+    int room = 0;
+    ctl::SetDialogAnswerHook([&](const ctl::ModalDialog& d) -> std::optional<INT_PTR> {
+      RECT r;
+      GetWindowRect(d.hwnd, &r);
+      const int y = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+      int closeLeft = r.right, iconRight = r.left;
+      for (int x = r.left; x < r.right; ++x) {
+        LRESULT hit = SendMessageW(d.hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+        if (hit == HTCLOSE) closeLeft = std::min(closeLeft, x);
+        if (hit == HTSYSMENU) iconRight = std::max(iconRight, x);
+      }
+      room = closeLeft - iconRight;
+      return IDOK;
+    });
+    EXPECT_EQ(MessageBoxW(host, u"好", caption, MB_OK), IDOK);
+    EXPECT_GT(room, text.cx);
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(captionFont);
+}
+
 }  // namespace
 }  // namespace ctltest

@@ -335,6 +335,63 @@ TEST_F(MenuTest, SystemMenuIsAChineseCopyPerWindow) {
   EXPECT_EQ(PostedCommands(WM_SYSCOMMAND), std::vector<WPARAM>{SC_CLOSE});
 }
 
+// The system menu's copy follows the window each time it is asked for.
+TEST_F(MenuTest, SystemMenuStatesFollowTheWindow) {
+  HWND w = CreateWindowExW(0, u"Host", u"w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200, nullptr, nullptr,
+                           nullptr, nullptr);
+  struct Case {
+    int show;
+    bool restore, move, size, minimize, maximize;
+  };
+  const Case cases[] = {{SW_SHOWNORMAL, false, true, true, true, true},
+                        {SW_MAXIMIZE, true, false, false, true, false},
+                        {SW_RESTORE, false, true, true, true, true},
+                        {SW_MINIMIZE, true, true, false, false, true},
+                        {SW_RESTORE, false, true, true, true, true}};
+  HMENU first = GetSystemMenu(w, FALSE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.show);
+    ShowWindow(w, c.show);
+    HMENU m = GetSystemMenu(w, FALSE);
+    EXPECT_EQ(m, first) << "the same copy";
+    auto enabled = [&](UINT cmd) { return (GetMenuState(m, cmd, MF_BYCOMMAND) & MF_GRAYED) == 0; };
+    EXPECT_EQ(enabled(SC_RESTORE), c.restore);
+    EXPECT_EQ(enabled(SC_MOVE), c.move);
+    EXPECT_EQ(enabled(SC_SIZE), c.size);
+    EXPECT_EQ(enabled(SC_MINIMIZE), c.minimize);
+    EXPECT_EQ(enabled(SC_MAXIMIZE), c.maximize);
+    EXPECT_TRUE(enabled(SC_CLOSE));
+  }
+  // An item the program removed stays removed.
+  DeleteMenu(first, SC_SIZE, MF_BYCOMMAND);
+  ShowWindow(w, SW_MAXIMIZE);
+  EXPECT_EQ(GetMenuState(GetSystemMenu(w, FALSE), SC_SIZE, MF_BYCOMMAND), UINT(-1));
+  // Maximised, the maximise box shows the restore picture: other pixels.
+  auto boxPixels = [&] {
+    Pump();
+    RECT r;
+    GetWindowRect(w, &r);
+    const int y = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    int left = r.right, right = r.left;
+    for (int x = r.left; x < r.right; ++x)
+      if (SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTMAXBUTTON) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    const gdi::Surface& screen = win::ComposeScreen();
+    std::vector<uint32_t> px;
+    for (int yy = y - 5; yy <= y + 5; ++yy)
+      for (int x = left + 2; x < right - 1; ++x) px.push_back(screen.Row(yy)[x]);
+    return px;
+  };
+  const std::vector<uint32_t> maximised = boxPixels();
+  ShowWindow(w, SW_RESTORE);
+  const std::vector<uint32_t> normal = boxPixels();
+  ASSERT_FALSE(normal.empty());
+  EXPECT_NE(maximised, normal);
+  DestroyWindow(w);
+}
+
 TEST_F(MenuTest, MenuBarIsDrawnAndOpensItsDropDowns) {
   HWND frame = CreateWindowExW(0, u"Host", u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300, nullptr,
                                nullptr, nullptr, nullptr);

@@ -852,3 +852,40 @@ TEST_F(WinTest, CallWndProcHooksSeeSentMessagesBeforeAndAfter) {
   // Hook kinds the window system does not run are refused rather than ignored.
   EXPECT_EQ(win::SetHook(WH_MOUSE, [](int, WPARAM, LPARAM) -> LRESULT { return 0; }), nullptr);
 }
+
+// Wheel deltas and other values with the top bit of wParam set arrive as
+// they were made, through the ANSI and the Unicode readers: only character
+// messages are converted between the two sides.
+TEST_F(WinTest, WParamsWithTheTopBitSetPassBothReadersUnchanged) {
+  HWND h = Make("wheel", WS_POPUP | WS_VISIBLE, 10, 10, 100, 80);
+  SetFocus(h);
+  Pump();
+  struct Case {
+    bool unicode;
+    bool peek;
+  };
+  for (const Case& reader : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+    SCOPED_TRACE(std::string(reader.unicode ? "W" : "A") + (reader.peek ? " peek" : " get"));
+    auto next = [&](MSG& m) {
+      if (reader.peek) return reader.unicode ? PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE
+                                             : PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE) != FALSE;
+      return (reader.unicode ? GetMessageW(&m, nullptr, 0, 0) : GetMessageA(&m, nullptr, 0, 0)) > 0;
+    };
+    for (int delta : {120, -120, -360, 240}) {
+      win::InjectMouseWheel(delta);
+      MSG m{};
+      do ASSERT_TRUE(next(m));
+      while (m.message != WM_MOUSEWHEEL);
+      EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(m.wParam), delta);
+    }
+    const WPARAM posted[] = {WPARAM(0x80000000u), WPARAM(0xFF880000u), WPARAM(0x80000041u)};
+    for (UINT msg : {UINT(WM_USER + 7), UINT(WM_MOUSEWHEEL), UINT(WM_VSCROLL)})
+      for (WPARAM w : posted) {
+        (reader.unicode ? PostMessageW : PostMessageA)(h, msg, w, 0);
+        MSG m{};
+        ASSERT_TRUE(next(m));
+        EXPECT_EQ(m.message, msg);
+        EXPECT_EQ(m.wParam, w) << std::hex << msg;
+      }
+  }
+}
