@@ -313,6 +313,9 @@ struct MenuChoice {
 
 // The screen as it is now, kept as a PNG beside the test program.
 inline void Screenshot(const std::string& file) {
+  // What is still to be painted is painted first.
+  MSG m;
+  while (PeekMessageW(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageW(&m);
   EXPECT_TRUE(gdi::SavePngFile(win::ComposeScreen(), file)) << file;
 }
 
