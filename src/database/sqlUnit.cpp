@@ -1,5 +1,7 @@
 #include "database/sqlUnit.h"
 
+#include <algorithm>
+
 #include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
 
@@ -198,26 +200,43 @@ void TSqlCommandClass::SelectPage(RSqlSearchParameterControl& r, bool fill) {
     q.SetSQL(r.sql);
     r.lastSql = r.sql;
   }
-  if (q.Active() && !r.reopenWhenActive) {
+  // A page of a paged set is fetched by the engine: it counts the rows, then
+  // hands over the page's rows only. Other selects read their whole result.
+  const bool enginePage = r.pageSize > 0 && !(q.Active() && !r.reopenWhenActive) && q.CanWindow();
+  if (enginePage) {
+    q.Close();
+    r.recordCount = int(q.CountRows());
+    if (r.recordCount == 0) {
+      q.OpenWindow(0, 0);
+      return;
+    }
+  } else if (q.Active() && !r.reopenWhenActive) {
     q.First();
   } else {
     q.Close();
     q.Open();
   }
-  if (q.IsEmpty()) {
-    r.recordCount = 0;
-    return;
+  if (!enginePage) {
+    if (q.IsEmpty()) {
+      r.recordCount = 0;
+      return;
+    }
+    r.recordCount = q.RecordCount();
   }
 
-  r.recordCount = q.RecordCount();
   r.lastRowIndex = r.recordCount - r.rowsToSkip - 1;
   if (r.pageSize > 0) {
     r.lastPage = r.recordCount / r.pageSize - (r.recordCount % r.pageSize == 0 ? 1 : 0);
     if (r.lastPage < r.pageIndex) r.pageIndex = r.lastPage;
     if (r.pageIndex < 0) r.pageIndex = 0;
-    q.MoveBy(r.pageSize * r.pageIndex);
   }
-  if (r.rowsToSkip > 0) q.MoveBy(r.rowsToSkip);
+  const int64_t skip = std::max(r.rowsToSkip, 0);
+  if (enginePage) {
+    q.OpenWindow(int64_t(r.pageSize) * r.pageIndex + skip, r.pageSize);
+  } else {
+    if (r.pageSize > 0) q.MoveBy(r.pageSize * r.pageIndex);
+    if (skip > 0) q.MoveBy(int(skip));
+  }
 
   if (!fill) return;
   const int pageStart = r.pageSize > 0 ? r.pageSize * r.pageIndex : 0;

@@ -379,15 +379,55 @@ void TADOQuery::CheckBrowseMode() {
   if (state_ == dsEdit || state_ == dsInsert) Post();
 }
 
-void TADOQuery::Open() {
-  if (state_ != dsInactive) return;
+namespace {
+
+// The statement without the blanks and ";" that may end it.
+WideString WithoutEnd(const WideString& sql) {
+  size_t e = sql.size();
+  while (e > 0 && (sql[e - 1] <= u' ' || sql[e - 1] == u';')) --e;
+  return sql.substr(0, e);
+}
+
+// Whether the engine's statement names a LIMIT anywhere (a window of its
+// own); such a select is not given another one.
+bool HasLimit(std::u16string_view sql) {
+  for (size_t i = 0; i + 5 <= sql.size(); ++i)
+    if (rtl::SameText(WideString(sql.substr(i, 5)), u"limit")) return true;
+  return false;
+}
+
+}  // namespace
+
+WideString TADOQuery::CheckedEngineSql() {
   if (!connection_) throw EDatabaseError(kMissingConnection);
   if (!connection_->Connected()) connection_->Open();
   if (rtl::Trim(sql_).empty()) throw EOleException(kNoCommandText, E_FAIL, u"ADODB.Command");
-  sqlite3* db = connection_->Handle();
+  return WithoutEnd(TranslateJetSql(sql_));
+}
 
-  WideString sqlite = TranslateJetSql(sql_);
-  auto st = std::make_unique<Statement>(db, sqlite);
+bool TADOQuery::CanWindow() const { return connection_ && !HasLimit(TranslateJetSql(sql_)); }
+
+int64_t TADOQuery::CountRows() {
+  WideString sqlite = CheckedEngineSql();
+  Statement st(connection_->Handle(), u"SELECT count(*) FROM (" + sqlite + u")");
+  if (st.Step() != SQLITE_ROW) return 0;
+  return sqlite3_column_int64(st.get(), 0);
+}
+
+void TADOQuery::OpenWindow(int64_t first, int64_t count) {
+  if (state_ != dsInactive) return;
+  OpenEngineSql(CheckedEngineSql(), u"\n LIMIT " + rtl::IntToStrW(std::max<int64_t>(count, 0)) + u" OFFSET " +
+                                        rtl::IntToStrW(std::max<int64_t>(first, 0)));
+}
+
+void TADOQuery::Open() {
+  if (state_ != dsInactive) return;
+  OpenEngineSql(CheckedEngineSql(), {});
+}
+
+void TADOQuery::OpenEngineSql(const WideString& sqlite, const WideString& window) {
+  sqlite3* db = connection_->Handle();
+  auto st = std::make_unique<Statement>(db, sqlite + window);
   int n = sqlite3_column_count(st->get());
   if (n == 0) throw EDatabaseError(kNoResultSet);
 
@@ -408,7 +448,7 @@ void TADOQuery::Open() {
     WideString withKey = WithRowidColumn(sqlite, kRowidColumn);
     if (!withKey.empty()) {
       try {
-        auto keyed = std::make_unique<Statement>(db, withKey);
+        auto keyed = std::make_unique<Statement>(db, withKey + window);
         if (sqlite3_column_count(keyed->get()) == n + 1) {
           st = std::move(keyed);
           offset = 1;

@@ -165,6 +165,13 @@ class TADOQuery {
   // it is not connected. A statement that returns no result set raises
   // EDatabaseError "CommandText does not return a result set".
   void Open();
+  // The rows of the select as the engine counts them, without opening it.
+  int64_t CountRows();
+  // Opens the select reading only its rows first .. first + count - 1, as
+  // the engine picks them; the snapshot (RecordCount and movement) holds just
+  // those rows. Only for selects that name no LIMIT of their own (CanWindow).
+  void OpenWindow(int64_t first, int64_t count);
+  bool CanWindow() const;
   void Close();
   bool Active() const { return state_ != dsInactive; }
   void SetActive(bool on) { on ? Open() : Close(); }
@@ -208,6 +215,8 @@ class TADOQuery {
   friend class TField;
   friend class TADOConnection;
   void CheckActive() const;
+  WideString CheckedEngineSql();
+  void OpenEngineSql(const WideString& sqlite, const WideString& window);
   void CheckBrowseMode();
   void ConnectionClosing();
   void ConnectionGone();
