@@ -15,6 +15,7 @@
 #include "platform/display/display.h"
 #include "platform/rtl/datetime.h"
 #include "platform/web/engine.h"
+#include "platform/win/screen.h"
 #include "unicode/UcForms.h"
 
 namespace {
@@ -107,12 +108,16 @@ int main() {
     Application->OnIdle = TIdleEvent::Bind<&ScreenPump::Idle>(&pump);
     Application->OnMessage = TMessageEvent::Bind<&ScreenPump::Message>(&pump);
     presenter->SetOnClose([] { hostClosed = true; });
+    // Moving or sizing a window runs a loop of its own: it shows the screen
+    // as it goes, not only on the frame timer.
+    win::SetModalFrameCallback([&pump] { pump.Present(); });
     auto* frame = new TTimer(Application);
     frame->SetInterval(40);
     frame->SetOnTimer(TNotifyEvent::Bind<&ScreenPump::Tick>(&pump));
     Application->CreateForm(Mainform);
     Application->Run();
   }
+  win::SetModalFrameCallback(nullptr);
   // ... and end in the reverse order.
   frmMain_Finalize();
   UcFormsFinalize();

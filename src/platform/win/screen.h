@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/gdi/surface.h"
@@ -34,6 +35,13 @@ void InjectKey(UINT vk, bool down);
 void SetKeysMakeText(bool on);
 // Typed text: each UTF-16 unit reaches the focus window as WM_CHAR.
 void InjectText(std::u16string_view text);
+
+// Called by the window system's own modal loops (moving and sizing a window
+// with the mouse) each time they have caught up with their input, and at
+// least every 16 ms while input keeps coming, so that the screen is shown at
+// the display's pace while they run. The presenter's owner sets it; nullptr
+// clears it.
+void SetModalFrameCallback(std::function<void()> callback);
 
 // Bumps whenever any window's pixels or the stacking of windows change, so a
 // presenter knows when to compose again.

@@ -4,12 +4,38 @@
 #include <algorithm>
 
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/datetime.h"
 #include "platform/win/internal.h"
+#include "platform/win/screen.h"
 
 namespace win::detail {
 
 namespace {
 constexpr int kMsgfSize = 4;
+
+std::function<void()>& ModalFrameCallback() {
+  static std::function<void()> callback;
+  return callback;
+}
+
+// Shows the screen from inside a modal loop: when the loop has caught up
+// with its input (nothing waits, windows painted), or when input keeps
+// coming and a frame is due.
+class ModalFrames {
+ public:
+  void BeforeWait() {
+    MSG peek;
+    if (!PeekMessageW(&peek, nullptr, 0, 0, PM_NOREMOVE) || rtl::GetTickCount64() - last_ >= kFrameMs) Show();
+  }
+
+ private:
+  static constexpr uint64_t kFrameMs = 16;
+  void Show() {
+    last_ = rtl::GetTickCount64();
+    if (auto& cb = ModalFrameCallback()) cb();
+  }
+  uint64_t last_ = 0;
+};
 
 bool IsMouse(UINT m) { return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK); }
 }  // namespace
@@ -27,8 +53,10 @@ void SysCommandMoveSize(HWND hwnd, WPARAM cmd, POINT start) {
   Send(hwnd, WM_ENTERSIZEMOVE, 0, 0, true);
   MINMAXINFO mmi;
   GetMinMax(w, mmi);
+  ModalFrames frames;
   for (;;) {
     MSG m;
+    frames.BeforeWait();
     if (!GetMessageW(&m, nullptr, 0, 0)) {
       PostQuitMessage(int(m.wParam));
       break;
@@ -108,6 +136,8 @@ bool TrackCaptionButton(HWND hwnd, LRESULT hit) {
 }  // namespace win::detail
 
 namespace win {
+
+void SetModalFrameCallback(std::function<void()> callback) { detail::ModalFrameCallback() = std::move(callback); }
 
 void ResetWindowSystem() {
   using namespace win::detail;

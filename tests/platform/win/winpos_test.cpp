@@ -155,6 +155,36 @@ TEST_F(WinTest, DraggingTheCaptionMovesTheWindowInAModalLoop) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+TEST_F(WinTest, TheMoveLoopShowsTheScreenAsTheWindowMoves) {
+  HWND h = Make("w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+  Pump();
+  // Each time the loop has caught up and shows the screen, the hand makes its
+  // next step: two moves, then the release.
+  std::vector<LONG> seenLeft;  // where the window stood each time the screen was shown
+  const POINT steps[] = {{230, 150}, {260, 170}};
+  size_t step = 0;
+  win::SetModalFrameCallback([&] {
+    RECT r;
+    GetWindowRect(h, &r);
+    seenLeft.push_back(r.left);
+    if (step < std::size(steps)) {
+      win::InjectMouseMove(steps[step].x, steps[step].y);
+      ++step;
+    } else {
+      win::InjectMouseButton(0, false);
+    }
+  });
+  // Should the screen never be shown, a late release still ends the loop.
+  UINT_PTR guard = SetTimer(nullptr, 0, 3000, [](HWND, UINT, UINT_PTR, DWORD) { win::InjectMouseButton(0, false); });
+  win::InjectMouseMove(200, 110);
+  win::InjectMouseButton(0, true);
+  Pump();
+  KillTimer(nullptr, guard);
+  win::SetModalFrameCallback(nullptr);
+  EXPECT_NE(std::find(seenLeft.begin(), seenLeft.end(), 130), seenLeft.end()) << "the first move was shown";
+  EXPECT_NE(std::find(seenLeft.begin(), seenLeft.end(), 160), seenLeft.end()) << "the second move was shown";
+}
+
 TEST_F(WinTest, CaptionButtonsActOnRelease) {
   HWND h = Make("w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
   Pump();
