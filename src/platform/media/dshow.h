@@ -468,6 +468,14 @@ struct IVideoFrameAccess : IUnknown {
   // when a new picture is there. One notice waits for the picture to be
   // taken with GetLatestFrame before the next is posted. Null target: none.
   virtual HRESULT SetFrameNotify(HWND target, UINT msg) = 0;
+  // Hands draw the latest picture made for a destination of width x height
+  // (letterboxed when the aspect is kept): the picture and where it lies in
+  // the destination. Later pictures are converted straight to that size as
+  // they are decoded, so a paint only copies them. Takes the picture as
+  // GetLatestFrame does (for the notices); S_FALSE, and no call of draw,
+  // when no frame was decoded yet.
+  virtual HRESULT DrawPicture(LONG width, LONG height,
+                              const std::function<void(const gdi::Surface& picture, const RECT& where)>& draw) = 0;
 };
 
 TESS_INTERFACE_ID(IPin, IID_IPin);

@@ -563,6 +563,22 @@ VideoRenderer::VideoRenderer(const CLSID& clsid, const WideString& name) : Filte
 VideoRenderer::~VideoRenderer() {
   port_.reset();
   if (sws_) sws_freeContext(sws_);
+  if (nativeSws_) sws_freeContext(nativeSws_);
+  if (kept_) av_frame_free(&kept_);
+}
+
+// The kept frame converted (and scaled) to w x h into out, with a cached
+// context; under videoMutex_.
+bool VideoRenderer::Convert(SwsContext*& sws, gdi::Surface& out, int w, int h) {
+  if (!kept_ || w <= 0 || h <= 0) return false;
+  sws = sws_getCachedContext(sws, kept_->width, kept_->height, AVPixelFormat(kept_->format), w, h, AV_PIX_FMT_BGR0,
+                             SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!sws) return false;
+  if (out.width != w || out.height != h) out.Resize(w, h);
+  uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(out.pixels.data()), nullptr, nullptr, nullptr};
+  int dstStride[4] = {w * 4, 0, 0, 0};
+  sws_scale(sws, kept_->data, kept_->linesize, 0, kept_->height, dst, dstStride);
+  return true;
 }
 
 IUnknown* VideoRenderer::FindInterface(REFIID riid) {
@@ -847,7 +863,25 @@ HRESULT VideoRenderer::GetLatestFrame(gdi::Surface* frame) {
     *frame = gdi::Surface();
     return S_FALSE;
   }
-  *frame = latest_;
+  if (!Convert(nativeSws_, *frame, kept_->width, kept_->height)) *frame = gdi::Surface();
+  return S_OK;
+}
+
+HRESULT VideoRenderer::DrawPicture(LONG width, LONG height,
+                                   const std::function<void(const gdi::Surface& picture, const RECT& where)>& draw) {
+  std::lock_guard<std::mutex> lock(videoMutex_);
+  notifyPending_ = false;
+  if (!hasFrame_ || !kept_) return S_FALSE;
+  const RECT where = VideoDestination(kept_->width, kept_->height, RECT{0, 0, width, height}, KeepAspect());
+  const int w = where.Width(), h = where.Height();
+  if (w <= 0 || h <= 0) return S_OK;
+  pictureWidth_ = w;
+  pictureHeight_ = h;
+  if (!shownCurrent_ || shown_.width != w || shown_.height != h) {
+    if (!Convert(sws_, shown_, w, h)) return S_FALSE;
+    shownCurrent_ = true;
+  }
+  draw(shown_, where);
   return S_OK;
 }
 HRESULT VideoRenderer::GetFrameCount(LONGLONG* count) {
@@ -872,23 +906,25 @@ void VideoRenderer::Present(const AVFrame* frame, REFERENCE_TIME start) {
   bool sizeChanged = false, first = false;
   HWND notify = nullptr;
   UINT notifyMsg = 0;
-  gdi::Surface copy;
+  gdi::Surface picture;
+  const bool wantsPicture = WantsPictures();
   {
     std::lock_guard<std::mutex> lock(videoMutex_);
-    sws_ = sws_getCachedContext(sws_, w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGR0,
-                                SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!sws_) return;
-    if (latest_.width != w || latest_.height != h) latest_.Resize(w, h);
-    uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(latest_.pixels.data()), nullptr, nullptr, nullptr};
-    int dstStride[4] = {w * 4, 0, 0, 0};
-    sws_scale(sws_, frame->data, frame->linesize, 0, h, dst, dstStride);
+    // The frame is kept by reference; it is converted once, here, straight
+    // to the size the window shows it at (when a window has shown one).
+    if (!kept_) kept_ = av_frame_alloc();
+    if (!kept_) return;
+    av_frame_unref(kept_);
+    if (av_frame_ref(kept_, frame) < 0) return;
+    const bool sameSize = w == lastWidth_ && h == lastHeight_;
+    shownCurrent_ = pictureWidth_ > 0 && sameSize && Convert(sws_, shown_, pictureWidth_, pictureHeight_);
+    if (wantsPicture) Convert(nativeSws_, picture, w, h);
     hasFrame_ = true;
     sizeChanged = w != lastWidth_ || h != lastHeight_;
     lastWidth_ = w;
     lastHeight_ = h;
     first = !firstFrameShown_;
     firstFrameShown_ = true;
-    copy = latest_;
     if (notifyTarget_ && !notifyPending_) {
       notifyPending_ = true;
       notify = notifyTarget_;
@@ -900,7 +936,7 @@ void VideoRenderer::Present(const AVFrame* frame, REFERENCE_TIME start) {
   Graph* g = OwningGraph();
   if (g && sizeChanged) g->Notify(EC_VIDEO_SIZE_CHANGED, LONG_PTR(MAKELONG(WORD(w), WORD(h))), 0);
   if (first) OnFirstFrame();
-  OnPicture(copy, start);
+  if (wantsPicture) OnPicture(picture, start);
 }
 
 MixingRenderer::MixingRenderer() : VideoRenderer(CLSID_VideoMixingRenderer9, u"Video Mixing Renderer 9") {

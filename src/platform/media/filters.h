@@ -249,6 +249,8 @@ class VideoRenderer : public FilterBase, public IVideoWindow, public IBasicVideo
   HRESULT GetDroppedCount(LONGLONG* count) override;
   HRESULT GetKeepAspect(BOOL* keep) override;
   HRESULT SetFrameNotify(HWND target, UINT msg) override;
+  HRESULT DrawPicture(LONG width, LONG height,
+                      const std::function<void(const gdi::Surface& picture, const RECT& where)>& draw) override;
 
   // Called by the graph's video worker.
   void Present(const AVFrame* frame, REFERENCE_TIME start);
@@ -266,6 +268,8 @@ class VideoRenderer : public FilterBase, public IVideoWindow, public IBasicVideo
   virtual bool Windowed() const { return true; }
   virtual void OnFirstFrame() {}
   virtual void OnPicture(const gdi::Surface& picture, REFERENCE_TIME start) {}
+  // Whether OnPicture wants each picture (at the decoded size).
+  virtual bool WantsPictures() const { return false; }
   virtual bool KeepAspect() const { return false; }
   VideoWindowState WindowState() const;
   // Makes the real window follow the state (on the user-interface thread).
@@ -285,7 +289,14 @@ class VideoRenderer : public FilterBase, public IVideoWindow, public IBasicVideo
   LONG borderColor_ = 0;
   LONG fullScreenMode_ = OAFALSE;
   LONG cursorHidden_ = OAFALSE;
-  gdi::Surface latest_;
+  // The latest decoded frame (a reference to the decoder's picture), and the
+  // picture made of it for the window at the size the window shows it.
+  AVFrame* kept_ = nullptr;
+  gdi::Surface shown_;
+  bool shownCurrent_ = false;  // shown_ was made of kept_
+  int pictureWidth_ = 0, pictureHeight_ = 0;
+  SwsContext* nativeSws_ = nullptr;
+  bool Convert(SwsContext*& sws, gdi::Surface& out, int w, int h);
   bool hasFrame_ = false;
   std::atomic<int64_t> frames_{0};
   std::atomic<int64_t> dropped_{0};
@@ -342,6 +353,7 @@ class MixingRenderer final : public VideoRenderer,
   bool Windowed() const override { return mode_ == VMR9Mode_Windowed; }
   void OnFirstFrame() override;
   void OnPicture(const gdi::Surface& picture, REFERENCE_TIME start) override;
+  bool WantsPictures() const override { return mode_ == VMR9Mode_Renderless && allocator_; }
   bool KeepAspect() const override { return aspectMode_ == VMR9ARMode_LetterBox; }
 
  private:

@@ -25,23 +25,30 @@ class WindowChannel final : public OwnerChannel {
 
 WindowChannel g_channel;
 
-// Draws the latest picture into dest of dc, bars in border (COLORREF).
+// Draws the latest picture into dest of dc, bars in border (COLORREF). The
+// renderer has the picture at the size it is shown at: it is copied once.
 void PaintLatest(HDC dc, const RECT& dest, IVideoFrameAccess* frames, LONG borderColor) {
   if (!dc || !frames || dest.Width() <= 0 || dest.Height() <= 0) return;
-  gdi::Surface frame;
-  frames->GetLatestFrame(&frame);
-  BOOL keep = FALSE;
-  frames->GetKeepAspect(&keep);
-  const COLORREF c = COLORREF(borderColor);
-  const uint32_t border = (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
-  gdi::Surface pixels(dest.Width(), dest.Height());
-  PaintVideoFrame(frame, pixels, RECT{0, 0, dest.Width(), dest.Height()}, keep != FALSE, border);
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biWidth = pixels.width;
-  bmi.bmiHeader.biHeight = -pixels.height;
-  bmi.bmiHeader.biBitCount = 32;
-  SetDIBitsToDevice(dc, dest.left, dest.top, DWORD(pixels.width), DWORD(pixels.height), 0, 0, 0,
-                    UINT(pixels.height), pixels.pixels.data(), &bmi, DIB_RGB_COLORS);
+  HBRUSH bars = CreateSolidBrush(COLORREF(borderColor));
+  auto fill = [&](LONG l, LONG t, LONG r, LONG b) {
+    RECT rc{dest.left + l, dest.top + t, dest.left + r, dest.top + b};
+    if (rc.right > rc.left && rc.bottom > rc.top) FillRect(dc, &rc, bars);
+  };
+  HRESULT hr = frames->DrawPicture(dest.Width(), dest.Height(), [&](const gdi::Surface& pic, const RECT& where) {
+    const LONG w = dest.Width(), h = dest.Height();
+    fill(0, 0, w, where.top);
+    fill(0, where.bottom, w, h);
+    fill(0, where.top, where.left, where.bottom);
+    fill(where.right, where.top, w, where.bottom);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biWidth = pic.width;
+    bmi.bmiHeader.biHeight = -pic.height;
+    bmi.bmiHeader.biBitCount = 32;
+    SetDIBitsToDevice(dc, dest.left + where.left, dest.top + where.top, DWORD(pic.width), DWORD(pic.height), 0, 0, 0,
+                      UINT(pic.height), pic.pixels.data(), &bmi, DIB_RGB_COLORS);
+  });
+  if (hr != S_OK) fill(0, 0, dest.Width(), dest.Height());
+  DeleteObject(bars);
 }
 
 class WindowPort final : public VideoWindowPort {

@@ -1,0 +1,100 @@
+// Video playback: CPU seconds per second of video while a 1280x720 H.264
+// 30 fps file plays into an 800x450 video window on the headless screen (the
+// screen composed every 40 ms, as the program does), against ffmpeg decoding
+// the same file and scaling it to 800x450 at real time.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "bench.h"
+#include "platform/display/display.h"
+#include "platform/media/dshow.h"
+#include "platform/media/mediawin.h"
+#include "platform/win/screen.h"
+#include "platform/win/winapi.h"
+
+namespace {
+
+constexpr int kSeconds = 10;
+constexpr int kWidth = 800, kHeight = 450;
+
+int PlayChild(const std::string& file) {
+  win::ResetWindowSystem();
+  auto presenter = display::CreateHeadlessPresenter();
+  media::InstallWindowSupport();
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = win::ProcFromFunctionW(DefWindowProcW);
+  wc.lpszClassName = u"BenchVideoOwner";
+  RegisterClassW(&wc);
+  HWND owner = CreateWindowExW(0, u"BenchVideoOwner", u"Owner", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE,
+                               20, 20, kWidth + 40, kHeight + 60, nullptr, nullptr, nullptr, nullptr);
+  com::Ptr<IGraphBuilder> graph;
+  if (CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.PutVoid()) != S_OK)
+    return 3;
+  if (graph->RenderFile(Utf8ToWide(file).c_str(), nullptr) != S_OK) return 4;
+  auto vw = graph.As<IVideoWindow>();
+  vw->put_Owner(OAHWND(owner));
+  vw->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS);
+  vw->SetWindowPosition(10, 10, kWidth, kHeight);
+  vw->put_Visible(OATRUE);
+  if (graph.As<IMediaControl>()->Run() < 0) return 5;
+  auto events = graph.As<IMediaEvent>();
+  auto lastFrame = std::chrono::steady_clock::now();
+  for (;;) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+    if (std::chrono::steady_clock::now() - lastFrame >= std::chrono::milliseconds(40)) {
+      presenter->Pump();
+      lastFrame = std::chrono::steady_clock::now();
+    }
+    LONG code = 0;
+    if (events->WaitForCompletion(0, &code) == S_OK) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  graph.As<IMediaControl>()->Stop();
+  vw->put_Visible(OAFALSE);
+  vw->put_Owner(0);
+  graph = nullptr;
+  DestroyWindow(owner);
+  media::RemoveWindowSupport();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
+  if (!bench::HaveProgram("ffmpeg")) {
+    std::fprintf(stderr, "bench_video: ffmpeg is needed to make the file and as the reference\n");
+    return 2;
+  }
+  const std::string dir = bench::ScratchDir("video");
+  const std::string file = dir + "/720p30.mp4";
+  bench::Run made = bench::RunProcess({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                       "testsrc2=size=1280x720:rate=30", "-t", std::to_string(kSeconds), "-c:v",
+                                       "libx264", "-pix_fmt", "yuv420p", "-y", file});
+  if (made.status) {
+    std::fprintf(stderr, "bench_video: ffmpeg could not make the file\n");
+    return 1;
+  }
+  const std::string scale = "scale=" + std::to_string(kWidth) + ":" + std::to_string(kHeight);
+  auto pair = bench::Paired(
+      rounds, [&] { return bench::RunForked([&] { return PlayChild(file); }); },
+      [&] {
+        return bench::RunProcess({"ffmpeg", "-nostdin", "-v", "error", "-re", "-i", file, "-vf", scale, "-pix_fmt",
+                                  "bgr0", "-f", "null", "-"});
+      });
+  if (pair.project.status || pair.reference.status)
+    std::printf("a run failed (project %d, ffmpeg %d)\n", pair.project.status, pair.reference.status);
+  bench::Report("video 720p30 into 800x450", pair.project.cpu / kSeconds, "ffmpeg -re decode + scale",
+                pair.reference.cpu / kSeconds, "cpu-s per s");
+  std::filesystem::remove_all(dir);
+  return 0;
+}
