@@ -183,9 +183,6 @@ void TMainform::BuildSkin() {
   SkinData1->SkinStream()->WriteBuffer(skin.data(), int64_t(skin.size()));
   SkinData1->LoadSkinFromStream();
   SkinData1->SkinFormtype = sfMainform;
-  // Frames only for now: with the control painters on, text typed into the
-  // window's Unicode memos loses every character after the first.
-  SkinData1->SkinControls = TSkinControls{xcMainMenu};
   SkinData1->SetActive(true);
   SkinData1->Loaded();
 }

@@ -98,7 +98,8 @@ bool TSkinButton::BeforeProc(TMessage& M) {
 
 void TSkinButton::Click() {
   if (control_) {
-    control_->Click();
+    TControl* c = control_;
+    AsControl([c] { c->Click(); });
     return;
   }
   HWND parent = GetParent(window_);

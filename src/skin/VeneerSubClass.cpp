@@ -2,6 +2,8 @@
 // every painter shares.
 #include "skin/VeneerSubClass.h"
 
+#include <exception>
+
 #include <algorithm>
 
 #include "classlib/TypInfo.h"
@@ -225,6 +227,13 @@ class TRelayHolder : public TComponent {
 
 // ---------------------------------------------------------------- TSkinControl
 
+// Where the control's own failure is kept while a painter handles a message
+// (one per thread, nested with the messages).
+std::exception_ptr*& TSkinControl::ControlErrorSlot() {
+  thread_local std::exception_ptr* slot = nullptr;
+  return slot;
+}
+
 TSkinControl::TSkinControl(TComponent* AOwner) : TComponent(AOwner) {}
 
 TSkinControl::~TSkinControl() {
@@ -362,6 +371,13 @@ void TSkinControl::WndProc(TMessage& M) {
     CallDefault(M);
     return;
   }
+  // A failure of the painter's own drawing is dropped; a failure of the
+  // control's own handling (an event handler that raised) is kept and goes
+  // on to whoever sent the message once the painter is done, so that the
+  // application still reports it.
+  std::exception_ptr controlError;
+  std::exception_ptr* outer = ControlErrorSlot();
+  ControlErrorSlot() = &controlError;
   try {
     if (BeforeProc(M)) {
       CallDefault(M);
@@ -370,9 +386,15 @@ void TSkinControl::WndProc(TMessage& M) {
   } catch (const Exception&) {
     M.Result = 0;
   }
+  ControlErrorSlot() = outer;
+  if (controlError) std::rethrow_exception(controlError);
 }
 
 void TSkinControl::CallDefault(TMessage& M) {
+  AsControl([&] { CallControl(M); });
+}
+
+void TSkinControl::CallControl(TMessage& M) {
   if (relay_ && relay_->control) {
     if (relay_->oldWindowProc) relay_->oldWindowProc(M);
     else relay_->control->WndProc(M);

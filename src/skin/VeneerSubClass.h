@@ -11,6 +11,7 @@
 // chain that passes every message straight on.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -132,6 +133,21 @@ class TSkinControl : public TComponent {
   void WndProc(TMessage& M);
   // The control's own handling.
   void CallDefault(TMessage& M);
+  void CallControl(TMessage& M);
+  static std::exception_ptr*& ControlErrorSlot();
+  // Runs what belongs to the control (its own handling, its events): a
+  // failure there is kept and raised again once the painter is done.
+  template <class F>
+  static void AsControl(F&& Action) {
+    std::exception_ptr* slot = ControlErrorSlot();
+    if (!slot) return Action();
+    try {
+      Action();
+    } catch (...) {
+      if (*slot) throw;
+      *slot = std::current_exception();
+    }
+  }
   void Redraw();
   void SendMouseLeave();
 

@@ -324,6 +324,29 @@ TEST_F(PainterTest, APressDraggedOffTheButtonEndsWithoutAClick) {
   EXPECT_EQ(FrameColour(fButtons, 5), At(button, 6, 17));
 }
 
+// A handler that raises is the program's failure, not the painter's: the
+// application reports it as it would without the skin, for a click and for
+// a message that goes through the control's own handling.
+TEST_F(PainterTest, AFailingHandlerStillReachesTheApplication) {
+  auto* button = Make<TButton>(20, 20, 120, 34);
+  auto* edit = Make<TEdit>(200, 20, 120, 24);
+  button->OnClick = TNotifyEvent::Func([](TObject*) { throw Exception("click failed"); });
+  edit->OnKeyPress = TKeyPressEvent::Func([](TObject*, char&) { throw Exception("key failed"); });
+  Attach<TSkinButton>(button);
+  Attach<TSkinEdit>(edit);
+  std::vector<std::string> reported;
+  TExceptionEvent old = Application->OnException;
+  Application->OnException = TExceptionEvent::Func([&](TObject*, Exception* e) { reported.push_back(e->Message()); });
+  Press(button, 60, 17);
+  Release();
+  edit->SetFocus();
+  win::InjectKey('A', true);
+  win::InjectKey('A', false);
+  Pump();
+  Application->OnException = old;
+  EXPECT_EQ(reported, (std::vector<std::string>{"click failed", "key failed"}));
+}
+
 TEST_F(PainterTest, APlainPushButtonWindowTellsItsParentOfTheClick) {
   HWND b = CreateWindowExA(0, "BUTTON", "go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 100, 30, form->Handle(),
                            reinterpret_cast<HMENU>(intptr_t(77)), nullptr, nullptr);
