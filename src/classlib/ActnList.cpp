@@ -220,6 +220,18 @@ void TBasicActionLink::Change() {
   if (onChange_) onChange_(action_);
 }
 
+bool TActionLink::IsCaptionLinked() const { return action_ && action_->Is<TCustomAction>(); }
+
+bool TActionLink::IsHintLinked() const { return action_ && action_->Is<TCustomAction>(); }
+
 TControlActionLink::TControlActionLink(TControl* control) : TActionLink(control) {}
+
+bool TControlActionLink::IsCaptionLinked() const {
+  return TActionLink::IsCaptionLinked() && Control()->Caption() == static_cast<TCustomAction*>(action_)->Caption();
+}
+
+bool TControlActionLink::IsHintLinked() const {
+  return TActionLink::IsHintLinked() && Control()->Hint() == static_cast<TCustomAction*>(action_)->Hint();
+}
 
 TControl* TControlActionLink::Control() const { return static_cast<TControl*>(client_); }

@@ -172,6 +172,10 @@ class TActionLink : public TBasicActionLink {
   TESS_CLASS(TActionLink, TBasicActionLink)
  public:
   using TBasicActionLink::TBasicActionLink;
+  // Whether the client's caption (hint) still follows the action's: only
+  // then is the client's own text not worth storing.
+  virtual bool IsCaptionLinked() const;
+  virtual bool IsHintLinked() const;
 };
 
 // The link of a control: the control takes the action's caption, enabled
@@ -181,4 +185,6 @@ class TControlActionLink : public TActionLink {
  public:
   explicit TControlActionLink(TControl* control);
   TControl* Control() const;
+  bool IsCaptionLinked() const override;
+  bool IsHintLinked() const override;
 };

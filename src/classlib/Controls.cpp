@@ -392,7 +392,7 @@ void TControl::SetAction(TBasicAction* action) {
     actionLink_ = nullptr;
     return;
   }
-  if (!actionLink_) actionLink_ = new TControlActionLink(this);
+  if (!actionLink_) actionLink_ = NewActionLink();
   actionLink_->SetAction(action);
   actionLink_->SetOnChange(TNotifyEvent::Func([this](TObject* s) {
     ActionChange(static_cast<TBasicAction*>(s), false);
@@ -400,6 +400,8 @@ void TControl::SetAction(TBasicAction* action) {
   ActionChange(action, true);
   action->FreeNotification(this);
 }
+
+TControlActionLink* TControl::NewActionLink() { return new TControlActionLink(this); }
 
 void TControl::ActionChange(TBasicAction* sender, bool checkDefaults) {
   if (!sender || !sender->Is<TCustomAction>()) return;

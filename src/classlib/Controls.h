@@ -174,6 +174,8 @@ class TControl : public TComponent {
   TBasicAction* Action() const;
   void SetAction(TBasicAction* action);
   TControlActionLink* ActionLink() const { return actionLink_; }
+  // The link a control makes when it is given an action.
+  virtual TControlActionLink* NewActionLink();
   // Called by the action link when the linked action changed.
   virtual void ActionChange(TBasicAction* sender, bool checkDefaults);
   // Asks the linked action to update itself (idle time).

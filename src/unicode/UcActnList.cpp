@@ -88,6 +88,26 @@ WideString NewActionHint(TBasicAction* action, const WideString& announced) {
 
 // ================================================================ controls
 
+namespace {
+
+// The class library's link, with the wide texts compared as well: two
+// different Chinese captions have the same ANSI form.
+class TUcControlActionLink : public TControlActionLink {
+  TESS_CLASS(TUcControlActionLink, TControlActionLink)
+ public:
+  using TControlActionLink::TControlActionLink;
+  bool IsCaptionLinked() const override {
+    return TControlActionLink::IsCaptionLinked() && GetWideControlText(Control()) == GetActionCaption(action_);
+  }
+  bool IsHintLinked() const override {
+    return TControlActionLink::IsHintLinked() && GetWideControlHint(Control()) == GetActionHint(action_);
+  }
+};
+
+}  // namespace
+
+TControlActionLink* NewWideActionLink(TControl* control) { return new TUcControlActionLink(control); }
+
 void WideControlActionChange(TControl* control, TBasicAction* sender, bool checkDefaults) {
   if (!sender || !sender->Is<TCustomAction>() || !Supports<IWideCustomAction>(sender)) return;
   TCustomActionHelper* h = ActionHelper(sender);

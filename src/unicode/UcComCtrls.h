@@ -75,6 +75,7 @@ class TUcCustomTreeView : public TCustomTreeView {
   int CompareNodes(TTreeNode* a, TTreeNode* b) override;
   void AnswerDispInfo(NMHDR* hdr) override;
   void ActionChange(TBasicAction* sender, bool checkDefaults) override;
+  TControlActionLink* NewActionLink() override { return NewWideActionLink(this); }
 };
 
 class TUcTreeView : public TUcCustomTreeView {

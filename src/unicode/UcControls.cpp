@@ -494,9 +494,13 @@ void SubClassUnicodeControl(TWinControl* control, const AnsiString& initialCapti
 
 // ================================================================ stored tests
 
-bool IsWideCaptionStored(TControl* control) { return control->ActionLink() == nullptr; }
+bool IsWideCaptionStored(TControl* control) {
+  return !control->ActionLink() || !control->ActionLink()->IsCaptionLinked();
+}
 
-bool IsWideHintStored(TControl* control) { return control->ActionLink() == nullptr; }
+bool IsWideHintStored(TControl* control) {
+  return !control->ActionLink() || !control->ActionLink()->IsHintLinked();
+}
 
 // ================================================================ wide hints
 

@@ -75,6 +75,9 @@ UINT UcDestroyWindowMessage();
 
 // Whether the wide Caption / Hint of a control belongs in its form file:
 // not while an action link supplies it.
+// The link a wide control makes for an action: caption and hint count as
+// linked only while the wide texts are the action's.
+TControlActionLink* NewWideActionLink(TControl* control);
 bool IsWideCaptionStored(TControl* control);
 bool IsWideHintStored(TControl* control);
 

@@ -22,6 +22,7 @@ class TUcCustomPanel : public TCustomPanel {
   void CreateWindowHandle(const TCreateParams& p) override;
   void Paint(HDC dc) override;
   void ActionChange(TBasicAction* sender, bool checkDefaults) override;
+  TControlActionLink* NewActionLink() override { return NewWideActionLink(this); }
 };
 
 class TUcPanel : public TUcCustomPanel {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/controls/menu.h"
@@ -312,6 +313,55 @@ TEST_F(UcMenusTest, ControlNamedAfterItselfTakesTheActionsCaptionEvenWithDefault
   captioned->SetAction(action);
   EXPECT_EQ(named->Caption(), kChinese);
   EXPECT_EQ(captioned->Caption(), u"mine");
+}
+
+// A wide caption or hint is stored with the control only while it is not the
+// action's: the same ANSI form ("????") does not make it the action's.
+TEST_F(UcMenusTest, WideTextsAreStoredOnlyWhenTheyAreNotTheActions) {
+  auto* action = new TUcAction(form);
+  action->SetCaption(kChinese);
+  action->SetHint(kChinese);
+  auto* button = Add<TUcButton>(10, 10, 100, 26);
+  auto* label = Add<TUcLabel>(10, 50, 10, 10);
+  auto* panel = Add<TUcPanel>(10, 80, 100, 30);
+  EXPECT_TRUE(button->IsCaptionStored());
+  EXPECT_TRUE(button->IsHintStored());
+  button->SetAction(action);
+  label->SetAction(action);
+  panel->SetAction(action);
+  struct Case {
+    const char* name;
+    std::function<void(const WideString&)> setCaption, setHint;
+    std::function<bool()> captionStored, hintStored;
+  };
+  const Case cases[] = {
+      {"button", [&](const WideString& v) { button->SetCaption(v); }, [&](const WideString& v) { button->SetHint(v); },
+       [&] { return button->IsCaptionStored(); }, [&] { return button->IsHintStored(); }},
+      {"label", [&](const WideString& v) { label->SetCaption(v); }, [&](const WideString& v) { label->SetHint(v); },
+       [&] { return label->IsCaptionStored(); }, [&] { return label->IsHintStored(); }},
+      {"panel", [&](const WideString& v) { panel->SetCaption(v); }, [&](const WideString& v) { panel->SetHint(v); },
+       [&] { return panel->IsCaptionStored(); }, [&] { return panel->IsHintStored(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(c.captionStored());
+    EXPECT_FALSE(c.hintStored());
+    c.setCaption(kOther);
+    EXPECT_TRUE(c.captionStored());
+    EXPECT_FALSE(c.hintStored());
+    c.setHint(kOther);
+    EXPECT_TRUE(c.hintStored());
+    c.setCaption(kChinese);
+    c.setHint(kChinese);
+    EXPECT_FALSE(c.captionStored());
+    EXPECT_FALSE(c.hintStored());
+  }
+  // A caption the control kept when it met the action is its own.
+  auto* captioned = Add<TUcButton>(10, 120, 100, 26);
+  captioned->SetCaption(u"mine");
+  captioned->SetAction(action);
+  EXPECT_TRUE(captioned->IsCaptionStored());
+  EXPECT_FALSE(captioned->IsHintStored());
 }
 
 TEST_F(UcMenusTest, AssignCarriesWideTextsAsAnsi) {
