@@ -322,11 +322,27 @@ void TMenuItem::SetAction(TBasicAction* a) {
     actionLink_ = nullptr;
     return;
   }
-  if (!actionLink_) actionLink_ = new TBasicActionLink(this);
+  if (!actionLink_) actionLink_ = NewActionLink();
   actionLink_->SetAction(a);
   actionLink_->SetOnChange(TNotifyEvent::Func([this](TObject* s) { ActionChange(static_cast<TBasicAction*>(s), false); }));
   a->FreeNotification(this);
   ActionChange(a, true);
+}
+
+TMenuActionLink* TMenuItem::NewActionLink() { return new TMenuActionLink(this); }
+
+TMenuActionLink::TMenuActionLink(TMenuItem* item) : TActionLink(item) {}
+
+TMenuItem* TMenuActionLink::Item() const { return static_cast<TMenuItem*>(client_); }
+
+bool TMenuActionLink::IsCaptionLinked() const {
+  // Captions differing only in accelerator marks or case are the same.
+  return TActionLink::IsCaptionLinked() &&
+         SameText(StripHotkey(Item()->Caption()), StripHotkey(static_cast<TCustomAction*>(action_)->Caption()));
+}
+
+bool TMenuActionLink::IsHintLinked() const {
+  return TActionLink::IsHintLinked() && Item()->Hint() == static_cast<TCustomAction*>(action_)->Hint();
 }
 
 void TMenuItem::ActionChange(TBasicAction* sender, bool checkDefaults) {

@@ -33,6 +33,17 @@ AnsiString StripHotkey(const AnsiString& text);
 class TMenu;
 class TMenuItem;
 
+// The link of a menu item: the item takes the action's caption, state,
+// hint and shortcut, and its click runs the action.
+class TMenuActionLink : public TActionLink {
+  TESS_CLASS(TMenuActionLink, TActionLink)
+ public:
+  explicit TMenuActionLink(TMenuItem* item);
+  TMenuItem* Item() const;
+  bool IsCaptionLinked() const override;
+  bool IsHintLinked() const override;
+};
+
 using TMenuDrawItemEvent = TEvent<void(TObject* sender, HDC dc, RECT rect, bool selected)>;
 using TMenuMeasureItemEvent = TEvent<void(TObject* sender, HDC dc, int& width, int& height)>;
 
@@ -90,6 +101,9 @@ class TMenuItem : public TComponent {
 
   TBasicAction* Action() const { return actionLink_ ? actionLink_->Action() : nullptr; }
   void SetAction(TBasicAction* a);
+  TMenuActionLink* ActionLink() const { return actionLink_; }
+  // The link an item makes when it is given an action.
+  virtual TMenuActionLink* NewActionLink();
   virtual void InitiateAction();
   virtual void Click();
 
@@ -120,7 +134,7 @@ class TMenuItem : public TComponent {
   TMenuItem* parent_ = nullptr;
   TMenu* menu_ = nullptr;  // set on the root item
   std::vector<TMenuItem*> items_;
-  TBasicActionLink* actionLink_ = nullptr;
+  TMenuActionLink* actionLink_ = nullptr;
 };
 
 class TMenu : public TComponent {

@@ -129,8 +129,8 @@ void SyncHotKeyPosition(const WideString& source, WideString& dest) {
 // ================================================================ items
 
 void TUcMenuItem::DeclareProperties(TPropertyList& p) {
-  p.Prop("Caption", &TUcMenuItem::Caption, &TUcMenuItem::SetCaption);
-  p.Prop("Hint", &TUcMenuItem::Hint, &TUcMenuItem::SetHint);
+  p.Prop("Caption", &TUcMenuItem::Caption, &TUcMenuItem::SetCaption).Stored(&TUcMenuItem::IsCaptionStored);
+  p.Prop("Hint", &TUcMenuItem::Hint, &TUcMenuItem::SetHint).Stored(&TUcMenuItem::IsHintStored);
 }
 
 WideString TUcMenuItem::Caption() const {
@@ -317,3 +317,30 @@ void TUcPopupMenu::MenuChanged(TMenuItem* source, bool rebuild) {
   TPopupMenu::MenuChanged(source, rebuild);
   if (handle_) UpdateWideMenuStrings(Items());
 }
+
+// ================================================================ action link
+
+namespace {
+
+// The class library's link, with the wide texts compared as well; captions
+// differing only in accelerator marks or case still count as the action's.
+class TUcMenuActionLink : public TMenuActionLink {
+  TESS_CLASS(TUcMenuActionLink, TMenuActionLink)
+ public:
+  using TMenuActionLink::TMenuActionLink;
+  bool IsCaptionLinked() const override {
+    return TMenuActionLink::IsCaptionLinked() &&
+           SameWideCaption(static_cast<TUcMenuItem*>(Item())->Caption(), GetActionCaption(action_));
+  }
+  bool IsHintLinked() const override {
+    return TMenuActionLink::IsHintLinked() && static_cast<TUcMenuItem*>(Item())->Hint() == GetActionHint(action_);
+  }
+};
+
+}  // namespace
+
+TMenuActionLink* TUcMenuItem::NewActionLink() { return new TUcMenuActionLink(this); }
+
+bool TUcMenuItem::IsCaptionStored() const { return !ActionLink() || !ActionLink()->IsCaptionLinked(); }
+
+bool TUcMenuItem::IsHintStored() const { return !ActionLink() || !ActionLink()->IsHintLinked(); }

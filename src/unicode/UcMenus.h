@@ -36,6 +36,10 @@ class TUcMenuItem : public TMenuItem {
   void SetCaption(const WideString& value);
   WideString Hint() const;
   void SetHint(const WideString& value);
+  // The wide caption and hint are stored unless they are the action's.
+  bool IsCaptionStored() const;
+  bool IsHintStored() const;
+  TMenuActionLink* NewActionLink() override;
   void MenuChanged(bool rebuild) override;
   // A changed keyboard layout first rewrites the shortcut texts.
   void InitiateAction() override;

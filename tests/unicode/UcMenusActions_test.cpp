@@ -364,6 +364,42 @@ TEST_F(UcMenusTest, WideTextsAreStoredOnlyWhenTheyAreNotTheActions) {
   EXPECT_FALSE(captioned->IsHintStored());
 }
 
+// A menu item's caption is the action's even with other accelerator marks or
+// case; a different Chinese caption with the same ANSI form is its own.
+TEST_F(UcMenusTest, MenuItemTextsAreStoredOnlyWhenTheyAreNotTheActions) {
+  auto* action = new TUcAction(form);
+  action->SetCaption(u"Open " + kChinese);
+  action->SetHint(kChinese);
+  auto* item = NewItem(u"");
+  auto* mm = new TMainMenu(form);
+  mm->Items()->Add(item);
+  form->SetMenu(mm);
+  item->SetAction(action);
+  struct Case {
+    const char* name;
+    WideString caption;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"same", u"Open " + kChinese, false},
+      {"accelerator", u"&Open " + kChinese, false},
+      {"case", u"OPEN " + kChinese, false},
+      {"same ANSI form", u"Open " + kOther, true},
+      {"other", u"Open", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    item->SetCaption(c.caption);
+    EXPECT_EQ(item->IsCaptionStored(), c.stored);
+  }
+  EXPECT_FALSE(item->IsHintStored());
+  item->SetHint(kOther);
+  EXPECT_TRUE(item->IsHintStored());
+  item->SetAction(nullptr);
+  item->SetHint(kChinese);
+  EXPECT_TRUE(item->IsHintStored());
+}
+
 TEST_F(UcMenusTest, AssignCarriesWideTextsAsAnsi) {
   auto* source = new TUcAction(form);
   source->SetCaption(u"caf\u00E9");
