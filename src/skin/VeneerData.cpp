@@ -190,6 +190,32 @@ void TSkinData::Reapply() {
   }
 }
 
+void TSkinData::DeclareProperties(TPropertyList& p) {
+  // All of them are always stored: none carries a default.
+  p.Prop("Active", &TSkinData::Active, &TSkinData::SetActive);
+  p.Prop("DisableTag", &TSkinData::GetDisableTag, &TSkinData::SetDisableTag);
+  p.Prop("SkinControls", &TSkinData::GetSkinControls, &TSkinData::SetSkinControls);
+  p.Prop("Options", &TSkinData::GetOptions, &TSkinData::SetOptions);
+  p.Prop("Skin3rd", &TSkinData::GetSkin3rd, &TSkinData::SetSkin3rd);
+  p.Prop("SkinFile", &TSkinData::SkinFile, &TSkinData::SetSkinFile);
+  p.Prop("SkinStore", &TSkinData::SkinStore, &TSkinData::SetSkinStore);
+  p.Prop("SkinFormtype", &TSkinData::GetSkinFormtype, &TSkinData::SetSkinFormtype);
+  p.Prop("Version", &TSkinData::Version, &TSkinData::SetVersion);
+  p.Prop("MenuUpdate", &TSkinData::GetMenuUpdate, &TSkinData::SetMenuUpdate);
+  p.Prop("MenuMerge", &TSkinData::GetMenuMerge, &TSkinData::SetMenuMerge);
+  p.Event("OnFormSkin", &TSkinData::OnFormSkin);
+  p.Event("OnSkinChanged", &TSkinData::OnSkinChanged);
+  p.Event("OnSkinControl", &TSkinData::OnSkinControl);
+  p.Event("OnBeforeSkinForm", &TSkinData::OnBeforeSkinForm);
+  p.Event("OnAfterSkinForm", &TSkinData::OnAfterSkinForm);
+}
+
+TStrings* TSkinData::GetSkin3rd() const { return skin3rd_; }
+
+void TSkinData::SetSkin3rd(TStrings* Value) {
+  if (Value != skin3rd_) skin3rd_->Assign(Value);
+}
+
 AnsiString TSkinData::SkinStore() const {
   if (ComponentState().Contains(csDesigning) && stored_->Size() > 0) return "(Good)";
   return "(none)";

@@ -116,6 +116,15 @@ using TSkinOptions = TSet<TSkinOption>;
 
 enum TSkinFormType { sfMainform, sfOnlyThisForm, sfDialog, sfDLL };
 
+TESS_ENUM_NAMES(TSkinControlType, "xcMainMenu", "xcPopupMenu", "xcMenuItem", "xcToolbar", "xcControlbar", "xcCombo",
+                "xcCheckBox", "xcRadioButton", "xcProgress", "xcScrollbar", "xcEdit", "xcButton", "xcBitBtn",
+                "xcSpeedButton", "xcSpin", "xcPanel", "xcGroupBox", "xcStatusBar", "xcTab", "xcTrackBar",
+                "xcSystemMenu", "xcFastReport");
+TESS_ENUM_NAMES(TSkinOption, "xoMDIScrollbar", "xoMenuMerge", "xoTransparent", "xoPreview", "xoParentBackGround",
+                "xoNoFocusRect", "xoToolbarBK", "xoToolbarButton", "xoMDIChildBorder", "xoMenuBG",
+                "xoCaptionButtonHint", "xoFormScrollbar");
+TESS_ENUM_NAMES(TSkinFormType, "sfMainform", "sfOnlyThisForm", "sfDialog", "sfDLL");
+
 // Slots of the colour table.
 constexpr int SkinColourCount = 19;
 enum TSkinColourSlot {
@@ -128,11 +137,13 @@ enum TSkinColourSlot {
 // green and blue (missing numbers 0; each at most 255).
 COLORREF ParseSkinColour(const AnsiString& Text);
 
-using TFormSkinEvent = std::function<void(TObject* Sender, const AnsiString& aName, bool& DoSkin)>;
+using TFormSkinEvent = TEvent<void(TObject* Sender, const AnsiString& aName, bool& DoSkin)>;
 class TControl;
 // Chooses the painter of a control (SkinnedControl stays nullptr: the usual rules choose).
-using TSkinControlEvent = std::function<void(TObject* Sender, TObject* SkinData, TObject* Form, TControl* Control,
-                                             const AnsiString& ControlClass, TComponent*& SkinnedControl)>;
+using TSkinControlEvent = TEvent<void(TObject* Sender, TObject* SkinData, TObject* Form, TControl* Control,
+                                      const AnsiString& ControlClass, TComponent*& SkinnedControl)>;
+// Around skinning one window: its handle and window class name.
+using TSkinFormEvent = TEvent<void(TObject* Sender, HWND ahwnd, const AnsiString& aName)>;
 
 class TSkinData : public TComponent {
   TESS_CLASS(TSkinData, TComponent)
@@ -161,6 +172,9 @@ class TSkinData : public TComponent {
   TFormSkinEvent OnFormSkin;
   TNotifyEvent OnSkinChanged;
   TSkinControlEvent OnSkinControl;
+  TSkinFormEvent OnBeforeSkinForm;
+  TSkinFormEvent OnAfterSkinForm;
+  static void DeclareProperties(TPropertyList& p);
 
   // -- the stored skin and loading it
   TMemoryStream* SkinStream() const { return stored_; }
@@ -198,6 +212,22 @@ class TSkinData : public TComponent {
   int TileRightMenu() const { return tileRightMenu_; }
 
  private:
+  // Accessors of the published fields above.
+  int GetDisableTag() const { return DisableTag; }
+  void SetDisableTag(int Value) { DisableTag = Value; }
+  TSkinControls GetSkinControls() const { return SkinControls; }
+  void SetSkinControls(TSkinControls Value) { SkinControls = Value; }
+  TSkinOptions GetOptions() const { return Options; }
+  void SetOptions(TSkinOptions Value) { Options = Value; }
+  TStrings* GetSkin3rd() const;
+  void SetSkin3rd(TStrings* Value);
+  TSkinFormType GetSkinFormtype() const { return SkinFormtype; }
+  void SetSkinFormtype(TSkinFormType Value) { SkinFormtype = Value; }
+  bool GetMenuUpdate() const { return MenuUpdate; }
+  void SetMenuUpdate(bool Value) { MenuUpdate = Value; }
+  bool GetMenuMerge() const { return MenuMerge; }
+  void SetMenuMerge(bool Value) { MenuMerge = Value; }
+
   void ReadSections(TSkinReader& reader, TQuickIni& ini);
   void LoadImage(TSkinReader& reader, const AnsiString& value, TBitmap* dest);
   // The images of the skin being read, each decoded once however many

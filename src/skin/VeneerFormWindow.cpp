@@ -134,9 +134,17 @@ TVeneerForm::~TVeneerForm() {
   delete iconBitmap_;
 }
 
+// The window class name handed to the skin component's form events.
+static AnsiString WindowClassOf(HWND Wnd) {
+  char cls[100] = {};
+  GetClassNameA(Wnd, cls, sizeof cls);
+  return cls;
+}
+
 void TVeneerForm::AttachForm(TSkinData* Data, TCustomForm* Form) {
   form_ = Form;
   hwnd_ = Form->Handle();
+  if (Data->OnBeforeSkinForm) Data->OnBeforeSkinForm(Data, hwnd_, WindowClassOf(hwnd_));
   InitSkinWindow(Data);
   savedColor_ = Form->Color();
   Form->SetColor(TColor(Data->Colour(scButtonFace)));
@@ -144,6 +152,7 @@ void TVeneerForm::AttachForm(TSkinData* Data, TCustomForm* Form) {
 
 void TVeneerForm::AttachWindow(TSkinData* Data, HWND Wnd) {
   hwnd_ = Wnd;
+  if (Data->OnBeforeSkinForm) Data->OnBeforeSkinForm(Data, hwnd_, WindowClassOf(hwnd_));
   InitSkinWindow(Data);
 }
 
@@ -439,6 +448,7 @@ void TVeneerForm::StartSkinning() {
   state_ = vsRunning;
   active_ = GetActiveWindow() == hwnd_;
   SendMessageA(hwnd_, SM_SKINNED, 0, SkinMarker);
+  if (data_->OnAfterSkinForm) data_->OnAfterSkinForm(data_, hwnd_, className_);
   RedrawWindow(hwnd_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   if (hover_) hover_->SetEnabled(active_);
 }
@@ -892,6 +902,7 @@ void TVeneerForm::Reapply() {
     SetRegion(true);
   }
   SendMessageA(hwnd_, SM_SKINNED, 0, SkinMarker);
+  if (data_->OnAfterSkinForm) data_->OnAfterSkinForm(data_, hwnd_, className_);
   state_ = vsRunning;
   RedrawWindow(hwnd_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }

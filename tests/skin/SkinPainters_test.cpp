@@ -655,14 +655,15 @@ TEST_F(PainterTest, GatesAndTheChoosingEventDecide) {
        [&] { return static_cast<TControl*>(Make<TTabControl>(10, 10, 100, 60)); }, "TSkinTab"},
       {"the event choosing nothing falls through to the rules",
        [](TSkinData& d) {
-         d.OnSkinControl = [](TObject*, TObject*, TObject*, TControl*, const AnsiString&, TComponent*&) {};
+         d.OnSkinControl = TSkinControlEvent::Func([](TObject*, TObject*, TObject*, TControl*, const AnsiString&, TComponent*&) {});
        },
        [&] { return static_cast<TControl*>(Make<TButton>(10, 10, 100, 30)); }, "TSkinButton"},
       {"the event's painter is taken",
        [](TSkinData& d) {
-         d.OnSkinControl = [](TObject*, TObject*, TObject*, TControl* c, const AnsiString& cls, TComponent*& out) {
-           if (cls == "TBUTTON") out = new TSkinBitButton(c);
-         };
+         d.OnSkinControl = TSkinControlEvent::Func(
+             [](TObject*, TObject*, TObject*, TControl* c, const AnsiString& cls, TComponent*& out) {
+               if (cls == "TBUTTON") out = new TSkinBitButton(c);
+             });
        },
        [&] { return static_cast<TControl*>(Make<TButton>(10, 10, 100, 30)); }, "TSkinBitButton"},
   };

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "classlib/Forms.h"
+#include "classlib/TypInfo.h"
 #include "platform/controls/dialogs.h"
 #include "platform/win/screen.h"
 #include "skin/ImgUtil.h"
@@ -320,7 +321,7 @@ TEST(SkinData, ComponentDefaultsAndVetoes) {
   d.SkinControls.Include(xcFastReport);
   EXPECT_FALSE(d.FormSkinAllowed("TfrPreview"));
   EXPECT_EQ(d.LastFormSkinName(), "TfrPreview");
-  d.OnFormSkin = [](TObject*, const AnsiString& name, bool& doSkin) { doSkin = name == "SysMonthCal32"; };
+  d.OnFormSkin = TFormSkinEvent::Func([](TObject*, const AnsiString& name, bool& doSkin) { doSkin = name == "SysMonthCal32"; });
   EXPECT_TRUE(d.FormSkinAllowed("SysMonthCal32"));
   EXPECT_FALSE(d.FormSkinAllowed("TForm1"));
 
@@ -365,3 +366,147 @@ TEST(SkinData, SkinStreamTravelsWithTheFormAndLoadsOnReading) {
   EXPECT_FALSE(read.Empty());
   EXPECT_EQ(read.SkinName(), "Stored");
 }
+
+namespace {
+
+// A root that owns a skin component and publishes handlers a stream can name.
+class TSkinHost : public TDataModule {
+  TESS_CLASS(TSkinHost, TDataModule)
+ public:
+  explicit TSkinHost(TComponent* owner) : TDataModule(owner) {}
+  static void DeclareProperties(TPropertyList& p) {
+    p.Method<&TSkinHost::FormSkin>("FormSkin");
+    p.Method<&TSkinHost::SkinChanged>("SkinChanged");
+    p.Method<&TSkinHost::SkinControl>("SkinControl");
+    p.Method<&TSkinHost::BeforeSkin>("BeforeSkin");
+    p.Method<&TSkinHost::AfterSkin>("AfterSkin");
+  }
+  void FormSkin(TObject*, const AnsiString& name, bool& doSkin) { doSkin = name != "Vetoed"; }
+  void SkinChanged(TObject*) { seen.push_back("changed"); }
+  void SkinControl(TObject*, TObject*, TObject*, TControl*, const AnsiString& cls, TComponent*&) {
+    seen.push_back("control " + cls);
+  }
+  void BeforeSkin(TObject*, HWND, const AnsiString& name) { seen.push_back("before " + name); }
+  void AfterSkin(TObject*, HWND, const AnsiString& name) { seen.push_back("after " + name); }
+  std::vector<AnsiString> seen;
+};
+
+TEST(SkinData, PublishedPropertiesInTheirOrderAlwaysStored) {
+  const char* const order[] = {"Active",     "DisableTag",   "SkinControls", "Options",    "Skin3rd",
+                               "SkinFile",   "SkinStore",    "SkinFormtype", "Version",    "MenuUpdate",
+                               "MenuMerge",  "OnFormSkin",   "OnSkinChanged", "OnSkinControl",
+                               "OnBeforeSkinForm", "OnAfterSkinForm"};
+  TSkinData d(nullptr);
+  std::vector<std::string> published;
+  for (const TPropInfo* p : GetPropList(&d))
+    if (TComponent::StaticClass()->FindProperty(p->Name) == nullptr) published.push_back(p->Name);
+  EXPECT_EQ(published, std::vector<std::string>(std::begin(order), std::end(order)));
+
+  // A component left at its defaults still writes every property with a
+  // value, in the same order (an empty SkinFile and unset events have none).
+  TMemoryStream form;
+  form.WriteComponent(&d);
+  std::string bytes = form.Bytes();
+  size_t at = 0;
+  for (const char* name : {"Active", "DisableTag", "SkinControls", "Options", "Skin3rd", "SkinStore", "SkinFormtype",
+                           "Version", "MenuUpdate", "MenuMerge", "SkinStream"}) {
+    size_t found = bytes.find(name, at);
+    EXPECT_NE(found, std::string::npos) << name;
+    if (found != std::string::npos) at = found;
+  }
+}
+
+TEST(SkinData, PropertiesByNameAndThroughAFormStream) {
+  struct Case {
+    const char* name;
+    std::function<void(TSkinData&)> set;
+    std::function<void(const TSkinData&)> check;
+  };
+  const Case cases[] = {
+      {"Active", [](TSkinData& d) { SetEnumProp(&d, "Active", "True"); },
+       [](const TSkinData& d) { EXPECT_TRUE(d.Active()); }},
+      {"DisableTag", [](TSkinData& d) { SetOrdProp(&d, "DisableTag", 7); },
+       [](const TSkinData& d) { EXPECT_EQ(d.DisableTag, 7); }},
+      {"SkinControls", [](TSkinData& d) { SetSetProp(&d, "SkinControls", "[xcMainMenu,xcCombo,xcFastReport]"); },
+       [](const TSkinData& d) {
+         EXPECT_EQ(d.SkinControls.Bits(), TSkinControls({xcMainMenu, xcCombo, xcFastReport}).Bits());
+       }},
+      {"Options emptied", [](TSkinData& d) { SetSetProp(&d, "Options", "[]"); },
+       [](const TSkinData& d) { EXPECT_EQ(d.Options.Bits(), 0u); }},
+      {"Options", [](TSkinData& d) { SetSetProp(&d, "Options", "[xoMenuMerge,xoFormScrollbar]"); },
+       [](const TSkinData& d) { EXPECT_EQ(d.Options.Bits(), TSkinOptions({xoMenuMerge, xoFormScrollbar}).Bits()); }},
+      {"Skin3rd replaced",
+       [](TSkinData& d) {
+         TStringList lines;
+         lines.Add("TGridPanel=panel");
+         lines.Add("TOwnCombo=combobox");
+         SetObjectProp(&d, "Skin3rd", &lines);
+       },
+       [](const TSkinData& d) { EXPECT_EQ(d.Skin3rd()->Text(), "TGridPanel=panel\r\nTOwnCombo=combobox\r\n"); }},
+      {"SkinFormtype", [](TSkinData& d) { SetEnumProp(&d, "SkinFormtype", "sfOnlyThisForm"); },
+       [](const TSkinData& d) { EXPECT_EQ(d.SkinFormtype, sfOnlyThisForm); }},
+      {"MenuUpdate", [](TSkinData& d) { SetEnumProp(&d, "MenuUpdate", "False"); },
+       [](const TSkinData& d) { EXPECT_FALSE(d.MenuUpdate); }},
+      {"MenuMerge", [](TSkinData& d) { SetEnumProp(&d, "MenuMerge", "True"); },
+       [](const TSkinData& d) { EXPECT_TRUE(d.MenuMerge); }},
+      {"SkinStore ignores writes", [](TSkinData& d) { SetStrProp(&d, "SkinStore", "(Good)"); },
+       [](const TSkinData& d) { EXPECT_EQ(GetStrProp(&d, "SkinStore"), "(none)"); }},
+      {"Version ignores writes", [](TSkinData& d) { SetStrProp(&d, "Version", "1.0"); },
+       [](const TSkinData& d) { EXPECT_EQ(GetStrProp(&d, "Version"), "5.40.07.15"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A dialog-scoped component without a skin: reading it back starts no
+    // skinning, so what was written is what is read.
+    TSkinData written(nullptr);
+    written.SkinFormtype = sfDialog;
+    c.set(written);
+    c.check(written);
+    TMemoryStream form;
+    form.WriteComponent(&written);
+    form.SetPosition(0);
+    TSkinData read(nullptr);
+    if (std::string(c.name) != "SkinFormtype") read.SkinFormtype = sfDialog;
+    form.ReadComponent(&read);
+    c.check(read);
+    // Everything else arrives unchanged.
+    for (const char* other : {"Active", "DisableTag", "SkinControls", "Options", "SkinFormtype", "MenuUpdate",
+                              "MenuMerge", "Version"})
+      EXPECT_EQ(GetPropValueText(&read, other), GetPropValueText(&written, other)) << other;
+    EXPECT_EQ(read.Skin3rd()->Text(), written.Skin3rd()->Text());
+  }
+}
+
+TEST(SkinData, EventsTravelByHandlerName) {
+  RegisterClasses({TSkinData::StaticClass(), TSkinHost::StaticClass()});
+  TSkinHost source(nullptr);
+  source.SetName("SkinHost");
+  auto* d = new TSkinData(&source);
+  d->SetName("SkinData1");
+  d->SkinFormtype = sfDialog;
+  d->OnFormSkin = TFormSkinEvent::Bind<&TSkinHost::FormSkin>(&source);
+  d->OnSkinChanged = TNotifyEvent::Bind<&TSkinHost::SkinChanged>(&source);
+  d->OnSkinControl = TSkinControlEvent::Bind<&TSkinHost::SkinControl>(&source);
+  d->OnBeforeSkinForm = TSkinFormEvent::Bind<&TSkinHost::BeforeSkin>(&source);
+  d->OnAfterSkinForm = TSkinFormEvent::Bind<&TSkinHost::AfterSkin>(&source);
+  TMemoryStream form;
+  form.WriteComponent(&source);
+
+  form.SetPosition(0);
+  TSkinHost target(nullptr);
+  form.ReadComponent(&target);
+  auto* r = dynamic_cast<TSkinData*>(target.FindComponent("SkinData1"));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(GetPropInfo(r, "OnBeforeSkinForm")->GetMethod(r).Data, &target);
+  EXPECT_FALSE(r->FormSkinAllowed("Vetoed"));
+  EXPECT_TRUE(r->FormSkinAllowed("TForm1"));
+  r->SkinChanged();
+  TComponent* chosen = nullptr;
+  r->OnSkinControl(r, r, nullptr, nullptr, "TBUTTON", chosen);
+  r->OnBeforeSkinForm(r, nullptr, "TForm1");
+  r->OnAfterSkinForm(r, nullptr, "TForm1");
+  EXPECT_EQ(target.seen, (std::vector<AnsiString>{"changed", "control TBUTTON", "before TForm1", "after TForm1"}));
+  EXPECT_TRUE(source.seen.empty());
+}
+
+}  // namespace

@@ -322,12 +322,39 @@ TEST_F(SkinnedWindow, SwitchingOffPutsEverythingBackAndOnSkinsAgain) {
   DeleteObject(rgn);
   EXPECT_NE(At(1, 100), LeftA);
 
+  // Skinning again is announced before the window procedure is taken over
+  // and after the skinned frame is in place.
+  struct Seen {
+    std::string what;
+    HWND wnd;
+    AnsiString cls;
+    bool subclassed;
+  };
+  std::vector<Seen> seen;
+  auto note = [&](const char* what) {
+    return TSkinFormEvent::Func([&seen, what, this](TObject* sender, HWND wnd, const AnsiString& cls) {
+      EXPECT_EQ(sender, data);
+      seen.push_back({what, wnd, cls, WNDPROC(GetWindowLongPtrA(wnd, GWLP_WNDPROC)) != procBefore});
+    });
+  };
+  data->OnBeforeSkinForm = note("before");
+  data->OnAfterSkinForm = note("after");
   data->SetActive(true);
   EXPECT_EQ(SkinManager()->PendingCommand(), 1);
   SkinManager()->OnTimer(nullptr);
   Pump();
   ASSERT_TRUE(Veneer());
   EXPECT_EQ(SendMessageA(form->Handle(), SM_ISSKINNED, 0, 0), 1);
+  char cls[100] = {};
+  GetClassNameA(form->Handle(), cls, sizeof cls);
+  ASSERT_EQ(seen.size(), 2u);
+  for (const Seen& e : seen) {
+    SCOPED_TRACE(e.what);
+    EXPECT_EQ(e.wnd, form->Handle());
+    EXPECT_EQ(e.cls, AnsiString(cls));
+    EXPECT_EQ(e.subclassed, e.what == "after");
+  }
+  EXPECT_EQ(seen[0].what, "before");
 }
 
 TEST_F(SkinnedWindow, ManagerSkipRules) {
@@ -382,7 +409,7 @@ TEST_F(SkinnedWindow, ManagerSkipRules) {
     EXPECT_EQ(m->FindSkinForm(h) != nullptr, c.skinned || h == form->Handle()) << c.what;
   }
   // A vetoing OnFormSkin has the last word.
-  data->OnFormSkin = [](TObject*, const AnsiString& name, bool& doSkin) { doSkin = name != "SkinProbe"; };
+  data->OnFormSkin = TFormSkinEvent::Func([](TObject*, const AnsiString& name, bool& doSkin) { doSkin = name != "SkinProbe"; });
   EXPECT_FALSE(m->SkinWindow(bare("SkinProbe", WS_POPUP | WS_CAPTION, 80, self)));
   // While not active nothing is skinned.
   m->Active = false;
