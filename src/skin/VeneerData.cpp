@@ -497,6 +497,30 @@ void TSkinData::ReadTitle(TSkinReader& reader, TQuickIni& ini) {
   t->FontHeight = ini.ReadInteger("Fonts", "FontHeight", 14);
 }
 
+// The built-in track grooves "TRACK" (24x8) and "TRACKVERT" (8x24): a flat
+// light channel with a one-pixel grey rim and three-pixel margins.
+static void RegisterTrackResources() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  for (bool vertical : {false, true}) {
+    TBitmap b;
+    b.SetPixelFormat(pf24bit);
+    int w = vertical ? 8 : 24, h = vertical ? 24 : 8;
+    b.SetSize(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        bool rim = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+        bool corner = (x == 0 || x == w - 1) && (y == 0 || y == h - 1);
+        COLORREF c = corner ? RGB(214, 216, 220) : rim ? RGB(168, 172, 178) : RGB(226, 229, 233);
+        b.Canvas()->SetPixel(x, y, TColor(c));
+      }
+    TMemoryStream m;
+    b.SaveToStream(&m);
+    RegisterBitmapResource(vertical ? "TRACKVERT" : "TRACK", m.Bytes());
+  }
+}
+
 void TSkinData::ReadSections(TSkinReader& reader, TQuickIni& ini) {
   objects_.clear();
   skinName_ = ini.ReadString("TitlebarSkin", "SkinName", "");
@@ -506,8 +530,9 @@ void TSkinData::ReadSections(TSkinReader& reader, TQuickIni& ini) {
   ReadButtons(reader, ini);
   ReadTitle(reader, ini);
 
+  // The progress bar's Tile is clamped to one rather than reset.
   if (auto* o = ReadObject(reader, ini, "Progress", std::make_unique<TDataSkinBorder>(), "Bitmap"))
-    o->Tile = std::min(1, o->Tile);
+    o->Tile = std::clamp(ini.ReadInteger("Progress", "Tile", 0), 0, 1);
   for (const char* s : kPlainBefore) ReadObject(reader, ini, s, std::make_unique<TDataSkinObject>());
 
   if (auto* o = ReadObject(reader, ini, "Personality", std::make_unique<TDataSkinObject>(), "menuBar")) {
@@ -550,8 +575,19 @@ void TSkinData::ReadSections(TSkinReader& reader, TQuickIni& ini) {
   for (const char* s : {"UpDown.Horz", "UpDown.Vert"})
     if (auto* o = static_cast<TDataSkinBorder*>(ReadObject(reader, ini, s, std::make_unique<TDataSkinBorder>())))
       LoadImage(reader, ini.ReadString(s, "GlyphImage", ""), o->Map2);
-  ReadObject(reader, ini, "Track", std::make_unique<TDataSkinObject>());
-  ReadObject(reader, ini, "TRACKVERT", std::make_unique<TDataSkinObject>());
+  RegisterTrackResources();
+  for (const char* s : {"Track", "TRACKVERT"})
+    if (!ReadObject(reader, ini, s, std::make_unique<TDataSkinObject>())) {
+      // A skin without its own track groove gets the program's built-in one.
+      auto o = std::make_unique<TDataSkinObject>();
+      o->IDName = s;
+      o->Map->LoadFromResourceName(nullptr, rtl::UpperCase(s));
+      o->LeftWidth = o->RightWidth = o->TopHeight = o->BottomHeight = 3;
+      o->Tile = 0;
+      o->Frame = 1;
+      ReadColour2(ini, s, o.get());
+      objects_[rtl::UpperCase(s)] = std::move(o);
+    }
 
   // Glyph frame counts of the check-box and radio-button strips.
   TDataSkinButton* b = buttons_.get();

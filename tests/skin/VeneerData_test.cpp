@@ -158,7 +158,8 @@ TEST(SkinObjects, SectionsBecomeObjectsWithTheirKeys) {
       "TextBack=caption.bmp\r\nTextShift=11\r\nTextRightClip=12\r\nActiveTextR=1\r\nActiveTextG=2\r\n"
       "ActiveTextB=3\r\nInActiveTextR=1\r\nInActiveTextB=3\r\nmenuBar=bar.bmp\r\nTileMenu=3\r\n"
       "[Fonts]\r\nFontHeight=17\r\n"
-      "[Progress]\r\nBitmap=bar.bmp\r\nTile=1\r\n"
+      "[Progress]\r\nBitmap=bar.bmp\r\nTile=3\r\n"
+      "[TRACKVERT]\r\nImage=bar.bmp\r\n"
       "[Tab.Pane]\r\nImage=pane.bmp\r\nLeftWidth=9\r\nTopHeight=2\r\nTile=2\r\nFrame=0\r\n"
       "[ToolBars]\r\nImage=Bar.BMP\r\n"
       "[Scrollbar]\r\nImage=\r\n"
@@ -204,7 +205,9 @@ TEST(SkinObjects, SectionsBecomeObjectsWithTheirKeys) {
     bool present;
     int imageWidth, left, top, tile, frame;
   } cases[] = {
-      {"Progress", true, 12, 0, 0, 1, 1},
+      {"Progress", true, 12, 0, 0, 1, 1},  // tile 3 is clamped to one, not reset
+      {"Track", true, 24, 3, 3, 0, 1},     // the built-in groove stands in
+      {"TRACKVERT", true, 12, 0, 0, 0, 1}, // the skin's own groove is kept
       {"Tab.Pane", true, 8, 4, 2, 0, 1},  // margins at most 4, tile 2 is stretch, frame 0 is one
       {"ToolBars", true, 0, 0, 0, 0, 1},  // ".BMP" in capitals is no image
       {"Scrollbar", false, 0, 0, 0, 0, 0},
