@@ -79,14 +79,7 @@ bool TSkinButton::BeforeProc(TMessage& M) {
       }
       return true;
     case WM_PAINT:
-      PaintWithDC(window_, M.WParam, [&](HDC dc) {
-        RECT r;
-        GetWindowRect(window_, &r);
-        windowRect_ = r;
-        OffsetRect(&r, -r.left, -r.top);
-        Paint(dc, r);
-      });
-      M.Result = 0;
+      PaintWindowArea(M);
       return false;
     case WM_ERASEBKGND:
       M.Result = 1;

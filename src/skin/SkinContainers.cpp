@@ -82,13 +82,7 @@ void DrawArrowGlyph(TCanvas* Canvas, int X, int Y, int Direction) {
 bool TSkinStatusBar::BeforeProc(TMessage& M) {
   switch (M.Msg) {
     case WM_PAINT:
-      PaintWithDC(window_, M.WParam, [&](HDC dc) {
-        RECT r;
-        GetWindowRect(window_, &r);
-        OffsetRect(&r, -r.left, -r.top);
-        Paint(dc, r);
-      });
-      M.Result = 0;
+      PaintWindowArea(M);
       return false;
     case WM_ERASEBKGND:
       M.Result = 1;
@@ -191,12 +185,7 @@ void TSkinGroupBox::InitControl(TSkinPainterList* Form, TSkinData* SkinData, boo
 
 bool TSkinGroupBox::BeforeProc(TMessage& M) {
   if (mode_ == 1 && M.Msg == WM_PAINT) {
-    PaintWithDC(window_, M.WParam, [&](HDC dc) {
-      RECT r;
-      GetClientRect(window_, &r);
-      Paint(dc, r);
-    });
-    M.Result = 0;
+    PaintClientArea(M);
     return false;
   }
   if (mode_ == 1 && M.Msg == WM_ERASEBKGND) {
@@ -367,12 +356,7 @@ bool TSkinTab::BeforeProc(TMessage& M) {
   switch (M.Msg) {
     case WM_PAINT:
       if (tabs_->Empty()) return TSkinControl::BeforeProc(M);
-      PaintWithDC(window_, M.WParam, [&](HDC dc) {
-        RECT r;
-        GetClientRect(window_, &r);
-        Paint(dc, r);
-      });
-      M.Result = 0;
+      PaintClientArea(M);
       return false;
     case WM_ERASEBKGND:
       if (tabs_->Empty()) return true;
@@ -604,12 +588,7 @@ void TSkinTab31::Paint(HDC DC, RECT Rect) {
 
 bool TSkinTabBtn::BeforeProc(TMessage& M) {
   if (M.Msg == WM_PAINT && HasImage(skinData_->Buttons())) {
-    PaintWithDC(window_, M.WParam, [&](HDC dc) {
-      RECT r;
-      GetClientRect(window_, &r);
-      Paint(dc, r);
-    });
-    M.Result = 0;
+    PaintClientArea(M);
     return false;
   }
   return TSkinControl::BeforeProc(M);
@@ -661,12 +640,7 @@ bool TSkinTabSheet::BeforeProc(TMessage& M) {
       return false;
     }
     if (M.Msg == WM_PAINT || M.Msg == WM_PRINTCLIENT) {
-      PaintWithDC(window_, M.WParam, [&](HDC dc) {
-        RECT r;
-        GetClientRect(window_, &r);
-        Paint(dc, r);
-      });
-      M.Result = 0;
+      PaintClientArea(M);
       return false;
     }
   }
@@ -712,12 +686,7 @@ bool TSkinBoxH::BeforeProc(TMessage& M) {
 
 bool TSkinSizer::BeforeProc(TMessage& M) {
   if (M.Msg == WM_PAINT) {
-    PaintWithDC(window_, M.WParam, [&](HDC dc) {
-      RECT r;
-      GetClientRect(window_, &r);
-      Paint(dc, r);
-    });
-    M.Result = 0;
+    PaintClientArea(M);
     return false;
   }
   if (M.Msg == WM_ERASEBKGND) {

@@ -25,12 +25,7 @@ void TSkinHeader::InitHwnd(HWND Window, TSkinData* SkinData, TSkinPainterList* F
 bool TSkinHeader::BeforeProc(TMessage& M) {
   TDataSkinObject* bar = skinData_ ? skinData_->Object("Headerbar") : nullptr;
   if (M.Msg == WM_PAINT && HasImage(bar)) {
-    PaintWithDC(window_, M.WParam, [&](HDC dc) {
-      RECT r;
-      GetClientRect(window_, &r);
-      Paint(dc, r);
-    });
-    M.Result = 0;
+    PaintClientArea(M);
     return false;
   }
   if (M.Msg == WM_ERASEBKGND && HasImage(bar)) {

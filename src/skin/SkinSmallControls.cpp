@@ -68,12 +68,7 @@ bool TSkinCheckBox::BeforeProc(TMessage& M) {
     case WM_PRINT:
     case WM_PRINTCLIENT:
       if (mode_ != 1) return true;
-      PaintWithDC(window_, M.WParam, [&](HDC dc) {
-        RECT r;
-        GetClientRect(window_, &r);
-        Paint(dc, r);
-      });
-      M.Result = 0;
+      PaintClientArea(M);
       return false;
     default:
       return true;
@@ -319,12 +314,7 @@ bool TSkinUpDown::BeforeProc(TMessage& M) {
       PaintControl(nullptr);
       return false;
     case WM_PAINT:
-      PaintWithDC(window_, M.WParam, [&](HDC dc) {
-        RECT r;
-        GetClientRect(window_, &r);
-        Paint(dc, r);
-      });
-      M.Result = 0;
+      PaintClientArea(M);
       return false;
     case WM_ERASEBKGND:
       M.Result = 1;
@@ -406,12 +396,7 @@ void TSkinUpDown::Paint(HDC DC, RECT Rect) {
 bool TSkinProgress::BeforeProc(TMessage& M) {
   TDataSkinObject* p = skinData_ ? skinData_->Object("Progress") : nullptr;
   if (M.Msg == WM_PAINT && HasImage(p)) {
-    PaintWithDC(window_, M.WParam, [&](HDC dc) {
-      RECT r;
-      GetClientRect(window_, &r);
-      Paint(dc, r);
-    });
-    M.Result = 0;
+    PaintClientArea(M);
     return false;
   }
   if (M.Msg == WM_ERASEBKGND) {

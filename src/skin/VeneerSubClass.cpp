@@ -390,6 +390,26 @@ void TSkinControl::WndProc(TMessage& M) {
   if (controlError) std::rethrow_exception(controlError);
 }
 
+void TSkinControl::PaintClientArea(TMessage& M) {
+  PaintWithDC(window_, M.WParam, [&](HDC dc) {
+    RECT r;
+    GetClientRect(window_, &r);
+    Paint(dc, r);
+  });
+  M.Result = 0;
+}
+
+void TSkinControl::PaintWindowArea(TMessage& M) {
+  PaintWithDC(window_, M.WParam, [&](HDC dc) {
+    RECT r;
+    GetWindowRect(window_, &r);
+    windowRect_ = r;
+    OffsetRect(&r, -r.left, -r.top);
+    Paint(dc, r);
+  });
+  M.Result = 0;
+}
+
 void TSkinControl::CallDefault(TMessage& M) {
   AsControl([&] { CallControl(M); });
 }

@@ -134,6 +134,10 @@ class TSkinControl : public TComponent {
   // The control's own handling.
   void CallDefault(TMessage& M);
   void CallControl(TMessage& M);
+  // Answers a paint message by painting the client area, or the whole
+  // window's box from its top-left corner, with Paint.
+  void PaintClientArea(TMessage& M);
+  void PaintWindowArea(TMessage& M);
   static std::exception_ptr*& ControlErrorSlot();
   // Runs what belongs to the control (its own handling, its events): a
   // failure there is kept and raised again once the painter is done.
