@@ -8,7 +8,7 @@
 #include "classlib/Classes.h"
 #include "classlib/Graphics.h"
 #include "platform/gdi/imagefile.h"
-#include "skin/LzhufEncoder.h"
+#include "skinpack/SkinPack.h"
 #include "skin2/skzlibcompress.h"
 
 namespace {
@@ -93,13 +93,13 @@ int main(int argc, char** argv) {
     Put("stored_skin", "format2.bin", raw);
   }
   {
-    std::string archive = skintest::BuildArchive(
+    std::string archive = skinpack::BuildArchive(
         70000, {{"btn.bmp", Str(gdi::WriteBmp(small, 24))},
                 {"skin.ini", "[Buttons]\r\nBitmap=btn.bmp\r\n[ButtonClose]\r\nAction=0\r\nButtonImage=btn.bmp\r\n"
                              "[Colours]\r\nHilight=10,36,106\r\n"}},
         69);
-    Put("packed_skin", "skin.skn", skintest::PackSkinFile(archive));
-    std::string packed = skintest::LzhufEncode(ini);
+    Put("packed_skin", "skin.skn", skinpack::PackSkinFile(archive));
+    std::string packed = skinpack::LzhufEncode(ini);
     uint16_t n = uint16_t(ini.size());
     Put("lzh", "ini.lzh", std::string(reinterpret_cast<const char*>(&n), 2) + packed);
   }
