@@ -248,14 +248,8 @@ void TSkinGroupBox::Paint(HDC DC, RECT Rect) {
 // ---------------------------------------------------------------- panels
 
 void TSkinBox::InitControl(TSkinPainterList* Form, TSkinData* SkinData, bool SetColour, int FormValue) {
-  if (attached_) return;
-  auto* c = dynamic_cast<TWinControl*>(Owner());
+  TWinControl* c = BindOwner(Form, SkinData, FormValue);
   if (!c) return;
-  skinData_ = SkinData;
-  form_ = Form;
-  formValue_ = FormValue;
-  control_ = c;
-  window_ = c->Handle();
   setColour_ = SetColour;
   if (form_) form_->Add(this);
   if (SetColour) {

@@ -508,14 +508,8 @@ void TSkinScrollbarH::Unskin() {
 TSkinScControl::~TSkinScControl() { delete bar_; }
 
 void TSkinScControl::InitControl(TSkinPainterList* Form, TSkinData* SkinData, bool SetColour, int FormValue) {
-  if (attached_) return;
-  auto* c = dynamic_cast<TWinControl*>(Owner());
+  TWinControl* c = BindOwner(Form, SkinData, FormValue);
   if (!c) return;
-  skinData_ = SkinData;
-  form_ = Form;
-  formValue_ = FormValue;
-  control_ = c;
-  window_ = c->Handle();
   if (form_) form_->Add(this);
   if (HasImage(SkinData->Object("Scrollbar"))) {
     bar_ = new TWScrollbar(this);

@@ -319,15 +319,9 @@ void TSkinControl::Restore() {
 }
 
 void TSkinControl::InitControl(TSkinPainterList* Form, TSkinData* SkinData, bool SetColour, int FormValue) {
-  if (attached_) return;
-  auto* c = dynamic_cast<TWinControl*>(Owner());
+  TWinControl* c = BindOwner(Form, SkinData, FormValue);
   if (!c) return;
   setColour_ = SetColour;
-  skinData_ = SkinData;
-  form_ = Form;
-  formValue_ = FormValue;
-  control_ = c;
-  window_ = c->Handle();
   unicode_ = IsWindowUnicode(window_) != 0;
   enabled_ = IsWindowEnabled(window_) != 0;
   HookWindowProc(c);
@@ -341,6 +335,18 @@ void TSkinControl::InitControl(TSkinPainterList* Form, TSkinData* SkinData, bool
   c->Invalidate();
   attached_ = true;
   state_ = stAttached;
+}
+
+TWinControl* TSkinControl::BindOwner(TSkinPainterList* Form, TSkinData* SkinData, int FormValue) {
+  if (attached_) return nullptr;
+  auto* c = dynamic_cast<TWinControl*>(Owner());
+  if (!c) return nullptr;
+  skinData_ = SkinData;
+  form_ = Form;
+  formValue_ = FormValue;
+  control_ = c;
+  window_ = c->Handle();
+  return c;
 }
 
 void TSkinControl::InitHwnd(HWND Window, TSkinData* SkinData, TSkinPainterList* Form, int FormValue) {

@@ -137,6 +137,10 @@ class TSkinControl : public TComponent {
   // Answers a paint message by painting the client area, or the whole
   // window's box from its top-left corner, with Paint.
   void PaintClientArea(TMessage& M);
+  // Takes the owning control as the painted one, with its window, the skin,
+  // the form's list and value; nullptr when already attached or not a
+  // windowed control.
+  TWinControl* BindOwner(TSkinPainterList* Form, TSkinData* SkinData, int FormValue);
   void PaintWindowArea(TMessage& M);
   static std::exception_ptr*& ControlErrorSlot();
   // Runs what belongs to the control (its own handling, its events): a
