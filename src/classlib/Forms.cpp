@@ -923,7 +923,7 @@ bool TApplication::ProcessMessage(MSG& msg) {
       handled = true;
     }
   }
-  if (!handled && !IsKeyMsg(msg)) {
+  if (!handled && !IsKeyMsg(msg) && !(dialogHandle_ && IsDialogMessageA(dialogHandle_, &msg))) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }

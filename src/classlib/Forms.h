@@ -270,6 +270,10 @@ class TApplication : public TComponent {
   // its hint: "Save (Ctrl+S)".
   bool HintShortCuts() const { return hintShortCuts_; }
   void SetHintShortCuts(bool v) { hintShortCuts_ = v; }
+  // A modeless dialog window of other code: the message loop gives it
+  // the dialog keys (Tab, arrows, Enter, Escape) of its controls.
+  HWND DialogHandle() const { return dialogHandle_; }
+  void SetDialogHandle(HWND h) { dialogHandle_ = h; }
   int HintPause() const { return hintPause_; }
   void SetHintPause(int v) { hintPause_ = v; }
   int HintHidePause() const { return hintHidePause_; }
@@ -304,6 +308,7 @@ class TApplication : public TComponent {
   bool showHint_ = true;
   int hintPause_ = 500, hintHidePause_ = 2500;
   bool hintShortCuts_ = false;
+  HWND dialogHandle_ = nullptr;
   TColor hintColor_ = clInfoBk;
   TClass hintWindowClass_ = THintWindow::StaticClass();
   THintWindow* hintWindow_ = nullptr;

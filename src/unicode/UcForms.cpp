@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "classlib/Messages.h"
+#include "platform/controls/dialogs.h"
 #include "platform/win/winapi.h"
 #include "unicode/UcActnList.h"
 #include "unicode/UcControls.h"
@@ -127,6 +128,10 @@ void TUcApplication::ProcessQueuedMessage(MSG& msg) {
     idleControl_ = new TUcAppIdleEventControl(nullptr);
   }
   if (msg.message != WM_CHAR || !msg.hwnd || !IsWindowUnicode(msg.hwnd)) return;
+  // A modeless dialog of ANSI windows takes its characters through the
+  // class library's loop.
+  HWND dialog = Application ? Application->DialogHandle() : nullptr;
+  if (dialog && !IsWindowUnicode(dialog)) return;
   WideChar c = WideChar(msg.wParam & 0xFFFF);
   // Characters above U+00FF, and those below it that the ANSI code page
   // cannot hold (the class library's loop would make them "?").
@@ -192,4 +197,8 @@ bool MatchesWideAccelerator(WORD charCode, const WideString& caption) {
   return WideSameText(accel, std::u16string_view(&typed, 1));
 }
 
-bool IsWideDialogMessage(MSG&) { return false; }
+bool IsWideDialogMessage(MSG& msg) {
+  HWND dialog = Application ? Application->DialogHandle() : nullptr;
+  if (!dialog) return false;
+  return IsWindowUnicode(dialog) ? IsDialogMessageW(dialog, &msg) != FALSE : IsDialogMessageA(dialog, &msg) != FALSE;
+}

@@ -59,5 +59,7 @@ void UcFormsFinalize();
 // True when the character of a key message (converted with KeyToWideChar)
 // is the accelerator of the wide caption, ignoring case.
 bool MatchesWideAccelerator(WORD charCode, const WideString& caption);
-// False while the application has no modeless dialog window.
+// The application's modeless dialog window (DialogHandle) takes the
+// message as a dialog message, with the W function when the dialog is a
+// Unicode window; false when there is no such window or it left the message.
 bool IsWideDialogMessage(MSG& msg);

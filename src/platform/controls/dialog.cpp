@@ -213,7 +213,12 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   return control;
 }
 
-BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
+namespace {
+
+// The dialog keys of the dialog's controls; any other message of theirs is
+// translated and dispatched as it came (a message of an ANSI loop carries
+// ANSI characters).
+BOOL DialogMessage(HWND dialog, MSG* msg, bool wide) {
   if (!msg || !dialog || !IsWindow(dialog)) return FALSE;
   if (!IsChildOf(dialog, msg->hwnd)) return FALSE;
   if (CallMsgFilterW(msg, MSGF_DIALOGBOX)) return TRUE;
@@ -263,11 +268,16 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
     if (msg->wParam == u'\t' && !(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS))) return TRUE;
   }
   TranslateMessage(msg);
-  DispatchMessageW(msg);
+  if (wide) DispatchMessageW(msg);
+  else DispatchMessageA(msg);
   return TRUE;
 }
 
-BOOL IsDialogMessageA(HWND dialog, MSG* msg) { return IsDialogMessageW(dialog, msg); }
+}  // namespace
+
+BOOL IsDialogMessageW(HWND dialog, MSG* msg) { return DialogMessage(dialog, msg, true); }
+
+BOOL IsDialogMessageA(HWND dialog, MSG* msg) { return DialogMessage(dialog, msg, false); }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {
   DialogState* st = States().Get(dialog);
