@@ -5,6 +5,7 @@
 #include "classlib/Messages.h"
 #include "platform/controls/controls.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/codepage.h"
 #include "platform/win/winapi.h"
 #include "unicode/UcActnList.h"
 #include "unicode/UcForms.h"
@@ -23,6 +24,31 @@ LRESULT SendW(const TWinControl* c, UINT msg, WPARAM w = 0, LPARAM l = 0) {
   return SendMessageW(const_cast<TWinControl*>(c)->Handle(), msg, w, l);
 }
 
+// The window field of a windowed control, hidden for a moment so that a
+// class-library setter neither messages nor re-creates the window.
+struct HandleAccess : TWinControl {
+  static HWND& Handle(TWinControl* c) { return c->*(&HandleAccess::handle_); }
+};
+
+// The system locale's language is Chinese, Japanese or Korean.
+bool FarEastLocale() {
+  UINT cp = rtl::GetACP();
+  return cp == 932 || cp == 936 || cp == 949 || cp == 950;
+}
+
+// The "EDIT" window of an edit or memo. An ANSI edit window of a Far East
+// system is made writable and then set read-only by message.
+void CreateEditWindow(TWinControl* c, const TCreateParams& p) {
+  if (UnicodePlatform || !FarEastLocale() || !(p.Style & ES_READONLY)) {
+    CreateWideWindowHandle(c, p, u"EDIT");
+    return;
+  }
+  TCreateParams writable = p;
+  writable.Style &= ~DWORD(ES_READONLY);
+  CreateWideWindowHandle(c, writable, u"EDIT");
+  SendMessageA(c->WindowHandle(), EM_SETREADONLY, 1, 0);
+}
+
 }  // namespace
 
 // ================================================================ edit
@@ -33,7 +59,7 @@ void TUcCustomEdit::DeclareProperties(TPropertyList& p) {
   p.Prop("Hint", &TUcCustomEdit::Hint, &TUcCustomEdit::SetHint).Stored(&TUcCustomEdit::IsHintStored);
 }
 
-void TUcCustomEdit::CreateWindowHandle(const TCreateParams& p) { CreateWideWindowHandle(this, p, u"EDIT"); }
+void TUcCustomEdit::CreateWindowHandle(const TCreateParams& p) { CreateEditWindow(this, p); }
 
 void TUcCustomEdit::CreateWnd() {
   TCustomEdit::CreateWnd();
@@ -53,15 +79,23 @@ WideChar TUcCustomEdit::PasswordChar() const {
 void TUcCustomEdit::SetPasswordChar(WideChar c) {
   if (c == PasswordChar()) return;
   passwordChar_ = c;
-  if (HasWideWindow(this)) {
-    // The class library's setter gives the window the ANSI character; the
-    // window then gets the wide one.
+  if (!HasWideWindow(this)) {
     TCustomEdit::SetPasswordChar(AnsiPasswordChar(c));
-    SendMessageW(WindowHandle(), EM_SETPASSWORDCHAR, WPARAM(c), 0);
-    Invalidate();
-  } else {
-    TCustomEdit::SetPasswordChar(AnsiPasswordChar(c));
+    return;
   }
+  // The class library keeps the ANSI character without telling the window;
+  // the window gets the wide one.
+  HWND h = WindowHandle();
+  HandleAccess::Handle(this) = nullptr;
+  try {
+    TCustomEdit::SetPasswordChar(AnsiPasswordChar(c));
+  } catch (...) {
+    HandleAccess::Handle(this) = h;
+    throw;
+  }
+  HandleAccess::Handle(this) = h;
+  SendMessageW(h, EM_SETPASSWORDCHAR, WPARAM(c), 0);
+  Invalidate();
 }
 
 namespace {
@@ -230,7 +264,7 @@ void TUcCustomMemo::DeclareProperties(TPropertyList& p) {
   p.Prop("Hint", &TUcCustomMemo::Hint, &TUcCustomMemo::SetHint).Stored(&TUcCustomMemo::IsHintStored);
 }
 
-void TUcCustomMemo::CreateWindowHandle(const TCreateParams& p) { CreateWideWindowHandle(this, p, u"EDIT"); }
+void TUcCustomMemo::CreateWindowHandle(const TCreateParams& p) { CreateEditWindow(this, p); }
 
 int TUcCustomMemo::SelStart() const { return WideSelStart(this); }
 void TUcCustomMemo::SetSelStart(int v) { SetWideSelStart(this, v); }

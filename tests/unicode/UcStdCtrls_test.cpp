@@ -4,8 +4,11 @@
 // Chinese text that passes through ANSI comes back as question marks.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "classlib/Messages.h"
 #include "platform/controls/controls.h"
+#include "platform/controls/dialogs.h"
 #include "unicode/UcCheckLst.h"
 #include "unicode/UcGraphics.h"
 #include "unicode/UcStdCtrls.h"
@@ -80,6 +83,73 @@ TEST_F(UcStdCtrlsTest, OnMessageSeesWideCharactersAndMaySwallowThem) {
   EXPECT_EQ(edit->Text(), u"\u4E2D\u5B57");
 }
 
+// A modeless dialog of other code, made of Unicode windows: the
+// application hands it its dialog keys, and characters typed into it arrive
+// as UTF-16.
+std::vector<WORD> dialogCommands;
+LRESULT DialogProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_COMMAND && HIWORD(w) == BN_CLICKED) dialogCommands.push_back(LOWORD(w));
+  return DefWindowProcW(h, msg, w, l);
+}
+
+TEST_F(UcStdCtrlsTest, AModelessUnicodeDialogGetsItsKeysAndWideCharacters) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = win::ProcFromFunctionW(&DialogProc);
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = u"UcTestDialog";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  HWND dialog = CreateWindowExW(0, u"UcTestDialog", u"", WS_POPUP | WS_VISIBLE | WS_BORDER, 300, 300, 260, 120,
+                                nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(IsWindowUnicode(dialog));
+  auto child = [&](const char16_t* cls, DWORD style, int y, int id) {
+    return CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 10, y, 200, 22, dialog,
+                           reinterpret_cast<HMENU>(intptr_t(id)), wc.hInstance, nullptr);
+  };
+  HWND first = child(u"EDIT", WS_BORDER, 10, 10);
+  HWND second = child(u"EDIT", WS_BORDER, 40, 11);
+  child(u"BUTTON", BS_DEFPUSHBUTTON, 70, IDOK);
+  dialogCommands.clear();
+  auto clickFirst = [&] {
+    RECT r;
+    GetWindowRect(first, &r);
+    win::InjectMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    win::InjectMouseButton(0, true);
+    win::InjectMouseButton(0, false);
+    Pump();
+    ASSERT_EQ(GetFocus(), first);
+  };
+  auto text = [](HWND h) {
+    WideChar buf[64] = {};
+    GetWindowTextW(h, buf, 64);
+    return WideString(buf);
+  };
+
+  // Not the application's dialog: Tab and Enter are the edit's.
+  clickFirst();
+  Key(VK_TAB);
+  Key(VK_RETURN);
+  EXPECT_EQ(GetFocus(), first);
+  EXPECT_TRUE(dialogCommands.empty());
+  MSG none{};
+  none.hwnd = first;
+  none.message = WM_KEYDOWN;
+  none.wParam = VK_TAB;
+  EXPECT_FALSE(IsWideDialogMessage(none));
+
+  Application->SetDialogHandle(dialog);
+  SetWindowTextW(first, u"");
+  clickFirst();
+  Key(VK_TAB);
+  EXPECT_EQ(GetFocus(), second);
+  Type(kMixed);
+  EXPECT_EQ(text(second), kMixed);
+  EXPECT_EQ(text(first), u"");
+  Key(VK_RETURN);
+  EXPECT_EQ(dialogCommands, std::vector<WORD>{WORD(IDOK)});
+  Application->SetDialogHandle(nullptr);
+  DestroyWindow(dialog);
+}
+
 TEST(UcApplicationTitle, WideTitleSetBeforeTheWindowShowsOnIt) {
   UINT old = rtl::SetACP(1252);
   win::ResetWindowSystem();
@@ -129,6 +199,95 @@ TEST_F(UcStdCtrlsTest, PasswordCharacterAboveFFShowsAsItself) {
   edit->TCustomEdit::SetPasswordChar('x');
   EXPECT_EQ(edit->PasswordChar(), u'x');
 }
+
+// The edit's window is told of a new password character once, with the
+// character itself (not first with its ANSI form).
+std::vector<WPARAM> passwordMessages;
+WNDPROC editProc = nullptr;
+LRESULT PasswordRecorder(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == EM_SETPASSWORDCHAR) passwordMessages.push_back(w);
+  return CallWindowProcW(editProc, h, msg, w, l);
+}
+
+TEST_F(UcStdCtrlsTest, ANewPasswordCharacterReachesTheWindowOnceAsItself) {
+  auto* edit = Add<TUcEdit>(10, 10, 200, 22);
+  HWND h = edit->Handle();
+  passwordMessages.clear();
+  editProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(win::ProcFromFunctionW(&PasswordRecorder))));
+  edit->SetPasswordChar(u'\u25CF');
+  edit->SetPasswordChar(u'\u25A0');  // the same ANSI form "*"
+  edit->SetPasswordChar(u'\u25A0');
+  SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editProc));
+  EXPECT_EQ(passwordMessages, (std::vector<WPARAM>{0x25CF, 0x25A0}));
+  EXPECT_EQ(edit->Handle(), h);
+  EXPECT_EQ(SendMessageW(h, EM_GETPASSWORDCHAR, 0, 0), 0x25A0);
+  EXPECT_EQ(edit->TCustomEdit::PasswordChar(), '*');
+  // What is typed is kept as typed.
+  Click(edit);
+  Type(u"a\u4E2D");
+  EXPECT_EQ(edit->Text(), u"a\u4E2D");
+}
+
+// A read-only edit or memo: on an ANSI platform with a Far East system
+// locale the window is made writable and then set read-only; either way
+// typing changes nothing.
+struct ReadOnlyCase {
+  const char* name;
+  UINT acp;
+  bool unicode;
+  bool createdReadOnly;
+};
+const ReadOnlyCase kReadOnly[] = {
+    {"UnicodePlatform936", 936, true, true},
+    {"AnsiPlatform936", 936, false, false},
+    {"AnsiPlatform932", 932, false, false},
+    {"AnsiPlatform1252", 1252, false, true},
+};
+
+std::map<HWND, LONG> createdStyles;
+HHOOK cbtHook = nullptr;
+LRESULT CbtRecorder(int code, WPARAM w, LPARAM l) {
+  if (code == HCBT_CREATEWND) createdStyles[reinterpret_cast<HWND>(w)] = reinterpret_cast<CBT_CREATEWNDW*>(l)->lpcs->style;
+  return CallNextHookEx(cbtHook, code, w, l);
+}
+
+class ReadOnlyEdits : public UcFormTest, public ::testing::WithParamInterface<ReadOnlyCase> {
+ protected:
+  ReadOnlyEdits() : UcFormTest(GetParam().acp) {}
+};
+
+TEST_P(ReadOnlyEdits, AreMadeAsTheSystemNeeds) {
+  TUcPlatformOverride platform(GetParam().unicode);
+  createdStyles.clear();
+  cbtHook = SetWindowsHookExW(WH_CBT, &CbtRecorder, nullptr, GetCurrentThreadId());
+  ASSERT_TRUE(cbtHook);
+  auto* edit = new TUcEdit(form);
+  edit->SetReadOnly(true);
+  edit->SetParent(form);
+  edit->SetBounds(10, 10, 200, 22);
+  auto* memo = new TUcMemo(form);
+  memo->SetReadOnly(true);
+  memo->SetParent(form);
+  memo->SetBounds(10, 50, 200, 80);
+  HWND e = edit->Handle(), m = memo->Handle();
+  UnhookWindowsHookEx(cbtHook);
+  cbtHook = nullptr;
+  for (HWND h : {e, m}) {
+    ASSERT_TRUE(createdStyles.count(h));
+    EXPECT_EQ((createdStyles[h] & ES_READONLY) != 0, GetParam().createdReadOnly);
+    EXPECT_TRUE(GetWindowLongPtrW(h, GWL_STYLE) & ES_READONLY);
+  }
+  Click(edit);
+  Type(u"ab");
+  EXPECT_EQ(edit->Text(), u"");
+  Click(memo);
+  Type(u"cd");
+  EXPECT_EQ(memo->Text(), u"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Uc, ReadOnlyEdits, ::testing::ValuesIn(kReadOnly),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct MemoLinesCase {
   const char* name;
