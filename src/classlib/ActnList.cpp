@@ -98,11 +98,15 @@ void TCustomAction::DeclareProperties(TPropertyList& p) {
 
 void TCustomAction::SetCaption(const AnsiString& v) {
   if (v == caption_) return;
+  for (TBasicActionLink* l : std::vector<TBasicActionLink*>(clients_))
+    if (auto* link = dynamic_cast<TActionLink*>(l)) link->SetCaption(v);
   caption_ = v;
   Change();
 }
 void TCustomAction::SetHint(const AnsiString& v) {
   if (v == hint_) return;
+  for (TBasicActionLink* l : std::vector<TBasicActionLink*>(clients_))
+    if (auto* link = dynamic_cast<TActionLink*>(l)) link->SetHint(v);
   hint_ = v;
   Change();
 }
@@ -235,3 +239,11 @@ bool TControlActionLink::IsHintLinked() const {
 }
 
 TControl* TControlActionLink::Control() const { return static_cast<TControl*>(client_); }
+
+void TControlActionLink::SetCaption(const AnsiString& value) {
+  if (IsCaptionLinked()) Control()->SetCaption(value);
+}
+
+void TControlActionLink::SetHint(const AnsiString& value) {
+  if (IsHintLinked()) Control()->SetHint(value);
+}

@@ -176,6 +176,9 @@ class TActionLink : public TBasicActionLink {
   // then is the client's own text not worth storing.
   virtual bool IsCaptionLinked() const;
   virtual bool IsHintLinked() const;
+  // Told of the action's new caption (hint) before the action keeps it.
+  virtual void SetCaption(const AnsiString&) {}
+  virtual void SetHint(const AnsiString&) {}
 };
 
 // The link of a control: the control takes the action's caption, enabled
@@ -187,4 +190,26 @@ class TControlActionLink : public TActionLink {
   TControl* Control() const;
   bool IsCaptionLinked() const override;
   bool IsHintLinked() const override;
+  // The control takes the new text while it still shows the action's.
+  void SetCaption(const AnsiString& value) override;
+  void SetHint(const AnsiString& value) override;
+};
+
+// The links of windowed controls, of buttons and of speed buttons.
+class TWinControlActionLink : public TControlActionLink {
+  TESS_CLASS(TWinControlActionLink, TControlActionLink)
+ public:
+  using TControlActionLink::TControlActionLink;
+};
+
+class TButtonActionLink : public TWinControlActionLink {
+  TESS_CLASS(TButtonActionLink, TWinControlActionLink)
+ public:
+  using TWinControlActionLink::TWinControlActionLink;
+};
+
+class TSpeedButtonActionLink : public TControlActionLink {
+  TESS_CLASS(TSpeedButtonActionLink, TControlActionLink)
+ public:
+  using TControlActionLink::TControlActionLink;
 };

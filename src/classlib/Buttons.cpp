@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "classlib/ActnList.h"
 #include "classlib/Forms.h"
 
 namespace {
@@ -212,6 +213,8 @@ void TButtonGlyph::Draw(HDC dc, RECT client, POINT offset, const AnsiString& cap
 }
 
 // ---------------------------------------------------------------- TSpeedButton
+
+TControlActionLink* TSpeedButton::NewActionLink() { return new TSpeedButtonActionLink(this); }
 
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {
   width_ = 23;

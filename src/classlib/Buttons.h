@@ -57,6 +57,7 @@ class TSpeedButton : public TGraphicControl {
  public:
   explicit TSpeedButton(TComponent* owner);
   ~TSpeedButton() override;
+  TControlActionLink* NewActionLink() override;
   static void DeclareProperties(TPropertyList& p);
   bool Down() const { return down_; }
   void SetDown(bool v);

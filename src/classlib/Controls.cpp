@@ -403,6 +403,8 @@ void TControl::SetAction(TBasicAction* action) {
 
 TControlActionLink* TControl::NewActionLink() { return new TControlActionLink(this); }
 
+TControlActionLink* TWinControl::NewActionLink() { return new TWinControlActionLink(this); }
+
 void TControl::ActionChange(TBasicAction* sender, bool checkDefaults) {
   if (!sender || !sender->Is<TCustomAction>()) return;
   auto* a = static_cast<TCustomAction*>(sender);

@@ -287,6 +287,7 @@ class TWinControl : public TControl {
   explicit TWinControl(TComponent* owner);
   ~TWinControl() override;
   static void DeclareProperties(TPropertyList& p);
+  TControlActionLink* NewActionLink() override;
 
   // The window, created on first use (with its parents').
   HWND Handle();

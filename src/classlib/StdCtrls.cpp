@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "classlib/ActnList.h"
 #include "classlib/Forms.h"
 #include "platform/controls/controls.h"
 
@@ -168,6 +169,8 @@ void TCustomGroupBox::Paint(HDC dc) {
 }
 
 // ---------------------------------------------------------------- buttons
+
+TControlActionLink* TButtonControl::NewActionLink() { return new TButtonActionLink(this); }
 
 TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner) {
   controlStyle_.Exclude(csClickEvents);  // the window tells of clicks

@@ -77,6 +77,7 @@ class TButtonControl : public TWinControl {
  public:
   explicit TButtonControl(TComponent* owner);
   void WndProc(TMessage& m) override;
+  TControlActionLink* NewActionLink() override;
 };
 
 class TButton : public TButtonControl {

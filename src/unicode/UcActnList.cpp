@@ -1,5 +1,7 @@
 #include "unicode/UcActnList.h"
 
+#include "classlib/Buttons.h"
+#include "classlib/StdCtrls.h"
 #include "unicode/UcControls.h"
 
 namespace {
@@ -78,35 +80,59 @@ void SetActionHint(TBasicAction* action, const WideString& value) {
 
 WideString NewActionCaption(TBasicAction* action, const WideString& announced) {
   TCustomActionHelper* h = ActionHelper(action);
-  return h && h->SettingCaption() ? h->Caption() : announced;
+  return h && h->SettingCaption() ? h->NewCaption() : announced;
 }
 
 WideString NewActionHint(TBasicAction* action, const WideString& announced) {
   TCustomActionHelper* h = ActionHelper(action);
-  return h && h->SettingHint() ? h->Hint() : announced;
+  return h && h->SettingHint() ? h->NewHint() : announced;
 }
 
-// ================================================================ controls
+// ================================================================ links
 
 namespace {
 
-// The class library's link, with the wide texts compared as well: two
-// different Chinese captions have the same ANSI form.
-class TUcControlActionLink : public TControlActionLink {
-  TESS_CLASS(TUcControlActionLink, TControlActionLink)
- public:
-  using TControlActionLink::TControlActionLink;
-  bool IsCaptionLinked() const override {
-    return TControlActionLink::IsCaptionLinked() && GetWideControlText(Control()) == GetActionCaption(action_);
-  }
-  bool IsHintLinked() const override {
-    return TControlActionLink::IsHintLinked() && GetWideControlHint(Control()) == GetActionHint(action_);
-  }
-};
+bool WideCaptionLinked(TControl* c, TBasicAction* a) { return GetWideControlText(c) == GetActionCaption(a); }
+bool WideHintLinked(TControl* c, TBasicAction* a) { return GetWideControlHint(c) == GetActionHint(a); }
 
 }  // namespace
 
-TControlActionLink* NewWideActionLink(TControl* control) { return new TUcControlActionLink(control); }
+#define UC_DEFINE_LINK(Link, Base)                                                                              \
+  bool Link::IsCaptionLinked() const { return Base::IsCaptionLinked() && WideCaptionLinked(Control(), action_); } \
+  bool Link::IsHintLinked() const { return Base::IsHintLinked() && WideHintLinked(Control(), action_); }          \
+  void Link::SetCaption(const AnsiString& value) {                                                              \
+    if (IsCaptionLinked()) SetWideControlText(Control(), NewActionCaption(action_, ToWide(value)));             \
+  }                                                                                                             \
+  void Link::SetHint(const AnsiString& value) {                                                                 \
+    if (IsHintLinked()) SetWideControlHint(Control(), NewActionHint(action_, ToWide(value)));                   \
+  }
+
+UC_DEFINE_LINK(TUcControlActionLink, TControlActionLink)
+UC_DEFINE_LINK(TUcWinControlActionLink, TWinControlActionLink)
+UC_DEFINE_LINK(TUcButtonActionLink, TButtonActionLink)
+UC_DEFINE_LINK(TUcSpeedButtonActionLink, TSpeedButtonActionLink)
+
+#undef UC_DEFINE_LINK
+
+TClass WideActionLinkClass(TControl* control, TClass inheritedClass) {
+  TClass chosen = control->Is<TSpeedButton>()      ? TUcSpeedButtonActionLink::StaticClass()
+                  : control->Is<TButtonControl>() ? TUcButtonActionLink::StaticClass()
+                  : control->Is<TWinControl>()    ? TUcWinControlActionLink::StaticClass()
+                                                  : TUcControlActionLink::StaticClass();
+  if (chosen->Parent != inheritedClass)
+    throw EUcInternalError("UC Internal Error: the control's action link class is not the wide link's parent.");
+  return chosen;
+}
+
+TControlActionLink* NewWideActionLink(TControl* control, TControlActionLink* inheritedLink) {
+  TClass inheritedClass = inheritedLink ? inheritedLink->ClassType() : TControlActionLink::StaticClass();
+  delete inheritedLink;
+  TClass cls = WideActionLinkClass(control, inheritedClass);
+  if (cls == TUcSpeedButtonActionLink::StaticClass()) return new TUcSpeedButtonActionLink(control);
+  if (cls == TUcButtonActionLink::StaticClass()) return new TUcButtonActionLink(control);
+  if (cls == TUcWinControlActionLink::StaticClass()) return new TUcWinControlActionLink(control);
+  return new TUcControlActionLink(control);
+}
 
 void WideControlActionChange(TControl* control, TBasicAction* sender, bool checkDefaults) {
   if (!sender || !sender->Is<TCustomAction>() || !Supports<IWideCustomAction>(sender)) return;

@@ -33,6 +33,9 @@ class TCustomActionHelper : public TComponent {
   // yet hold its ANSI form.
   bool SettingCaption() const;
   bool SettingHint() const;
+  // The wide caption (hint) being set, while SettingCaption (SettingHint).
+  WideString NewCaption() const { return caption_.wide; }
+  WideString NewHint() const { return hint_.wide; }
 
  private:
   struct Side {
@@ -64,6 +67,56 @@ WideString NewActionHint(TBasicAction* action, const WideString& announced);
 // Called by the wide controls' ActionChange before the inherited one: the
 // control takes the action's wide caption and hint.
 void WideControlActionChange(TControl* control, TBasicAction* sender, bool checkDefaults);
+
+// The links of wide controls, one over each of the class library's links.
+// The caption (hint) counts as linked only while the control's wide text
+// is the action's as well; a new text of the action reaches the control,
+// wide, only while it is linked.
+class TUcControlActionLink : public TControlActionLink {
+  TESS_CLASS(TUcControlActionLink, TControlActionLink)
+ public:
+  using TControlActionLink::TControlActionLink;
+  bool IsCaptionLinked() const override;
+  bool IsHintLinked() const override;
+  void SetCaption(const AnsiString& value) override;
+  void SetHint(const AnsiString& value) override;
+};
+
+class TUcWinControlActionLink : public TWinControlActionLink {
+  TESS_CLASS(TUcWinControlActionLink, TWinControlActionLink)
+ public:
+  using TWinControlActionLink::TWinControlActionLink;
+  bool IsCaptionLinked() const override;
+  bool IsHintLinked() const override;
+  void SetCaption(const AnsiString& value) override;
+  void SetHint(const AnsiString& value) override;
+};
+
+class TUcButtonActionLink : public TButtonActionLink {
+  TESS_CLASS(TUcButtonActionLink, TButtonActionLink)
+ public:
+  using TButtonActionLink::TButtonActionLink;
+  bool IsCaptionLinked() const override;
+  bool IsHintLinked() const override;
+  void SetCaption(const AnsiString& value) override;
+  void SetHint(const AnsiString& value) override;
+};
+
+class TUcSpeedButtonActionLink : public TSpeedButtonActionLink {
+  TESS_CLASS(TUcSpeedButtonActionLink, TSpeedButtonActionLink)
+ public:
+  using TSpeedButtonActionLink::TSpeedButtonActionLink;
+  bool IsCaptionLinked() const override;
+  bool IsHintLinked() const override;
+  void SetCaption(const AnsiString& value) override;
+  void SetHint(const AnsiString& value) override;
+};
+
+// The wide link class for a control: speed buttons, button controls, other
+// windowed controls, other controls. inheritedClass, the class library's
+// link class of that control, must be the parent of the class chosen
+// (EUcInternalError otherwise).
+TClass WideActionLinkClass(TControl* control, TClass inheritedClass);
 
 class TUcAction : public TAction, public IWideCustomAction {
   TESS_CLASS(TUcAction, TAction)

@@ -32,7 +32,7 @@ class TUcCheckListBox : public TCheckListBox, public IWideListControl {
   void DestroyWnd() override;
   void DrawItem(int index, RECT rect, UINT state, HDC dc) override;
   void ActionChange(TBasicAction* sender, bool checkDefaults) override;
-  TControlActionLink* NewActionLink() override { return NewWideActionLink(this); }
+  TControlActionLink* NewActionLink() override { return NewWideActionLink(this, inherited::NewActionLink()); }
 
  private:
   std::unique_ptr<TUcListBoxStrings> wideItems_;

@@ -75,9 +75,10 @@ UINT UcDestroyWindowMessage();
 
 // Whether the wide Caption / Hint of a control belongs in its form file:
 // not while an action link supplies it.
-// The link a wide control makes for an action: caption and hint count as
-// linked only while the wide texts are the action's.
-TControlActionLink* NewWideActionLink(TControl* control);
+// The link a wide control makes for an action (WideActionLinkClass of unit
+// UcActnList over inheritedLink's class; inheritedLink, the link the class
+// library would make, is freed).
+TControlActionLink* NewWideActionLink(TControl* control, TControlActionLink* inheritedLink);
 bool IsWideCaptionStored(TControl* control);
 bool IsWideHintStored(TControl* control);
 

@@ -22,7 +22,7 @@ class TUcCustomPanel : public TCustomPanel {
   void CreateWindowHandle(const TCreateParams& p) override;
   void Paint(HDC dc) override;
   void ActionChange(TBasicAction* sender, bool checkDefaults) override;
-  TControlActionLink* NewActionLink() override { return NewWideActionLink(this); }
+  TControlActionLink* NewActionLink() override { return NewWideActionLink(this, inherited::NewActionLink()); }
 };
 
 class TUcPanel : public TUcCustomPanel {

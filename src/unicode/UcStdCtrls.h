@@ -38,7 +38,7 @@ class TUcCustomEdit : public TCustomEdit {
   void CreateWindowHandle(const TCreateParams& p) override;
   void CreateWnd() override;
   void ActionChange(TBasicAction* sender, bool checkDefaults) override;
-  TControlActionLink* NewActionLink() override { return NewWideActionLink(this); }
+  TControlActionLink* NewActionLink() override { return NewWideActionLink(this, inherited::NewActionLink()); }
 
  private:
   mutable WideChar passwordChar_ = 0;
@@ -102,7 +102,7 @@ class TUcCustomMemo : public TCustomMemo {
  protected:
   void CreateWindowHandle(const TCreateParams& p) override;
   void ActionChange(TBasicAction* sender, bool checkDefaults) override;
-  TControlActionLink* NewActionLink() override { return NewWideActionLink(this); }
+  TControlActionLink* NewActionLink() override { return NewWideActionLink(this, inherited::NewActionLink()); }
 
  private:
   std::unique_ptr<TUcMemoStrings> wideLines_;
@@ -193,7 +193,7 @@ class TUcCustomListBox : public TCustomListBox, public IWideListControl {
   void DestroyWnd() override;
   void DrawItem(int index, RECT rect, UINT state, HDC dc) override;
   void ActionChange(TBasicAction* sender, bool checkDefaults) override;
-  TControlActionLink* NewActionLink() override { return NewWideActionLink(this); }
+  TControlActionLink* NewActionLink() override { return NewWideActionLink(this, inherited::NewActionLink()); }
 
  private:
   std::unique_ptr<TUcListBoxStrings> wideItems_;
@@ -234,7 +234,7 @@ class TUcCustomLabel : public TCustomLabel {
  protected:
   void DoDrawText(HDC dc, RECT& rect, UINT flags) override;
   void ActionChange(TBasicAction* sender, bool checkDefaults) override;
-  TControlActionLink* NewActionLink() override { return NewWideActionLink(this); }
+  TControlActionLink* NewActionLink() override { return NewWideActionLink(this, inherited::NewActionLink()); }
 };
 
 class TUcLabel : public TUcCustomLabel {
@@ -260,5 +260,5 @@ class TUcButton : public TButton {
  protected:
   void CreateWindowHandle(const TCreateParams& p) override;
   void ActionChange(TBasicAction* sender, bool checkDefaults) override;
-  TControlActionLink* NewActionLink() override { return NewWideActionLink(this); }
+  TControlActionLink* NewActionLink() override { return NewWideActionLink(this, inherited::NewActionLink()); }
 };
