@@ -206,6 +206,67 @@ TUcCustomTreeView::TUcCustomTreeView(TComponent* owner) : TCustomTreeView(owner)
   ReplaceNodes(new TUcTreeNodes(this));
 }
 
+TUcCustomTreeView::~TUcCustomTreeView() {
+  if (editHandle_ && IsWindow(editHandle_) && editPrevProc_)
+    SetWindowLongPtrW(editHandle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editPrevProc_));
+  if (editInstance_) FreeObjectInstance(editInstance_);
+}
+
+void TUcCustomTreeView::SubclassEditor() {
+  HWND edit = reinterpret_cast<HWND>(SendMessageW(WindowHandle(), TVM_GETEDITCONTROL, 0, 0));
+  if (!edit) return;
+  if (!editInstance_)
+    editInstance_ = MakeObjectInstance(
+        [this](HWND h, UINT msg, WPARAM w, LPARAM l) { return EditWndProc(h, msg, w, l); }, true);
+  editHandle_ = edit;
+  editPrevProc_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editInstance_)));
+}
+
+LRESULT TUcCustomTreeView::EditWndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  WNDPROC prev = editPrevProc_;
+  if (!prev) return DefWindowProcW(hwnd, msg, w, l);
+  switch (msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      WORD key = WORD(w);
+      if (DoKeyDown(key, KeyboardShiftState())) return 0;
+      w = key;
+      break;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      WORD key = WORD(w);
+      if (DoKeyUp(key, KeyboardShiftState())) return 0;
+      w = key;
+      break;
+    }
+    case WM_CHAR: {
+      // The key event sees 255 for a character above U+00FF; the editor
+      // gets the character itself unless the event changed it.
+      WideChar typed = WideChar(w & 0xFFFF);
+      char key = typed > 0xFF ? char(0xFF) : char(typed);
+      if (DoKeyPress(key)) return 0;
+      w = (typed > 0xFF && uint8_t(key) == 0xFF) ? WPARAM(typed) : WPARAM(uint8_t(key));
+      break;
+    }
+    case CN_KEYDOWN:
+    case CN_CHAR:
+    case CN_SYSKEYDOWN:
+    case CN_SYSCHAR:
+      return Perform(msg, w, l);
+    case WM_NCDESTROY:
+      // The editor goes at the end of its edit.
+      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(prev));
+      editHandle_ = nullptr;
+      editPrevProc_ = nullptr;
+      return CallWindowProcW(prev, hwnd, msg, w, l);
+    default:
+      break;
+  }
+  return CallWindowProcW(prev, hwnd, msg, w, l);
+}
+
 void TUcCustomTreeView::DeclareProperties(TPropertyList& p) {
   p.Prop("Items", &TUcCustomTreeView::Items, &TUcCustomTreeView::SetItems);
   p.Prop("Hint", &TUcCustomTreeView::Hint, &TUcCustomTreeView::SetHint).Stored(&TUcCustomTreeView::IsHintStored);
@@ -248,10 +309,21 @@ void TUcCustomTreeView::AnswerDispInfo(NMHDR* hdr) {
 void TUcCustomTreeView::WndProc(TMessage& m) {
   if (m.Msg == CN_NOTIFY && UnicodePlatform) {
     auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
+    if (hdr->code == TVN_BEGINLABELEDITW) {
+      auto* nm = reinterpret_cast<NMTVDISPINFOW*>(m.LParam);
+      if (!CanEdit(Items()->TTreeNodes::GetNode(nm->item.hItem))) {
+        m.Result = 1;
+        return;
+      }
+      m.Result = 0;
+      SubclassEditor();
+      return;
+    }
     if (hdr->code == TVN_ENDLABELEDITW) {
       auto* nm = reinterpret_cast<NMTVDISPINFOW*>(m.LParam);
       auto* node = dynamic_cast<TUcTreeNode*>(Items()->TTreeNodes::GetNode(nm->item.hItem));
       m.Result = 0;
+      if (node && !nm->item.pszText && OnCancelEdit) OnCancelEdit(this, node);
       if (!node || !nm->item.pszText) return;
       WideString s(nm->item.pszText);
       if (OnEditedW) {

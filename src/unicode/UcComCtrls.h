@@ -57,6 +57,7 @@ class TUcCustomTreeView : public TCustomTreeView {
   TESS_CLASS(TUcCustomTreeView, TCustomTreeView)
  public:
   explicit TUcCustomTreeView(TComponent* owner);
+  ~TUcCustomTreeView() override;
   static void DeclareProperties(TPropertyList& p);
   TUcTreeNodes* Items() const { return static_cast<TUcTreeNodes*>(TCustomTreeView::Items()); }
   void SetItems(TUcTreeNodes* v) { Items()->Assign(v); }
@@ -66,6 +67,8 @@ class TUcCustomTreeView : public TCustomTreeView {
   void SetHint(const WideString& v) { SetWideControlHint(this, v); }
   bool IsHintStored() const { return IsWideHintStored(const_cast<TUcCustomTreeView*>(this)); }
   TUcTVEditedEvent OnEditedW;
+  // A label edit ended without a text (Escape).
+  TTVChangedEvent OnCancelEdit;
   void WndProc(TMessage& m) override;
   void DefineProperties(TFiler& filer) override;
 
@@ -75,7 +78,16 @@ class TUcCustomTreeView : public TCustomTreeView {
   int CompareNodes(TTreeNode* a, TTreeNode* b) override;
   void AnswerDispInfo(NMHDR* hdr) override;
   void ActionChange(TBasicAction* sender, bool checkDefaults) override;
-  TControlActionLink* NewActionLink() override { return NewWideActionLink(this); }
+  TControlActionLink* NewActionLink() override { return NewWideActionLink(this, inherited::NewActionLink()); }
+
+ private:
+  // The in-place label editor: its keys go through the tree's key events
+  // (a character above U+00FF as 255) before the editor gets them.
+  LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+  void SubclassEditor();
+  WNDPROC editInstance_ = nullptr;
+  HWND editHandle_ = nullptr;
+  WNDPROC editPrevProc_ = nullptr;
 };
 
 class TUcTreeView : public TUcCustomTreeView {

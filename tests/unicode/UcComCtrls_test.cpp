@@ -2,6 +2,8 @@
 // re-creation, sorting, editing, clicks) and its "Utf8Data" stream format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "classlib/Classes.h"
 #include "platform/controls/commctrl.h"
 #include "unicode/UcComCtrls.h"
@@ -120,6 +122,78 @@ TEST_F(UcTreeTest, LabelEditEndsWithTheWideText) {
   EXPECT_EQ(edited, (std::vector<WideString>{kChinese}));
   EXPECT_EQ(n->Text(), kChinese + u"!");
   EXPECT_EQ(WindowText(tv, n), kChinese + u"!");
+}
+
+// Keys typed into the label editor pass the tree's key events first: a
+// character above U+00FF is 255 there and itself in the editor, and a key
+// the events take never reaches the editor.
+TEST_F(UcTreeTest, KeysTypedIntoTheLabelEditorPassTheTreesKeyEvents) {
+  auto* tv = NewTree();
+  TUcTreeNode* n = tv->Items()->Add(nullptr, u"old");
+  std::vector<int> pressed, downs;
+  tv->OnKeyPress = TKeyPressEvent::Func([&](TObject*, char& k) {
+    pressed.push_back(uint8_t(k));
+    if (k == 'x') k = 0;  // swallowed
+    if (k == 'q') k = 'Q';
+  });
+  tv->OnKeyDown = TKeyEvent::Func([&](TObject*, WORD& key, TShiftState) {
+    downs.push_back(key);
+    if (key == VK_F5) key = 0;
+  });
+  int cancelled = 0;
+  tv->OnCancelEdit = TTVChangedEvent::Func([&](TObject*, TTreeNode* node) { cancelled += node == n; });
+  tv->SetFocus();
+  n->EditText();
+  Pump();
+  ASSERT_TRUE(tv->IsEditing());
+  Type(u"\u4E2Dx\u00E9q\U0001F4DA");
+  Key(VK_F5);
+  Key(VK_RETURN);
+  EXPECT_EQ(pressed, (std::vector<int>{255, 'x', 0xE9, 'q', 255, 255}));
+  EXPECT_NE(std::find(downs.begin(), downs.end(), VK_F5), downs.end());
+  EXPECT_NE(std::find(downs.begin(), downs.end(), VK_RETURN), downs.end());
+  EXPECT_EQ(n->Text(), u"\u4E2D\u00E9Q\U0001F4DA");
+  EXPECT_EQ(WindowText(tv, n), u"\u4E2D\u00E9Q\U0001F4DA");
+  EXPECT_EQ(cancelled, 0);
+  // Escape ends the edit without a text.
+  n->EditText();
+  Pump();
+  ASSERT_TRUE(tv->IsEditing());
+  Type(u"zz");
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(tv->IsEditing());
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_EQ(n->Text(), u"\u4E2D\u00E9Q\U0001F4DA");
+  // A tree that refuses the edit makes no editor.
+  tv->OnEditing = TTVEditingEvent::Func([](TObject*, TTreeNode*, bool& allow) { allow = false; });
+  n->EditText();
+  Pump();
+  EXPECT_FALSE(tv->IsEditing());
+}
+
+// A node label cut off by the tree's edge shows whole in the info tip
+// under the mouse, wide.
+TEST_F(UcTreeTest, ACutOffWideLabelShowsWholeInItsInfoTip) {
+  auto* tv = Add<TUcTreeView>(10, 10, 120, 100);
+  const WideString longText = kChinese + kBooks + kChinese + kChinese;
+  TUcTreeNode* n = tv->Items()->Add(nullptr, longText);
+  POINT p = NodePoint(tv, n);
+  RECT r{};
+  *reinterpret_cast<HTREEITEM*>(&r) = n->ItemId();
+  SendMessageW(tv->Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+  POINT at = tv->ClientToScreen(POINT{r.left + 10, p.y});
+  win::InjectMouseMove(at.x, at.y);
+  Pump();
+  auto tip = reinterpret_cast<HWND>(SendMessageW(tv->Handle(), TVM_GETTOOLTIPS, 0, 0));
+  ASSERT_TRUE(tip);
+  EXPECT_TRUE(IsWindowVisible(tip));
+  WideChar buf[128] = {};
+  TTTOOLINFOW ti;
+  ti.hwnd = tv->Handle();
+  ti.uId = UINT_PTR(tv->Handle());
+  ti.lpszText = buf;
+  SendMessageW(tip, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&ti));
+  EXPECT_EQ(WideString(buf), longText);
 }
 
 TEST_F(UcTreeTest, NodeClassMustBeWide) {

@@ -652,23 +652,8 @@ HWND BeginEdit(HWND hwnd, TreeView* tv, TreeNode* n) {
   if (tv->edit) EndEdit(hwnd, tv, false);
   EnsureVisible(hwnd, tv, n);
   std::u16string text = TextOf(hwnd, tv, n);
-  if (tv->unicodeNotify) {
-    NMTVDISPINFOW di;
-    FillItemW(n, di.item, TVIF_HANDLE | TVIF_PARAM | TVIF_TEXT | TVIF_STATE);
-    di.item.pszText = text.data();
-    di.item.cchTextMax = int(text.size()) + 1;
-    if (SendNotify(hwnd, TVN_BEGINLABELEDITW, &di.hdr)) return nullptr;
-  } else {
-    NMTVDISPINFOA di;
-    std::string a = ToAnsi(text);
-    di.item.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_TEXT | TVIF_STATE;
-    di.item.hItem = Handle(n);
-    di.item.lParam = n->lParam;
-    di.item.pszText = a.data();
-    di.item.cchTextMax = int(a.size()) + 1;
-    if (SendNotify(hwnd, TVN_BEGINLABELEDITA, &di.hdr)) return nullptr;
-  }
-  if (!tv->model.Contains(n)) return nullptr;
+  // The editor exists (hidden) while the parent is asked, so that it can
+  // take it with TVM_GETEDITCONTROL.
   int row = RowOf(tv, n);
   RECT rc = TextRect(hwnd, tv, n, row);
   rc.right = std::max(rc.right, rc.left + 60);
@@ -709,6 +694,38 @@ HWND BeginEdit(HWND hwnd, TreeView* tv, TreeNode* n) {
       },
       true);
   tv->editOld = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(edit, GWLP_WNDPROC, LONG_PTR(tv->editHook)));
+  bool refused;
+  if (tv->unicodeNotify) {
+    NMTVDISPINFOW di;
+    FillItemW(n, di.item, TVIF_HANDLE | TVIF_PARAM | TVIF_TEXT | TVIF_STATE);
+    di.item.pszText = text.data();
+    di.item.cchTextMax = int(text.size()) + 1;
+    refused = SendNotify(hwnd, TVN_BEGINLABELEDITW, &di.hdr) != 0;
+  } else {
+    NMTVDISPINFOA di;
+    std::string a = ToAnsi(text);
+    di.item.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_TEXT | TVIF_STATE;
+    di.item.hItem = Handle(n);
+    di.item.lParam = n->lParam;
+    di.item.pszText = a.data();
+    di.item.cchTextMax = int(a.size()) + 1;
+    refused = SendNotify(hwnd, TVN_BEGINLABELEDITA, &di.hdr) != 0;
+  }
+  if (refused || !tv->model.Contains(n) || tv->edit != edit) {
+    bool ours = tv->edit == edit;
+    if (ours) {
+      tv->edit = nullptr;
+      tv->editItem = nullptr;
+    }
+    if (IsWindow(edit)) DestroyWindow(edit);
+    if (ours) {
+      if (tv->retiredHook) FreeObjectInstance(tv->retiredHook);
+      tv->retiredHook = tv->editHook;
+      tv->editHook = nullptr;
+      tv->editOld = nullptr;
+    }
+    return nullptr;
+  }
   SendMessageW(edit, 0x00B1 /* select all */, 0, -1);
   ShowWindow(edit, SW_SHOW);
   SetFocus(edit);
