@@ -368,7 +368,7 @@ void TMainform::BuildControls() {
   VideoTrackbar = Make<TDSTrackBar>(this, TabSheet1, "VideoTrackbar", 4, 478, 760, 30);
   VideoTrackbar->SetMax(1000);
   VideoTrackbar->SetFilterGraph(FilterGraph);
-  srtMemo = Make<TMemo>(this, TabSheet1, "srtMemo", 4, 512, 760, 100);
+  srtMemo = Make<TUcMemo>(this, TabSheet1, "srtMemo", 4, 512, 760, 100);
   srtMemo->SetReadOnly(true);
   srtMemo->SetAlignment(taCenter);
   srtMemo->Font()->SetName("Lucida Sans Unicode");

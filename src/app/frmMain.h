@@ -413,7 +413,7 @@ class TMainform : public TForm {
   TPopupMenu* videoppop;
   TMenuItem *N1, *N2;
   TDSTrackBar* VideoTrackbar;
-  TMemo* srtMemo;
+  TUcMemo* srtMemo;
   TButton *fontsize_up_bottom, *fontsize_down_bottom;
   TButton *playvideo_button, *pausevideo_button, *nextvideo_button, *prevideo_button, *downloadvideo_button;
   TComboBox* srtCombobox;

@@ -187,7 +187,7 @@ void TMainform::Playvideoandsrt(int videoIndex, int subtitleIndex) {
     if (!found) {
       // No cue of another video may show over this one.
       cueTable.clear();
-      srtMemo->SetText("");
+      srtMemo->SetText(u"");
       messagepanel->SetCaption(u"没找到对应的字幕!");
       messagepanel->SetVisible(true);
       messagepanel->BringToFront();
@@ -244,6 +244,6 @@ void TMainform::VideoTrackbarTimer(TObject*, DWORD CurrentPos, DWORD) {
       else text += u"\r\n" + cue[2];
       if (memberLevel >= 0) text += u"\r\n" + cue[4];
     }
-    srtMemo->SetText(rtl::WideToAnsi(text));
+    srtMemo->SetText(text);
   }
 }

@@ -7,8 +7,10 @@
 #include "platform/controls/commctrl.h"
 #include "platform/controls/dialogs.h"
 #include "platform/display/display.h"
+#include "platform/gdi/imagefile.h"
 #include "platform/rtl/files.h"
 #include "platform/web/web_fixture.h"
+#include "platform/win/screen.h"
 #include "platform/win/shell.h"
 #include "services/maker/sample_site.h"
 #include "program_units.h"
@@ -195,6 +197,12 @@ TEST_F(Catalogue, CourseNamesOutsideTheCodePageShowUnchangedInTheTree) {
   item.cchTextMax = 127;
   SendMessageW(f_->courseTreeview->Handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
   EXPECT_EQ(U(WideString(buf)), "[1] " + name);
+  // As the user sees it.
+  f_->Show();
+  f_->courseTreeview->Items()->GetFirstNode()->Expand(true);
+  Application->ProcessMessages();
+  f_->Update();
+  EXPECT_TRUE(gdi::SavePngFile(win::ComposeScreen(), "catalogue_wide_course_name.png"));
   // It survives a new window.
   f_->courseTreeview->SetShowLines(false);
   std::fill(std::begin(buf), std::end(buf), u'\0');

@@ -160,7 +160,9 @@ TEST_F(Player, EachTickShowsTheCueAtThePosition) {
   cueTable = {{u"00:00:01,000", u"00:00:03,000", u"Hello there.", u"你好。", u"您好。"},
               {u"00:00:03,000", u"00:00:05,500", u"No translation yet.", u"", u"还没有。"},
               {u"bad", u"00:00:09,000", u"Unreadable.", u"坏", u"坏"},
-              {u"01:00:00,000", u"01:00:02,000", u"An hour in.", u"一小时。", u"一小时了。"}};
+              {u"01:00:00,000", u"01:00:02,000", u"An hour in.", u"一小时。", u"一小时了。"},
+              // Words outside the program's code page show as they are.
+              {u"02:00:00,000", u"02:00:02,000", u"\u201CNa\u00EFve\u201D B\u00F6cker \U0001F600", u"", u""}};
   struct Case {
     DWORD pos;
     bool chinese, english;
@@ -176,6 +178,7 @@ TEST_F(Player, EachTickShowsTheCueAtThePosition) {
       {4000, true, true, -1, u"No translation yet."},
       {4000, true, true, 1, u"No translation yet.\r\n还没有。"},
       {3600001, true, true, -1, u"一小时。\r\nAn hour in."},
+      {7200001, true, true, -1, u"\u201CNa\u00EFve\u201D B\u00F6cker \U0001F600"},
       // On a bound nothing new is shown: the last text stays.
       {1000, true, true, -1, u"kept"},
       {3000, true, true, -1, u"kept"},
@@ -183,12 +186,12 @@ TEST_F(Player, EachTickShowsTheCueAtThePosition) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pos);
-    f_->srtMemo->SetText("kept");
+    f_->srtMemo->SetText(u"kept");
     f_->chinese_subtitle_check->SetChecked(c.chinese);
     f_->english_subtitle_check->SetChecked(c.english);
     memberLevel = c.level;
     f_->VideoTrackbarTimer(f_->VideoTrackbar, c.pos, 10000);
-    EXPECT_EQ(f_->srtMemo->Text(), A(c.shown));
+    EXPECT_EQ(f_->srtMemo->Text(), WideString(c.shown));
   }
 }
 
@@ -226,7 +229,7 @@ TEST_F(Player, PlayingLocalVideosInTheList) {
   // The track bar follows the playing graph, and its ticks show the cue.
   cueTable = {{u"00:00:00,000", u"00:00:09,000", u"Hello there.", u"你好。", u""}};
   EXPECT_TRUE(LoopUntil([&] { return f_->VideoTrackbar->Position() > 0; }, 5000));
-  EXPECT_TRUE(LoopUntil([&] { return f_->srtMemo->Text() == A(u"你好。\r\nHello there."); }, 3000));
+  EXPECT_TRUE(LoopUntil([&] { return f_->srtMemo->Text() == u"你好。\r\nHello there."; }, 3000));
   {
     // The decoded picture is on screen inside the video window.
     Application->ProcessMessages();

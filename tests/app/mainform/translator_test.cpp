@@ -321,6 +321,7 @@ TEST_F(Translation, TypedTextOutsideTheCodePageReachesTheTranslatorUnchanged) {
   user.Key(VK_RETURN);
   user.Type(second);
   EXPECT_EQ(f_->transtext_smemo->Text(), first + u"\r\n" + second);
+  journey::Screenshot("freetext_typed_wide.png");
   user.Click(journey::Centre(f_->transtext_button->Handle()));
   ASSERT_TRUE(mainformtest::LoopUntil(f_, [&] { return f_->transtext_tmemo->Lines()->Count() == 2; }));
   // The translator page was given both lines as typed (its text box keeps

@@ -297,7 +297,7 @@ TEST_F(Workflow, LocalVideosPlayTheClickedOneWithItsOwnSubtitles) {
   EXPECT_NE(f->messagepanel->Caption(), u"没找到对应的字幕!");
   EXPECT_FALSE(f->prevideo_button->Enabled());
   EXPECT_TRUE(f->nextvideo_button->Enabled());
-  ASSERT_TRUE(LoopUntil([&] { return f->srtMemo->Text() == "Hello world."; }, 5000)) << U(f->srtMemo->Text());
+  ASSERT_TRUE(LoopUntil([&] { return f->srtMemo->Text() == u"Hello world."; }, 5000)) << U(f->srtMemo->Text());
 
   // The picture keeps its 4:3 shape in the wide window: black bars left and right.
   auto barsAndPicture = [&](RECT r) {
@@ -344,7 +344,7 @@ TEST_F(Workflow, LocalVideosPlayTheClickedOneWithItsOwnSubtitles) {
   EXPECT_EQ(currentVideoPath, Video(folder, u"2 Basics.mp4"));
   EXPECT_TRUE(f->prevideo_button->Enabled());
   EXPECT_FALSE(f->nextvideo_button->Enabled());
-  ASSERT_TRUE(LoopUntil([&] { return f->srtMemo->Text() == A(u"好行。\r\nGood line."); }, 5000)) << U(f->srtMemo->Text());
+  ASSERT_TRUE(LoopUntil([&] { return f->srtMemo->Text() == u"好行。\r\nGood line."; }, 5000)) << U(f->srtMemo->Text());
   Click(f->prevideo_button);
   EXPECT_EQ(currentVideoPath, Video(folder, u"1 Intro.mp4"));
 
