@@ -290,6 +290,7 @@ bool TSkinData::LoadSkinFromStream() {
     ini.LoadFromStream(&scratch);
   }
   decoded_.clear();
+  imagesDecoded_ = 0;
   ReadSections(reader, ini);
   decoded_.clear();
   return true;
@@ -307,6 +308,7 @@ void TSkinData::LoadImage(TSkinReader& reader, const AnsiString& value, TBitmap*
     TMemoryStream data;
     reader.GetEntry(value, &data);
     if (data.Size() == 0) return;
+    ++imagesDecoded_;
     try {
       data.SetPosition(0);
       decoded->LoadFromStream(&data);

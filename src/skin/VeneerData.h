@@ -210,6 +210,9 @@ class TSkinData : public TComponent {
   COLORREF TopColour() const { return topColour_; }
   int TileLeftMenu() const { return tileLeftMenu_; }
   int TileRightMenu() const { return tileRightMenu_; }
+  // How many images the last load decoded: each image of the skin once,
+  // however many sections name it.
+  int ImagesDecoded() const { return imagesDecoded_; }
 
  private:
   // Accessors of the published fields above.
@@ -233,6 +236,7 @@ class TSkinData : public TComponent {
   // The images of the skin being read, each decoded once however many
   // sections name it (empty for an entry that is no image).
   std::map<AnsiString, std::unique_ptr<TBitmap>> decoded_;
+  int imagesDecoded_ = 0;
   TDataSkinObject* ReadObject(TSkinReader& reader, TQuickIni& ini, const AnsiString& section,
                               std::unique_ptr<TDataSkinObject> made, const AnsiString& imageKey = "Image");
   void ReadColour2(TQuickIni& ini, const AnsiString& section, TDataSkinObject* o);

@@ -149,6 +149,39 @@ TEST(SkinCaptionButtons, AHugeImageNamedByManySectionsIsRefused) {
   ASSERT_TRUE(s.ok);
   ASSERT_GE(s.data.SysButtons().size(), 15u);
   for (const auto& b : s.data.SysButtons()) EXPECT_TRUE(b->Map->Empty()) << b->IDName;
+  EXPECT_EQ(s.data.ImagesDecoded(), 1);
+}
+
+// Fifteen caption buttons, the four borders and the MDI buttons all name one
+// image (in two spellings of its name), one more section another: two
+// images are decoded, and every section has its own copy of the right one.
+TEST(SkinCaptionButtons, AnImageNamedByEverySectionIsDecodedOnce) {
+  std::string ini = "[Buttons]\r\nBitmap=shared.bmp\r\n";
+  for (int i = 0; i < 15; ++i)
+    ini += "[Button" + std::to_string(i) + "]\r\nAction=-1\r\nVisibility=0\r\nButtonImage=" +
+           (i % 2 ? "SHARED.bmp" : "shared.bmp") + "\r\n";
+  ini += "[Personality]\r\nLeft=shared.bmp\r\nRight=shared.bmp\r\nTop=shared.bmp\r\nBottom=Shared.bmp\r\n";
+  ini += "[MDICONTROLS]\r\nImage=shared.bmp\r\n[Progress]\r\nBitmap=other.bmp\r\n";
+  Loaded s(Packed(ini, {{"shared.bmp", Bmp(60, 20)}, {"other.bmp", Bmp(7, 5)}}));
+  ASSERT_TRUE(s.ok);
+  EXPECT_EQ(s.data.ImagesDecoded(), 2);
+  ASSERT_EQ(s.data.SysButtons().size(), 15u + 3u);  // and the three MDI buttons
+  for (size_t i = 0; i < 15; ++i) {
+    const auto& b = s.data.SysButtons()[i];
+    ASSERT_EQ(b->Map->Width(), 60) << b->IDName;
+    EXPECT_EQ(b->Map->Height(), 20) << b->IDName;
+    EXPECT_EQ(COLORREF(b->Map->Canvas()->Pixel(59, 19)) & 0xFFFFFF, RGB(59, 19, 50)) << b->IDName;
+  }
+  // Copies, not one shared picture: drawing on one leaves the others.
+  s.data.SysButtons()[0]->Map->Canvas()->SetPixel(0, 0, TColor(RGB(1, 2, 3)));
+  EXPECT_EQ(COLORREF(s.data.SysButtons()[1]->Map->Canvas()->Pixel(0, 0)) & 0xFFFFFF, RGB(0, 0, 50));
+  for (TDataSkinBorder* border : {s.data.Left(), s.data.Right(), s.data.Top(), s.data.Bottom()}) {
+    ASSERT_NE(border, nullptr);
+    EXPECT_EQ(border->Map->Width(), 60);
+  }
+  EXPECT_EQ(s.data.SysButtons()[15]->Map->Width(), 20);  // a third of the strip
+  ASSERT_NE(s.data.Object("Progress"), nullptr);
+  EXPECT_EQ(s.data.Object("Progress")->Map->Width(), 7);
 }
 
 TEST(SkinObjects, SectionsBecomeObjectsWithTheirKeys) {

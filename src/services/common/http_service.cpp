@@ -6,17 +6,25 @@
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
+// The kernel's own TCP header: its connection statistics count the bytes
+// received, which the C library's copy of the structure lacks.
+#include <linux/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
+#include <thread>
+#include <unordered_set>
 
 namespace services {
 
@@ -108,17 +116,39 @@ void* OnUri(void*, const char* uri, MHD_Connection*) {
   return p;
 }
 
-void OnCompleted(void*, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
-  delete static_cast<Pending*>(*context);
-  *context = nullptr;
+// Bytes the connection's socket has received so far; 0 when unknown.
+uint64_t BytesReceived(int fd) {
+  tcp_info info{};
+  socklen_t len = sizeof info;
+  if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return 0;
+  if (len < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) return 0;
+  return info.tcpi_bytes_received;
 }
 
-void OnConnection(void*, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {
-  if (code != MHD_CONNECTION_NOTIFY_STARTED) return;
-  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-  if (!info) return;
-  int yes = 1;
-  setsockopt(info->connect_fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+using Clock = std::chrono::steady_clock;
+
+// One open connection as the header watch sees it. The worker threads set
+// the shared fields; the watch's own fields are touched by its thread only.
+struct Watched {
+  int fd = -1;
+  std::string address;
+  // True from the end of a request (or the connection's start) until the
+  // next request's header has arrived in full.
+  std::atomic<bool> awaitingHeader{true};
+  // Bytes received when the last request ended: more than that means the
+  // next request has begun.
+  std::atomic<uint64_t> receivedAtLastEnd{0};
+  std::atomic<uint64_t> requestsEnded{0};
+  // The watch's own.
+  uint64_t seenEnded = 0;
+  bool clockRunning = false;
+  bool cut = false;
+  Clock::time_point headerBegan;
+};
+
+Watched* WatchedOf(MHD_Connection* connection) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  return info ? static_cast<Watched*>(info->socket_context) : nullptr;
 }
 
 std::string AddressText(const sockaddr* sa) {
@@ -146,6 +176,105 @@ struct HttpService::Impl {
   std::ostream* log = &std::cerr;
   std::mutex logMutex;
   MHD_Daemon* daemon = nullptr;
+
+  // The header watch: every open connection, and a thread that closes those
+  // whose request header outlives the deadline.
+  std::chrono::milliseconds headerDeadline = kHeaderDeadline;
+  std::mutex watchMutex;
+  std::unordered_set<Watched*> watched;
+  std::condition_variable watchWake;
+  bool watchStopping = false;
+  std::thread watch;
+
+  void ConnectionStarted(MHD_Connection* connection, void** socketContext) {
+    const MHD_ConnectionInfo* fdInfo = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (!fdInfo) return;
+    int yes = 1;
+    setsockopt(fdInfo->connect_fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    auto* w = new Watched;
+    w->fd = fdInfo->connect_fd;
+    const MHD_ConnectionInfo* addr = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    w->address = AddressText(addr ? addr->client_addr : nullptr);
+    *socketContext = w;
+    std::lock_guard<std::mutex> lock(watchMutex);
+    watched.insert(w);
+  }
+
+  // Called before the library closes the socket, so the watch never touches
+  // a descriptor that may already belong to another connection.
+  void ConnectionClosed(void** socketContext) {
+    auto* w = static_cast<Watched*>(*socketContext);
+    if (!w) return;
+    {
+      std::lock_guard<std::mutex> lock(watchMutex);
+      watched.erase(w);
+    }
+    delete w;
+    *socketContext = nullptr;
+  }
+
+  void RequestEnded(MHD_Connection* connection) {
+    Watched* w = WatchedOf(connection);
+    if (!w) return;
+    w->receivedAtLastEnd = BytesReceived(w->fd);
+    w->awaitingHeader = true;
+    ++w->requestsEnded;
+  }
+
+  void Watch() {
+    const auto tick = std::clamp(headerDeadline / 10, std::chrono::milliseconds(20), std::chrono::milliseconds(250));
+    std::unique_lock<std::mutex> lock(watchMutex);
+    while (!watchStopping) {
+      watchWake.wait_for(lock, tick);
+      if (watchStopping) break;
+      const auto now = Clock::now();
+      for (Watched* w : watched) {
+        const uint64_t ended = w->requestsEnded;
+        if (ended != w->seenEnded) {
+          w->seenEnded = ended;
+          w->clockRunning = false;
+        }
+        if (!w->awaitingHeader) {
+          w->clockRunning = false;
+          continue;
+        }
+        if (w->cut) continue;
+        if (!w->clockRunning) {
+          // The clock starts with the request's first byte; a connection
+          // with nothing sent is idle, not slow.
+          if (BytesReceived(w->fd) > w->receivedAtLastEnd) {
+            w->clockRunning = true;
+            w->headerBegan = now;
+          }
+          continue;
+        }
+        if (now - w->headerBegan < headerDeadline) continue;
+        // Shutting the socket down wakes the library's event loop, which
+        // sees the end of the stream and closes the connection itself.
+        w->cut = true;
+        shutdown(w->fd, SHUT_RDWR);
+        Log(w->address + " request header not complete within " + std::to_string(headerDeadline.count()) +
+            " ms: connection closed");
+      }
+    }
+  }
+
+  void StartWatch() {
+    {
+      std::lock_guard<std::mutex> lock(watchMutex);
+      watchStopping = false;
+    }
+    watch = std::thread([this] { Watch(); });
+  }
+
+  void StopWatch() {
+    {
+      std::lock_guard<std::mutex> lock(watchMutex);
+      watchStopping = true;
+    }
+    watchWake.notify_all();
+    if (watch.joinable()) watch.join();
+  }
 
   void Log(const std::string& line) {
     if (!log) return;
@@ -182,6 +311,7 @@ struct HttpService::Impl {
     const std::string method = methodText ? methodText : "";
     if (!p->started) {
       p->started = true;
+      if (Watched* w = WatchedOf(connection)) w->awaitingHeader = false;
       std::multimap<std::string, std::string> headers;
       MHD_get_connection_values(connection, MHD_HEADER_KIND, CollectHeader, &headers);
       if (headers.size() > kMaxHeaderCount) return Refuse(connection, *p, method, 431);
@@ -313,6 +443,9 @@ HttpService::~HttpService() { Stop(); }
 
 void HttpService::Get(const std::string& path, HttpHandler handler) { impl_->getRoutes[path] = std::move(handler); }
 void HttpService::Post(const std::string& path, HttpHandler handler) { impl_->postRoutes[path] = std::move(handler); }
+void HttpService::SetHeaderDeadline(std::chrono::milliseconds deadline) {
+  impl_->headerDeadline = std::max(deadline, std::chrono::milliseconds(1));
+}
 void HttpService::SetLog(std::ostream* log) { impl_->log = log; }
 
 int HttpService::Start(const std::string& host, int port) {
@@ -325,6 +458,20 @@ int HttpService::Start(const std::string& host, int port) {
                                            const char*, const char* upload, size_t* uploadSize, void** context) {
     return static_cast<Impl*>(cls)->Answer(connection, url, method, upload, uploadSize, context);
   };
+  MHD_RequestCompletedCallback onCompleted = [](void* cls, MHD_Connection* connection, void** context,
+                                                MHD_RequestTerminationCode) {
+    delete static_cast<Pending*>(*context);
+    *context = nullptr;
+    static_cast<Impl*>(cls)->RequestEnded(connection);
+  };
+  MHD_NotifyConnectionCallback onConnection = [](void* cls, MHD_Connection* connection, void** socketContext,
+                                                 MHD_ConnectionNotificationCode code) {
+    auto* impl = static_cast<Impl*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED)
+      impl->ConnectionStarted(connection, socketContext);
+    else if (code == MHD_CONNECTION_NOTIFY_CLOSED)
+      impl->ConnectionClosed(socketContext);
+  };
   impl_->daemon = MHD_start_daemon(
       MHD_USE_EPOLL_INTERNAL_THREAD, 0, nullptr, nullptr, onRequest, impl_.get(),       //
       MHD_OPTION_LISTEN_SOCKET, fd,                                                 //
@@ -333,13 +480,14 @@ int HttpService::Start(const std::string& host, int port) {
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,                        //
       MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,                                 //
       MHD_OPTION_URI_LOG_CALLBACK, &OnUri, nullptr,                                 //
-      MHD_OPTION_NOTIFY_COMPLETED, &OnCompleted, nullptr,                           //
-      MHD_OPTION_NOTIFY_CONNECTION, &OnConnection, nullptr,                         //
+      MHD_OPTION_NOTIFY_COMPLETED, onCompleted, impl_.get(),                        //
+      MHD_OPTION_NOTIFY_CONNECTION, onConnection, impl_.get(),                      //
       MHD_OPTION_END);
   if (!impl_->daemon) {
     close(fd);
     throw std::runtime_error(name_ + ": cannot serve on " + host + ":" + std::to_string(port));
   }
+  impl_->StartWatch();
   host_ = host;
   port_ = bound;
   return bound;
@@ -347,8 +495,14 @@ int HttpService::Start(const std::string& host, int port) {
 
 void HttpService::Stop() {
   // Closes every open connection, idle or half-read, and the listening socket.
-  if (impl_->daemon) MHD_stop_daemon(impl_->daemon);
+  if (!impl_->daemon) return;
+  impl_->StopWatch();
+  MHD_stop_daemon(impl_->daemon);
   impl_->daemon = nullptr;
+  // Every connection has been reported closed; nothing should be left.
+  std::lock_guard<std::mutex> lock(impl_->watchMutex);
+  for (Watched* w : impl_->watched) delete w;
+  impl_->watched.clear();
 }
 
 }  // namespace services

@@ -8,9 +8,12 @@
 // for a malformed Content-Length, 405 with Allow for a method a path does not
 // take (HEAD is taken wherever GET is), Range ignored (pages are dynamic),
 // TCP_NODELAY, an accept queue as long as the system allows, idle and slow
-// connections that hold no worker, and Stop closing every open connection.
+// connections that hold no worker, a deadline for each request's header
+// (a client that trickles it is cut off however steadily it sends), and Stop
+// closing every open connection.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -47,6 +50,12 @@ inline constexpr size_t kMaxPayload = 4 * 1024 * 1024;
 // with headers that outgrow the connection's 64 KiB.
 inline constexpr size_t kMaxHeaderCount = 100;
 
+// A request's header (request line and header fields) must have arrived in
+// full this long after its first byte, or the connection is closed. Idle
+// connections are not held to it: they close after a quiet spell of their
+// own.
+inline constexpr std::chrono::milliseconds kHeaderDeadline{10000};
+
 using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
 
 class HttpService {
@@ -60,6 +69,9 @@ class HttpService {
   // Routes must be added before Start. A path matches exactly.
   void Get(const std::string& path, HttpHandler handler);
   void Post(const std::string& path, HttpHandler handler);
+
+  // The header deadline (default kHeaderDeadline); set before Start.
+  void SetHeaderDeadline(std::chrono::milliseconds deadline);
 
   // Where the log lines go (default std::cerr); nullptr silences them.
   void SetLog(std::ostream* log);

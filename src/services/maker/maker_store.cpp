@@ -2,10 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "services/maker/password.h"
 
@@ -118,8 +120,72 @@ std::string LowerAscii(std::string s) {
 
 }  // namespace
 
+// The nodes table in memory: every node in listing order (sort, then id),
+// the children of each (catalogue, parent) in that order, the courses in the
+// order a search lists them and the number of courses added on each day.
+struct MakerStore::Catalogue {
+  std::vector<Node> nodes;
+  std::unordered_map<int64_t, size_t> byId;
+  std::map<std::pair<std::string, int64_t>, std::vector<size_t>> children;
+  std::vector<size_t> coursesInOrder;
+  std::vector<std::string> lowerNames;  // of coursesInOrder, for the search
+  std::map<std::string, int> coursesAddedOn;
+
+  explicit Catalogue(std::vector<Node> listed) : nodes(std::move(listed)) {
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      const Node& n = nodes[i];
+      byId.emplace(n.id, i);
+      children[{n.catalogue, n.parent}].push_back(i);
+      if (!n.isFolder) ++coursesAddedOn[n.added];
+    }
+    // Courses in the order the catalogues list them: free before linked, each
+    // tree depth first, every folder walked once (an explicit stack: a deep
+    // tree cannot exhaust the thread's stack).
+    std::set<int64_t> visited;
+    for (const char* catalogue : {kFreeCatalogue, kLinkedCatalogue}) {
+      std::vector<std::pair<const std::vector<size_t>*, size_t>> stack;
+      auto top = children.find({catalogue, 0});
+      if (top != children.end()) stack.push_back({&top->second, 0});
+      while (!stack.empty()) {
+        auto& [list, index] = stack.back();
+        if (index == list->size()) {
+          stack.pop_back();
+          continue;
+        }
+        const size_t at = (*list)[index++];
+        const Node& n = nodes[at];
+        if (!n.isFolder) {
+          coursesInOrder.push_back(at);
+        } else if (visited.insert(n.id).second) {
+          auto kids = children.find({std::string(catalogue), n.id});
+          if (kids != children.end()) stack.push_back({&kids->second, 0});
+        }
+      }
+    }
+    lowerNames.reserve(coursesInOrder.size());
+    for (size_t at : coursesInOrder) lowerNames.push_back(LowerAscii(nodes[at].name));
+  }
+};
+
 struct MakerStore::Impl {
   sqlite3* db = nullptr;
+  // The copy of the catalogue, the file's data version it was made at, and
+  // whether this store has changed the file since.
+  std::shared_ptr<const Catalogue> catalogue;
+  int64_t catalogueVersion = -1;
+  bool changed = true;
+  sqlite3_stmt* dataVersion = nullptr;
+
+  // Changes by other connections to the file (other programs included)
+  // change this number; changes through this connection do not.
+  int64_t DataVersion() {
+    if (!dataVersion && sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &dataVersion, nullptr) != SQLITE_OK)
+      throw std::runtime_error(std::string("store: ") + sqlite3_errmsg(db));
+    int64_t v = -1;
+    if (sqlite3_step(dataVersion) == SQLITE_ROW) v = sqlite3_column_int64(dataVersion, 0);
+    sqlite3_reset(dataVersion);
+    return v;
+  }
   void Exec(const char* sql) {
     char* err = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
@@ -150,27 +216,46 @@ MakerStore::MakerStore(const std::string& path) : impl_(std::make_unique<Impl>()
 }
 
 MakerStore::~MakerStore() {
+  if (impl_ && impl_->dataVersion) sqlite3_finalize(impl_->dataVersion);
   if (impl_ && impl_->db) sqlite3_close(impl_->db);
+}
+
+std::shared_ptr<const MakerStore::Catalogue> MakerStore::CurrentCatalogue() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const int64_t version = impl_->DataVersion();
+  if (!impl_->catalogue || impl_->changed || version != impl_->catalogueVersion) {
+    Statement s(impl_->db, (std::string("SELECT ") + kNodeColumns + " FROM nodes ORDER BY sort, id").c_str());
+    std::vector<Node> all;
+    while (s.Step()) all.push_back(ReadNode(s));
+    impl_->catalogue = std::make_shared<const Catalogue>(std::move(all));
+    impl_->catalogueVersion = version;
+    impl_->changed = false;
+  }
+  return impl_->catalogue;
 }
 
 void MakerStore::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
+  impl_->changed = true;
   impl_->Exec("DELETE FROM cues; DELETE FROM entries; DELETE FROM nodes; DELETE FROM glossary;"
               " DELETE FROM members; DELETE FROM settings;");
 }
 
 void MakerStore::Begin() {
   std::lock_guard<std::mutex> lock(mutex_);
+  impl_->changed = true;
   impl_->Exec("BEGIN");
 }
 
 void MakerStore::Commit() {
   std::lock_guard<std::mutex> lock(mutex_);
+  impl_->changed = true;
   impl_->Exec("COMMIT");
 }
 
 int64_t MakerStore::AddNode(const Node& n) {
   std::lock_guard<std::mutex> lock(mutex_);
+  impl_->changed = true;
   Statement s(impl_->db,
               n.id > 0 ? "INSERT INTO nodes (catalogue, parent, is_folder, name, note, info, url, sort, added, id)"
                          " VALUES (?,?,?,?,?,?,?,?,?,?)"
@@ -223,76 +308,40 @@ void MakerStore::SetSetting(const std::string& name, const std::string& value) {
 }
 
 std::optional<Node> MakerStore::GetNode(int64_t id) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Statement s(impl_->db, (std::string("SELECT ") + kNodeColumns + " FROM nodes WHERE id = ?").c_str());
-  s.Bind(1, id);
-  if (!s.Step()) return std::nullopt;
-  return ReadNode(s);
+  auto c = CurrentCatalogue();
+  auto it = c->byId.find(id);
+  if (it == c->byId.end()) return std::nullopt;
+  return c->nodes[it->second];
 }
 
 std::vector<Node> MakerStore::Children(const std::string& catalogue, int64_t parent) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Statement s(impl_->db, (std::string("SELECT ") + kNodeColumns +
-                          " FROM nodes WHERE catalogue = ? AND parent = ? ORDER BY sort, id")
-                             .c_str());
-  s.Bind(1, catalogue).Bind(2, parent);
+  auto c = CurrentCatalogue();
   std::vector<Node> out;
-  while (s.Step()) out.push_back(ReadNode(s));
+  auto it = c->children.find({catalogue, parent});
+  if (it == c->children.end()) return out;
+  out.reserve(it->second.size());
+  for (size_t at : it->second) out.push_back(c->nodes[at]);
   return out;
 }
 
 std::vector<Node> MakerStore::SearchCourses(const std::vector<std::string>& words, int limit) {
-  std::vector<Node> all;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Statement s(impl_->db, (std::string("SELECT ") + kNodeColumns + " FROM nodes ORDER BY sort, id").c_str());
-    while (s.Step()) all.push_back(ReadNode(s));
-  }
-  // Courses in the order the catalogues list them: free before linked, each
-  // tree depth first. The children of every node are gathered in one pass,
-  // so the walk costs one visit a node.
-  std::map<std::pair<std::string, int64_t>, std::vector<const Node*>> children;
-  for (const auto& n : all) children[{n.catalogue, n.parent}].push_back(&n);
-  std::vector<const Node*> ordered;
-  std::set<int64_t> visited;
-  for (const char* catalogue : {kFreeCatalogue, kLinkedCatalogue}) {
-    // An explicit stack: a deep tree cannot exhaust the thread's stack.
-    std::vector<std::pair<const std::vector<const Node*>*, size_t>> stack;
-    auto top = children.find({catalogue, 0});
-    if (top != children.end()) stack.push_back({&top->second, 0});
-    while (!stack.empty()) {
-      auto& [list, index] = stack.back();
-      if (index == list->size()) {
-        stack.pop_back();
-        continue;
-      }
-      const Node* n = (*list)[index++];
-      if (!n->isFolder) {
-        ordered.push_back(n);
-      } else if (visited.insert(n->id).second) {
-        auto kids = children.find({std::string(catalogue), n->id});
-        if (kids != children.end()) stack.push_back({&kids->second, 0});
-      }
-    }
-  }
+  auto c = CurrentCatalogue();
+  std::vector<std::string> lowerWords;
+  for (const auto& w : words) lowerWords.push_back(LowerAscii(w));
   std::vector<Node> out;
-  for (const Node* n : ordered) {
-    if (int(out.size()) >= limit) break;
-    std::string name = LowerAscii(n->name);
-    bool allFound = true;
-    for (const auto& w : words)
-      if (name.find(LowerAscii(w)) == std::string::npos) allFound = false;
-    if (allFound) out.push_back(*n);
+  for (size_t k = 0; k < c->coursesInOrder.size() && int(out.size()) < limit; ++k) {
+    const std::string& name = c->lowerNames[k];
+    if (std::all_of(lowerWords.begin(), lowerWords.end(),
+                    [&](const std::string& w) { return name.find(w) != std::string::npos; }))
+      out.push_back(c->nodes[c->coursesInOrder[k]]);
   }
   return out;
 }
 
 int MakerStore::CountCoursesAddedOn(const std::string& day) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  Statement s(impl_->db, "SELECT count(*) FROM nodes WHERE is_folder = 0 AND added = ?");
-  s.Bind(1, day);
-  s.Step();
-  return int(s.Int(0));
+  auto c = CurrentCatalogue();
+  auto it = c->coursesAddedOn.find(day);
+  return it == c->coursesAddedOn.end() ? 0 : it->second;
 }
 
 std::vector<Entry> MakerStore::Entries(int64_t courseId) {

@@ -2,6 +2,11 @@
 // one tree of nodes), the subtitle entries of each course with their cues,
 // the glossary pairs, the members and the site settings. One SQLite file;
 // every call is safe from the server's worker threads.
+//
+// The catalogue is read from an in-memory copy of the nodes table, so that
+// the server's busiest pages do not queue for the file: the copy is made on
+// first use and made again after any change, whether made through this
+// store or by another program on the same file.
 #pragma once
 
 #include <cstdint>
@@ -98,6 +103,9 @@ class MakerStore {
 
  private:
   struct Impl;
+  struct Catalogue;
+  // The current copy of the catalogue (made again when the file changed).
+  std::shared_ptr<const Catalogue> CurrentCatalogue();
   std::unique_ptr<Impl> impl_;
   std::mutex mutex_;
 };

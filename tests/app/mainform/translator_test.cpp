@@ -199,6 +199,46 @@ TEST_F(Translation, BatchesThroughTheTranslatorPage) {
   EXPECT_EQ(U(translationRows[0][1]).rfind("一", 0), 0u);
 }
 
+// Far more than a form field usually holds: a row of 7 000 characters (a
+// batch of its own) and 200 rows holding 2 000 Chinese characters (one
+// batch), through the translator page and through the HTTP interface. The
+// page posts them URL-encoded: about 20 KB for the Chinese batch.
+TEST_F(Translation, ALongRowAndTwoThousandChineseCharactersThroughThePageAndOverHttp) {
+  std::string longRow;
+  while (longRow.size() < 7000) longRow += "Hello world, open the line now. ";
+  longRow.resize(7000);
+  std::vector<std::string> chinese;
+  for (int i = 0; i < 200; ++i) chinese.push_back("第" + std::string(i % 2 ? "二" : "一") + "行的中文字幕十字 open");
+  size_t han = 0;
+  for (const auto& line : chinese) han += W(line).size() - 5;
+  ASSERT_EQ(han, 2000u);
+
+  StartTranslator();
+  translationRows = {{W(longRow), u"old"}};
+  for (const auto& line : chinese) translationRows.push_back({W(line), u"old"});
+  EXPECT_TRUE(f_->translateA2Array());
+  EXPECT_EQ(Requests(), 2);
+  ASSERT_EQ(translationRows.size(), 201u);
+  EXPECT_EQ(U(translationRows[0][1]), translator::TranslateLine(dict_, longRow));
+  EXPECT_EQ(U(translationRows[0][1]).find("Hello"), std::string::npos);
+  for (size_t i = 0; i < chinese.size(); ++i)
+    ASSERT_EQ(U(translationRows[i + 1][1]), translator::TranslateLine(dict_, chinese[i])) << "row " << i + 1;
+  EXPECT_NE(U(translationRows[200][1]).find("打开"), std::string::npos);
+  EXPECT_EQ(log_.str().find("\" 413 "), std::string::npos) << log_.str().substr(0, 2000);
+
+  // The same texts over the HTTP interface: one request each, the lines'
+  // translations joined.
+  TtransClass worker;
+  EXPECT_EQ(U(worker.TranslateByHttp(W(longRow))), translator::TranslateLine(dict_, longRow));
+  std::string batch, joined;
+  for (const auto& line : chinese) {
+    batch += line + "\r\n";
+    joined += translator::TranslateLine(dict_, line);
+  }
+  EXPECT_EQ(U(worker.TranslateByHttp(W(batch))), joined);
+  EXPECT_EQ(Requests(), 4);
+}
+
 TEST_F(Translation, FrontEndsForCuesAndNames) {
   StartTranslator();
   cueTable = {{u"1", u"2", u"- Hello, world.", u"", u""}, {u"3", u"4", u"--Good line", u"", u""}};

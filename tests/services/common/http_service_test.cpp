@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -248,6 +249,68 @@ TEST_F(HttpServiceLimits, SlowAndIdleClientsDoNotShutOutOthers) {
   EXPECT_TRUE(idle.front()->ClosedWithin(1000));
   EXPECT_TRUE(slow.front()->ClosedWithin(1000));
   stopper.join();
+}
+
+// Real clients on loopback against a deadline of one second: one that
+// trickles its header a byte every 100 ms (never quiet long enough for the
+// idle timeout) is cut off, on its first request and on a later one of a
+// kept-alive connection; a header that arrives slowly but in time is
+// answered; connections that send nothing are idle, not slow, and stay.
+TEST(HttpService, AHeaderTrickledPastTheDeadlineIsCutOff) {
+  HttpService http("deadline");
+  std::ostringstream log;
+  http.SetLog(&log);
+  http.SetHeaderDeadline(std::chrono::milliseconds(1000));
+  http.Get("/page", [](const HttpRequest&, HttpResponse& r) { r.body = "answer"; });
+  const int port = http.Start("127.0.0.1", 0);
+  using Clock = std::chrono::steady_clock;
+  const std::string request = "GET /page HTTP/1.1\r\nHost: a\r\n\r\n";
+
+  // Sends the endless header a byte every 100 ms; the time from its first
+  // byte until the server closed the connection, or nothing after 6 s.
+  auto trickle = [](RawClient& c) -> std::optional<double> {
+    const std::string head = "GET /page HTTP/1.1\r\nHost: a\r\nX-Slow: ";
+    const auto start = Clock::now();
+    for (size_t i = 0; Clock::now() - start < std::chrono::seconds(6); ++i) {
+      if (!c.Send(std::string(1, i < head.size() ? head[i] : 'x')) || c.ClosedWithin(100))
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    return std::nullopt;
+  };
+
+  RawClient idle(port), idleAfterRequest(port), fresh(port), kept(port), inTime(port);
+  ASSERT_TRUE(idle.ok() && idleAfterRequest.ok() && fresh.ok() && kept.ok() && inTime.ok());
+  ASSERT_TRUE(idleAfterRequest.Send(request));
+  ASSERT_EQ(StatusOf(idleAfterRequest.Read(2000)), 200);
+
+  auto cut = trickle(fresh);
+  ASSERT_TRUE(cut) << "a trickled header was never cut off";
+  EXPECT_GE(*cut, 0.9);
+  EXPECT_LT(*cut, 3.0);
+
+  // A kept-alive connection: the first request answered, the second trickled.
+  ASSERT_TRUE(kept.Send(request));
+  ASSERT_EQ(StatusOf(kept.Read(2000)), 200);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // idle between requests: not held against it
+  cut = trickle(kept);
+  ASSERT_TRUE(cut) << "a trickled second request was never cut off";
+  EXPECT_GE(*cut, 0.9);
+  EXPECT_LT(*cut, 3.0);
+
+  // Slow but within the deadline: a byte every 10 ms, about half a second.
+  for (char ch : request) {
+    ASSERT_TRUE(inTime.Send(std::string(1, ch)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(StatusOf(inTime.Read(2000)), 200);
+
+  // The connections that sent nothing for seconds are still open and answered.
+  for (RawClient* c : {&idle, &idleAfterRequest}) {
+    ASSERT_TRUE(c->Send(request));
+    EXPECT_EQ(StatusOf(c->Read(2000)), 200);
+  }
+  http.Stop();
+  EXPECT_NE(log.str().find("request header not complete within 1000 ms"), std::string::npos) << log.str();
 }
 
 TEST(HttpService, StartAndStopAtOnceAndRefuseABusyPort) {

@@ -40,6 +40,54 @@ TEST(Store, MembersAreKeptWithoutTheirPassword) {
   EXPECT_EQ(bytes.find("Tessivo-2026"), std::string::npos);
 }
 
+// The catalogue is served from memory: what is changed afterwards, through
+// the same store or by another program on the file (a second store stands
+// for it), is what the next read sees.
+TEST(Store, CatalogueReadsSeeEveryChangeToTheFile) {
+  testview::TempDir dir;
+  const std::string file = dir.path() + "/m.db";
+  maker::MakerStore server(file);
+  maker::MakerStore other(file);
+  auto names = [&](int64_t parent) {
+    std::vector<std::string> out;
+    for (const auto& n : server.Children(maker::kFreeCatalogue, parent)) out.push_back(n.name);
+    return out;
+  };
+  maker::Node folder;
+  folder.isFolder = true;
+  folder.name = "Office";
+  folder.sort = 2;
+  const int64_t office = server.AddNode(folder);
+  EXPECT_EQ(names(0), std::vector<std::string>{"Office"});
+
+  maker::Node course;
+  course.parent = office;
+  course.name = "Excel Basics";
+  course.added = "2026-03-01";
+  course.sort = 1;
+  other.AddNode(course);  // another connection
+  folder.name = "Design";
+  folder.sort = 1;
+  const int64_t design = server.AddNode(folder);  // this one
+  EXPECT_EQ(names(0), (std::vector<std::string>{"Design", "Office"}));
+  EXPECT_EQ(names(office), std::vector<std::string>{"Excel Basics"});
+  EXPECT_EQ(server.CountCoursesAddedOn("2026-03-01"), 1);
+  ASSERT_EQ(server.SearchCourses({"EXCEL"}, 10).size(), 1u);
+
+  // Emptied and filled again by the other program, in one transaction.
+  other.Begin();
+  other.Clear();
+  course.parent = 0;
+  course.name = "Python";
+  const int64_t python = other.AddNode(course);
+  other.Commit();
+  EXPECT_EQ(names(0), std::vector<std::string>{"Python"});
+  EXPECT_FALSE(server.GetNode(design));
+  ASSERT_TRUE(server.GetNode(python));
+  EXPECT_EQ(server.GetNode(python)->name, "Python");
+  EXPECT_TRUE(server.SearchCourses({"excel"}, 10).empty());
+}
+
 TEST(TimeText, ParseTable) {
   struct Case {
     const char* text;
