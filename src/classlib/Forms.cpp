@@ -365,6 +365,29 @@ void TCustomForm::WndProc(TMessage& m) {
     case CM_RELEASE:
       Free();
       return;
+    case CM_MENUCHANGED:
+      // The main menu changed: the menu bar shows it again.
+      if (handle_ && menu_) {
+        auto* mm = static_cast<TMainMenu*>(menu_);
+        if (::GetMenu(handle_) != mm->Handle()) ::SetMenu(handle_, mm->Handle());
+        DrawMenuBar(handle_);
+      }
+      return;
+    case WM_DRAWITEM:
+      // Owner-drawn items of the menu bar and its drop-downs.
+      if (m.WParam == 0 && m.LParam && menu_ &&
+          static_cast<TMenu*>(menu_)->DispatchDrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam))) {
+        m.Result = 1;
+        return;
+      }
+      break;
+    case WM_MEASUREITEM:
+      if (m.WParam == 0 && m.LParam && menu_ &&
+          static_cast<TMenu*>(menu_)->DispatchMeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(m.LParam), handle_)) {
+        m.Result = 1;
+        return;
+      }
+      break;
     case WM_COMMAND:
       // Menu-bar commands: no control window in lParam.
       if (m.LParam == 0 && HIWORD(m.WParam) == 0 && menu_ &&

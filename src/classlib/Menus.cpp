@@ -282,7 +282,7 @@ void TMenuItem::AppendTo(HMENU menu, bool topLevel) {
   UINT flags = 0;
   TMenu* m = GetParentMenu();
   if (IsLine()) flags |= MF_SEPARATOR;
-  else if (m && m->OwnerDraw()) flags |= MF_OWNERDRAW;
+  else if (m && (m->OwnerDraw() || m->Images())) flags |= MF_OWNERDRAW;
   if (checked_) flags |= MF_CHECKED;
   if (!enabled_) flags |= MF_GRAYED;
   AnsiString text = caption_;
@@ -378,24 +378,140 @@ void TMenuItem::Click() {
   if (OnClick) OnClick(this);
 }
 
+TOwnerDrawState OwnerDrawStateFromBits(UINT itemState) { return TOwnerDrawState::FromBits(itemState & 0x1FFF); }
+
+bool TMenuItem::IsTopLevel() const {
+  TMenu* m = GetParentMenu();
+  return m && m->TopLevelItems() && parent_ && !parent_->parent_;
+}
+
+TOwnerDrawState TMenuItem::OwnState(bool selected) const {
+  TOwnerDrawState s;
+  if (selected) s.Include(odSelected);
+  if (!enabled_) s.Include(odGrayed).Include(odDisabled);
+  if (checked_) s.Include(odChecked);
+  if (default_) s.Include(odDefault);
+  return s;
+}
+
+int TMenuItem::GlyphWidth() const {
+  TMenu* m = GetParentMenu();
+  return m && m->Images() ? m->Images()->Width() : 16;
+}
+
+namespace {
+// The glyph column sits kGlyphLeft pixels in; the text follows kGlyphGap
+// pixels after it and stops kTextRight pixels before the right edge.
+constexpr int kGlyphLeft = 2;
+constexpr int kGlyphGap = 6;
+constexpr int kTextRight = 10;
+constexpr int kBarPadding = 6;
+constexpr int kShortCutGap = 16;
+
+UINT PopupAlignmentFlags(TMenu* m) {
+  if (!m || !m->Is<TPopupMenu>()) return DT_LEFT;
+  switch (static_cast<TPopupMenu*>(m)->Alignment()) {
+    case paRight: return DT_RIGHT;
+    case paCenter: return DT_CENTER;
+    default: return DT_LEFT;
+  }
+}
+}  // namespace
+
+RECT TMenuItem::TextRect(RECT r, bool topLevel) const {
+  if (topLevel) return RECT{r.left + kBarPadding, r.top, r.right - kBarPadding, r.bottom};
+  return RECT{r.left + kGlyphLeft + GlyphWidth() + kGlyphGap, r.top, r.right - kTextRight, r.bottom};
+}
+
 void TMenuItem::DrawItem(HDC dc, RECT rect, bool selected) {
   if (OnDrawItem) {
     OnDrawItem(this, dc, rect, selected);
     return;
   }
-  FillRect(dc, &rect, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
-  if (IsLine()) {
-    RECT line{rect.left, (rect.top + rect.bottom) / 2, rect.right, (rect.top + rect.bottom) / 2 + 2};
-    DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  if (Screen) canvas.SetFont(Screen->MenuFont());
+  AdvancedDrawItem(&canvas, rect, OwnState(selected), IsTopLevel());
+  canvas.SetHandle(nullptr);
+}
+
+void TMenuItem::DispatchDrawItem(HDC dc, RECT rect, UINT itemState) {
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  if (Screen) canvas.SetFont(Screen->MenuFont());
+  AdvancedDrawItem(&canvas, rect, OwnerDrawStateFromBits(itemState), IsTopLevel());
+  canvas.SetHandle(nullptr);
+}
+
+void TMenuItem::DispatchMeasureItem(HDC dc, int& width, int& height) {
+  HGDIOBJ old = nullptr;
+  if (Screen) old = SelectObject(dc, Screen->MenuFont()->Handle());
+  MeasureItem(dc, width, height);
+  if (old) SelectObject(dc, old);
+}
+
+void TMenuItem::AdvancedDrawItem(TCanvas* canvas, RECT rect, TOwnerDrawState state, bool topLevel) {
+  if (OnAdvancedDrawItem) {
+    OnAdvancedDrawItem(this, canvas, rect, state);
     return;
   }
+  if (OnDrawItem) {
+    OnDrawItem(this, canvas->Handle(), rect, state.Contains(odSelected));
+    return;
+  }
+  bool selected = state.Contains(odSelected);
+  bool disabled = state.Contains(odDisabled) || state.Contains(odGrayed);
+  TBrush* brush = canvas->Brush();
+  brush->SetStyle(bsSolid);
+  brush->SetColor(selected ? clHighlight : clMenu);
+  canvas->FillRect(rect);
+  if (IsLine()) {
+    RECT line{rect.left, (rect.top + rect.bottom) / 2 - 1, rect.right, (rect.top + rect.bottom) / 2 + 1};
+    DrawEdge(canvas->Handle(), &line, EDGE_ETCHED, BF_TOP);
+    return;
+  }
+  TMenu* menu = GetParentMenu();
+  TCustomImageList* images = menu ? menu->Images() : nullptr;
+  bool hasImage = images && imageIndex_ >= 0 && imageIndex_ < images->Count();
+  if (!topLevel) {
+    // The glyph column: the image (pushed in when checked) or a check mark.
+    RECT glyph{rect.left + kGlyphLeft, rect.top, rect.left + kGlyphLeft + GlyphWidth(), rect.bottom};
+    if (hasImage) {
+      int y = glyph.top + (glyph.bottom - glyph.top - images->Height()) / 2;
+      if (state.Contains(odChecked)) {
+        RECT frame{glyph.left - 1, y - 1, glyph.left + images->Width() + 1, y + images->Height() + 1};
+        DrawEdge(canvas->Handle(), &frame, BDR_SUNKENOUTER, BF_RECT);
+      }
+      images->Draw(canvas, glyph.left, y, imageIndex_, !disabled);
+    } else if (state.Contains(odChecked)) {
+      int s = std::min<int>(13, int(rect.bottom - rect.top));
+      RECT box{glyph.left + (glyph.right - glyph.left - s) / 2, glyph.top + (glyph.bottom - glyph.top - s) / 2, 0, 0};
+      box.right = box.left + s;
+      box.bottom = box.top + s;
+      DrawFrameControl(canvas->Handle(), &box, DFC_MENU, radioItem_ ? DFCS_MENUBULLET : DFCS_MENUCHECK);
+    }
+  } else if (hasImage) {
+    images->Draw(canvas, rect.left + kBarPadding, rect.top + (rect.bottom - rect.top - images->Height()) / 2,
+                 imageIndex_, !disabled);
+  }
+  // The caption and the shortcut text, in the colours of the state.
+  TFont* font = canvas->Font();
+  TFontStyles styles = font->Style();
+  if (state.Contains(odDefault)) styles.Include(fsBold);
+  font->SetStyle(styles);
+  font->SetColor(disabled ? clGrayText : selected ? clHighlightText : clMenuText);
+  brush->SetStyle(bsClear);
+  RECT text = TextRect(rect, topLevel);
+  if (topLevel && hasImage) text.left += images->Width() + 2;
+  UINT flags = DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | (topLevel ? DT_CENTER : PopupAlignmentFlags(menu));
+  if (state.Contains(odNoAccel)) flags |= DT_HIDEPREFIX;
+  HDC dc = canvas->Handle();
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(!enabled_ ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
-  RECT t{rect.left + 18, rect.top, rect.right - 10, rect.bottom};
-  DrawTextA(dc, caption_.c_str(), int(caption_.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS);
-  if (shortCut_) {
+  SetTextColor(dc, ColorToRGB(font->Color()));
+  if (!caption_.empty()) DrawTextA(dc, caption_.c_str(), int(caption_.size()), &text, flags);
+  if (shortCut_ && !topLevel) {
     AnsiString s = ShortCutToText(shortCut_);
-    DrawTextA(dc, s.c_str(), int(s.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    DrawTextA(dc, s.c_str(), int(s.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
   }
 }
 
@@ -403,11 +519,28 @@ void TMenuItem::MeasureItem(HDC dc, int& width, int& height) {
   if (IsLine()) {
     height = 8;
   } else {
+    bool topLevel = IsTopLevel();
+    UINT flags = DT_CALCRECT | DT_NOCLIP | DT_EXPANDTABS | DT_SINGLELINE | (topLevel ? DT_LEFT : PopupAlignmentFlags(GetParentMenu()));
     RECT r{0, 0, 0, 0};
-    AnsiString text = caption_ + (shortCut_ ? "    " + ShortCutToText(shortCut_) : AnsiString());
-    DrawTextA(dc, text.c_str(), int(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
-    width = r.right + 28;
-    height = std::max<int>(r.bottom + 4, GetSystemMetrics(SM_CYMENU));
+    AnsiString text = caption_.empty() ? AnsiString(" ") : caption_;
+    DrawTextA(dc, text.c_str(), int(text.size()), &r, flags);
+    int textHeight = r.bottom - r.top;
+    TMenu* menu = GetParentMenu();
+    TCustomImageList* images = menu ? menu->Images() : nullptr;
+    if (topLevel) {
+      width = (r.right - r.left) + 2 * kBarPadding;
+      if (images && imageIndex_ >= 0) width += images->Width() + 2;
+    } else {
+      width = kGlyphLeft + GlyphWidth() + kGlyphGap + (r.right - r.left) + kTextRight;
+      if (shortCut_) {
+        AnsiString s = ShortCutToText(shortCut_);
+        RECT sr{0, 0, 0, 0};
+        DrawTextA(dc, s.c_str(), int(s.size()), &sr, flags);
+        width += kShortCutGap + (sr.right - sr.left);
+      }
+      height = std::max<int>(textHeight + 4, GetSystemMetrics(SM_CYMENU));
+      if (images) height = std::max(height, images->Height() + 4);
+    }
   }
   if (OnMeasureItem) OnMeasureItem(this, dc, width, height);
 }
@@ -438,6 +571,62 @@ HMENU TMenu::Handle() {
     items_->RebuildHandle();
   }
   return handle_;
+}
+
+void TMenu::DeclareProperties(TPropertyList& p) {
+  p.Prop("OwnerDraw", &TMenu::OwnerDraw, &TMenu::SetOwnerDraw).Default(0);
+  p.Prop("Images", &TMenu::Images, &TMenu::SetImages);
+}
+
+void TMenu::SetImages(TCustomImageList* images) {
+  if (images == images_) return;
+  if (images_) images_->RemoveFreeNotification(this);
+  images_ = images;
+  if (images_) images_->FreeNotification(this);
+  // Items are owner-drawn while the menu has images.
+  items_->RebuildHandle();
+  MenuChanged(nullptr, true);
+}
+
+void TMenu::Notification(TComponent* c, TOperation op) {
+  TComponent::Notification(c, op);
+  if (op == opRemove && c == images_) {
+    images_ = nullptr;
+    if (items_) items_->RebuildHandle();
+  }
+}
+
+bool TMenu::HoldsItem(const TMenuItem* item) const {
+  std::vector<TMenuItem*> stack{items_};
+  while (!stack.empty()) {
+    TMenuItem* i = stack.back();
+    stack.pop_back();
+    if (i == item && i != items_) return true;
+    for (TMenuItem* c : i->items_) stack.push_back(c);
+  }
+  return false;
+}
+
+bool TMenu::DispatchDrawItem(const DRAWITEMSTRUCT& d) {
+  if (d.CtlType != ODT_MENU || !d.itemData) return false;
+  auto* item = reinterpret_cast<TMenuItem*>(d.itemData);
+  // The data is only trusted when it is an item of this menu.
+  if (!HoldsItem(item)) return false;
+  item->DispatchDrawItem(d.hDC, d.rcItem, d.itemState);
+  return true;
+}
+
+bool TMenu::DispatchMeasureItem(MEASUREITEMSTRUCT& m, HWND window) {
+  if (m.CtlType != ODT_MENU || !m.itemData) return false;
+  auto* item = reinterpret_cast<TMenuItem*>(m.itemData);
+  if (!HoldsItem(item)) return false;
+  HDC dc = GetDC(window);
+  int w = int(m.itemWidth), h = int(m.itemHeight);
+  item->DispatchMeasureItem(dc, w, h);
+  ReleaseDC(window, dc);
+  m.itemWidth = UINT(std::max(w, 0));
+  m.itemHeight = UINT(std::max(h, 0));
+  return true;
 }
 
 void TMenu::SetOwnerDraw(bool v) {
@@ -478,7 +667,13 @@ HMENU TMainMenu::CreateMenuHandle() { return CreateMenu(); }
 
 void TMainMenu::MenuChanged(TMenuItem* source, bool rebuild) {
   TMenu::MenuChanged(source, rebuild);
-  if (window_ && IsWindow(window_)) DrawMenuBar(window_);
+  if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
+  // The form that shows the menu (else the form that owns it) redraws its
+  // menu bar.
+  TWinControl* form = window_ && IsWindow(window_) ? FindControl(window_) : nullptr;
+  if (!form || !form->Is<TCustomForm>()) form = Owner() && Owner()->Is<TCustomForm>() ? static_cast<TCustomForm*>(Owner()) : nullptr;
+  if (form) form->Perform(CM_MENUCHANGED, 0, 0);
+  else if (window_ && IsWindow(window_)) DrawMenuBar(window_);
 }
 
 // ---------------------------------------------------------------- TPopupMenu
@@ -579,35 +774,22 @@ void TPopupList::WndProc(TMessage& m) {
     }
     case WM_DRAWITEM: {
       auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
-      if (d && d->CtlType == ODT_MENU) {
-        auto* item = reinterpret_cast<TMenuItem*>(d->itemData);
+      if (d)
         for (TPopupMenu* p : menus_)
-          if (p->FindItem(item ? item->Command() : 0, false) == item && item) {
-            item->DrawItem(d->hDC, d->rcItem, d->itemState & ODS_SELECTED);
+          if (p->DispatchDrawItem(*d)) {
             m.Result = 1;
             return;
           }
-      }
       break;
     }
     case WM_MEASUREITEM: {
       auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(m.LParam);
-      if (mi && mi->CtlType == ODT_MENU) {
-        auto* item = reinterpret_cast<TMenuItem*>(mi->itemData);
+      if (mi)
         for (TPopupMenu* p : menus_)
-          if (item && p->FindItem(item->Command(), false) == item) {
-            HDC dc = GetDC(window_);
-            HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-            int w = int(mi->itemWidth), h = int(mi->itemHeight);
-            item->MeasureItem(dc, w, h);
-            SelectObject(dc, old);
-            ReleaseDC(window_, dc);
-            mi->itemWidth = UINT(w);
-            mi->itemHeight = UINT(h);
+          if (p->DispatchMeasureItem(*mi, Window())) {
             m.Result = 1;
             return;
           }
-      }
       break;
     }
     default:

@@ -10,6 +10,7 @@
 
 #include "classlib/ActnList.h"
 #include "classlib/Controls.h"
+#include "platform/controls/controls.h"
 
 class EMenuError : public Exception {
  public:
@@ -44,7 +45,17 @@ class TMenuActionLink : public TActionLink {
   bool IsHintLinked() const override;
 };
 
+// The state of an owner-drawn item; the members follow the platform's ODS_*
+// bits one for one (odSelected is bit 0, odComboBoxEdit bit 12).
+enum TOwnerDrawStateItem {
+  odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odHotLight, odInactive, odNoAccel,
+  odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit
+};
+using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
+TOwnerDrawState OwnerDrawStateFromBits(UINT itemState);
+
 using TMenuDrawItemEvent = TEvent<void(TObject* sender, HDC dc, RECT rect, bool selected)>;
+using TAdvancedMenuDrawItemEvent = TEvent<void(TObject* sender, TCanvas* canvas, RECT rect, TOwnerDrawState state)>;
 using TMenuMeasureItemEvent = TEvent<void(TObject* sender, HDC dc, int& width, int& height)>;
 
 class TMenuItem : public TComponent {
@@ -109,12 +120,30 @@ class TMenuItem : public TComponent {
 
   TNotifyEvent OnClick;
   TMenuDrawItemEvent OnDrawItem;
+  TAdvancedMenuDrawItemEvent OnAdvancedDrawItem;
   TMenuMeasureItemEvent OnMeasureItem;
 
-  // Owner drawing (the popup list and the form call these).
+  // Owner drawing. DrawItem draws with the state the item's own properties
+  // give (selected as told); AdvancedDrawItem is told the platform's state
+  // and whether the item sits in a menu bar. Without an event the item
+  // draws itself: background, check mark or its image of the parent menu's
+  // Images, caption and shortcut text.
   virtual void DrawItem(HDC dc, RECT rect, bool selected);
+  virtual void AdvancedDrawItem(TCanvas* canvas, RECT rect, TOwnerDrawState state, bool topLevel);
   virtual void MeasureItem(HDC dc, int& width, int& height);
   virtual void MenuChanged(bool rebuild);
+  // An item of a menu bar (a top-level item of a main menu).
+  bool IsTopLevel() const;
+  // The state the item's own properties give.
+  TOwnerDrawState OwnState(bool selected) const;
+  // The glyph column of a popup item: the parent menu's image width, or 16.
+  int GlyphWidth() const;
+  // Where the caption of an owner-drawn item goes inside its rectangle.
+  RECT TextRect(RECT itemRect, bool topLevel) const;
+  // The platform's WM_DRAWITEM / WM_MEASUREITEM for this item, on a canvas
+  // of the given device context in the menu font.
+  void DispatchDrawItem(HDC dc, RECT rect, UINT itemState);
+  void DispatchMeasureItem(HDC dc, int& width, int& height);
 
  protected:
   void Notification(TComponent* c, TOperation op) override;
@@ -151,6 +180,17 @@ class TMenu : public TComponent {
   // Runs the item with this command number; false when none has it.
   bool DispatchCommand(UINT command);
   TMenuItem* FindItem(UINT value, bool byHandle) const;
+  // The images items draw by their ImageIndex; a menu with images is
+  // owner-drawn.
+  TCustomImageList* Images() const { return images_; }
+  void SetImages(TCustomImageList* images);
+  // Passes a platform WM_DRAWITEM / WM_MEASUREITEM of a menu item to the
+  // item of this menu it names; false when it names none.
+  bool DispatchDrawItem(const DRAWITEMSTRUCT& d);
+  bool DispatchMeasureItem(MEASUREITEMSTRUCT& m, HWND window);
+  // Whether item is one of this menu's items (at any depth).
+  bool HoldsItem(const TMenuItem* item) const;
+  static void DeclareProperties(TPropertyList& p);
   // Whether a key and shift state is one of the items' shortcuts (the item runs).
   bool IsShortCut(WORD key, TShiftState shift);
   virtual void MenuChanged(TMenuItem* source, bool rebuild);
@@ -159,9 +199,11 @@ class TMenu : public TComponent {
  protected:
   virtual HMENU CreateMenuHandle();
   virtual bool TopLevelItems() const { return false; }
+  void Notification(TComponent* c, TOperation op) override;
   TMenuItem* items_;
   HMENU handle_ = nullptr;
   bool ownerDraw_ = false;
+  TCustomImageList* images_ = nullptr;
   friend class TMenuItem;
 };
 
@@ -174,6 +216,7 @@ class TMainMenu : public TMenu {
   // The window whose menu bar this is (set by the form).
   void SetWindowHandle(HWND h) { window_ = h; }
   HWND WindowHandle() const { return window_; }
+  // Tells the form that holds the menu (CM_MENUCHANGED) after OnChange.
   void MenuChanged(TMenuItem* source, bool rebuild) override;
 
  protected:
@@ -232,3 +275,6 @@ class TPopupList : public TObject {
 extern TPopupList* PopupList;
 
 TESS_ENUM_NAMES(TPopupAlignment, "paLeft", "paRight", "paCenter");
+TESS_ENUM_NAMES(TOwnerDrawStateItem, "odSelected", "odGrayed", "odDisabled", "odChecked", "odFocused", "odDefault",
+                "odHotLight", "odInactive", "odNoAccel", "odNoFocusRect", "odReserved1", "odReserved2",
+                "odComboBoxEdit");

@@ -8,6 +8,7 @@
 #include "unicode/UcClasses.h"
 #include "unicode/UcControls.h"
 #include "unicode/UcForms.h"
+#include "unicode/UcGraphics.h"
 #include "unicode/UcSysUtils.h"
 
 namespace {
@@ -252,6 +253,163 @@ void UpdateWideMenuStrings(TMenuItem* root) {
     UpdateWideMenuStrings(child);
     if (auto* wide = dynamic_cast<TUcMenuItem*>(child)) wide->UpdateMenuString();
   }
+}
+
+// ================================================================ owner drawing
+
+namespace {
+
+// The major version of the running system (the drawing details below
+// changed with it).
+DWORD SystemMajorVersion() {
+  static const DWORD major = [] {
+    OSVERSIONINFOW info;
+    return GetVersionExW(&info) ? info.dwMajorVersion : DWORD(0);
+  }();
+  return major;
+}
+
+UINT MenuAlignmentFlags(TMenu* menu) {
+  if (auto* popup = dynamic_cast<TPopupMenu*>(menu)) {
+    switch (popup->Alignment()) {
+      case paRight: return DT_RIGHT;
+      case paCenter: return DT_CENTER;
+      default: return DT_LEFT;
+    }
+  }
+  return DT_LEFT;
+}
+
+// Sets the item's ANSI caption and shortcut without the item announcing a
+// change, and puts them back when it goes (also on exceptions).
+class TQuietAnsiTexts {
+ public:
+  TQuietAnsiTexts(TMenuItem* item, bool& ignore, const AnsiString& caption, TShortCut shortCut)
+      : item_(item), ignore_(ignore), caption_(item->TMenuItem::Caption()), shortCut_(item->ShortCut()) {
+    Set(caption, shortCut);
+  }
+  ~TQuietAnsiTexts() {
+    try {
+      Set(caption_, shortCut_);
+    } catch (...) {
+    }
+  }
+
+ private:
+  void Set(const AnsiString& caption, TShortCut shortCut) {
+    ignore_ = true;
+    try {
+      item_->TMenuItem::SetCaption(caption);
+      item_->SetShortCut(shortCut);
+    } catch (...) {
+      ignore_ = false;
+      throw;
+    }
+    ignore_ = false;
+  }
+  TMenuItem* item_;
+  bool& ignore_;
+  AnsiString caption_;
+  TShortCut shortCut_;
+};
+
+}  // namespace
+
+void TUcMenuItem::DrawWideMenuText(TCanvas* canvas, const WideString& text, RECT& rect, bool selected, UINT flags) {
+  if (!UnicodePlatform) {
+    AnsiString ansi = ToAnsi(text);
+    DrawTextA(canvas->Handle(), ansi.c_str(), int(ansi.size()), &rect, flags);
+    return;
+  }
+  WideString shown = text;
+  if ((flags & DT_CALCRECT) && (shown.empty() || shown == u"&")) shown += u" ";
+  canvas->Brush()->SetStyle(bsClear);
+  TFont* font = canvas->Font();
+  if (Default()) font->SetStyle(font->Style() + TFontStyles{fsBold});
+  CanvasWideTextSize(canvas, WideString());  // the canvas's font in its handle
+  HDC dc = canvas->Handle();
+  SetBkMode(dc, TRANSPARENT);
+  if (!Enabled() && !(flags & DT_CALCRECT)) {
+    if (!selected) {
+      RECT shadow = rect;
+      OffsetRect(&shadow, 1, 1);
+      SetTextColor(dc, ColorToRGB(clBtnHighlight));
+      DrawTextW(dc, shown.c_str(), int(shown.size()), &shadow, flags);
+    }
+    bool highlightIsShadow = ColorToRGB(clHighlight) == ColorToRGB(clBtnShadow);
+    SetTextColor(dc, ColorToRGB(selected && highlightIsShadow ? clBtnHighlight : clBtnShadow));
+  } else {
+    SetTextColor(dc, ColorToRGB(font->Color()));
+  }
+  DrawTextW(dc, shown.c_str(), int(shown.size()), &rect, flags);
+}
+
+void TUcMenuItem::AdvancedDrawItem(TCanvas* canvas, RECT rect, TOwnerDrawState state, bool topLevel) {
+  TMenu* menu = GetParentMenu();
+  bool ownEvent = menu && (menu->OwnerDraw() || menu->Images()) && (OnAdvancedDrawItem || OnDrawItem);
+  if (!UnicodePlatform || IsLine() || ownEvent) {
+    TMenuItem::AdvancedDrawItem(canvas, rect, state, topLevel);
+    return;
+  }
+  WideString caption = Caption();
+  TShortCut shortCut = ShortCut();
+  {
+    // Background, check mark and glyph without the ANSI texts.
+    TQuietAnsiTexts quiet(this, ignoreMenuChanged_, AnsiString(), 0);
+    TMenuItem::AdvancedDrawItem(canvas, rect, state, topLevel);
+  }
+  bool selected = state.Contains(odSelected);
+  UINT flags = MenuAlignmentFlags(menu) | DT_SINGLELINE | DT_EXPANDTABS;
+  if (SystemMajorVersion() >= 5 && state.Contains(odNoAccel)) flags |= DT_HIDEPREFIX;
+  if (state.Contains(odDefault)) canvas->Font()->SetStyle(canvas->Font()->Style() + TFontStyles{fsBold});
+  RECT text = TextRect(rect, topLevel);
+  if (topLevel) {
+    TCustomImageList* images = menu ? menu->Images() : nullptr;
+    if (images && ImageIndex() >= 0) text.left += images->Width() + 2;
+    flags = (flags & ~UINT(DT_RIGHT)) | DT_CENTER;
+  }
+  // The text is centred vertically in the item.
+  RECT calc = text;
+  DrawWideMenuText(canvas, caption, calc, selected, flags | DT_CALCRECT | DT_NOCLIP);
+  int height = calc.bottom - calc.top;
+  text.top = rect.top + ((rect.bottom - rect.top) - height) / 2;
+  text.bottom = text.top + height;
+  bool oldStyleBar = SystemMajorVersion() >= 5 && !PlatformIsXP;
+  if (selected && topLevel && oldStyleBar) OffsetRect(&text, 1, 0);
+  if (selected && !(topLevel && oldStyleBar)) canvas->Brush()->SetColor(clHighlight);
+  DrawWideMenuText(canvas, caption, text, selected, flags);
+  if (shortCut && !topLevel) {
+    RECT sc{text.left, text.top, rect.right - 10, text.bottom};
+    DrawWideMenuText(canvas, ShortCutToWideText(shortCut), sc, selected, DT_RIGHT | DT_SINGLELINE | DT_EXPANDTABS);
+  }
+}
+
+void TUcMenuItem::MeasureItem(HDC dc, int& width, int& height) {
+  if (!UnicodePlatform || IsLine()) {
+    TMenuItem::MeasureItem(dc, width, height);
+    return;
+  }
+  TMenuMeasureItemEvent own = OnMeasureItem;
+  OnMeasureItem = TMenuMeasureItemEvent();
+  try {
+    TMenuItem::MeasureItem(dc, width, height);
+  } catch (...) {
+    OnMeasureItem = own;
+    throw;
+  }
+  OnMeasureItem = own;
+  UINT flags = DT_CALCRECT | DT_NOCLIP | DT_EXPANDTABS | DT_SINGLELINE | MenuAlignmentFlags(GetParentMenu());
+  auto measure = [&](const WideString& text) {
+    WideString shown = text.empty() || text == u"&" ? text + u" " : text;
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, shown.c_str(), int(shown.size()), &r, flags);
+    return int(r.right - r.left);
+  };
+  // The class library measured the ANSI texts; the wide ones take the room.
+  width += measure(Caption()) - measure(ToWide(TMenuItem::Caption()));
+  if (ShortCut() && !IsTopLevel())
+    width += measure(ShortCutToWideText(ShortCut())) - measure(ToWide(ShortCutToText(ShortCut())));
+  if (OnMeasureItem) OnMeasureItem(this, dc, width, height);
 }
 
 // ================================================================ popup

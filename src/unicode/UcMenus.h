@@ -47,6 +47,11 @@ class TUcMenuItem : public TMenuItem {
   // Writes the wide caption (and the shortcut text) into the platform menu.
   void UpdateMenuString();
   void DefineProperties(TFiler& filer) override;
+  // Owner-drawn items: the class library draws background, check mark and
+  // glyph; the wide caption and shortcut text are drawn here with the wide
+  // text functions, and measured with them.
+  void AdvancedDrawItem(TCanvas* canvas, RECT rect, TOwnerDrawState state, bool topLevel) override;
+  void MeasureItem(HDC dc, int& width, int& height) override;
 
  protected:
   void ActionChange(TBasicAction* sender, bool checkDefaults) override;
@@ -56,6 +61,9 @@ class TUcMenuItem : public TMenuItem {
 
  private:
   void WriteMenuString(HMENU menu, int pos);
+  // One menu text drawn (or, with DT_CALCRECT, measured) in the colours of
+  // the item's state.
+  void DrawWideMenuText(TCanvas* canvas, const WideString& text, RECT& rect, bool selected, UINT flags);
   bool ignoreMenuChanged_ = false;
   mutable WideString caption_;
   mutable WideString hint_;

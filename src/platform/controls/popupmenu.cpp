@@ -95,6 +95,16 @@ void LayoutPopup(HMENU menu, HWND owner) {
   m->layoutValid = true;
 }
 
+// Whether accelerator underlines are hidden now (see the tracker's cues).
+bool CuesHidden();
+
+// The ODS_* state of an owner-drawn item.
+UINT OwnerDrawBits(const MenuItem& it, bool selected) {
+  return (selected ? ODS_SELECTED : 0) | ((it.state & MF_GRAYED) ? ODS_GRAYED : 0) |
+         ((it.state & MF_DISABLED) ? ODS_DISABLED : 0) | ((it.state & MF_CHECKED) ? ODS_CHECKED : 0) |
+         ((it.state & MF_DEFAULT) ? ODS_DEFAULT : 0) | (CuesHidden() ? ODS_NOACCEL : 0);
+}
+
 void DrawItemText(HDC dc, const MenuItem& it, RECT r, bool selected, bool bar) {
   std::u16string text, accel;
   SplitTab(it.text, &text, &accel);
@@ -103,7 +113,7 @@ void DrawItemText(HDC dc, const MenuItem& it, RECT r, bool selected, bool bar) {
   COLORREF fg = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_MENUTEXT);
   if (disabled) fg = GetSysColor(COLOR_GRAYTEXT);
   SetTextColor(dc, fg);
-  UINT fmt = DT_SINGLELINE | DT_VCENTER | (bar ? DT_CENTER : DT_LEFT);
+  UINT fmt = DT_SINGLELINE | DT_VCENTER | (bar ? DT_CENTER : DT_LEFT) | (CuesHidden() ? DT_HIDEPREFIX : 0);
   DrawTextW(dc, text.c_str(), int(text.size()), &r, fmt);
   if (!accel.empty()) {
     RECT a = r;
@@ -125,9 +135,7 @@ void PaintPopupItems(HWND owner, HMENU menu, HDC dc, int selected, bool fillBack
       dis.CtlType = ODT_MENU;
       dis.itemID = ItemCommand(it);
       dis.itemAction = ODA_DRAWENTIRE;
-      dis.itemState = (sel ? ODS_SELECTED : 0) | ((it.state & MF_GRAYED) ? ODS_GRAYED : 0) |
-                      ((it.state & MF_DISABLED) ? ODS_DISABLED : 0) | ((it.state & MF_CHECKED) ? ODS_CHECKED : 0) |
-                      ((it.state & MF_DEFAULT) ? ODS_DEFAULT : 0);
+      dis.itemState = OwnerDrawBits(it, sel);
       dis.hwndItem = reinterpret_cast<HWND>(menu);
       dis.hDC = dc;
       dis.rcItem = r;
@@ -204,9 +212,21 @@ struct Tracker {
   HWND bar = nullptr;
   int barIndex = -1;
   int switchTo = -1;   // another bar item asked for
+  // Accelerator underlines shown: always with the keyboard-cues setting on;
+  // otherwise once the menu was opened or used with the keyboard.
+  bool cues = true;
 };
 
 Tracker* gTracker = nullptr;
+bool gBarByKeyboard = false;  // the bar loop now starting was asked for by a key
+
+bool KeyboardCuesOn() {
+  BOOL on = TRUE;
+  SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &on, 0);
+  return on != FALSE;
+}
+
+bool CuesHidden() { return gTracker ? !gTracker->cues : !KeyboardCuesOn(); }
 
 bool Notifies(const Tracker& t) { return !(t.flags & TPM_NONOTIFY); }
 
@@ -615,6 +635,12 @@ void RunLoop(Tracker& t) {
         break;
       case WM_KEYDOWN:
       case WM_SYSKEYDOWN:
+        if (!t.cues) {
+          // The keyboard is in use: the underlines show from now on.
+          t.cues = true;
+          for (auto& L : t.levels) Repaint(L.wnd);
+          if (t.bar) DrawMenuBar(t.bar);
+        }
         if (m.wParam == VK_MENU || m.wParam == VK_F10) {
           t.cancelled = true;
           t.done = true;
@@ -738,6 +764,7 @@ UINT TrackCommon(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* e
   Tracker t;
   t.owner = owner;
   t.flags = flags;
+  t.cues = KeyboardCuesOn() || (bar && gBarByKeyboard);
   t.system = system;
   t.bar = bar;
   t.barIndex = barIndex;
@@ -769,7 +796,7 @@ void DrawBarItems(HWND hwnd, HMENU menu, HDC dc) {
       dis.CtlType = ODT_MENU;
       dis.itemID = ItemCommand(it);
       dis.itemAction = ODA_DRAWENTIRE;
-      dis.itemState = (hot ? ODS_SELECTED : 0) | (IsDisabled(it) ? ODS_GRAYED : 0);
+      dis.itemState = OwnerDrawBits(it, hot);
       dis.hwndItem = reinterpret_cast<HWND>(menu);
       dis.hDC = dc;
       dis.rcItem = it.rect;
@@ -883,7 +910,9 @@ bool KeyMenu(HWND hwnd, WPARAM command, LPARAM key) {
       if (Mnemonic(m->items[i].text) == c) index = int(i);
     if (index < 0) return false;
   }
+  gBarByKeyboard = true;
   RunBar(hwnd, index);
+  gBarByKeyboard = false;
   return true;
 }
 

@@ -173,6 +173,9 @@ struct State {
   bool lastWasDouble = false;
   UINT doubleClickTime = 500;
   bool keysMakeText = true;
+  // Accelerator underlines shown at all times (else only once the keyboard
+  // is used in a menu or the menu was opened by the keyboard).
+  bool keyboardCues = true;
   bool altAlone = false;  // Alt went down and no other key since
   DWORD inputThread = 0;  // the thread whose queue receives hardware input
   // Painting.

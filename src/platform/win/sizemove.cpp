@@ -179,6 +179,7 @@ void ResetWindowSystem() {
   s.cursor = s.mousePos = POINT{0, 0};
   s.failFast = false;
   s.keysMakeText = true;
+  s.keyboardCues = true;
   s.altAlone = false;
   s.inputThread = 0;
   s.doubleClickTime = 500;

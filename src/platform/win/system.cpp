@@ -422,7 +422,15 @@ BOOL SystemParametersInfoW(UINT action, UINT param, LPVOID data, UINT winIni) {
       if (action == SPI_GETHIGHCONTRAST) return FALSE;
       *static_cast<BOOL*>(data) = FALSE;
       return TRUE;
-    case SPI_GETKEYBOARDCUES: case SPI_GETUIEFFECTS:
+    case SPI_GETKEYBOARDCUES:
+      if (!data) return FALSE;
+      *static_cast<BOOL*>(data) = S().keyboardCues ? TRUE : FALSE;
+      return TRUE;
+    case SPI_SETKEYBOARDCUES:
+      // The new setting travels in the data pointer itself.
+      S().keyboardCues = data != nullptr;
+      return TRUE;
+    case SPI_GETUIEFFECTS:
       if (!data) return FALSE;
       *static_cast<BOOL*>(data) = TRUE;
       return TRUE;

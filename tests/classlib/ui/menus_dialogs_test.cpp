@@ -3,6 +3,7 @@
 // the dialog layer's answer hook.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,122 @@ TEST_F(MenusDialogsTest, OwnerDrawnPopupItemsAreMeasuredAndDrawnByTheirEvents) {
   EXPECT_NE(std::find(drawn.begin(), drawn.end(), "First 30"), drawn.end());
   EXPECT_NE(std::find(drawn.begin(), drawn.end(), "First selected 30"), drawn.end());
   EXPECT_EQ(log, (std::vector<std::string>{"First"}));
+}
+
+// Steps run inside a menu loop, one each time the selection changes.
+std::vector<std::function<void()>>* gMenuSteps = nullptr;
+
+LRESULT MenuStepFilter(int code, WPARAM w, LPARAM l) {
+  auto* m = reinterpret_cast<MSG*>(l);
+  if (code == MSGF_MENU && m->message == WM_MENUSELECT && HIWORD(m->wParam) != 0xFFFF && gMenuSteps &&
+      !gMenuSteps->empty()) {
+    auto step = gMenuSteps->front();
+    gMenuSteps->erase(gMenuSteps->begin());
+    step();
+  }
+  return CallNextHookEx(nullptr, code, w, l);
+}
+
+TEST_F(MenusDialogsTest, ImagesMakeItemsOwnerDrawnWithTheirGlyphsAndCheckMarks) {
+  auto* images = new TImageList(form);
+  TBitmap glyph;
+  glyph.SetWidth(16);
+  glyph.SetHeight(16);
+  glyph.Canvas()->Brush()->SetColor(clRed);
+  glyph.Canvas()->FillRect(RECT{0, 0, 16, 16});
+  images->Add(&glyph, nullptr);
+  auto* menu = new TPopupMenu(form);
+  std::vector<std::string> log;
+  TMenuItem* copy = NewItem(form, "&Copy", &log);
+  copy->SetImageIndex(0);
+  TMenuItem* paste = NewItem(form, "&Paste", &log);
+  paste->SetChecked(true);
+  menu->Items()->Add(copy);
+  menu->Items()->Add(paste);
+  menu->SetImages(images);
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_TYPE;
+  ASSERT_TRUE(GetMenuItemInfoW(menu->Handle(), 0, TRUE, &info));
+  EXPECT_TRUE(info.fType & MFT_OWNERDRAW);
+  std::vector<std::function<void()>> steps;
+  gMenuSteps = &steps;
+  HHOOK hook = SetWindowsHookExW(WH_MSGFILTER, MenuStepFilter, nullptr, GetCurrentThreadId());
+  int red = 0, dark = 0;
+  steps.push_back([&] {
+    const gdi::Surface& s = win::ComposeScreen();
+    RECT r0, r1;
+    GetMenuItemRect(nullptr, menu->Handle(), 0, &r0);
+    GetMenuItemRect(nullptr, menu->Handle(), 1, &r1);
+    // The glyph column of each item.
+    for (int y = r0.top; y < r0.bottom; ++y)
+      for (int x = r0.left; x < r0.left + 20; ++x) red += gdi::ColorFromPixel(s.Row(y)[x]) == RGB(255, 0, 0);
+    for (int y = r1.top; y < r1.bottom; ++y)
+      for (int x = r1.left; x < r1.left + 20; ++x) dark += gdi::ColorFromPixel(s.Row(y)[x]) == RGB(0, 0, 0);
+    Key(VK_RETURN);
+  });
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  menu->Popup(200, 200);
+  Pump();
+  UnhookWindowsHookEx(hook);
+  gMenuSteps = nullptr;
+  EXPECT_TRUE(steps.empty());
+  EXPECT_EQ(red, 16 * 16);
+  EXPECT_GT(dark, 5) << "the check mark";
+  EXPECT_EQ(log, (std::vector<std::string>{"&Paste"}));
+  delete images;
+  EXPECT_EQ(menu->Images(), nullptr);
+}
+
+TEST_F(MenusDialogsTest, AdvancedDrawItemIsToldTheStateOfEachItem) {
+  auto* menu = new TPopupMenu(form);
+  menu->SetOwnerDraw(true);
+  std::vector<std::string> log;
+  std::vector<std::pair<std::string, TOwnerDrawState>> drawn;
+  for (const char* caption : {"Plain", "Off"}) {
+    TMenuItem* item = NewItem(form, caption, &log);
+    item->OnAdvancedDrawItem = TAdvancedMenuDrawItemEvent::Func(
+        [&drawn, caption](TObject*, TCanvas* canvas, RECT r, TOwnerDrawState state) {
+          drawn.emplace_back(caption, state);
+          canvas->Brush()->SetColor(clWhite);
+          canvas->FillRect(r);
+        });
+    menu->Items()->Add(item);
+  }
+  menu->Items()->Items(1)->SetEnabled(false);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  Key(VK_UP);
+  Key(VK_RETURN);
+  menu->Popup(200, 200);
+  Pump();
+  auto saw = [&](const std::string& caption, TOwnerDrawState state) {
+    return std::find(drawn.begin(), drawn.end(), std::make_pair(caption, state)) != drawn.end();
+  };
+  EXPECT_TRUE(saw("Plain", {}));
+  EXPECT_TRUE(saw("Plain", {odSelected}));
+  EXPECT_TRUE(saw("Off", {odGrayed}));
+  EXPECT_TRUE(saw("Off", {odGrayed, odSelected}));
+  EXPECT_EQ(log, (std::vector<std::string>{"Plain"}));
+}
+
+TEST_F(MenusDialogsTest, TheFormHearsOfChangesOfItsMainMenu) {
+  auto* mm = new TMainMenu(form);
+  TMenuItem* file = NewItem(form, "&File", nullptr);
+  mm->Items()->Add(file);
+  form->SetMenu(mm);
+  int changes = 0;
+  TWndMethod old = form->WindowProc;
+  form->WindowProc = TWndMethod::Func([&, old](TMessage& m) {
+    if (m.Msg == CM_MENUCHANGED) ++changes;
+    old(m);
+  });
+  file->Add(NewItem(form, "&Open", nullptr));
+  EXPECT_EQ(changes, 1);
+  file->Items(0)->SetCaption("&Open...");
+  EXPECT_EQ(changes, 2);
+  form->WindowProc = old;
 }
 
 TEST_F(MenusDialogsTest, AReplacementPopupListTakesTheMenusCommands) {

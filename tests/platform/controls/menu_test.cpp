@@ -1,5 +1,7 @@
 // Menus: the model, popup tracking with keyboard and mouse, hooks, the
 // system menu and the menu bar.
+#include <map>
+
 #include "ctltest.h"
 #include "platform/controls/menu.h"
 
@@ -247,6 +249,148 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
   bool sawSelected = false;
   for (auto& x : log.draws) sawSelected |= (x.itemState & ODS_SELECTED) != 0;
   EXPECT_TRUE(sawSelected);
+}
+
+// The state bits each owner-drawn item is drawn with, item by item, the
+// last time it was drawn with (or without) the selection.
+struct DrawnState {
+  UINT plain = 0, selected = 0;
+  bool sawPlain = false, sawSelected = false;
+};
+
+std::map<ULONG_PTR, DrawnState> StatesOf(const std::vector<DRAWITEMSTRUCT>& draws) {
+  std::map<ULONG_PTR, DrawnState> m;
+  for (const DRAWITEMSTRUCT& d : draws) {
+    DrawnState& s = m[d.itemData];
+    if (d.itemState & ODS_SELECTED) {
+      s.selected = d.itemState;
+      s.sawSelected = true;
+    } else {
+      s.plain = d.itemState;
+      s.sawPlain = true;
+    }
+  }
+  return m;
+}
+
+struct OwnerDrawStateCase {
+  const char* name;
+  UINT flags;     // of the item
+  bool isDefault; // made the menu's default item
+  UINT expected;  // the ODS_* bits besides ODS_SELECTED
+};
+
+const OwnerDrawStateCase kOwnerDrawStates[] = {
+    {"Plain", 0, false, 0},
+    {"Grayed", MF_GRAYED, false, ODS_GRAYED},
+    {"Disabled", MF_DISABLED, false, ODS_DISABLED},
+    {"Checked", MF_CHECKED, false, ODS_CHECKED},
+    {"Default", 0, true, ODS_DEFAULT},
+    {"CheckedDefault", MF_CHECKED, true, ODS_CHECKED | ODS_DEFAULT},
+};
+
+class OwnerDrawStates : public MenuTest, public ::testing::WithParamInterface<OwnerDrawStateCase> {};
+
+TEST_P(OwnerDrawStates, ReachTheOwnerWithTheItemsStateAndTheSelection) {
+  const OwnerDrawStateCase& c = GetParam();
+  HMENU m = CreatePopupMenu();
+  AppendMenuW(m, MF_OWNERDRAW, 301, reinterpret_cast<LPCWSTR>(uintptr_t(1)));
+  AppendMenuW(m, MF_OWNERDRAW | c.flags, 302, reinterpret_cast<LPCWSTR>(uintptr_t(2)));
+  if (c.isDefault) SetMenuDefaultItem(m, 302, FALSE);
+  Key(VK_DOWN);
+  Key(VK_DOWN);  // the item under test, selected (disabled items can be)
+  Key(VK_ESCAPE);
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 100, 100, 0, host, nullptr), 0);
+  auto states = StatesOf(log.draws);
+  ASSERT_TRUE(states[2].sawPlain && states[2].sawSelected);
+  EXPECT_EQ(states[2].plain, c.expected);
+  EXPECT_EQ(states[2].selected, c.expected | ODS_SELECTED);
+  EXPECT_EQ(states[1].plain, 0u) << "the other item keeps its own state";
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, OwnerDrawStates, ::testing::ValuesIn(kOwnerDrawStates),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MenuTest, UnderlinesHideUntilTheKeyboardIsUsedWhenCuesAreOff) {
+  BOOL cues = FALSE;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &cues, 0));
+  EXPECT_TRUE(cues) << "shown by default";
+  HMENU m = CreatePopupMenu();
+  AppendMenuW(m, MF_OWNERDRAW, 301, reinterpret_cast<LPCWSTR>(uintptr_t(1)));
+  AppendMenuW(m, MF_STRING, 302, u"&Plain");
+  // Cues on: never hidden, by mouse or keyboard.
+  script.push_back([&] {
+    POINT p = ItemCentre(m, 0);
+    Down(p);
+    Up(p);
+  });
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 100, 100, 0, host, nullptr), 301);
+  for (auto& d : log.draws) EXPECT_EQ(d.itemState & ODS_NOACCEL, 0u);
+  // Cues off: a menu worked by the mouse hides them on every item.
+  ASSERT_TRUE(SystemParametersInfoW(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<LPVOID>(FALSE), 0));
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &cues, 0));
+  EXPECT_FALSE(cues);
+  log.draws.clear();
+  script.push_back([&] { MoveTo(ItemCentre(m, 1)); });
+  script.push_back([&] {
+    POINT p = ItemCentre(m, 0);
+    Down(p);
+    Up(p);
+  });
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 100, 100, 0, host, nullptr), 301);
+  ASSERT_FALSE(log.draws.empty());
+  for (auto& d : log.draws) EXPECT_EQ(d.itemState & ODS_NOACCEL, ODS_NOACCEL);
+  // The first key shows them: the items are drawn again without the bit.
+  log.draws.clear();
+  script.push_back([&] {
+    EXPECT_FALSE(log.draws.empty());
+    for (auto& d : log.draws) EXPECT_EQ(d.itemState & ODS_NOACCEL, ODS_NOACCEL);
+    log.draws.clear();
+    Key(VK_DOWN);
+  });
+  script.push_back([&] {
+    ASSERT_FALSE(log.draws.empty());
+    for (auto& d : log.draws) EXPECT_EQ(d.itemState & ODS_NOACCEL, 0u);
+    Key(VK_ESCAPE);
+  });
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 100, 100, 0, host, nullptr), 0);
+  EXPECT_TRUE(script.empty());
+  SystemParametersInfoW(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<LPVOID>(TRUE), 0);
+}
+
+TEST_F(MenuTest, OwnerDrawnBarItemsGetTheirStateToo) {
+  HWND frame = CreateWindowExW(0, u"Host", u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300, nullptr,
+                               nullptr, nullptr, nullptr);
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  AppendMenuW(file, MF_STRING, 501, u"One");
+  AppendMenuW(bar, MF_POPUP | MF_OWNERDRAW, UINT_PTR(file), reinterpret_cast<LPCWSTR>(uintptr_t(7)));
+  AppendMenuW(bar, MF_OWNERDRAW | MF_GRAYED | MF_CHECKED, 503, reinterpret_cast<LPCWSTR>(uintptr_t(8)));
+  log.handler = [&, old = log.handler](HWND h, UINT msg, WPARAM w, LPARAM l, LRESULT* r) {
+    if (msg == WM_MEASUREITEM) reinterpret_cast<MEASUREITEMSTRUCT*>(l)->itemWidth = 60;
+    if (h == frame && msg == WM_ENTERIDLE) Key(VK_ESCAPE);
+    return old(h, msg, w, l, r);
+  };
+  ASSERT_TRUE(SetMenu(frame, bar));
+  log.draws.clear();
+  DrawMenuBar(frame);
+  Pump();
+  auto states = StatesOf(log.draws);
+  EXPECT_TRUE(states[7].sawPlain);
+  EXPECT_EQ(states[7].plain, 0u);
+  EXPECT_EQ(states[8].plain, UINT(ODS_GRAYED | ODS_CHECKED));
+  // Opened by a click: the item is drawn selected while its drop-down shows.
+  RECT item;
+  ASSERT_TRUE(GetMenuItemRect(frame, bar, 0, &item));
+  EXPECT_EQ(item.right - item.left, 60);
+  POINT p{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  Down(p);
+  Up(p);
+  Pump();
+  states = StatesOf(log.draws);
+  EXPECT_TRUE(states[7].sawSelected);
+  EXPECT_EQ(states[7].selected, UINT(ODS_SELECTED));
+  DestroyWindow(frame);
 }
 
 TEST_F(MenuTest, ClickOutsideEndsTheMenuAndStaysQueued) {
