@@ -306,7 +306,41 @@ void TUcCustomTreeView::AnswerDispInfo(NMHDR* hdr) {
   CopyWideText(wide->Text(), di->item.pszText, di->item.cchTextMax);
 }
 
+namespace {
+
+// Common controls before 4.71 show at most 79 characters of an info tip.
+bool ShortInfoTips() {
+  DLLVERSIONINFO v;
+  if (CommonControlsGetVersion(&v) != S_OK) return false;
+  return v.dwMajorVersion < 4 || (v.dwMajorVersion == 4 && v.dwMinorVersion < 71);
+}
+
+}  // namespace
+
+bool TUcCustomTreeView::AnswerInfoTip(NMTTDISPINFOW& di) {
+  if (!(di.uFlags & TTF_IDISHWND) || !ShortInfoTips()) return false;
+  POINT p;
+  GetCursorPos(&p);
+  p = ScreenToClient(p);
+  TUcTreeNode* node = GetNodeAt(p.x, p.y);
+  if (!node) return false;
+  WideString text = node->Text();
+  if (text.size() < 80) return false;
+  CopyWideText(text, di.szText, 80);
+  di.lpszText = di.szText;
+  SetWindowPos(di.hdr.hwndFrom, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+  return true;
+}
+
 void TUcCustomTreeView::WndProc(TMessage& m) {
+  if (m.Msg == WM_NOTIFY && UnicodePlatform && m.LParam &&
+      reinterpret_cast<NMHDR*>(m.LParam)->code == TTN_NEEDTEXTW) {
+    // The tree's info tip asks for a label: long ones are cut for old
+    // common controls, the tree window answers the rest.
+    if (AnswerInfoTip(*reinterpret_cast<NMTTDISPINFOW*>(m.LParam))) m.Result = 1;
+    else DefaultHandler(m);
+    return;
+  }
   if (m.Msg == CN_NOTIFY && UnicodePlatform) {
     auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
     if (hdr->code == TVN_BEGINLABELEDITW) {

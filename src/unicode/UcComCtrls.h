@@ -5,6 +5,7 @@
 #pragma once
 
 #include "classlib/ComCtrls.h"
+#include "platform/controls/commctrl.h"
 #include "unicode/UcClasses.h"
 #include "unicode/UcControls.h"
 
@@ -81,6 +82,9 @@ class TUcCustomTreeView : public TCustomTreeView {
   TControlActionLink* NewActionLink() override { return NewWideActionLink(this, inherited::NewActionLink()); }
 
  private:
+  // TTN_NEEDTEXTW of the tree's info tip under common controls that cut
+  // long tips: true when answered with the label cut to 79 characters.
+  bool AnswerInfoTip(NMTTDISPINFOW& di);
   // The in-place label editor: its keys go through the tree's key events
   // (a character above U+00FF as 255) before the editor gets them.
   LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);

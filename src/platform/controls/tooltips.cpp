@@ -87,8 +87,9 @@ void WriteTool(const Tool& t, INFO* ti) {
 // The text to show: stored, or asked from the tool's owner.
 std::u16string TextOf(HWND hwnd, const Tool& t) {
   if (!t.callback) return t.text;
-  HWND owner = (t.flags & TTF_IDISHWND) ? GetParent(reinterpret_cast<HWND>(t.id)) : t.hwnd;
-  if (!owner) owner = t.hwnd;
+  // The window the tool was added for; a tool window's parent when none.
+  HWND owner = t.hwnd;
+  if (!owner && (t.flags & TTF_IDISHWND)) owner = GetParent(reinterpret_cast<HWND>(t.id));
   if (!owner) return {};
   bool wide = SendMessageW(owner, WM_NOTIFYFORMAT, WPARAM(hwnd), NF_QUERY) != NFR_ANSI;
   if (wide) {

@@ -49,6 +49,8 @@ struct TreeView {
   bool clickPending = false;         // a single press whose release is a click (not a double click's)
   HWND tooltip = nullptr;
   TreeNode* tipItem = nullptr;
+  std::u16string tipText;  // the answer to the tip's last text request
+  std::string tipTextA;
   bool redraw = true;
   std::u16string search;  // typed prefix of the incremental search
   DWORD searchTime = 0;
@@ -750,8 +752,8 @@ void TrackTip(HWND hwnd, TreeView* tv, POINT pt) {
   ti.hwnd = hwnd;
   ti.uId = UINT_PTR(hwnd);
   ti.uFlags = TTF_IDISHWND;
-  std::u16string text = n ? TextOf(hwnd, tv, n) : std::u16string();
-  ti.lpszText = text.data();
+  // The tip asks the tree for the text (TTN_GETDISPINFO) when it shows.
+  ti.lpszText = LPSTR_TEXTCALLBACKW;
   SendMessageW(tv->tooltip, TTM_UPDATETIPTEXTW, 0, LPARAM(&ti));
   if (n) {
     RECT rc = TextRect(hwnd, tv, n, RowOf(tv, n));
@@ -973,6 +975,24 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (tv->tooltip && IsWindow(tv->tooltip)) DestroyWindow(tv->tooltip);
       tv->tooltip = nullptr;
       break;
+    case WM_NOTIFY: {
+      // The info tip asks for the label of the item under the mouse.
+      auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+      if (!hdr || !tv->tooltip || hdr->hwndFrom != tv->tooltip) break;
+      if (hdr->code == TTN_GETDISPINFOW) {
+        auto* di = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+        tv->tipText = tv->tipItem && tv->model.Contains(tv->tipItem) ? TextOf(hwnd, tv, tv->tipItem) : u"";
+        di->lpszText = tv->tipText.data();
+        return 0;
+      }
+      if (hdr->code == TTN_GETDISPINFOA) {
+        auto* di = reinterpret_cast<NMTTDISPINFOA*>(lParam);
+        tv->tipTextA = tv->tipItem && tv->model.Contains(tv->tipItem) ? ToAnsi(TextOf(hwnd, tv, tv->tipItem)) : "";
+        di->lpszText = tv->tipTextA.data();
+        return 0;
+      }
+      break;
+    }
     case WM_NOTIFYFORMAT:
       if (lParam == NF_REQUERY) {
         tv->unicodeNotify = QueryUnicodeNotify(hwnd);
