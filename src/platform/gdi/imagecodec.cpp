@@ -26,10 +26,11 @@ void JpegFail(j_common_ptr cinfo) {
 
 void JpegQuiet(j_common_ptr, int) {}
 
-// Warnings are quiet, but data that ends before the picture does is an error,
+// Warnings are quiet, but data that ends before the picture does (at the end
+// of the file or at a marker) is an error,
 // not a picture padded with grey.
 void JpegReadMessage(j_common_ptr cinfo, int level) {
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) JpegFail(cinfo);
+  if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER)) JpegFail(cinfo);
 }
 
 }  // namespace

@@ -207,8 +207,14 @@ TEST(BmpFiles, TruncatedAndHostileFilesAreRejected) {
 }
 
 // A JPEG whose data ends early is an error, even one that declares a huge
-// picture in a few hundred bytes.
+// picture in a few hundred bytes, and whether the file ends there or a marker
+// follows the short scan.
 TEST(ImageCodecs, TruncatedJpegsAreRejected) {
+  auto WithEnd = [](Bytes b) {
+    b.push_back(0xFF);
+    b.push_back(0xD9);
+    return b;
+  };
   gdi::Surface s(64, 48, R);
   for (int x = 0; x < 64; ++x) s.Row(10)[x] = G;
   Bytes good = gdi::WriteJpeg(s, 90);
@@ -231,6 +237,8 @@ TEST(ImageCodecs, TruncatedJpegsAreRejected) {
       {"cut in the middle of the scan", Bytes(good.begin(), good.begin() + long(good.size() / 2))},
       {"cut before the end marker", Bytes(good.begin(), good.end() - 40)},
       {"huge frame of a few hundred bytes", Bytes(huge.begin(), huge.begin() + 237)},
+      {"scan cut short, then the end marker", WithEnd(Bytes(good.begin(), good.end() - 40))},
+      {"huge frame over a small picture's scan", huge},
   };
   for (const auto& c : cases) {
     gdi::Surface out;
