@@ -545,6 +545,39 @@ void HandleChar(Tracker& t, char16_t c) {
   }
 }
 
+bool IsMouseMessage(UINT msg) {
+  return (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK) || (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK);
+}
+
+// While the menu is up it owns the mouse: a mouse message aimed at any
+// window, over its client area or its frame, becomes the client form of that
+// message for the menu window under the point (the innermost level when the
+// point is outside every menu), carrying the screen point. The filters and
+// the loop see it so.
+void ToMenuMouse(Tracker& t, MSG& m) {
+  POINT pt{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
+  if (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK) {
+    m.message = m.message - WM_NCMOUSEMOVE + WM_MOUSEMOVE;
+    WPARAM keys = 0;
+    if (GetKeyState(VK_LBUTTON) < 0) keys |= MK_LBUTTON;
+    if (GetKeyState(VK_RBUTTON) < 0) keys |= MK_RBUTTON;
+    if (GetKeyState(VK_MBUTTON) < 0) keys |= MK_MBUTTON;
+    if (GetKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
+    if (GetKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
+    m.wParam = keys;
+  } else if (m.hwnd) {
+    ClientToScreen(m.hwnd, &pt);
+  }
+  m.lParam = MAKELPARAM(WORD(SHORT(pt.x)), WORD(SHORT(pt.y)));
+  HWND under = nullptr;
+  for (size_t k = t.levels.size(); k-- > 0 && !under;) {
+    RECT wr;
+    if (GetWindowRect(t.levels[k].wnd, &wr) && PtInRect(&wr, pt)) under = t.levels[k].wnd;
+  }
+  if (!under && !t.levels.empty()) under = t.levels.back().wnd;
+  m.hwnd = under;
+}
+
 // Runs the loop until a choice, a cancel or a click outside.
 void RunLoop(Tracker& t) {
   bool rightButton = (t.flags & TPM_RIGHTBUTTON) != 0;
@@ -588,6 +621,7 @@ void RunLoop(Tracker& t) {
       break;
     }
     if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) continue;
+    if (IsMouseMessage(m.message)) ToMenuMouse(t, m);
     if (CallMsgFilterW(&m, MSGF_MENU)) continue;  // a filter took it
     switch (m.message) {
       case WM_MOUSEMOVE:
@@ -597,19 +631,21 @@ void RunLoop(Tracker& t) {
       case WM_RBUTTONUP:
       case WM_LBUTTONDBLCLK:
       case WM_RBUTTONDBLCLK: {
-        if (!IsMenuWindow(t, m.hwnd)) {
-          if (m.message == WM_MOUSEMOVE && t.bar && m.hwnd) {
+        POINT pt{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
+        size_t level;
+        int index;
+        if (!HitTest(t, pt, &level, &index)) {
+          if (m.message == WM_MOUSEMOVE && t.bar) {
             // Gliding over another bar item opens its drop-down.
-            POINT pt{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
-            ClientToScreen(m.hwnd, &pt);
+            int k = BarItemAt(t.bar, GetMenu(t.bar), pt);
+            if (k >= 0 && k != t.barIndex) {
+              t.switchTo = k;
+              t.cancelled = true;
+              t.done = true;
+            }
           }
           break;  // mouse input of other windows is eaten while the menu is up
         }
-        POINT pt{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
-        ClientToScreen(m.hwnd, &pt);
-        size_t level;
-        int index;
-        if (!HitTest(t, pt, &level, &index)) break;
         if (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN) {
           if (index >= 0) {
             Select(t, level, index, true);
@@ -622,17 +658,6 @@ void RunLoop(Tracker& t) {
         }
         break;
       }
-      case WM_NCMOUSEMOVE:
-        if (t.bar && m.hwnd == t.bar) {
-          POINT pt{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
-          int k = BarItemAt(t.bar, GetMenu(t.bar), pt);
-          if (k >= 0 && k != t.barIndex) {
-            t.switchTo = k;
-            t.cancelled = true;
-            t.done = true;
-          }
-        }
-        break;
       case WM_KEYDOWN:
       case WM_SYSKEYDOWN:
         if (!t.cues) {

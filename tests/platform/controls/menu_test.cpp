@@ -220,6 +220,85 @@ TEST_F(MenuTest, FilterMayDropQueuedMessages) {
   EXPECT_EQ(dropped, 1);
 }
 
+// Inside the loop the menu owns the mouse: wherever a move lands (the
+// owner's caption or client area, a menu item), a filter sees a client move
+// of a menu window carrying the screen point. A click posted to the owner's
+// frame closes the menu and is handled after the loop.
+TEST_F(MenuTest, FiltersSeeEveryMoveAsAMenuMoveWithTheScreenPoint) {
+  struct Seen {
+    UINT msg;
+    bool menuWindow;
+    POINT pt;
+  };
+  static std::vector<Seen> seen;
+  seen.clear();
+  HWND frame = CreateWindowExW(0, u"Host", u"frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300, nullptr,
+                               nullptr, nullptr, nullptr);
+  HHOOK filter = SetWindowsHookExW(WH_MSGFILTER, [](int code, WPARAM w, LPARAM l) -> LRESULT {
+    auto* m = reinterpret_cast<MSG*>(l);
+    bool mouse = (m->message >= WM_MOUSEMOVE && m->message <= WM_MBUTTONDBLCLK) ||
+                 (m->message >= WM_NCMOUSEMOVE && m->message <= WM_NCMBUTTONDBLCLK);
+    if (code == MSGF_MENU && mouse) {
+      char16_t cls[16] = {};
+      GetClassNameW(m->hwnd, cls, 16);
+      seen.push_back({m->message, std::u16string(cls) == u"#32768",
+                      POINT{GET_X_LPARAM(m->lParam), GET_Y_LPARAM(m->lParam)}});
+    }
+    return CallNextHookEx(nullptr, code, w, l);
+  }, nullptr, GetCurrentThreadId());
+  HMENU m = Popup();
+  RECT fr;
+  GetWindowRect(frame, &fr);
+  struct Move {
+    const char* where;
+    POINT pt;
+  };
+  const Move moves[] = {
+      {"owner's caption", POINT{fr.left + 60, fr.top + 8}},
+      {"owner's client area", ScreenOf(frame, 20, 40)},
+      {"owner's left border", POINT{fr.left + 1, fr.top + 150}},
+  };
+  POINT item{};
+  for (const Move& mv : moves) script.push_back([&, mv] { MoveTo(mv.pt); });
+  script.push_back([&] {
+    item = ItemCentre(m, 0);
+    MoveTo(item);
+  });
+  bool clickSeen = false;
+  script.push_back([&] {
+    PostMessageW(frame, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(fr.left + 60, fr.top + 8));
+  });
+  log.handler = [&, old = log.handler](HWND h, UINT msg, WPARAM w, LPARAM l, LRESULT* r) {
+    if (h == frame && msg == WM_NCLBUTTONDOWN) {
+      clickSeen = true;
+      *r = 0;
+      return true;
+    }
+    if (h == frame && msg == WM_ENTERIDLE && w == MSGF_MENU && !script.empty()) {
+      auto step = script.front();
+      script.erase(script.begin());
+      step();
+    }
+    return old(h, msg, w, l, r);
+  };
+  SetActiveWindow(frame);
+  EXPECT_FALSE(TrackPopupMenu(m, 0, 260, 200, 0, frame, nullptr)) << "the posted click closed it";
+  EXPECT_FALSE(clickSeen) << "not yet: the click waits in the queue";
+  UnhookWindowsHookEx(filter);
+  Pump();
+  EXPECT_TRUE(clickSeen) << "handled after the loop";
+  ASSERT_EQ(seen.size(), 4u);
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const char* where = i < 3 ? moves[i].where : "menu item";
+    POINT want = i < 3 ? moves[i].pt : item;
+    EXPECT_EQ(seen[i].msg, UINT(WM_MOUSEMOVE)) << where;
+    EXPECT_TRUE(seen[i].menuWindow) << where;
+    EXPECT_EQ(seen[i].pt.x, want.x) << where;
+    EXPECT_EQ(seen[i].pt.y, want.y) << where;
+  }
+  DestroyWindow(frame);
+}
+
 TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner) {
   HMENU m = CreatePopupMenu();
   AppendMenuW(m, MF_OWNERDRAW, 301, reinterpret_cast<LPCWSTR>(uintptr_t(0xABC)));
