@@ -113,6 +113,81 @@ class TWinSysButton : public TNCObject {
   bool Enabled = true;
 };
 
+class TMainMenu;
+class TMenuItem;
+class TVeneerMenu;
+
+// A top-level item of the skinned menu bar; its rectangle lies in the
+// menu-bar strip (window coordinates). SkinObject is the skin's menu-bar
+// object.
+class TMenuBtn : public TNCObject {
+  TESS_CLASS(TMenuBtn, TNCObject)
+ public:
+  TMenuBtn(TVeneerForm* Owner, TVeneerMenu* Bar, int Index) : TNCObject(Owner), Bar(Bar), Index(Index) {}
+  void Paint() override;
+  TVeneerMenu* Bar;
+  int Index;
+  WideString Caption;  // at most 80 characters
+  bool Enabled = true;
+  HMENU SubMenu = nullptr;  // nothing opens when 0
+  UINT Command = 0;
+  TMenuItem* Item = nullptr;  // the class-library item, when there is one
+};
+
+// The skinned menu bar: takes the window's menu away from the window and
+// draws its top-level items in a strip of the skinned frame; clicking one,
+// Alt with its accelerator or the keyboard menu command opens its
+// drop-down, and while it is open the arrow keys and the mouse move to the
+// neighbouring items.
+class TVeneerMenu : public TComponent {
+  TESS_CLASS(TVeneerMenu, TComponent)
+ public:
+  TVeneerMenu(TVeneerForm* Owner, HMENU Menu, TMainMenu* MainMenu);
+  ~TVeneerMenu() override;
+  // The buttons made again from the menu; then the window loses its menu.
+  void Build();
+  // A new menu handle (the form's menu changed) and a rebuild.
+  void Update(HMENU Menu);
+  // The buttons placed in the strip.
+  void Layout();
+  // The first shown button with a caption under a window point.
+  TMenuBtn* ButtonAt(POINT WindowPoint) const;
+  // Tracks the button's drop-down; false when it has none (its command is
+  // posted instead when it is enabled).
+  bool OpenButton(TMenuBtn* Button);
+  // The first enabled, shown button whose caption has Char as accelerator.
+  TMenuBtn* FindAccelerator(WORD Char) const;
+  // Opens the button by a click posted at it (it runs from the queue).
+  void PostOpen(TMenuBtn* Button) const;
+  // The strip composed and copied to DC (the frame painting's part).
+  void PaintStrip(HDC DC);
+  // The strip (window coordinates).
+  RECT StripRect() const;
+  HMENU Menu() const { return menu_; }
+  TMainMenu* MainMenu() const { return mainMenu_; }
+  const std::vector<std::unique_ptr<TMenuBtn>>& Buttons() const { return buttons_; }
+  TBitmap* BarBitmap() const { return barBitmap_; }
+  HFONT Font() const { return font_; }
+  // The colours of a button's caption and of a hot button's ground.
+  COLORREF TextColour(const TMenuBtn* Button) const;
+  COLORREF HotColour() const;
+  COLORREF HotTextColour() const;
+
+ private:
+  std::vector<std::unique_ptr<TMenuBtn>> buttons_;
+  TMainMenu* mainMenu_;
+  TSkinData* data_;
+  TVeneerForm* form_;
+  TBitmap* barBitmap_;
+  int count_ = 0;
+  HMENU menu_;
+  HFONT font_ = nullptr;
+};
+
+// The message filter that runs while a drop-down of a skinned menu bar is
+// tracked.
+LRESULT MenuBarMsgFilterHook(int Code, WPARAM wParam, LPARAM lParam);
+
 enum TVeneerState { vsAttached = 0, vsRunning = 1, vsApplying = 3, vsRestoring = 4, vsResizing = 5, vsFinished = 6 };
 
 class TVeneerForm : public TComponent {
@@ -168,10 +243,19 @@ class TVeneerForm : public TComponent {
   // Non-client hit test of a screen point.
   LRESULT HitTest(POINT Screen);
   TNCObject* HotObject = nullptr;
+  // A drop-down of the skinned menu bar is open.
+  bool MenuTracking = false;
+  // Whether the window is laid out right to left.
+  bool RightToLeft() const { return rtl_; }
 
  private:
   friend class TWinSysButton;
   friend class TNCObject;
+  friend class TVeneerMenu;
+  friend class TMenuBtn;
+  void FormWindowProc(TMessage& Message);
+  LRESULT MenuChanged(UINT Msg, WPARAM wParam, LPARAM lParam);
+  bool KeyMenu(WPARAM Key);
   struct ProcLink;
   void InitSkinWindow(TSkinData* Data);
   LRESULT SkinWindowProc(UINT Msg, WPARAM wParam, LPARAM lParam);
@@ -188,6 +272,7 @@ class TVeneerForm : public TComponent {
   void HoverTick(TObject*);
   void FreePainters();
   void GiveBackProcedure();
+  void GiveBackWindowProc();
 
   TCustomForm* form_ = nullptr;
   HWND hwnd_ = nullptr;
@@ -220,6 +305,11 @@ class TVeneerForm : public TComponent {
   TBitmap* iconBitmap_;
   class TTimer* hover_ = nullptr;
   TVeneerMenu* menuBar_ = nullptr;
+  TWndMethod oldWindowProc_;
+  bool formProcHooked_ = false;
+  bool framePaintOff_ = false;
+  bool menuInClient_ = false;
+  bool inFormProc_ = false;
   std::vector<std::unique_ptr<TWinSysButton>> captionButtons_;
   std::vector<TComponent*> painters_;
 };

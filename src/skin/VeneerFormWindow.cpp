@@ -6,6 +6,8 @@
 #include "classlib/ExtCtrls.h"
 #include "platform/rtl/datetime.h"
 #include "classlib/Forms.h"
+#include "classlib/Menus.h"
+#include "platform/controls/menu.h"
 #include "skin/SkinManage.h"
 #include "skin/VeneerChildren.h"
 #include "skin/VeneerData.h"
@@ -124,6 +126,9 @@ TVeneerForm::~TVeneerForm() {
     Restore();
   }
   FreePainters();
+  GiveBackWindowProc();
+  delete menuBar_;
+  menuBar_ = nullptr;
   if (TSkinManage* m = SkinManager()) m->RemoveSkinForm(hwnd_);
   captionButtons_.clear();
   delete hover_;
@@ -146,6 +151,11 @@ void TVeneerForm::AttachForm(TSkinData* Data, TCustomForm* Form) {
   hwnd_ = Form->Handle();
   if (Data->OnBeforeSkinForm) Data->OnBeforeSkinForm(Data, hwnd_, WindowClassOf(hwnd_));
   InitSkinWindow(Data);
+  if (frameSkinned_) {
+    oldWindowProc_ = Form->WindowProc;
+    Form->WindowProc = TWndMethod::Bind<&TVeneerForm::FormWindowProc>(this);
+    formProcHooked_ = true;
+  }
   savedColor_ = Form->Color();
   Form->SetColor(TColor(Data->Colour(scButtonFace)));
 }
@@ -189,8 +199,19 @@ void TVeneerForm::InitSkinWindow(TSkinData* Data) {
   oldProc_ = WNDPROC(unicode_ ? SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, LONG_PTR(stub_))
                               : SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, LONG_PTR(stub_)));
   link_->old = oldProc_;
-  if (frameSkinned_)
+  if (frameSkinned_) {
+    // The menu bar is drawn by the skin: the window loses its menu.
+    HMENU menu = GetMenu(hwnd_);
+    bool formMenu = !form_ || form_->Menu();
+    if (menu && formMenu && !(ex & WS_EX_MDICHILD)) {
+      TMainMenu* mm = form_ && form_->Menu() && form_->Menu()->Is<TMainMenu>() ? static_cast<TMainMenu*>(form_->Menu()) : nullptr;
+      menuBar_ = new TVeneerMenu(this, menu, mm);
+      menuHeight_ = GetSystemMetrics(SM_CYMENU);
+      menuBar_->Build();
+      menuInClient_ = true;
+    }
     ApplySkin();
+  }
   else
     state_ = vsRunning;
 }
@@ -218,6 +239,7 @@ void TVeneerForm::ApplySkin() {
   if (borderKind_ == 2) {
     left_ = top_ = right_ = bottom_ = menuHeight_ = 0;
   } else {
+    menuHeight_ = menuBar_ ? GetSystemMetrics(SM_CYMENU) : 0;
     auto frames = [](TDataSkinObject* o) { return std::max(1, o->Frame); };
     TDataSkinBorder *l = data_->Left(), *r = data_->Right(), *t = data_->Top(), *b = data_->Bottom();
     // The caption is as high as one frame of the top border.
@@ -328,11 +350,17 @@ LRESULT TVeneerForm::Stage2(UINT Msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SYSCOMMAND: {
       UINT cmd = UINT(wParam) & 0xFFF0;
+      if (cmd == SC_KEYMENU && KeyMenu(WPARAM(lParam))) return 1;
       if (cmd == SC_MINIMIZE) placement_ = 2;
       if (cmd == SC_MAXIMIZE) placement_ = 1;
       if (cmd == SC_RESTORE) placement_ = 0;
       return CallOld(Msg, wParam, lParam);
     }
+    case SM_OPENMENUAT:
+      if (menuBar_ && state_ != vsAttached) return NCMouse(WM_NCLBUTTONDOWN, HTMENU, lParam);
+      return 0;
+    case CM_MENUCHANGED:
+      return MenuChanged(Msg, wParam, lParam);
     default:
       return Stage3(Msg, wParam, lParam);
   }
@@ -377,6 +405,7 @@ LRESULT TVeneerForm::Stage3(UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST:
       return HitTest(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_NCPAINT:
+      if (framePaintOff_) return 0;
       if (borderKind_ == 2) return CallOld(Msg, wParam, lParam);
       PaintFrame();
       return 0;
@@ -457,6 +486,10 @@ void TVeneerForm::ResizeToSkinnedFrame() {
   RECT cr;
   GetClientRect(hwnd_, &cr);
   int cw = W(cr), ch = H(cr);
+  // The client area grew by the menu bar the window lost; it keeps its
+  // size under the skinned frame.
+  if (menuInClient_) ch = std::max(0, ch - menuHeight_);
+  menuInClient_ = false;
   int w = cw + left_ + right_;
   int h = ch + top_ + menuHeight_ + bottom_;
   if (isDialog_) {
@@ -701,7 +734,9 @@ void TVeneerForm::PaintFrame(HDC DC) {
         DrawSkinImage(DC, p.r, p.o->Map, p.vertical, p.o->Tile != 1, false, std::max(1, p.o->Frame),
                       FrameFor(p.o, active_), margins);
       }
-      if (menuHeight_ > 0 && !menuBar_) {
+      if (menuHeight_ > 0 && menuBar_) {
+        menuBar_->PaintStrip(DC);
+      } else if (menuHeight_ > 0) {
         RECT m{left_, top_, w - right_, top_ + menuHeight_};
         HBRUSH br = CreateSolidBrush(data_->Colour(scButtonFace));
         FillRect(DC, &m, br);
@@ -724,6 +759,34 @@ LRESULT TVeneerForm::NCMouse(UINT Msg, WPARAM wParam, LPARAM lParam) {
   TWinSysButton* hit = nullptr;
   for (auto& b : captionButtons_)
     if (b->Shown && PtInRect(&b->BoundsRect, p)) hit = b.get();
+  // The menu bar's items come after the caption buttons.
+  TMenuBtn* item = !hit && menuBar_ ? menuBar_->ButtonAt(p) : nullptr;
+  if (item) {
+    switch (Msg) {
+      case WM_NCMOUSEMOVE:
+        if (!active_) return CallOld(Msg, wParam, lParam);
+        if (HotObject != item) item->MouseEnter();
+        return 0;
+      case WM_NCLBUTTONDOWN: {
+        if (!active_) SetForegroundWindow(hwnd_);
+        item->MouseDown();
+        HotObject = item;
+        auto alive = link_;
+        menuBar_->OpenButton(item);
+        if (!alive->self) return 0;  // the window went while its menu was open
+        if (HotObject == item && !MenuTracking) {
+          item->ButtonState = 3;
+          item->Paint();
+        }
+        return 0;
+      }
+      case WM_NCLBUTTONUP:
+      case WM_NCLBUTTONDBLCLK:
+        return 0;
+      default:
+        return CallOld(Msg, wParam, lParam);
+    }
+  }
   switch (Msg) {
     case WM_NCMOUSEMOVE:
       if (!active_) return CallOld(Msg, wParam, lParam);
@@ -819,7 +882,7 @@ LRESULT TVeneerForm::NCMouse(UINT Msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void TVeneerForm::HoverTick(TObject*) {
-  if (!HotObject) return;
+  if (!HotObject || MenuTracking) return;
   POINT pt;
   GetCursorPos(&pt);
   RECT wr;
@@ -863,28 +926,54 @@ void TVeneerForm::GiveBackProcedure() {
   stub_ = nullptr;
 }
 
+void TVeneerForm::GiveBackWindowProc() {
+  if (!formProcHooked_ || !form_) return;
+  formProcHooked_ = false;
+  if (form_->WindowProc == TWndMethod::Bind<&TVeneerForm::FormWindowProc>(this)) form_->WindowProc = oldWindowProc_;
+}
+
 void TVeneerForm::Restore() {
   if (hover_) hover_->SetEnabled(false);
+  GiveBackWindowProc();
   GiveBackProcedure();
   FreePainters();
   HotObject = nullptr;
+  delete menuBar_;
+  menuBar_ = nullptr;
 }
 
 void TVeneerForm::Unskin() {
   if (hover_) hover_->SetEnabled(false);
   bool wasFrame = frameSkinned_ && state_ != vsRestoring && IsWindow(hwnd_);
+  // The client area as the skinned frame leaves it, before anything
+  // changes the frame.
+  RECT cr{0, 0, 0, 0};
+  POINT org{0, 0};
+  if (wasFrame) {
+    GetClientRect(hwnd_, &cr);
+    ClientToScreen(hwnd_, &org);
+  }
+  GiveBackWindowProc();
   GiveBackProcedure();
   FreePainters();
+  HotObject = nullptr;
+  // The window has its menu again.
+  bool hasMenu = false;
+  if (menuBar_) {
+    if (state_ != vsRestoring && IsWindow(hwnd_) && menuBar_->Menu() && IsMenu(menuBar_->Menu())) {
+      SetMenu(hwnd_, menuBar_->Menu());
+      hasMenu = true;
+    }
+    delete menuBar_;
+    menuBar_ = nullptr;
+    menuHeight_ = 0;
+  }
   if (form_ && state_ != vsRestoring) form_->SetColor(savedColor_);
   HotObject = nullptr;
   if (!wasFrame) return;
   // The client area stays where it is under the system frame.
-  RECT cr;
-  GetClientRect(hwnd_, &cr);
-  POINT org{0, 0};
-  ClientToScreen(hwnd_, &org);
   RECT want{org.x, org.y, org.x + W(cr), org.y + H(cr)};
-  AdjustWindowRectEx(&want, DWORD(GetWindowLongA(hwnd_, GWL_STYLE)), FALSE,
+  AdjustWindowRectEx(&want, DWORD(GetWindowLongA(hwnd_, GWL_STYLE)), hasMenu,
                      DWORD(GetWindowLongA(hwnd_, GWL_EXSTYLE)));
   SetWindowRgn(hwnd_, nullptr, TRUE);
   if (!(GetWindowLongA(hwnd_, GWL_STYLE) & WS_CHILD) && placement_ == 0)
@@ -905,4 +994,92 @@ void TVeneerForm::Reapply() {
   if (data_->OnAfterSkinForm) data_->OnAfterSkinForm(data_, hwnd_, className_);
   state_ = vsRunning;
   RedrawWindow(hwnd_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// ---------------------------------------------------------------- the menu bar's messages
+
+bool TVeneerForm::KeyMenu(WPARAM Key) {
+  if (!menuBar_ || MenuTracking || Key == ' ' || Key == '-' || GetCapture()) return false;
+  TMenuBtn* b = nullptr;
+  if (Key == 0) {
+    for (auto& x : menuBar_->Buttons())
+      if (x->Shown && !x->Caption.empty()) {
+        b = x.get();
+        break;
+      }
+  } else {
+    b = menuBar_->FindAccelerator(WORD(Key));
+  }
+  if (!b) return false;
+  menuBar_->PostOpen(b);
+  return true;
+}
+
+LRESULT TVeneerForm::MenuChanged(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  // The class library puts its menu back on the window: the frame is not
+  // painted meanwhile, and the menu is taken away again afterwards.
+  bool wasOff = framePaintOff_;
+  framePaintOff_ = true;
+  LRESULT r = 0;
+  if (inFormProc_) {
+    TMessage m{Msg, wParam, lParam, 0};
+    if (oldWindowProc_) oldWindowProc_(m);
+    r = m.Result;
+  } else {
+    r = CallOld(Msg, wParam, lParam);
+  }
+  framePaintOff_ = wasOff;
+  HMENU menu = GetMenu(hwnd_);
+  // A class-library form's menu is its main menu's, whether or not its
+  // handler put it on the window.
+  if (!menu && form_ && form_->Menu() && form_->Menu()->Is<TMainMenu>())
+    menu = static_cast<TMainMenu*>(form_->Menu())->Handle();
+  if (!menu) return r;
+  if (data_->MenuUpdate) {
+    if (menuBar_) {
+      menuBar_->Update(menu);
+    } else if (borderKind_ != 2 && !(GetWindowLongA(hwnd_, GWL_EXSTYLE) & WS_EX_MDICHILD)) {
+      // A menu that came after skinning gets its strip too.
+      TMainMenu* mm = form_ && form_->Menu() && form_->Menu()->Is<TMainMenu>() ? static_cast<TMainMenu*>(form_->Menu()) : nullptr;
+      menuBar_ = new TVeneerMenu(this, menu, mm);
+      menuBar_->Build();
+      menuHeight_ = GetSystemMetrics(SM_CYMENU);
+      SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+  }
+  SetMenu(hwnd_, nullptr);
+  if (state_ == vsRunning) PaintFrame();
+  return r;
+}
+
+void TVeneerForm::FormWindowProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case CM_DIALOGCHAR: {
+      if (oldWindowProc_) oldWindowProc_(Message);
+      if (Message.Result) return;
+      TShiftState shift = KeyboardShiftState();
+      if (menuBar_ && !MenuTracking && shift == TShiftState{ssAlt}) {
+        if (TMenuBtn* b = menuBar_->FindAccelerator(WORD(Message.WParam))) {
+          menuBar_->PostOpen(b);
+          Message.Result = 1;
+          return;
+        }
+      }
+      // A secondary window's Alt+letter may belong to the main window's menu.
+      TCustomForm* main = Application ? Application->MainForm() : nullptr;
+      if (main && main != form_ && !(GetWindowLongA(hwnd_, GWL_EXSTYLE) & WS_EX_MDICHILD))
+        Message.Result = main->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam);
+      return;
+    }
+    case CM_MENUCHANGED: {
+      if (framePaintOff_) break;  // already inside the window procedure's handling
+      inFormProc_ = true;
+      Message.Result = MenuChanged(Message.Msg, Message.WParam, Message.LParam);
+      inFormProc_ = false;
+      return;
+    }
+    default:
+      break;
+  }
+  if (oldWindowProc_) oldWindowProc_(Message);
 }
