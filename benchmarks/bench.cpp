@@ -1,6 +1,7 @@
 #include "bench.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,16 +53,88 @@ Run RunProcess(const std::vector<std::string>& argv, bool keepOutput) {
   return Wait(pid, start);
 }
 
+namespace {
+// Figures of this process from /proc/self/status, in kB.
+struct Resident {
+  long rss = 0, peak = 0, file = 0;
+};
+Resident ReadResident() {
+  Resident r;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+      std::sscanf(line, "VmRSS: %ld", &r.rss);
+      std::sscanf(line, "VmHWM: %ld", &r.peak);
+      std::sscanf(line, "RssFile: %ld", &r.file);
+    }
+    std::fclose(f);
+  }
+  return r;
+}
+
+// The work's memory from the figures before and after it (see Run).
+void SetWork(Run& r, const Resident& before, const Resident& after) {
+  r.startRssKb = before.rss;
+  // Pages of the program and its libraries that the work faults in (shared
+  // with every other process that maps them) are not memory the work takes.
+  r.workRssKb = std::max(after.peak, r.maxRssKb) - before.rss - std::max(0L, after.file - before.file);
+}
+
+constexpr const char* kFiguresVariable = "TESS_BENCH_FIGURES";
+
+}  // namespace
+
 Run RunForked(const std::function<int()>& fn) {
   std::fflush(nullptr);
+  // The child's figures before and after fn, handed back through a shared page.
+  auto* shared = static_cast<Resident*>(
+      mmap(nullptr, 2 * sizeof(Resident), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   double start = Now();
   pid_t pid = fork();
   if (pid == 0) {
+    if (shared != MAP_FAILED) shared[0] = ReadResident();
     int rc = fn();
     std::fflush(nullptr);
+    if (shared != MAP_FAILED) shared[1] = ReadResident();
     _exit(rc);
   }
-  return Wait(pid, start);
+  Run r = Wait(pid, start);
+  if (shared != MAP_FAILED) {
+    SetWork(r, shared[0], shared[1]);
+    munmap(shared, 2 * sizeof(Resident));
+  }
+  return r;
+}
+
+Run RunSelf(const std::vector<std::string>& args) {
+  const std::string figures = ScratchDir("figures") + "/work";
+  setenv(kFiguresVariable, figures.c_str(), 1);
+  std::vector<std::string> argv{"/proc/self/exe"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  Run r = RunProcess(argv);
+  unsetenv(kFiguresVariable);
+  Resident rec[2];
+  if (FILE* f = std::fopen(figures.c_str(), "rb")) {
+    if (std::fread(rec, sizeof rec, 1, f) == 1) SetWork(r, rec[0], rec[1]);
+    std::fclose(f);
+  }
+  std::filesystem::remove_all(std::filesystem::path(figures).parent_path());
+  return r;
+}
+
+int MeasureWork(const std::function<int()>& fn) {
+  const char* figures = std::getenv(kFiguresVariable);
+  Resident rec[2];
+  rec[0] = ReadResident();
+  int rc = fn();
+  rec[1] = ReadResident();
+  if (figures) {
+    if (FILE* f = std::fopen(figures, "wb")) {
+      std::fwrite(rec, sizeof rec, 1, f);
+      std::fclose(f);
+    }
+  }
+  return rc;
 }
 
 double Median(std::vector<double> v) {
@@ -79,16 +152,20 @@ Pair Paired(int rounds, const std::function<Run()>& project, const std::function
   }
   auto med = [](const std::vector<Run>& runs) {
     Run m;
-    std::vector<double> wall, cpu, rss;
+    std::vector<double> wall, cpu, rss, startRss, workRss;
     for (auto& x : runs) {
       wall.push_back(x.wall);
       cpu.push_back(x.cpu);
       rss.push_back(double(x.maxRssKb));
+      startRss.push_back(double(x.startRssKb));
+      workRss.push_back(double(x.workRssKb));
       if (x.status) m.status = x.status;
     }
     m.wall = Median(wall);
     m.cpu = Median(cpu);
     m.maxRssKb = long(Median(rss));
+    m.startRssKb = long(Median(startRss));
+    m.workRssKb = long(Median(workRss));
     return m;
   };
   return {med(p), med(r)};

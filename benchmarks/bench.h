@@ -12,6 +12,9 @@ struct Run {
   double wall = 0;     // seconds from start to exit
   double cpu = 0;      // user + system seconds of the process
   long maxRssKb = 0;   // peak resident set
+  long startRssKb = 0; // resident set when the measured work began (forked runs)
+  long workRssKb = 0;  // what the work took: peak resident set less startRssKb and
+                       // less the code pages faulted in (forked runs)
   int status = 0;      // exit status (0 = fine)
 };
 
@@ -19,8 +22,18 @@ struct Run {
 // and stderr thrown away unless keepOutput; waits for it.
 Run RunProcess(const std::vector<std::string>& argv, bool keepOutput = false);
 
-// Runs fn in a forked child (so that its memory and time are its own).
+// Runs fn in a forked child (so that its memory and time are its own). The
+// child's resident set before fn runs is kept in startRssKb; workRssKb is
+// the memory fn itself took at its peak (see Run).
 Run RunForked(const std::function<int()>& fn);
+
+// Runs this benchmark program again, in a fresh process, with args; the
+// program measures its work with MeasureWork, which fills in startRssKb and
+// workRssKb.
+Run RunSelf(const std::vector<std::string>& args);
+// Runs fn and, in a program started by RunSelf, hands the resident figures
+// before and after it back to RunSelf. Returns fn's result.
+int MeasureWork(const std::function<int()>& fn);
 
 double Median(std::vector<double> v);
 

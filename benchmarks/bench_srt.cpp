@@ -1,7 +1,8 @@
 // SRT conversion path: a local SRT file read into markup (with the sentence
 // merge) and the markup read into the cue table, against ffmpeg reading the
 // same file (demuxing every cue, writing nothing). Sizes in cues on the command line (default 10000
-// 100000 1000000); "--giant" adds one cue of 200 000 lines.
+// 100000 1000000 and one cue of 200 000 lines); "--giant" alone measures only
+// the long cue.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,7 +56,7 @@ int ConvertChild(const std::string& path) {
 void Measure(const std::string& label, const std::string& path, int rounds) {
   const double wideBytes = 2.0 * double(std::filesystem::file_size(path));
   auto pair = bench::Paired(
-      rounds, [&] { return bench::RunForked([&] { return ConvertChild(path); }); },
+      rounds, [&] { return bench::RunSelf({"--run", path}); },
       [&] {
         return bench::RunProcess(
             {"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0", "-c", "copy", "-f", "null", "-"});
@@ -65,8 +66,16 @@ void Measure(const std::string& label, const std::string& path, int rounds) {
   bench::Report(label + " time", pair.project.wall, "ffmpeg", pair.reference.wall, "s");
   bench::Report(label + " peak memory", pair.project.maxRssKb / 1024.0, "ffmpeg", pair.reference.maxRssKb / 1024.0,
                 "MB");
-  std::printf("%-34s project %10.2f x the file's wide text (%.1f MB)\n", (label + " memory").c_str(),
-              pair.project.maxRssKb * 1024.0 / wideBytes, wideBytes / 1048576.0);
+  // The goal: the conversion takes no more than twice the file's text as
+  // wide characters. What it takes is its peak less what the process held
+  // when it began and less the code pages it touched; the whole process's
+  // peak is shown beside it.
+  std::printf("%-34s conversion %8.1f MB = %5.2f x the file's wide text (%.1f MB; goal <= 2); "
+              "whole process %.1f MB = %.2f x\n",
+              (label + " memory").c_str(), pair.project.workRssKb / 1024.0,
+              pair.project.workRssKb * 1024.0 / wideBytes, wideBytes / 1048576.0, pair.project.maxRssKb / 1024.0,
+              pair.project.maxRssKb * 1024.0 / wideBytes);
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -76,11 +85,27 @@ int main(int argc, char** argv) {
   bool giant = false;
   int rounds = 3;
   for (int i = 1; i < argc; ++i) {
+    // "--write n file" writes the measured file of n cues (0: the long cue);
+    // "--run file" converts one file in this process (each measured run is
+    // one such process; alone, it serves a profiler).
+    if (!std::strcmp(argv[i], "--write") && i + 2 < argc) {
+      long n = std::atol(argv[i + 1]);
+      if (n > 0) WriteSrt(argv[i + 2], n);
+      else WriteGiantCue(argv[i + 2], 200000);
+      return 0;
+    }
+    if (!std::strcmp(argv[i], "--run") && i + 1 < argc) {
+      const std::string path = argv[i + 1];
+      return bench::MeasureWork([&] { return ConvertChild(path); });
+    }
     if (!std::strcmp(argv[i], "--giant")) giant = true;
     else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
     else sizes.push_back(std::atol(argv[i]));
   }
-  if (sizes.empty() && !giant) sizes = {10000, 100000, 1000000};
+  if (sizes.empty() && !giant) {
+    sizes = {10000, 100000, 1000000};
+    giant = true;
+  }
   if (!bench::HaveProgram("ffmpeg")) {
     std::fprintf(stderr, "bench_srt: ffmpeg is needed as the reference\n");
     return 2;

@@ -121,17 +121,52 @@ void CrLfBreaksTrimmed(WideString& t) {
   t.erase(0, b);
 }
 
-// Whether a cue with this text takes in the cue after it: not when it is
-// empty or ends a sentence or a tag.
+// Whether a cue whose text ends with `last` (0: an empty text) takes in the
+// cue after it: not when it is empty or ends a sentence or a tag.
+bool TakesInNext(char16_t last) {
+  return last && !(last == u'>' || last == u'.' || last == u'?' || last == u'!');
+}
+
 bool TakesInNext(std::u16string_view text) {
   text = TrimView(text);
-  if (text.empty()) return false;
-  char16_t last = text.back();
-  return !(last == u'>' || last == u'.' || last == u'?' || last == u'!');
+  return TakesInNext(text.empty() ? char16_t(0) : text.back());
 }
 
 constexpr std::u16string_view kRecordTags[] = {u"[quel1]", u"[/quel1][quel2]", u"[/quel2][quel3]", u"[/quel3][quel4]",
                                                 u"[/quel4]"};
+
+// A cue, or a run of cues merged into one, on its way from the SRT text to
+// the markup. Its text is not copied out: [bodyFrom, bodyTo) is the stretch
+// of the SRT text from the first cue's first text line to the last cue's
+// last one, and the text is made from it as the record is written.
+struct StreamCue {
+  std::u16string_view start, end;
+  size_t bodyFrom = 0, bodyTo = 0;
+  char16_t last = 0;  // the last character of the text; 0 while it is empty
+};
+
+// The text of a run of cues, from its stretch of the SRT text: the text lines
+// of each cue joined by blanks, and the cues' texts joined by blanks.
+void AppendRunText(std::u16string_view body, WideString& out) {
+  bool inCue = true, hasText = false;
+  ForEachLine(body, [&](std::u16string_view line) {
+    if (line.find(kTimeArrow) != std::u16string_view::npos) {
+      out += u' ';
+      inCue = true;
+      hasText = false;
+      return;
+    }
+    std::u16string_view text = TrimView(line);
+    if (text.empty()) {
+      inCue = false;
+      return;
+    }
+    if (!inCue) return;
+    if (hasText) out += u' ';
+    out += text;
+    hasText = true;
+  });
+}
 
 // Appends markup records.
 struct MarkupWriter {
@@ -147,18 +182,19 @@ struct MarkupWriter {
     for (size_t k = 0; k < 4; ++k) (out += kRecordTags[k]) += cells[k];
     out += kRecordTags[4];
   }
-};
-
-// A cue on its way from the SRT text to the markup: the times stand in the
-// text, the lines are joined by blanks.
-struct StreamCue {
-  std::u16string_view start, end;
-  WideString text;
+  // A record of a run of cues of srt, with an empty translation.
+  void Add(std::u16string_view srt, const StreamCue& cue) {
+    (((out += kRecordTags[0]) += cue.start) += kRecordTags[1]) += cue.end;
+    out += kRecordTags[2];
+    AppendRunText(srt.substr(cue.bodyFrom, cue.bodyTo - cue.bodyFrom), out);
+    (out += kRecordTags[3]) += kRecordTags[4];
+  }
 };
 
 struct StreamWriter {
+  std::u16string_view srt;
   MarkupWriter& w;
-  void operator()(StreamCue&& cue) { w.Add(cue.start, cue.end, cue.text, {}); }
+  void operator()(const StreamCue& cue) { w.Add(srt, cue); }
   void Finish() {}
 };
 
@@ -168,21 +204,22 @@ template <class Next>
 struct MergePass {
   Next& next;
   std::optional<StreamCue> held;
-  void operator()(StreamCue&& cue) {
+  void operator()(const StreamCue& cue) {
     if (!held) {
-      held = std::move(cue);
-    } else if (TakesInNext(held->text)) {
+      held = cue;
+    } else if (TakesInNext(held->last)) {
       held->end = cue.end;
-      (held->text += u' ') += cue.text;
-      next(std::move(*held));
+      held->bodyTo = cue.bodyTo;
+      if (cue.last) held->last = cue.last;
+      next(*held);
       held.reset();
     } else {
-      next(std::move(*held));
-      held = std::move(cue);
+      next(*held);
+      held = cue;
     }
   }
   void Finish() {
-    if (held) next(std::move(*held));
+    if (held) next(*held);
     held.reset();
     next.Finish();
   }
@@ -194,10 +231,14 @@ void StreamSrtCues(std::u16string_view srt, Next& next) {
   std::optional<StreamCue> cue;
   bool inCue = false;
   ForEachLine(srt, [&](std::u16string_view line) {
+    const size_t lineEnd = size_t(line.data() - srt.data()) + line.size();
     size_t arrow = line.find(kTimeArrow);
     if (arrow != std::u16string_view::npos) {
-      if (cue) next(std::move(*cue));
-      cue = StreamCue{TrimView(line.substr(0, arrow)), TrimView(line.substr(arrow + kTimeArrow.size())), {}};
+      if (cue) next(*cue);
+      // The cue's text starts on the next line.
+      size_t from = lineEnd;
+      if (from < srt.size()) from += (srt[from] == u'\r' && from + 1 < srt.size() && srt[from + 1] == u'\n') ? 2 : 1;
+      cue = StreamCue{TrimView(line.substr(0, arrow)), TrimView(line.substr(arrow + kTimeArrow.size())), from, from, 0};
       inCue = true;
       return;
     }
@@ -208,10 +249,10 @@ void StreamSrtCues(std::u16string_view srt, Next& next) {
       return;
     }
     if (!inCue) return;
-    if (!cue->text.empty()) cue->text += u' ';
-    cue->text += text;
+    cue->bodyTo = lineEnd;
+    cue->last = text.back();
   });
-  if (cue) next(std::move(*cue));
+  if (cue) next(*cue);
   next.Finish();
 }
 
@@ -285,7 +326,7 @@ WideString formatQuel_fromsrttext(std::u16string_view srt) {
   }
   MarkupWriter w;
   w.out.reserve(srt.size() + timeLines * MarkupWriter::TagsSize());
-  StreamWriter write{w};
+  StreamWriter write{srt, w};
   MergePass<StreamWriter> second{write, {}};
   MergePass<MergePass<StreamWriter>> first{second, {}};
   StreamSrtCues(srt, first);

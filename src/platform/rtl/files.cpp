@@ -230,8 +230,21 @@ void FindClose(TSearchRec& sr) {
 }
 
 bool TryReadFileBytes(std::u16string_view path, std::string& bytes) {
-  std::ifstream f(NativePath(path), std::ios::binary);
+  const std::string native = NativePath(path);
+  std::ifstream f(native, std::ios::binary);
   if (!f) return false;
+  // A regular file is read into a buffer of its size: a large file is not
+  // copied again and again as the buffer grows. Whatever it has grown by
+  // since is read after.
+  struct stat st {};
+  if (::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    bytes.clear();
+    bytes.resize(size_t(st.st_size));
+    f.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(f.gcount()));
+    if (f) bytes.append(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return true;
+  }
   bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   return true;
 }

@@ -181,6 +181,11 @@ TEST(MarkupWriter, WithAndWithoutTheWorkingTableAlike) {
                                  u"2\r00:00:02,000-->00:00:03,000\rthree\r\r3\n00:00:03,000 --> 00:00:04,000 --> x\nfour.\n"},
       {"text after a cue number is skipped", u"1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\nstray line\n"
                                              u"00:00:02,000 --> 00:00:03,000\nB\n"},
+      {"lines after a blank line inside merged cues",
+       u"1\n00:00:01,000 --> 00:00:02,000\na\n\nstray\n \n2\n00:00:02,000 --> 00:00:03,000\n\nlost\n"
+       u"3\n00:00:03,000 --> 00:00:04,000\n b \nc\n\t\nd\n4\n00:00:04,000 --> 00:00:05,000\ne"},
+      {"mixed and reversed line breaks", u"00:00:01,000 --> 00:00:02,000\n\rx\n\r00:00:02,000 --> 00:00:03,000\r"
+                                         u"y,\r\n\r\n00:00:03,000 --> 00:00:04,000\r\nz\n\r\n00:00:04,000 --> x\r"},
       {"a time line only", u"00:00:01,000 --> 00:00:02,000"},
       {"no cues", u"hello\nworld"},
       {"empty", u""},
