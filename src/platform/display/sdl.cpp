@@ -89,7 +89,7 @@ class SdlPresenter : public Presenter {
   bool Pump() override {
     uint64_t gen = win::ScreenGeneration();
     if (!shownOnce_ || gen != generation_) {
-      shown_ = win::ComposeScreen();
+      win::ComposeScreenInto(shown_);
       generation_ = gen;
       shownOnce_ = true;
       {

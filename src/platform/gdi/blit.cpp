@@ -48,8 +48,20 @@ Axis MakeAxis(int pos, int ext) {
   return a;
 }
 
+// Rows of source pixels, top row first: a surface's, or a 32-bit DIB's
+// read where they lie.
+struct PixelRows {
+  const uint32_t* first = nullptr;  // the top row
+  ptrdiff_t step = 0;               // pixels from one row to the one below
+  int width = 0, height = 0;
+  PixelRows() = default;
+  explicit PixelRows(const Surface& s) : first(s.pixels.data()), step(s.width), width(s.width), height(s.height) {}
+  const uint32_t* Row(int y) const { return first + y * step; }
+};
+
 struct BlitSource {
   const Surface* surf = nullptr;
+  PixelRows dib;  // the source when there is no surf
   int offX = 0, offY = 0;  // logical -> surface
   bool monoDDB = false;
   uint32_t bkPixel = 0xFFFFFF;  // the source DC's background colour
@@ -71,7 +83,7 @@ bool RunBlit(const BlitJob& job) {
   if (job.dx.count <= 0 || job.dy.count <= 0) return true;
   bool needSrc = UsesSource(job.fore) || UsesSource(job.back) || job.key.has_value();
   bool needPat = UsesPattern(job.fore) || UsesPattern(job.back);
-  if (needSrc && (!job.src || !job.src->surf)) return false;
+  if (needSrc && (!job.src || (!job.src->surf && !job.src->dib.first))) return false;
   if (needSrc && (job.sx.count <= 0 || job.sy.count <= 0)) return true;
   DrawTarget t(dc);
   if (!t.ok()) return false;
@@ -81,10 +93,15 @@ bool RunBlit(const BlitJob& job) {
 
   // A source on the destination surface is read from a snapshot.
   Surface snapshot;
-  const Surface* ss = needSrc ? job.src->surf : nullptr;
-  if (ss == t.surf) {
-    snapshot = *ss;
-    ss = &snapshot;
+  PixelRows src;
+  const PixelRows* ss = &src;
+  if (needSrc) {
+    if (job.src->surf == t.surf) {
+      snapshot = *t.surf;
+      src = PixelRows(snapshot);
+    } else {
+      src = job.src->surf ? PixelRows(*job.src->surf) : job.src->dib;
+    }
   }
   bool stretch = needSrc && (job.sx.count != job.dx.count || job.sy.count != job.dy.count);
   int sxs = needSrc ? job.sx.count : 0, sys = needSrc ? job.sy.count : 0;
@@ -318,9 +335,28 @@ int SetDIBitsToDevice(HDC h, int x, int y, DWORD w, DWORD hgt, int sx, int sy, U
   DibFormat f;
   if (!dc || !bits || !ParseDibInfo(bmi, usage, &f)) return 0;
   if (start >= UINT(f.height)) return 0;
+  int top = bmi->bmiHeader.biHeight > 0 ? f.height - sy - int(hgt) : sy;
+  if (f.bpp == 32) {
+    // 32-bit pixels are already the surfaces' own: the rows are copied
+    // from where they lie, with no unpacked copy of the picture first.
+    BlitSource bs;
+    const auto* p = static_cast<const uint32_t*>(bits);
+    bs.dib.width = f.width;
+    bs.dib.height = f.height;
+    bs.dib.step = f.topDown ? f.width : -ptrdiff_t(f.width);
+    bs.dib.first = f.topDown ? p : p + size_t(f.height - 1) * size_t(f.width);
+    BlitJob job;
+    job.dst = dc;
+    job.dx = MakeAxis(x, int(w));
+    job.dy = MakeAxis(y, int(hgt));
+    job.src = &bs;
+    job.sx = MakeAxis(sx, int(w));
+    job.sy = MakeAxis(top, int(hgt));
+    if (!RunBlit(job)) return 0;
+    return int(lines);
+  }
   Surface img;
   if (!DibToSurface(bmi, bits, usage, &img)) return 0;
-  int top = bmi->bmiHeader.biHeight > 0 ? img.height - sy - int(hgt) : sy;
   if (!BlitFromSurface(dc, x, y, int(w), int(hgt), img, sx, top, int(w), int(hgt), SRCCOPY)) return 0;
   return int(lines);
 }

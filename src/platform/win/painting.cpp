@@ -662,39 +662,58 @@ int GetWindowRgn(HWND hwnd, HRGN rgn) {
 // ---------------------------------------------------------------------------
 namespace win {
 
-const gdi::Surface& ComposeScreen() {
+void ComposeScreenInto(gdi::Surface& scr) {
   State& s = S();
   W(nullptr);
-  gdi::Surface& scr = ScreenSurface();
-  if (scr.width != s.screen.cx || scr.height != s.screen.cy) {
-    scr.Resize(s.screen.cx, s.screen.cy);
-    if (gScreenDC) gdi::SetSurfaceDC(gScreenDC, &scr, 0, 0, nullptr);
-  }
-  std::fill(scr.pixels.begin(), scr.pixels.end(), gdi::PixelFromColor(GetSysColor(COLOR_DESKTOP)));
+  if (scr.width != s.screen.cx || scr.height != s.screen.cy) scr.Resize(s.screen.cx, s.screen.cy);
+  const RECT screenRect{0, 0, scr.width, scr.height};
+  // Each window's parts on the screen, bottom window first; the desktop
+  // colour is filled only where no window lies.
+  struct Part {
+    const gdi::Surface* src;
+    POINT at;  // the window's top left on the screen
+    RECT r;    // in the window's surface
+  };
+  std::vector<Part> parts;
+  HRGN desktop = CreateRectRgnIndirect(&screenRect);
   auto& v = s.desktop->children;
   for (auto it = v.rbegin(); it != v.rend(); ++it) {
     Window* t = *it;
     if (!(t->style & WS_VISIBLE) || t->dead) continue;
     gdi::Surface* src = SurfaceOf(t);
     if (!src) continue;
-    std::vector<RECT> parts;
+    std::vector<RECT> rects;
     if (t->windowRgn) {
-      parts = gdi::GetRegionRects(t->windowRgn);
+      rects = gdi::GetRegionRects(t->windowRgn);
     } else {
-      parts.push_back(RECT{0, 0, src->width, src->height});
+      rects.push_back(RECT{0, 0, src->width, src->height});
     }
-    for (const RECT& p : parts) {
+    const POINT at{t->rcWindow.left, t->rcWindow.top};
+    for (const RECT& p : rects) {
       RECT r = RectAnd(p, RECT{0, 0, src->width, src->height});
-      for (int y = r.top; y < r.bottom; ++y) {
-        int sy = t->rcWindow.top + y;
-        if (sy < 0 || sy >= scr.height) continue;
-        int x0 = std::max<int>(r.left, -t->rcWindow.left);
-        int x1 = std::min<int>(r.right, scr.width - t->rcWindow.left);
-        if (x1 <= x0) continue;
-        std::copy(src->Row(y) + x0, src->Row(y) + x1, scr.Row(sy) + t->rcWindow.left + x0);
-      }
+      RECT onScreen = RectAnd(RECT{r.left + at.x, r.top + at.y, r.right + at.x, r.bottom + at.y}, screenRect);
+      if (RectEmpty(onScreen)) continue;
+      parts.push_back(Part{src, at, RECT{onScreen.left - at.x, onScreen.top - at.y, onScreen.right - at.x,
+                                         onScreen.bottom - at.y}});
+      HRGN covered = CreateRectRgnIndirect(&onScreen);
+      CombineRgn(desktop, desktop, covered, RGN_DIFF);
+      DeleteObject(covered);
     }
   }
+  const uint32_t back = gdi::PixelFromColor(GetSysColor(COLOR_DESKTOP));
+  for (const RECT& r : gdi::GetRegionRects(desktop))
+    for (int y = r.top; y < r.bottom; ++y) std::fill(scr.Row(y) + r.left, scr.Row(y) + r.right, back);
+  DeleteObject(desktop);
+  for (const Part& p : parts)
+    for (int y = p.r.top; y < p.r.bottom; ++y)
+      std::copy(p.src->Row(y) + p.r.left, p.src->Row(y) + p.r.right, scr.Row(p.at.y + y) + p.at.x + p.r.left);
+}
+
+const gdi::Surface& ComposeScreen() {
+  gdi::Surface& scr = ScreenSurface();
+  const int w = scr.width, h = scr.height;
+  ComposeScreenInto(scr);
+  if ((scr.width != w || scr.height != h) && gScreenDC) gdi::SetSurfaceDC(gScreenDC, &scr, 0, 0, nullptr);
   return scr;
 }
 

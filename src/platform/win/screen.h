@@ -18,6 +18,9 @@ namespace win {
 // window region) into the screen image in z-order, bottom first, with the
 // desktop colour behind. The reference stays valid until the next call.
 const gdi::Surface& ComposeScreen();
+// The same image composed straight into out (resized to the screen), for a
+// presenter that keeps its own copy of what it shows: no second copy is made.
+void ComposeScreenInto(gdi::Surface& out);
 
 // Screen size in pixels (default 1280 x 800).
 SIZE GetScreenSize();

@@ -245,6 +245,16 @@ TEST(DibBits, DrawnStraightToADevice) {
     Dib part(1, 1, {K});
     StretchDIBits(part.dc, 0, 0, 1, 1, 1, 1, 1, 1, bits, info.get(), DIB_RGB_COLORS, SRCCOPY);
     EXPECT_EQ(part.Pixels()[0], height < 0 ? W : G);
+    // The same through SetDIBitsToDevice, with the alpha bytes set and the
+    // picture hanging over the device's edge.
+    uint32_t opaque[4];
+    for (int k = 0; k < 4; ++k) opaque[k] = bits[k] | 0xFF000000u;
+    Dib one(1, 1, {K});
+    SetDIBitsToDevice(one.dc, 0, 0, 1, 1, 1, 1, 0, 2, opaque, info.get(), DIB_RGB_COLORS);
+    EXPECT_EQ(one.Pixels()[0], height < 0 ? W : G);
+    Dib edge(3, 2, std::vector<uint32_t>(6, K));
+    SetDIBitsToDevice(edge.dc, 2, -1, 2, 2, 0, 0, 0, 2, opaque, info.get(), DIB_RGB_COLORS);
+    EXPECT_EQ(edge.Pixels(), (std::vector<uint32_t>{K, K, B, K, K, K}));
   }
 }
 
