@@ -4,6 +4,7 @@
 #include "app/frmMain.h"
 #include "platform/win/shell.h"
 #include "app/textparts.h"
+#include "app/subtitles/records.h"
 #include "classlib/Dialogs.h"
 #include "platform/rtl/sysutils.h"
 
@@ -16,60 +17,11 @@ WideString Num(long long n) { return rtl::AnsiToWide(std::to_string(n)); }
 
 const char16_t kLoading[] = u"数据加载中，请稍候！";
 
-WideString OpenTag(int k) { return u"[quel" + Num(k) + u"]"; }
-WideString CloseTag(int k) { return u"[/quel" + Num(k) + u"]"; }
+WideString OpenTag(int k) { return app::QuelOpenTag(k); }
+WideString CloseTag(int k) { return app::QuelCloseTag(k); }
 
-// The first place of a tag at or after a point, for points that only move
-// forward: a place found stays the answer until the point passes it, so the
-// page is searched once per tag however many records it holds.
-class ForwardFind {
- public:
-  ForwardFind(std::u16string_view text, WideString tag) : text_(text), tag_(std::move(tag)) {}
-  size_t From(size_t start) {
-    if (!known_ || (at_ != WideString::npos && at_ < start)) {
-      at_ = text_.find(tag_, start);
-      known_ = true;
-    }
-    return at_;
-  }
-  size_t Size() const { return tag_.size(); }
-
- private:
-  std::u16string_view text_;
-  WideString tag_;
-  size_t at_ = WideString::npos;
-  bool known_ = false;
-};
-
-// Reads records of `fields` fields while the text holds `loopTag`. A field
-// is the text between the first open and the first close tag after it ("" when
-// either is missing). After a record the text continues behind the close tag
-// of its last field; a record without that tag ends the reading, so a damaged
-// page can never keep the reader going round.
 TWideTable ReadRecords(const WideString& text, int fields, const WideString& loopTag) {
-  TWideTable rows;
-  ForwardFind loop(text, loopTag), recordEnd(text, CloseTag(fields));
-  std::vector<ForwardFind> opens, closes;
-  for (int k = 1; k <= fields; ++k) {
-    opens.emplace_back(text, OpenTag(k));
-    closes.emplace_back(text, CloseTag(k));
-  }
-  size_t pos = 0;
-  while (loop.From(pos) != WideString::npos) {
-    TWideRow row(static_cast<size_t>(fields));
-    for (int k = 0; k < fields; ++k) {
-      size_t open = opens[k].From(pos);
-      if (open == WideString::npos) continue;
-      open += opens[k].Size();
-      size_t close = closes[k].From(open);
-      if (close != WideString::npos) row[k] = text.substr(open, close - open);
-    }
-    rows.push_back(std::move(row));
-    size_t last = recordEnd.From(pos);
-    if (last == WideString::npos) break;
-    pos = last + recordEnd.Size();
-  }
-  return rows;
+  return app::ReadTaggedRecords(text, fields, loopTag);
 }
 
 int IntOr(const WideString& text, int fallback) { return rtl::StrToIntDef(rtl::Trim(text), fallback); }
