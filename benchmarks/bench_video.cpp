@@ -1,14 +1,15 @@
 // Video playback: CPU seconds per second of video while a 1280x720 H.264
 // 30 fps file plays into an 800x450 video window on the headless screen (the
-// screen composed every 40 ms, as the program does), against ffmpeg decoding
-// the same file and scaling it to 800x450 at real time.
+// screen composed every 40 ms and the loop waiting for messages between, as
+// the program does), against ffmpeg decoding the same file and scaling it to
+// 800x450 at real time.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "bench.h"
 #include "platform/display/display.h"
@@ -50,13 +51,18 @@ int PlayChild(const std::string& file) {
       TranslateMessage(&m);
       DispatchMessageW(&m);
     }
-    if (std::chrono::steady_clock::now() - lastFrame >= std::chrono::milliseconds(40)) {
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastFrame >= std::chrono::milliseconds(40)) {
       presenter->Pump();
-      lastFrame = std::chrono::steady_clock::now();
+      lastFrame = now = std::chrono::steady_clock::now();
     }
     LONG code = 0;
     if (events->WaitForCompletion(0, &code) == S_OK) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // As the program's message loop does: wait for the next message or the
+    // next frame of the screen, whichever comes first.
+    auto untilFrame =
+        std::chrono::duration_cast<std::chrono::milliseconds>(lastFrame + std::chrono::milliseconds(40) - now);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(std::max<long>(1, long(untilFrame.count()))), QS_ALLINPUT);
   }
   graph.As<IMediaControl>()->Stop();
   vw->put_Visible(OAFALSE);
