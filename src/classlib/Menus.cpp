@@ -282,7 +282,8 @@ void TMenuItem::AppendTo(HMENU menu, bool topLevel) {
   UINT flags = 0;
   TMenu* m = GetParentMenu();
   if (IsLine()) flags |= MF_SEPARATOR;
-  else if (m && (m->OwnerDraw() || m->Images())) flags |= MF_OWNERDRAW;
+  // An owner-drawn menu draws its separators too.
+  if (m && (m->OwnerDraw() || (m->Images() && !IsLine()))) flags |= MF_OWNERDRAW;
   if (checked_) flags |= MF_CHECKED;
   if (!enabled_) flags |= MF_GRAYED;
   AnsiString text = caption_;
@@ -293,8 +294,20 @@ void TMenuItem::AppendTo(HMENU menu, bool topLevel) {
     if (handle_) RebuildHandle();
     id = reinterpret_cast<UINT_PTR>(Handle());
   }
-  if (flags & MF_OWNERDRAW) AppendMenuA(menu, flags, id, reinterpret_cast<LPCSTR>(this));
-  else AppendMenuA(menu, flags, id, text.c_str());
+  if (flags & MF_OWNERDRAW) {
+    AppendMenuA(menu, flags, id, reinterpret_cast<LPCSTR>(this));
+    // The platform keeps the text of an owner-drawn item too: its accelerator
+    // letter still works and the item can be found by its name.
+    if (!IsLine()) {
+      MENUITEMINFOA info{};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_STRING;
+      info.dwTypeData = text.data();
+      SetMenuItemInfoA(menu, UINT(GetMenuItemCount(menu) - 1), TRUE, &info);
+    }
+  } else {
+    AppendMenuA(menu, flags, id, text.c_str());
+  }
   if (default_) SetMenuDefaultItem(menu, UINT(GetMenuItemCount(menu) - 1), TRUE);
 }
 

@@ -177,6 +177,8 @@ class TMenu : public TComponent {
   virtual HMENU Handle();
   bool OwnerDraw() const { return ownerDraw_; }
   void SetOwnerDraw(bool v);
+  TBiDiMode BiDiMode() const { return biDiMode_; }
+  void SetBiDiMode(TBiDiMode v) { biDiMode_ = v; }
   // Runs the item with this command number; false when none has it.
   bool DispatchCommand(UINT command);
   TMenuItem* FindItem(UINT value, bool byHandle) const;
@@ -204,6 +206,7 @@ class TMenu : public TComponent {
   HMENU handle_ = nullptr;
   bool ownerDraw_ = false;
   TCustomImageList* images_ = nullptr;
+  TBiDiMode biDiMode_ = bdLeftToRight;
   friend class TMenuItem;
 };
 

@@ -6,8 +6,10 @@
 
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
+#include "platform/controls/menu.h"
 #include "skin/VeneerData.h"
 #include "skin/VeneerForm.h"
+#include "skin/VeneerMenu.h"
 
 namespace {
 
@@ -73,8 +75,9 @@ TSkinManage::~TSkinManage() {
   Active = false;
   delete timer_;
   timer_ = nullptr;
-  for (TVeneerPopMenu* p : popups_) (void)p;
-  popups_.clear();
+  std::vector<TVeneerPopMenu*> popups;
+  popups.swap(popups_);
+  for (TVeneerPopMenu* p : popups) delete p;  // each gives its window procedure back
   std::vector<TVeneerForm*> forms;
   forms.swap(forms_);
   for (TVeneerForm* f : forms) {
@@ -302,19 +305,69 @@ void TSkinManage::SkinForm(TCustomForm* Form) {
   SkinWindow(Form->Handle());
 }
 
-bool TSkinManage::SkinPopupMenu(HWND) {
-  // Popup menus keep the platform's own drawing for now.
+bool TSkinManage::SkinPopupMenu(HWND Wnd) {
+  if (!Active || State == 4) return false;
+  if (SendMessageA(Wnd, SM_ISSKINNED, 0, 0) == 1) return false;
+  for (TVeneerPopMenu* p : popups_)
+    if (p->Handle() == Wnd) return false;
+  TSkinData* data = FindSkinData(Wnd);
+  if (!data || data->Empty()) return false;
+  const TSkinControls& c = data->SkinControls;
+  bool allowed = MenuKind == mkContext    ? c.Contains(xcPopupMenu)
+                 : MenuKind == mkMenuBar  ? c.Contains(xcMainMenu) || c.Contains(xcMenuItem)
+                 : MenuKind == mkSystemMenu ? c.Contains(xcSystemMenu)
+                                          : false;
+  if (!allowed) return false;
+  auto* p = new TVeneerPopMenu();
+  p->Hook(Wnd, data);
+  popups_.push_back(p);
+  if (MenuBarPopup) p->OwnerDrawn = true;
   return false;
 }
 
-bool TSkinManage::UnskinPopupMenu(HWND) {
-  if (popups_.empty()) {
-    MenuKind = mkContext;
-    MenuBarPopup = false;
+bool TSkinManage::UnskinPopupMenu(HWND Wnd) {
+  for (size_t i = 0; i < popups_.size(); ++i) {
+    TVeneerPopMenu* p = popups_[i];
+    if (p->Handle() != Wnd) continue;
+    popups_.erase(popups_.begin() + long(i));
+    p->Unhook();
+    delete p;
+    if (popups_.empty()) {
+      MenuKind = mkContext;
+      MenuBarPopup = false;
+    }
+    return true;
   }
   return false;
 }
 
-void TSkinManage::MarkPopupsOwnerDrawn() {}
-void TSkinManage::SetPopupMenuHandle(HMENU) {}
-TBitmap* TSkinManage::FindPopupBitmap(HMENU) const { return nullptr; }
+void TSkinManage::MarkPopupsOwnerDrawn() {
+  for (TVeneerPopMenu* p : popups_) p->OwnerDrawn = true;
+}
+
+void TSkinManage::SetPopupMenuHandle(HMENU Menu) {
+  if (!Menu) return;
+  for (TVeneerPopMenu* p : popups_)
+    if (p->MenuHandle == Menu) return;
+  for (size_t i = popups_.size(); i-- > 0;)
+    if (!popups_[i]->MenuHandle) {
+      popups_[i]->MenuHandle = Menu;
+      return;
+    }
+}
+
+TBitmap* TSkinManage::FindPopupBitmap(HMENU Menu) const {
+  if (!Menu) return nullptr;
+  for (TVeneerPopMenu* p : popups_)
+    if (p->MenuHandle == Menu) return p->Background();
+  // Menus drawn through class-library item events never name their window:
+  // the menu window says which menu it shows.
+  for (TVeneerPopMenu* p : popups_) {
+    if (p->MenuHandle || !IsWindow(p->Handle())) continue;
+    HMENU shown = HMENU(SendMessageA(p->Handle(), MN_GETHMENU, 0, 0));
+    if (!shown) continue;
+    p->MenuHandle = shown;
+    if (shown == Menu) return p->Background();
+  }
+  return nullptr;
+}

@@ -80,6 +80,9 @@ class TSkinManage : public TObject {
   int State = 0;  // 0 created, 1 running, 4 shut down
   int MenuKind = mkContext;
   bool MenuBarPopup = false;
+  // The drop-down last opened from a skinned window's menu (its items are
+  // measured from it by their text).
+  HMENU DropDownMenu = nullptr;
   TSkinData* MainData = nullptr;
 
  private:

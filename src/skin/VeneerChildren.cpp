@@ -32,6 +32,7 @@ void SkinChildControls(TVeneerForm* Form) {
   if (!Form || !Form->SkinData()) return;
   TSkinChildren children(PainterListOf(Form), Form->SkinData());
   children.FrameSkinned = Form->FrameSkinned();
+  children.SkinMenu = [Form](TComponent* Menu) { Form->SkinMenuComponent(Menu); };
   if (Form->Form()) children.SkinVclChildren(Form->Form());
   else if (Form->Handle()) children.SkinChildWindows(Form->Handle());
 }

@@ -13,6 +13,7 @@
 #include "classlib/Classes.h"
 #include "classlib/Controls.h"
 #include "classlib/Graphics.h"
+#include "platform/controls/controls.h"
 #include "skin/ImgUtil.h"
 
 class TControl;
@@ -83,6 +84,8 @@ class TDataSkinObject;
 class TCustomForm;
 class TVeneerMenu;
 class TVeneerForm;
+class TMenu;
+class TMenuItem;
 
 // A hot rectangle of the non-client area (window coordinates).
 class TNCObject : public TObject {
@@ -248,6 +251,20 @@ class TVeneerForm : public TComponent {
   // Whether the window is laid out right to left.
   bool RightToLeft() const { return rtl_; }
 
+  // Owner-drawn menu items of the window's menus: true when handled (an
+  // item that is not the engine's goes to the window's own procedure).
+  bool MeasureMenuItem(MEASUREITEMSTRUCT* Item);
+  bool DrawMenuItem(DRAWITEMSTRUCT* Item);
+  // The engine's draw and measure events on a class-library item and all
+  // items below it.
+  void HookMenuItems(TMenuItem* Item);
+  // A class-library menu becomes owner-drawn with the engine's events on
+  // every item (given back when skinning ends).
+  void SkinMenuComponent(TComponent* Menu);
+  // The events installed on class-library items.
+  void MenuItemDraw(TObject* Sender, HDC DC, RECT Rect, bool Selected);
+  void MenuItemMeasure(TObject* Sender, HDC DC, int& Width, int& Height);
+
  private:
   friend class TWinSysButton;
   friend class TNCObject;
@@ -273,6 +290,11 @@ class TVeneerForm : public TComponent {
   void FreePainters();
   void GiveBackProcedure();
   void GiveBackWindowProc();
+  bool HasMenu() const;
+  // The class-library menus made owner-drawn, given back.
+  void UnskinMenus();
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  std::vector<TMenu*> skinnedMenus_;
 
   TCustomForm* form_ = nullptr;
   HWND hwnd_ = nullptr;

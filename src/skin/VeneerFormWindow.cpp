@@ -129,6 +129,7 @@ TVeneerForm::~TVeneerForm() {
   GiveBackWindowProc();
   delete menuBar_;
   menuBar_ = nullptr;
+  UnskinMenus();
   if (TSkinManage* m = SkinManager()) m->RemoveSkinForm(hwnd_);
   captionButtons_.clear();
   delete hover_;
@@ -282,8 +283,10 @@ LRESULT TVeneerForm::SkinWindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
     case 0x00AE:
       return 0;
     case WM_INITMENUPOPUP:
-      if (TSkinManage* m = SkinManager())
+      if (TSkinManage* m = SkinManager()) {
         m->MenuKind = mkMenuBar;  // the platform has no system menu
+        m->DropDownMenu = HMENU(wParam);
+      }
       return CallOld(Msg, wParam, lParam);
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC: {
@@ -418,6 +421,12 @@ LRESULT TVeneerForm::Stage3(UINT Msg, WPARAM wParam, LPARAM lParam) {
     case SM_REPAINTFRAME:
       PaintFrame();
       return 0;
+    case WM_MEASUREITEM:
+      if (MeasureMenuItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return 1;
+      return CallOld(Msg, wParam, lParam);
+    case WM_DRAWITEM:
+      if (DrawMenuItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam))) return 1;
+      return CallOld(Msg, wParam, lParam);
     default:
       return CallOld(Msg, wParam, lParam);
   }
@@ -968,6 +977,7 @@ void TVeneerForm::Unskin() {
     menuBar_ = nullptr;
     menuHeight_ = 0;
   }
+  UnskinMenus();
   if (form_ && state_ != vsRestoring) form_->SetColor(savedColor_);
   HotObject = nullptr;
   if (!wasFrame) return;

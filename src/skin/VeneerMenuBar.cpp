@@ -298,6 +298,7 @@ bool TVeneerMenu::OpenButton(TMenuBtn* Button) {
   if (TSkinManage* m = SkinManager()) {
     m->MenuKind = mkMenuBar;
     m->MenuBarPopup = true;
+    m->DropDownMenu = Button->SubMenu;
   }
   RECT wr;
   GetWindowRect(hwnd, &wr);

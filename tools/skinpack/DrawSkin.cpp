@@ -262,7 +262,11 @@ std::vector<std::pair<std::string, std::string>> DrawProgramSkin() {
   add("header.bmp", Strip(16, 24, {Over(Flat(Face), [](int x, int y) { return y == 23 || x == 15; }, Line),
                                    Over(Flat(RGB(236, 239, 243)), [](int x, int y) { return y == 23 || x == 15; }, Line),
                                    Over(Flat(RGB(226, 231, 238)), [](int x, int y) { return y == 23 || x == 15; }, LineStrong)}));
-  add("menuitem.bmp", Strip(24, 24, {Flat(Key), RoundBox(24, 24, 4, AccentWash, AccentWash)}));
+  // Menu items: five states side by side. Normal items let the menu's
+  // background show; frame 2 gives separators a thin line four rows above
+  // its bottom; the selected item is an accent box.
+  add("menuitem.bmp", Strip(24, 24, {Flat(Key), Over(Flat(Key), [](int x, int y) { return y == 20 && x >= 2 && x < 22; }, Separator),
+                                     Flat(Key), RoundBox(24, 24, 4, Accent, Accent), Flat(Key)}));
   add("menuback.bmp", Strip(8, 8, {Over(Flat(White), [](int x, int y) { return x == 0 || y == 0 || x == 7 || y == 7; }, Line)}));
   add("scrollbar.bmp", Strip(16, 16, {RoundBox(16, 16, 3, RGB(240, 242, 245), RGB(240, 242, 245)),
                                       RoundBox(16, 16, 3, RGB(226, 230, 236), RGB(226, 230, 236)),

@@ -63,9 +63,7 @@ void LayoutPopup(HMENU menu, HWND owner) {
   int y = 0, width = 60;
   for (MenuItem& it : m->items) {
     int h = textH, w = 0;
-    if (IsSeparator(it)) {
-      h = kSeparatorHeight;
-    } else if (it.type & MFT_OWNERDRAW) {
+    if (it.type & MFT_OWNERDRAW) {  // an owner-drawn separator is measured by its owner too
       MEASUREITEMSTRUCT mis;
       mis.CtlType = ODT_MENU;
       mis.itemID = ItemCommand(it);
@@ -74,6 +72,8 @@ void LayoutPopup(HMENU menu, HWND owner) {
       if (owner) SendMessageW(owner, WM_MEASUREITEM, 0, LPARAM(&mis));
       h = int(mis.itemHeight);
       w = int(mis.itemWidth) + kCheckArea;  // room for the check mark, as the platform leaves it
+    } else if (IsSeparator(it)) {
+      h = kSeparatorHeight;
     } else {
       std::u16string text, accel;
       SplitTab(it.text, &text, &accel);

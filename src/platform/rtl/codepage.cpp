@@ -30,6 +30,8 @@ const char* IconvName(UINT cp) {
     case 932: return "CP932";
     case 1250: return "CP1250";
     case 1251: return "CP1251";
+    case 1255: return "CP1255";
+    case 1256: return "CP1256";
     case 437: return "CP437";
     case 20127: return "ASCII";
     case 28591: return "ISO-8859-1";

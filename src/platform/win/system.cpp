@@ -324,6 +324,7 @@ int GetSystemMetrics(int index) {
     case SM_MOUSEWHEELPRESENT: return 1;
     case SM_CMONITORS: return 1;
     case SM_DBCSENABLED: case SM_IMMENABLED: return rtl::IsDBCSCodePage() ? 1 : 0;
+    case SM_MIDEASTENABLED: return (rtl::GetACP() == 1255 || rtl::GetACP() == 1256) ? 1 : 0;
     case SM_SWAPBUTTON: case SM_MENUDROPALIGNMENT: case SM_REMOTESESSION: return 0;
     default: return 0;
   }

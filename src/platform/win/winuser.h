@@ -541,6 +541,8 @@ constexpr int SM_CXICONSPACING = 38;
 constexpr int SM_CYICONSPACING = 39;
 constexpr int SM_MENUDROPALIGNMENT = 40;
 constexpr int SM_DBCSENABLED = 42;
+// Right-to-left scripts: the system code page is Hebrew (1255) or Arabic (1256).
+constexpr int SM_MIDEASTENABLED = 74;
 constexpr int SM_CMOUSEBUTTONS = 43;
 constexpr int SM_CXEDGE = 45;
 constexpr int SM_CYEDGE = 46;
@@ -617,6 +619,7 @@ constexpr DWORD DCX_CLIPSIBLINGS = 0x00000010;
 constexpr DWORD DCX_PARENTCLIP = 0x00000020;
 constexpr DWORD DCX_EXCLUDERGN = 0x00000040;
 constexpr DWORD DCX_INTERSECTRGN = 0x00000080;
+constexpr DWORD DCX_USESTYLE = 0x00010000;  // the window's own clipping styles (always in force here)
 constexpr DWORD DCX_EXCLUDEUPDATE = 0x00000100;
 constexpr DWORD DCX_INTERSECTUPDATE = 0x00000200;
 constexpr DWORD DCX_LOCKWINDOWUPDATE = 0x00000400;

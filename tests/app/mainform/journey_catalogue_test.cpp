@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/frmMain.h"
 #include "journey_fixture.h"
@@ -144,6 +145,68 @@ TEST_F(CatalogueJourney, TheTreesPopupFoldsItUp) {
   user_.DoubleClick(*journey::TreeItemPoint(tree_, kOffice));
   EXPECT_TRUE(journey::TreeItemExpanded(tree_, office->item));
   journey::Screenshot("journey_treepopup.png");
+}
+
+// The tree's popup menu is drawn by the program's skin: the menu
+// background's grey outline and white inside, the item under the keyboard
+// an accent box with white text. A picture of it open over the window is
+// kept (skinned_popup.png).
+TEST_F(CatalogueJourney, TheTreesPopupIsDrawnByTheSkin) {
+  ClickItem(kOffice);
+  ASSERT_TRUE(Until([&] { return journey::FindTreeItem(tree_, kExcel).has_value(); }));
+  struct Step {
+    static std::vector<std::function<bool()>>& List() {
+      static std::vector<std::function<bool()>> l;
+      return l;
+    }
+    static void Tick(HWND, UINT, UINT_PTR id, DWORD) {
+      if (List().empty()) {
+        KillTimer(nullptr, id);
+        return;
+      }
+      if (List().front()()) List().erase(List().begin());
+    }
+  };
+  auto at = [](int x, int y) {
+    const gdi::Surface& s = win::ComposeScreen();
+    return gdi::ColorFromPixel(s.pixels[size_t(y) * size_t(s.width) + size_t(x)]);
+  };
+  RECT wr{}, first{};
+  COLORREF outline = 0, inside = 0, normal = 0, selected = 0;
+  int whiteText = 0;
+  Step::List() = {
+      [&] {
+        HWND w = FindWindowExW(nullptr, nullptr, u"#32768", nullptr);
+        if (!w || !IsWindowVisible(w)) return false;
+        GetWindowRect(w, &wr);
+        auto menu = reinterpret_cast<HMENU>(SendMessageW(w, MN_GETHMENU, 0, 0));
+        GetMenuItemRect(nullptr, menu, 0, &first);
+        int mid = (wr.top + wr.bottom) / 2;
+        outline = at(wr.left, mid);
+        inside = at(wr.left + 2, mid);
+        normal = at(first.right - 6, (first.top + first.bottom) / 2);
+        keybd_event(VK_DOWN, 0, 0, 0);
+        keybd_event(VK_DOWN, 0, KEYEVENTF_KEYUP, 0);
+        return true;
+      },
+      [&] {
+        selected = at(first.right - 6, (first.top + first.bottom) / 2);
+        for (int y = first.top; y < first.bottom; ++y)
+          for (int x = first.left; x < first.right; ++x) whiteText += at(x, y) == RGB(255, 255, 255);
+        journey::Screenshot("skinned_popup.png");
+        keybd_event(VK_ESCAPE, 0, 0, 0);
+        keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+        return true;
+      },
+  };
+  SetTimer(nullptr, 0, 50, &Step::Tick);
+  user_.RightClick(*journey::TreeItemPoint(tree_, kOffice));
+  ASSERT_TRUE(Until([&] { return Step::List().empty(); }, 3000));
+  EXPECT_EQ(outline, RGB(213, 218, 225));
+  EXPECT_EQ(inside, RGB(255, 255, 255));
+  EXPECT_EQ(normal, RGB(255, 255, 255));
+  EXPECT_EQ(selected, RGB(47, 111, 222));
+  EXPECT_GT(whiteText, 0);
 }
 
 // Tab visits every control of the first page that takes the focus, one

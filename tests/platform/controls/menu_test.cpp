@@ -472,6 +472,47 @@ TEST_F(MenuTest, OwnerDrawnBarItemsGetTheirStateToo) {
   DestroyWindow(frame);
 }
 
+// An owner-drawn separator is measured and drawn by the owner as well; the
+// keyboard still passes over it, and an owner-drawn item keeps a text given
+// to it (so its name and accelerator letter stay with it).
+TEST_F(MenuTest, OwnerDrawnSeparatorsAndTextsOfOwnerDrawnItems) {
+  HMENU m = CreatePopupMenu();
+  AppendMenuW(m, MF_OWNERDRAW, 401, reinterpret_cast<LPCWSTR>(uintptr_t(1)));
+  AppendMenuW(m, MF_OWNERDRAW | MF_SEPARATOR, 0, reinterpret_cast<LPCWSTR>(uintptr_t(2)));
+  AppendMenuW(m, MF_OWNERDRAW, 402, reinterpret_cast<LPCWSTR>(uintptr_t(3)));
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_STRING;
+  char16_t text[] = u"&Second";
+  info.dwTypeData = reinterpret_cast<LPWSTR>(text);
+  ASSERT_TRUE(SetMenuItemInfoW(m, 2, TRUE, &info));
+  char16_t buf[32] = {};
+  EXPECT_EQ(GetMenuStringW(m, 402, reinterpret_cast<LPWSTR>(buf), 32, MF_BYCOMMAND), 7);
+  EXPECT_EQ(std::u16string(buf), u"&Second");
+  EXPECT_EQ(GetMenuState(m, 402, MF_BYCOMMAND) & MF_OWNERDRAW, MF_OWNERDRAW);
+  log.handler = [&, old = log.handler](HWND h, UINT msg, WPARAM w, LPARAM l, LRESULT* r) {
+    if (msg == WM_MEASUREITEM) {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+      mis->itemWidth = 100;
+      mis->itemHeight = mis->itemData == 2 ? 5 : 20;
+    }
+    return old(h, msg, w, l, r);
+  };
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 100, 100, 0, host, nullptr), 402) << "the separator is skipped";
+  ASSERT_EQ(log.measures.size(), 3u);
+  EXPECT_EQ(log.measures[1].itemData, 2u);
+  bool separatorDrawn = false;
+  for (auto& d : log.draws)
+    if (d.itemData == 2) separatorDrawn = d.rcItem.bottom - d.rcItem.top == 5;
+  EXPECT_TRUE(separatorDrawn);
+  // The letter of the kept text chooses the item.
+  Key('S');
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 100, 100, 0, host, nullptr), 402);
+}
+
 TEST_F(MenuTest, ClickOutsideEndsTheMenuAndStaysQueued) {
   HWND other = Child(u"Host", u"", 0, 300, 250, 100, 80, 77);
   HMENU m = Popup();

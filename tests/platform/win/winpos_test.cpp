@@ -263,3 +263,21 @@ TEST_F(WinTest, HitTestAnswersNowhereForFramePointsOnNoPart) {
   const Case cases[] = {{110, HTCAPTION}, {136, HTNOWHERE}, {150, HTCLIENT}};
   for (const Case& c : cases) EXPECT_EQ(SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(250, c.y)), c.want) << c.y;
 }
+
+TEST_F(WinTest, RightToLeftScriptsAreEnabledByTheSystemCodePage) {
+  struct Case {
+    UINT codePage;
+    int midEast;
+  };
+  const Case cases[] = {{936, 0}, {1252, 0}, {1255, 1}, {1256, 1}};
+  for (const Case& c : cases) {
+    UINT old = rtl::SetACP(c.codePage);
+    EXPECT_EQ(GetSystemMetrics(SM_MIDEASTENABLED), c.midEast) << "code page " << c.codePage;
+    rtl::SetACP(old);
+  }
+  // Texts of the right-to-left pages convert both ways.
+  UINT old = rtl::SetACP(1256);
+  EXPECT_EQ(rtl::AnsiToWide("\xC7"), u"\u0627");
+  EXPECT_EQ(rtl::WideToAnsi(u"\u0627"), "\xC7");
+  rtl::SetACP(old);
+}
