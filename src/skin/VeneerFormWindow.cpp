@@ -996,6 +996,8 @@ void TVeneerForm::Unskin() {
 void TVeneerForm::Reapply() {
   if (form_) form_->SetColor(TColor(data_->Colour(scButtonFace)));
   state_ = vsApplying;
+  // The form's popup menus are the engine's again.
+  for (TMenu* menu : std::vector<TMenu*>(skinnedMenus_)) SkinMenuComponent(menu);
   if (frameSkinned_ && placement_ == 0) {
     ResizeToSkinnedFrame();
     SetRegion(true);
