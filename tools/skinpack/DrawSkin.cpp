@@ -243,7 +243,8 @@ std::vector<std::pair<std::string, std::string>> DrawProgramSkin() {
                                  RoundBox(24, 28, 4, RGB(246, 248, 251), LineStrong),
                                  Over(RoundBox(24, 28, 4, White, Line), [](int, int y) { return y < 2; }, Accent),
                                  RoundBox(24, 28, 4, Face, Line)}));
-  add("tabborder.bmp", Strip(24, 24, {RoundBox(24, 24, 2, White, Line)}));
+  // Drawn opaque under the pages: square corners, no key colour.
+  add("tabborder.bmp", Strip(24, 24, {Over(Flat(White), [](int x, int y) { return x == 0 || y == 0 || x == 23 || y == 23; }, Line)}));
   add("statusedge.bmp", Strip(8, 8, {Over(Flat(RGB(240, 242, 245)), [](int, int y) { return y == 0; }, Line)}));
   add("tabpane.bmp", Strip(8, 8, {Over(Flat(White), [](int x, int y) { return x == 0 || y == 0 || x == 7 || y == 7; }, Line)}));
   add("toolbars.bmp", Strip(8, 8, {Over(Flat(Face), [](int, int y) { return y == 7; }, RGB(225, 229, 234))}));
@@ -268,12 +269,38 @@ std::vector<std::pair<std::string, std::string>> DrawProgramSkin() {
   add("menuitem.bmp", Strip(24, 24, {Flat(Key), Over(Flat(Key), [](int x, int y) { return y == 20 && x >= 2 && x < 22; }, Separator),
                                      Flat(Key), RoundBox(24, 24, 4, Accent, Accent), Flat(Key)}));
   add("menuback.bmp", Strip(8, 8, {Over(Flat(White), [](int x, int y) { return x == 0 || y == 0 || x == 7 || y == 7; }, Line)}));
-  add("scrollbar.bmp", Strip(16, 16, {RoundBox(16, 16, 3, RGB(240, 242, 245), RGB(240, 242, 245)),
-                                      RoundBox(16, 16, 3, RGB(226, 230, 236), RGB(226, 230, 236)),
-                                      RoundBox(16, 16, 3, RGB(210, 216, 224), RGB(210, 216, 224)),
-                                      RoundBox(16, 16, 3, Face, Face)}));
-  add("horzscroll.bmp", Strip(16, 16, {Flat(RGB(240, 242, 245))}));
-  add("vertscroll.bmp", Strip(16, 16, {Flat(RGB(240, 242, 245))}));
+  {
+    // Arrows of the four directions (normal, pressed, disabled, hot), then
+    // the grips of the horizontal and vertical thumbs (normal, pressed, hot).
+    const int s = 16;
+    auto arrowFor = [](int dir) {
+      return [dir](int x, int y) {
+        switch (dir) {
+          case 0: return ArrowDown(y, 15 - x, 8, 6);  // left
+          case 1: return ArrowDown(y, x, 8, 6);        // right
+          case 2: return ArrowDown(x, 15 - y, 8, 6);  // up
+          default: return ArrowDown(x, y, 8, 6);       // down
+        }
+      };
+    };
+    std::vector<Pixel> frames;
+    for (int dir = 0; dir < 4; ++dir) {
+      auto arrow = arrowFor(dir);
+      frames.push_back(Over(RoundBox(s, s, 3, RGB(240, 242, 245), RGB(240, 242, 245)), arrow, InkMuted));
+      frames.push_back(Over(RoundBox(s, s, 3, RGB(210, 216, 224), RGB(210, 216, 224)), arrow, Ink));
+      frames.push_back(Over(RoundBox(s, s, 3, Face, Face), arrow, RGB(200, 204, 210)));
+      frames.push_back(Over(RoundBox(s, s, 3, RGB(226, 230, 236), RGB(226, 230, 236)), arrow, Accent));
+    }
+    auto horzGrip = [](int x, int y) { return y >= 5 && y < 11 && (x == 5 || x == 8 || x == 11); };
+    auto vertGrip = [](int x, int y) { return x >= 5 && x < 11 && (y == 5 || y == 8 || y == 11); };
+    for (auto grip : {std::function<bool(int, int)>(horzGrip), std::function<bool(int, int)>(vertGrip)})
+      for (COLORREF ink : {RGB(120, 128, 140), White, RGB(90, 98, 110)}) frames.push_back(Over(Flat(Key), grip, ink));
+    frames.push_back(Flat(Key));
+    add("scrollbar.bmp", Strip(s, s, frames));
+  }
+  // Tracks: 1 enabled, 3 disabled (2 and 4 as 1).
+  for (const char* name : {"horzscroll.bmp", "vertscroll.bmp"})
+    add(name, Strip(16, 16, {Flat(RGB(240, 242, 245)), Flat(RGB(240, 242, 245)), Flat(Face), Flat(RGB(240, 242, 245))}));
   for (const char* name : {"horzthumb.bmp", "vertthumb.bmp"})
     add(name, Strip(16, 16, {RoundBox(16, 16, 4, RGB(199, 205, 214), RGB(199, 205, 214)),
                              RoundBox(16, 16, 4, RGB(174, 182, 194), RGB(174, 182, 194)),
