@@ -337,6 +337,7 @@ class TMainform : public TForm {
   void mouseclick(int x, int y) { toolkit_.mouseclick(x, y); }
   void sendpaste() { toolkit_.sendpaste(); }
   void loadhtml(TWebBrowser* b, const WideString& html) { toolkit_.loadhtml(b->Browser(), html); }
+  void loadhtmlInBackground(TWebBrowser* b, const WideString& html) { toolkit_.loadhtmlInBackground(b->Browser(), html); }
   void LoadStream(TWebBrowser* b, std::string_view bytes, UINT codePage = 0) { toolkit_.LoadStream(b->Browser(), bytes, codePage); }
   // Brings the program's window (the main window) in front of every window.
   void setAppFront() {
@@ -487,7 +488,11 @@ class TMainform : public TForm {
   void FillList(TCustomListBox* list, std::u16string_view sql, std::u16string_view columns, size_t nameCell, TSpareGrid grid);
 
   TServiceAddresses addresses_;
-  app::WindowMessagePump pump_;
+  // Waits handle the queue as the application's own loop does (its dialog
+  // keys among it).
+  app::WindowMessagePump pump_{[] {
+    if (Application) Application->ProcessMessages();
+  }};
   app::BrowserToolkit toolkit_{pump_};
   std::vector<TWebBrowser*> browsers_;
   int activations_ = 0;

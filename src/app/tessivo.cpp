@@ -16,6 +16,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/web/engine.h"
 #include "platform/win/screen.h"
+#include "platform/win/winapi.h"
 #include "unicode/UcForms.h"
 
 namespace {
@@ -75,6 +76,18 @@ struct ScreenPump {
   }
   void Present() {
     if (hostClosed.exchange(false) || (presenter && !presenter->Pump())) Application->Terminate();
+    MarkFirstFrame();
+  }
+  // TESSIVO_FIRST_FRAME=1: one line on the error output the moment the
+  // first screen showing the main window fully painted has gone to the
+  // display (for measuring the start-up from outside).
+  bool markFirstFrame = false;
+  void MarkFirstFrame() {
+    if (!markFirstFrame || !Mainform || !Mainform->HandleAllocated()) return;
+    if (!IsWindowVisible(Mainform->Handle()) || (HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT)) return;
+    markFirstFrame = false;
+    std::fprintf(stderr, "tessivo: first frame after %u ms\n", unsigned(rtl::GetTickCount() - started));
+    std::fflush(stderr);
   }
 };
 
@@ -85,6 +98,7 @@ int main() {
   ScreenPump pump;
   display::TimedScreenshotFromEnvironment(pump.shot);
   pump.started = rtl::GetTickCount();
+  if (const char* mark = std::getenv("TESSIVO_FIRST_FRAME"); mark && std::string(mark) == "1") pump.markFirstFrame = true;
   // TESSIVO_SCRIPT names a file of user steps played against the program.
   if (const char* script = std::getenv("TESSIVO_SCRIPT"); script && *script) {
     std::string error;

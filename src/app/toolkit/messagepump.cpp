@@ -5,7 +5,8 @@
 
 namespace app {
 
-WindowMessagePump::WindowMessagePump() : thread_(GetCurrentThreadId()) {
+WindowMessagePump::WindowMessagePump(std::function<void()> handleMessages)
+    : thread_(GetCurrentThreadId()), handleMessages_(std::move(handleMessages)) {
   DWORD thread = thread_;
   // A null message only wakes the loop; the engine's work is picked up by
   // ProcessMessages.
@@ -15,15 +16,19 @@ WindowMessagePump::WindowMessagePump() : thread_(GetCurrentThreadId()) {
 WindowMessagePump::~WindowMessagePump() { web::Engine::Instance().SetWakeCallback(nullptr); }
 
 void WindowMessagePump::ProcessMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      // Leave the quit for the main loop.
-      PostQuitMessage(int(msg.wParam));
-      break;
+  if (handleMessages_) {
+    handleMessages_();
+  } else {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        // Leave the quit for the main loop.
+        PostQuitMessage(int(msg.wParam));
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
     }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
   }
   web::Engine::Instance().ProcessEvents();
 }

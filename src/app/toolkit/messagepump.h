@@ -2,6 +2,8 @@
 // pending, and sleep until something new arrives or a time passes.
 #pragma once
 
+#include <functional>
+
 #include "platform/rtl/windef.h"
 
 namespace app {
@@ -22,14 +24,19 @@ class MessagePump {
 class WindowMessagePump : public MessagePump {
  public:
   // Hooks the browser engine to the calling thread's queue; call it on the
-  // user-interface thread.
-  WindowMessagePump();
+  // user-interface thread. `handleMessages` handles every queued message the
+  // way the program's own loop does (the application's message handling,
+  // its dialog keys among it), so that a wait answers the keyboard as the
+  // idle program does; without it the messages are only translated and
+  // dispatched.
+  explicit WindowMessagePump(std::function<void()> handleMessages = nullptr);
   ~WindowMessagePump() override;
   void ProcessMessages() override;
   void WaitForMessage(DWORD timeoutMs) override;
 
  private:
   DWORD thread_;
+  std::function<void()> handleMessages_;
 };
 
 }  // namespace app

@@ -110,6 +110,15 @@ void BrowserToolkit::LoadStream(web::WebBrowser& b, std::string_view bytes, UINT
   }
 }
 
+void BrowserToolkit::LoadStreamInBackground(web::WebBrowser& b, std::string_view bytes, UINT codePage) {
+  b.Navigate(u"about:blank");
+  b.LoadFromStreamWhenComplete(bytes, codePage, kBlankPageLimitMs);
+}
+
+void BrowserToolkit::loadhtmlInBackground(web::WebBrowser& b, const WideString& html) {
+  LoadStreamInBackground(b, rtl::WideToAnsi(html), rtl::GetACP());
+}
+
 void BrowserToolkit::setAppFront() {
   if (!appWindow_) return;
   if (IsIconic(appWindow_)) ShowWindow(appWindow_, SW_RESTORE);

@@ -51,6 +51,14 @@ class BrowserToolkit {
   // nothing is loaded and nothing is raised. codePage 0: the bytes decide
   // (byte-order mark, declared charset, else the ANSI code page).
   void LoadStream(web::WebBrowser& b, std::string_view bytes, UINT codePage = 0);
+  // The same without waiting: the control goes to "about:blank" and shows
+  // the bytes itself once the blank page has completed (within the same
+  // limit; past it nothing is loaded), while the caller goes on. The
+  // document-complete events come as with LoadStream: the blank page's,
+  // then the loaded document's.
+  void LoadStreamInBackground(web::WebBrowser& b, std::string_view bytes, UINT codePage = 0);
+  // loadhtml without waiting (as LoadStreamInBackground).
+  void loadhtmlInBackground(web::WebBrowser& b, const WideString& html);
   // Brings the application in front of every window (restoring it first
   // when it is minimised).
   void setAppFront();

@@ -59,14 +59,6 @@ const char* const kEngineSwitches[] = {
     "--disable-ipc-flooding-protection",
 };
 
-std::string DefaultExecutable() {
-  if (const char* e = getenv("TESS_CHROMIUM"); e && *e) return e;
-  // The package's launcher script only adds flags of its own; the binary
-  // behind it is started directly when it is there.
-  if (access("/usr/lib/chromium/chromium", X_OK) == 0) return "/usr/lib/chromium/chromium";
-  return "/usr/bin/chromium";
-}
-
 bool WriteAll(int fd, const char* p, size_t n) {
   while (n > 0) {
     ssize_t w = ::write(fd, p, n);
@@ -100,11 +92,65 @@ void RemoveAbandonedProfiles(const std::string& base) {
 
 }  // namespace
 
+std::string DefaultEngineExecutable() {
+  if (const char* e = getenv("TESS_CHROMIUM"); e && *e) return e;
+  // The package's launcher script only adds flags of its own; the binary
+  // behind it is started directly when it is there.
+  if (access("/usr/lib/chromium/chromium", X_OK) == 0) return "/usr/lib/chromium/chromium";
+  return "/usr/bin/chromium";
+}
+
+std::vector<std::string> EngineCommandLine(const std::string& executable, const std::string& profileFolder,
+                                           const std::vector<std::string>& trustedPublicKeys) {
+  std::vector<std::string> args = {executable};
+  for (const char* s : kEngineSwitches) args.push_back(s);
+  if (geteuid() == 0) args.push_back("--no-sandbox");
+  args.push_back("--user-data-dir=" + profileFolder);
+  args.push_back("--window-size=1024,768");
+  if (!trustedPublicKeys.empty()) {
+    std::string keys;
+    for (const auto& k : trustedPublicKeys) keys += (keys.empty() ? "" : ",") + k;
+    args.push_back("--ignore-certificate-errors-spki-list=" + keys);
+  }
+  args.push_back("about:blank");
+  return args;
+}
+
 // ------------------------------------------------------------------ EngineImpl
 
 EngineImpl::EngineImpl() { signal(SIGPIPE, SIG_IGN); }
 
-EngineImpl::~EngineImpl() { Shutdown(); }
+EngineImpl::~EngineImpl() {
+  Shutdown();
+  {
+    std::lock_guard<std::mutex> lock(launchMutex_);
+    launcherStop_ = true;
+  }
+  launchCv_.notify_all();
+  if (launcher_.joinable()) launcher_.join();
+}
+
+pid_t EngineImpl::Launch(const std::function<pid_t()>& forkEngine) {
+  std::unique_lock<std::mutex> lock(launchMutex_);
+  if (!launcher_.joinable()) {
+    launcher_ = std::thread([this] {
+      std::unique_lock<std::mutex> l(launchMutex_);
+      for (;;) {
+        launchCv_.wait(l, [&] { return launcherStop_ || launchWork_; });
+        if (launcherStop_) return;
+        launchResult_ = launchWork_();
+        launchWork_ = nullptr;
+        launchDone_ = true;
+        launchCv_.notify_all();
+      }
+    });
+  }
+  launchDone_ = false;
+  launchWork_ = forkEngine;
+  launchCv_.notify_all();
+  launchCv_.wait(lock, [&] { return launchDone_; });
+  return launchResult_;
+}
 
 void EngineImpl::Configure(const EngineOptions& o) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -131,8 +177,30 @@ std::string EngineImpl::ProfileFolder() const {
   return profile_;
 }
 
-void EngineImpl::EnsureStarted() {
+void EngineImpl::EnsureStarted() { EnsureStartedImpl(nullptr); }
+
+void EngineImpl::EnsureStartedFor(uint64_t epoch) { EnsureStartedImpl(&epoch); }
+
+void EngineImpl::StartInBackground() {
+  if (running_) return;
+  if (starter_.joinable()) starter_.join();  // an earlier start, done or nearly so
+  uint64_t epoch = epoch_;
+  starter_ = std::thread([this, epoch] {
+    try {
+      EnsureStartedFor(epoch);
+    } catch (const EBrowserError&) {
+      // Not started: the first page that needs the engine tries again and
+      // reports it.
+    }
+  });
+}
+
+void EngineImpl::EnsureStartedImpl(const uint64_t* epoch) {
+  if (running_ && (!epoch || *epoch == epoch_)) return;
+  // One start at a time: a second caller waits for the first one's answer.
+  std::lock_guard<std::mutex> start(startMutex_);
   std::unique_lock<std::mutex> lock(mutex_);
+  if (epoch && *epoch != epoch_) throw EBrowserError("the browser engine has been shut down");
   if (running_) return;
   // A previous process that died: collect its reader and remains first.
   if (reader_.joinable()) {
@@ -162,7 +230,7 @@ void EngineImpl::EnsureStarted() {
 }
 
 void EngineImpl::StartLocked() {
-  std::string exe = options_.executable.empty() ? DefaultExecutable() : options_.executable;
+  std::string exe = options_.executable.empty() ? DefaultEngineExecutable() : options_.executable;
   std::string base = options_.dataFolder;
   if (base.empty()) base = rtl::NativePath(rtl::ConfigDir()) + "/browser";
   std::error_code ec;
@@ -184,29 +252,16 @@ void EngineImpl::StartLocked() {
     throw EBrowserError("cannot create the browser pipe");
   }
 
-  std::vector<std::string> args = {exe};
-  for (const char* s : kEngineSwitches) args.push_back(s);
-  if (geteuid() == 0) args.push_back("--no-sandbox");
-  args.push_back("--user-data-dir=" + profile_);
-  args.push_back("--window-size=1024,768");
-  if (!options_.trustedPublicKeys.empty()) {
-    std::string keys;
-    for (const auto& k : options_.trustedPublicKeys) keys += (keys.empty() ? "" : ",") + k;
-    args.push_back("--ignore-certificate-errors-spki-list=" + keys);
-  }
-  args.push_back("about:blank");
+  std::vector<std::string> args = EngineCommandLine(exe, profile_, options_.trustedPublicKeys);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::string logPath = profile_ + "/engine.log";
 
   pid_t parent = getpid();
-  pid_t pid = fork();
-  if (pid < 0) {
-    close(toEngine[0]); close(toEngine[1]); close(fromEngine[0]); close(fromEngine[1]);
-    throw EBrowserError("cannot start the browser engine");
-  }
-  if (pid == 0) {
+  pid_t pid = Launch([&]() -> pid_t {
+    pid_t child = fork();
+    if (child != 0) return child;
     // Child: only async-signal-safe calls until exec.
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -225,6 +280,10 @@ void EngineImpl::StartLocked() {
     for (int fd = 5; fd < 1024; ++fd) close(fd);
     execv(argv[0], argv.data());
     _exit(127);
+  });
+  if (pid < 0) {
+    close(toEngine[0]); close(toEngine[1]); close(fromEngine[0]); close(fromEngine[1]);
+    throw EBrowserError("cannot start the browser engine");
   }
   setpgid(pid, pid);
   close(toEngine[0]);
@@ -241,16 +300,21 @@ void EngineImpl::StartLocked() {
   reader_ = std::thread([this, readFd, gen] { ReaderLoop(readFd, gen); });
 
   // The engine answers once it is up; a version query is the handshake.
-  // It runs without the lock held (the reader needs it).
+  // It runs without the lock held (the reader needs it, and a shutdown may
+  // come meanwhile).
   mutex_.unlock();
+  bool answered = true;
   try {
-    Call("Browser.getVersion", Json::object(), std::string(), 30000);
+    CallRunning("Browser.getVersion", Json::object(), std::string(), 30000);
   } catch (...) {
-    mutex_.lock();
-    StopProcess(false);
-    throw EBrowserError("the browser engine did not start (" + exe + ")");
+    answered = false;
   }
   mutex_.lock();
+  if (!answered || generation_ != gen || !running_) {
+    if (generation_ == gen) StopProcess(false);
+    throw EBrowserError("the browser engine did not start (" + exe + ")");
+  }
+  started_ = true;
 }
 
 void EngineImpl::ReaderLoop(int fd, uint64_t generation) {
@@ -345,7 +409,10 @@ void EngineImpl::OnReaderEnd(uint64_t generation) {
   std::vector<std::shared_ptr<Pending>> failed;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (generation_ == generation) running_ = false;
+    if (generation_ == generation) {
+      running_ = false;
+      started_ = false;
+    }
     for (auto& [id, p] : pending_) {
       p->error = "the browser engine has ended";
       p->done = true;
@@ -381,6 +448,11 @@ void EngineImpl::Write(const Json& message) {
 Json EngineImpl::Call(const std::string& method, const Json& params, const std::string& sessionId,
                       DWORD timeoutMs) {
   if (!running_) EnsureStarted();
+  return CallRunning(method, params, sessionId, timeoutMs);
+}
+
+Json EngineImpl::CallRunning(const std::string& method, const Json& params, const std::string& sessionId,
+                             DWORD timeoutMs) {
   if (timeoutMs == 0) timeoutMs = Options().callTimeoutMs;
   auto p = std::make_shared<Pending>();
   Json m = {{"method", method}, {"params", params}};
@@ -502,6 +574,8 @@ void EngineImpl::StopProcess(bool polite) {
   // Called with mutex_ held.
   if (pid_ <= 0) return;
   int pid = pid_;
+  // An engine that has not answered yet does not read its pipe either.
+  polite = polite && started_;
   if (polite && running_) {
     // Ask the engine to close; it then ends its end of the pipe.
     int id = nextId_++;
@@ -538,12 +612,19 @@ void EngineImpl::StopProcess(bool polite) {
     }
   }
   running_ = false;
+  started_ = false;
 }
 
 void EngineImpl::Shutdown() {
   std::unique_lock<std::mutex> lock(mutex_);
+  // Work begun before this point (a start in the background, pages being
+  // opened) no longer starts the engine.
+  ++epoch_;
   StopProcess(true);
   lock.unlock();
+  // A start under way fails once its process is gone; its thread ends.
+  if (starter_.joinable()) starter_.join();
+  std::lock_guard<std::mutex> start(startMutex_);
   if (reader_.joinable()) reader_.join();
   lock.lock();
   if (!profile_.empty()) {
@@ -567,7 +648,10 @@ void Engine::Configure(const EngineOptions& options) { impl_->Configure(options)
 EngineOptions Engine::Options() const { return impl_->Options(); }
 void Engine::SetWakeCallback(std::function<void()> wake) { impl_->SetWakeCallback(std::move(wake)); }
 void Engine::EnsureStarted() { impl_->EnsureStarted(); }
+void Engine::StartInBackground() { impl_->StartInBackground(); }
 bool Engine::Running() const { return impl_->Running(); }
+bool Engine::Started() const { return impl_->Started(); }
+uint64_t Engine::Epoch() const { return impl_->Epoch(); }
 uint64_t Engine::Generation() const { return impl_->Generation(); }
 int Engine::ProcessId() const { return impl_->ProcessId(); }
 std::string Engine::ProfileFolder() const { return impl_->ProfileFolder(); }

@@ -22,6 +22,12 @@
 
 namespace web {
 
+// The command line the engine is started with (the executable first).
+std::vector<std::string> EngineCommandLine(const std::string& executable, const std::string& profileFolder,
+                                           const std::vector<std::string>& trustedPublicKeys);
+// The engine's executable when none is configured.
+std::string DefaultEngineExecutable();
+
 // Raised by document operations and calls into the engine that fail (no
 // document, element missing, script error, time-out, engine gone).
 class EBrowserError : public rtl::Exception {
@@ -66,7 +72,15 @@ class Engine {
   // Starts the engine process if it is not running. Throws EBrowserError
   // when it cannot be started.
   void EnsureStarted();
+  // Starts the engine process on a thread of its own and returns at once.
+  // A failed start is not reported here; the next use tries again.
+  void StartInBackground();
   bool Running() const;
+  // True once the running engine has answered (its start is complete).
+  bool Started() const;
+  // Counts the shutdowns: work begun before a shutdown does not start the
+  // engine again after it.
+  uint64_t Epoch() const;
   // Counts the starts of the engine process (a restart after a crash gives
   // a new generation; pages of an older generation are gone).
   uint64_t Generation() const;

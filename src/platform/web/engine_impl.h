@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <sys/types.h>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -53,8 +55,14 @@ class EngineImpl {
   void SetWakeCallback(std::function<void()> wake);
 
   void EnsureStarted();
+  // As EnsureStarted, but refuses (EBrowserError) when the engine was shut
+  // down since `epoch` was read: work of the old epoch does not start it again.
+  void EnsureStartedFor(uint64_t epoch);
+  void StartInBackground();
   bool Running() const { return running_.load(); }
+  bool Started() const { return started_.load(); }
   uint64_t Generation() const { return generation_.load(); }
+  uint64_t Epoch() const { return epoch_.load(); }
   int ProcessId() const;
   std::string ProfileFolder() const;
 
@@ -62,6 +70,10 @@ class EngineImpl {
   // EBrowserError on an error reply, a time-out or a lost engine.
   Json Call(const std::string& method, const Json& params = Json::object(),
             const std::string& sessionId = std::string(), DWORD timeoutMs = 0);
+  // As Call, but never starts the engine: without one it fails at once.
+  // Safe on any thread.
+  Json CallRunning(const std::string& method, const Json& params = Json::object(),
+                   const std::string& sessionId = std::string(), DWORD timeoutMs = 0);
   // Sends a command; the callback runs on the user-interface thread with the
   // result, or with an error text when the command failed.
   using Callback = std::function<void(const Json& result, const std::string& error)>;
@@ -91,6 +103,12 @@ class EngineImpl {
     Callback callback;  // asynchronous calls
   };
 
+  void EnsureStartedImpl(const uint64_t* epoch);
+  // Runs the fork of the engine process on the launcher thread. The engine
+  // is bound to the life of the thread that made it (it is killed when that
+  // thread ends), so it is made by a thread that lives as long as this
+  // object, whichever thread asks for the start.
+  pid_t Launch(const std::function<pid_t()>& forkEngine);
   void StartLocked();
   void ReaderLoop(int fd, uint64_t generation);
   void HandleMessage(const std::string& text, uint64_t generation);
@@ -104,7 +122,21 @@ class EngineImpl {
   std::condition_variable replyCv_;
   std::mutex writeMutex_;
   std::atomic<bool> running_{false};
+  std::atomic<bool> started_{false};  // the running engine has answered
   std::atomic<uint64_t> generation_{0};
+  std::atomic<uint64_t> epoch_{0};  // shutdowns so far
+  // One start at a time (held for the whole start, handshake included;
+  // taken before mutex_).
+  std::mutex startMutex_;
+  // The thread of StartInBackground (user-interface thread only).
+  std::thread starter_;
+  std::thread launcher_;
+  std::mutex launchMutex_;
+  std::condition_variable launchCv_;
+  std::function<pid_t()> launchWork_;
+  pid_t launchResult_ = 0;
+  bool launchDone_ = false;
+  bool launcherStop_ = false;
   int pid_ = 0;
   int writeFd_ = -1;
   std::thread reader_;

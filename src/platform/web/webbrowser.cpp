@@ -2,7 +2,12 @@
 
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/web/engine_impl.h"
@@ -169,39 +174,201 @@ class BrowserPage : public SessionListener, public BrowserListener {
   }
   ~BrowserPage() override {
     engine_.RemoveBrowserListener(this);
+    // An opening under way ends by itself (its calls answer or time out);
+    // what it made is closed with the rest.
+    if (opener_.joinable()) opener_.join();
+    if (opening_ && !opening_->attachApplied && !opening_->session.empty()) {
+      engine_.RemoveSessionListener(opening_->session);
+      if (engine_.Running() && engine_.Generation() == opening_->generation) {
+        try {
+          engine_.CallAsync("Target.closeTarget", {{"targetId", opening_->target}}, std::string(), nullptr);
+        } catch (...) {
+        }
+      }
+    }
     CloseTarget();
   }
 
   // ---- target
-  bool Alive() const { return !session_.empty() && generation_ == engine_.Generation() && engine_.Running(); }
+  //
+  // A page target is made in the background: the first navigation (or
+  // anything else that needs the page) starts an opener thread that starts
+  // the engine if need be, creates and attaches the target and sets it up
+  // with blocking calls of its own, while the user-interface thread goes on.
+  // A navigation asked for meanwhile is kept and carried out once the page
+  // is there. Operations that cannot wait (loading bytes, input to the
+  // page) wait for the opener instead.
+  enum class TargetState { None, Opening, Ready };
 
-  void EnsureTarget() {
-    if (Alive()) return;
-    if (!session_.empty()) {
-      engine_.RemoveSessionListener(session_);
-      session_.clear();
+  struct Opening {
+    // Set before the thread starts.
+    uint64_t epoch = 0;
+    int width = 0, height = 0;
+    std::atomic<bool>* silent = nullptr;
+    // Written by the opener thread; read once `done` (or, for the target
+    // and session, once the attach notice arrives).
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    uint64_t generation = 0;
+    std::string target, session, error;
+    // User-interface thread only.
+    bool attachApplied = false, openApplied = false;
+  };
+
+  bool Alive() const {
+    return state_ == TargetState::Ready && !session_.empty() && generation_ == engine_.Generation() &&
+           engine_.Running();
+  }
+
+  static void RunOpener(EngineImpl& engine, std::shared_ptr<Opening> o, std::weak_ptr<BrowserPage*> alive) {
+    try {
+      engine.EnsureStartedFor(o->epoch);
+      const uint64_t generation = engine.Generation();
+      Json r = engine.CallRunning("Target.createTarget", {{"url", "about:blank"}});
+      std::string target = r.value("targetId", std::string());
+      Json a = engine.CallRunning("Target.attachToTarget", {{"targetId", target}, {"flatten", true}});
+      std::string session = a.value("sessionId", std::string());
+      {
+        std::lock_guard<std::mutex> lock(o->mutex);
+        o->generation = generation;
+        o->target = target;
+        o->session = session;
+      }
+      // The page listens before the session's first event can arrive.
+      engine.Post([o, alive] {
+        if (auto page = alive.lock()) (*page)->ApplyAttached(*o);
+      });
+      std::atomic<bool>* silent = o->silent;
+      engine.SetDialogPolicy(session, [silent](const std::string&, const std::string&) {
+        if (silent->load()) return false;
+        return true;
+      });
+      engine.CallRunning("Page.enable", Json::object(), session);
+      engine.CallRunning("Runtime.addBinding", {{"name", "__tessNotify"}}, session);
+      engine.CallRunning("Runtime.enable", Json::object(), session);
+      engine.CallRunning("Page.addScriptToEvaluateOnNewDocument", {{"source", kPageHooks}}, session);
+      engine.CallRunning("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, session);
+      engine.CallRunning("Runtime.evaluate", {{"expression", kPageHooks}}, session);
+      engine.CallRunning("Emulation.setDeviceMetricsOverride",
+                         {{"width", o->width}, {"height", o->height}, {"deviceScaleFactor", 1}, {"mobile", false}},
+                         session);
+    } catch (const std::exception& e) {
+      std::lock_guard<std::mutex> lock(o->mutex);
+      o->error = e.what();
+      if (o->error.empty()) o->error = "the page could not be opened";
     }
-    engine_.EnsureStarted();
-    generation_ = engine_.Generation();
-    Json r = engine_.Call("Target.createTarget", {{"url", "about:blank"}});
-    target_ = r.value("targetId", std::string());
-    Json a = engine_.Call("Target.attachToTarget", {{"targetId", target_}, {"flatten", true}});
-    session_ = a.value("sessionId", std::string());
-    engine_.AddSessionListener(session_, this);
-    std::atomic<bool>* silent = &silentFlag_;
-    engine_.SetDialogPolicy(session_, [silent](const std::string& type, const std::string&) {
-      if (silent->load()) return false;
-      return true;
+    {
+      std::lock_guard<std::mutex> lock(o->mutex);
+      o->done = true;
+    }
+    o->cv.notify_all();
+    engine.Post([o, alive] {
+      if (auto page = alive.lock()) (*page)->ApplyOpened(o);
     });
-    engine_.Call("Page.enable", Json::object(), session_);
-    engine_.Call("Runtime.addBinding", {{"name", "__tessNotify"}}, session_);
-    engine_.Call("Runtime.enable", Json::object(), session_);
-    engine_.Call("Page.addScriptToEvaluateOnNewDocument", {{"source", kPageHooks}}, session_);
-    engine_.Call("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, session_);
-    engine_.Call("Runtime.evaluate", {{"expression", kPageHooks}}, session_);
-    metricsW_ = metricsH_ = 0;
+  }
+
+  void StartOpening() {
+    if (opener_.joinable()) opener_.join();  // the previous opener has finished
+    auto o = std::make_shared<Opening>();
+    o->epoch = engine_.Epoch();
+    o->width = width_;
+    o->height = height_;
+    o->silent = &silentFlag_;
+    opening_ = o;
+    state_ = TargetState::Opening;
+    opener_ = std::thread(RunOpener, std::ref(engine_), o, std::weak_ptr<BrowserPage*>(alive_));
+  }
+
+  void ApplyAttached(Opening& o) {
+    if (opening_.get() != &o || o.attachApplied) return;
+    std::lock_guard<std::mutex> lock(o.mutex);
+    if (o.session.empty()) return;
+    o.attachApplied = true;
+    target_ = o.target;
+    session_ = o.session;
+    generation_ = o.generation;
+    engine_.AddSessionListener(session_, this);
+  }
+
+  void ApplyOpened(const std::shared_ptr<Opening>& o) {
+    if (opening_ != o || o->openApplied) return;
+    ApplyAttached(*o);
+    o->openApplied = true;
+    std::string error;
+    {
+      std::lock_guard<std::mutex> lock(o->mutex);
+      error = o->error;
+    }
+    if (!error.empty()) {
+      if (!session_.empty()) {
+        engine_.RemoveSessionListener(session_);
+        if (engine_.Running() && engine_.Generation() == generation_) {
+          try {
+            engine_.CallAsync("Target.closeTarget", {{"targetId", target_}}, std::string(), nullptr);
+          } catch (...) {
+          }
+        }
+      }
+      session_.clear();
+      target_.clear();
+      state_ = TargetState::None;
+      FailPending(error);
+      return;
+    }
+    state_ = TargetState::Ready;
+    metricsW_ = o->width;
+    metricsH_ = o->height;
     ApplyMetrics();
     ApplyDownloadBehavior();
+    if (pendingNav_) {
+      PendingNavigation n = *pendingNav_;
+      pendingNav_.reset();
+      ownNavs_ = 1;  // the navigations asked for meanwhile come down to the last one
+      SendNavigate(n.seq, n.requested);
+    }
+  }
+
+  // The page could not be opened: a navigation asked for ends as one the
+  // engine refused (it completes at its address, without a document).
+  void FailPending(const std::string& error) {
+    (void)error;
+    pendingStream_.reset();
+    if (!pendingNav_) return;
+    std::string requested = pendingNav_->requested;
+    pendingNav_.reset();
+    ownNavs_ = 0;
+    navPending_ = false;
+    hasDocument_ = true;
+    location_ = requested;
+    Complete();
+  }
+
+  // The target is gone (its engine ended): the page forgets it.
+  void ForgetTarget() {
+    if (!session_.empty()) engine_.RemoveSessionListener(session_);
+    session_.clear();
+    target_.clear();
+    hasDocument_ = false;
+    location_.clear();
+    state_ = TargetState::None;
+  }
+
+  // Waits (blocking) until the page has a live target, opening one if need be.
+  void EnsureTarget() {
+    if (Alive()) return;
+    if (state_ == TargetState::Ready) ForgetTarget();
+    if (state_ == TargetState::None) StartOpening();
+    std::shared_ptr<Opening> o = opening_;
+    {
+      std::unique_lock<std::mutex> lock(o->mutex);
+      o->cv.wait(lock, [&] { return o->done; });
+    }
+    ApplyOpened(o);
+    if (!Alive()) {
+      std::lock_guard<std::mutex> lock(o->mutex);
+      throw EBrowserError(o->error.empty() ? std::string("the browser engine is not running") : o->error);
+    }
   }
 
   void CloseTarget() {
@@ -228,12 +395,23 @@ class BrowserPage : public SessionListener, public BrowserListener {
     bool cancel = false;
     if (owner_->OnBeforeNavigate2) owner_->OnBeforeNavigate2(*owner_, owner_->DefaultDispatch(), address, cancel);
     if (cancel) return;
-    EnsureTarget();
     int seq = ++navSeq_;
     ++ownNavs_;
     navPending_ = true;
     readyState_ = READYSTATE_LOADING;
+    pendingStream_.reset();
     std::string requested = U8(address);
+    if (!Alive()) {
+      // Carried out once the page is there; a later navigation replaces it.
+      if (state_ == TargetState::Ready) ForgetTarget();
+      pendingNav_ = PendingNavigation{seq, requested};
+      if (state_ == TargetState::None) StartOpening();
+      return;
+    }
+    SendNavigate(seq, requested);
+  }
+
+  void SendNavigate(int seq, const std::string& requested) {
     // The reply may come after the control is gone: it then finds no page.
     std::weak_ptr<BrowserPage*> alive = alive_;
     engine_.CallAsync("Page.navigate", {{"url", requested}}, session_,
@@ -242,6 +420,16 @@ class BrowserPage : public SessionListener, public BrowserListener {
                         if (!page || gen != (*page)->generation_) return;
                         (*page)->OnNavigateReply(seq, requested, r, error);
                       });
+  }
+
+  // Shows the bytes once the navigation under way has completed (or at once
+  // when none is).
+  void LoadFromStreamWhenComplete(std::string_view bytes, UINT codePage, DWORD limitMs) {
+    if (!navPending_ && readyState_ != READYSTATE_LOADING && readyState_ != READYSTATE_INTERACTIVE) {
+      LoadFromStream(bytes, codePage);
+      return;
+    }
+    pendingStream_ = PendingStream{std::string(bytes), codePage, navSeq_, rtl::GetTickCount(), limitMs};
   }
 
   void OnNavigateReply(int seq, const std::string& requested, const Json& r, const std::string& error) {
@@ -276,6 +464,15 @@ class BrowserPage : public SessionListener, public BrowserListener {
   }
 
   void Stop() {
+    if (pendingNav_) {
+      // Not yet carried out: it never will be.
+      pendingNav_.reset();
+      pendingStream_.reset();
+      ownNavs_ = 0;
+      navPending_ = false;
+      if (readyState_ != READYSTATE_UNINITIALIZED) readyState_ = READYSTATE_COMPLETE;
+      return;
+    }
     if (!Alive()) return;
     engine_.Call("Page.stopLoading", Json::object(), session_);
     navPending_ = false;
@@ -314,8 +511,22 @@ class BrowserPage : public SessionListener, public BrowserListener {
   void Complete() {
     readyState_ = READYSTATE_COMPLETE;
     WideString url = W(location_);
+    const int seq = navSeq_;
     if (owner_->OnDocumentComplete) owner_->OnDocumentComplete(*owner_, owner_->DefaultDispatch(), url);
     if (owner_->OnPictureChanged) owner_->OnPictureChanged(*owner_);
+    // Bytes waiting for this navigation are shown now, unless the handler
+    // went elsewhere meanwhile or the navigation took too long.
+    if (pendingStream_ && pendingStream_->seq == seq) {
+      PendingStream p = std::move(*pendingStream_);
+      pendingStream_.reset();
+      if (navSeq_ == seq && !navPending_ && rtl::GetTickCount() - p.askedAt < p.limitMs) {
+        try {
+          LoadFromStream(p.bytes, p.codePage);
+        } catch (const EBrowserError&) {
+          // The document would not take the bytes: nothing is shown.
+        }
+      }
+    }
   }
 
   // ---- events
@@ -416,13 +627,12 @@ class BrowserPage : public SessionListener, public BrowserListener {
 
   void OnEngineLost(uint64_t generation) override {
     if (generation != generation_) return;  // a page of a later engine lives on
-    if (!session_.empty()) engine_.RemoveSessionListener(session_);
-    session_.clear();
-    target_.clear();
-    hasDocument_ = false;
+    // A page being opened again reports for itself once its opener is done.
+    if (state_ == TargetState::Opening) return;
+    ForgetTarget();
     navPending_ = false;
     readyState_ = READYSTATE_UNINITIALIZED;
-    location_.clear();
+    pendingStream_.reset();
   }
 
   void SetDownloadFolder(const WideString& folder) {
@@ -435,7 +645,10 @@ class BrowserPage : public SessionListener, public BrowserListener {
     // folder last decides where they go.
     if (downloadFolder_.empty()) return;
     std::string path = rtl::NativePath(rtl::ExcludeTrailingPathDelimiter(downloadFolder_));
-    engine_.Call("Browser.setDownloadBehavior", {{"behavior", "allow"}, {"downloadPath", path}, {"eventsEnabled", true}});
+    // Sent ahead of anything the page is asked to do next, so it is in force
+    // for it; the answer is not awaited.
+    engine_.CallAsync("Browser.setDownloadBehavior",
+                      {{"behavior", "allow"}, {"downloadPath", path}, {"eventsEnabled", true}}, std::string(), nullptr);
   }
 
   // ---- scripts
@@ -457,6 +670,7 @@ class BrowserPage : public SessionListener, public BrowserListener {
 
   // ---- input
   void Mouse(const char* type, int x, int y, WebBrowser::MouseButton b, int clicks, int modifiers) {
+    if (!Alive()) return;  // no page yet: nothing there takes the input
     static const char* names[] = {"none", "left", "middle", "right"};
     int buttons = 0;
     if (std::string(type) == "mousePressed") {
@@ -468,6 +682,7 @@ class BrowserPage : public SessionListener, public BrowserListener {
   }
 
   void Key(bool down, int vk, int modifiers, bool typesText = true) {
+    if (!Alive()) return;
     Json p = {{"type", down ? "keyDown" : "keyUp"}, {"windowsVirtualKeyCode", vk}, {"nativeVirtualKeyCode", vk},
               {"modifiers", modifiers}};
     std::string key, code, text;
@@ -540,9 +755,26 @@ class BrowserPage : public SessionListener, public BrowserListener {
     return true;
   }
 
+  struct PendingNavigation {
+    int seq;
+    std::string requested;
+  };
+  struct PendingStream {
+    std::string bytes;
+    UINT codePage;
+    int seq;  // the navigation it waits for
+    DWORD askedAt;
+    DWORD limitMs;
+  };
+
   WebBrowser* owner_;
   EngineImpl& engine_;
   std::shared_ptr<BrowserPage*> alive_ = std::make_shared<BrowserPage*>(this);
+  TargetState state_ = TargetState::None;
+  std::shared_ptr<Opening> opening_;
+  std::thread opener_;
+  std::optional<PendingNavigation> pendingNav_;
+  std::optional<PendingStream> pendingStream_;
   std::string target_, session_;
   uint64_t generation_ = 0;
   int navSeq_ = 0;
@@ -568,6 +800,9 @@ WebBrowser::~WebBrowser() = default;
 void WebBrowser::Navigate(const WideString& url) { page_->Navigate(url); }
 void WebBrowser::Stop() { page_->Stop(); }
 void WebBrowser::LoadFromStream(std::string_view bytes, UINT codePage) { page_->LoadFromStream(bytes, codePage); }
+void WebBrowser::LoadFromStreamWhenComplete(std::string_view bytes, UINT codePage, DWORD limitMs) {
+  page_->LoadFromStreamWhenComplete(bytes, codePage, limitMs);
+}
 bool WebBrowser::HasDocument() const { return page_->HasDocumentNow(); }
 
 HTMLDocument WebBrowser::Document() {
@@ -610,6 +845,7 @@ void WebBrowser::ClickAt(int x, int y) {
   MouseUp(x, y);
 }
 void WebBrowser::Wheel(int x, int y, int deltaX, int deltaY) {
+  if (!page_->Alive()) return;
   page_->Call("Input.dispatchMouseEvent",
               {{"type", "mouseWheel"}, {"x", x}, {"y", y}, {"deltaX", deltaX}, {"deltaY", deltaY}});
   page_->PictureChanged();
@@ -621,6 +857,7 @@ void WebBrowser::KeyStroke(int vk, int modifiers) {
   KeyUp(vk, modifiers);
 }
 void WebBrowser::InsertText(const WideString& text) {
+  if (!page_->Alive()) return;
   page_->Call("Input.insertText", {{"text", U8(text)}});
   page_->PictureChanged();
 }

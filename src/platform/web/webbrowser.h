@@ -3,7 +3,11 @@
 //
 // Navigation and loading are asynchronous: their progress arrives as engine
 // events, delivered by Engine::ProcessEvents() on the user-interface thread,
-// which update ReadyState/Busy/LocationURL and raise the events below.
+// which update ReadyState/Busy/LocationURL and raise the events below. The
+// control's page is made in the background on first use (the engine is
+// started then if need be): Navigate never waits for the engine, and a
+// navigation asked for before the page is there is carried out once it is.
+// Input given to a control without a page yet is dropped.
 // Document operations are synchronous: they block on the engine's reply
 // (with the engine's call time-out), do not deliver events, and raise
 // EBrowserError when they fail.
@@ -98,6 +102,11 @@ class WebBrowser {
   // text, else the process ANSI code page. Exactly one OnDocumentComplete
   // follows.
   void LoadFromStream(std::string_view bytes, UINT codePage = 0);
+  // The same once the navigation under way has completed: the bytes are
+  // shown right after its OnDocumentComplete (at once when no navigation is
+  // under way). A later navigation drops them, and so does a navigation
+  // that completes limitMs or more after this call.
+  void LoadFromStreamWhenComplete(std::string_view bytes, UINT codePage, DWORD limitMs);
 
   // True once a document has been shown (the control was navigated or loaded).
   bool HasDocument() const;

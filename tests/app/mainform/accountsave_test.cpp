@@ -68,6 +68,9 @@ class AccountSave : public ::testing::Test {
     f_->Show();
     Application->ProcessMessages();
     EXPECT_TRUE(webtest::PumpUntil([&] { return f_->loginweb->HasDocument() && f_->loginweb->Document().all(u"rancode"); }));
+    // The window is up before the start pages are: the first catalogue load
+    // (and its notice over the window) is over before the user acts.
+    EXPECT_TRUE(mainformtest::LoopUntil(f_, [&] { return !f_->intial_timer->Enabled() && !f_->messagepanel->Visible(); }));
     return f_;
   }
   // Opens the member panel and logs in with the remembered account: only the

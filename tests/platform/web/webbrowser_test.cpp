@@ -4,9 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/rtl/codepage.h"
@@ -496,6 +499,94 @@ TEST_F(BrowserTest, StartRemovesProfilesOfEnginesThatAreGone) {
     fs::remove_all(base / c.folder);
   }
   EXPECT_TRUE(fs::exists(engine.ProfileFolder()));
+}
+
+// Work asked of a control before the engine has answered: each call returns
+// at once, and the work is carried out once the engine is up.
+TEST_F(BrowserTest, WorkAskedBeforeTheEngineAnswersIsCarriedOutOnceItDoes) {
+  server.Page("/a.html", "<html><body>a</body></html>");
+  server.Page("/b.html", "<html><body>b</body></html>");
+  auto& engine = web::Engine::Instance();
+  const std::string a = server.Url("/a.html"), b = server.Url("/b.html");
+  struct Case {
+    const char* name;
+    std::function<void(web::WebBrowser&)> ask;
+    bool busy;                           // right after asking
+    std::vector<std::string> completed;  // document-complete addresses
+    std::string text;                    // the document's text afterwards ("" : no document)
+  };
+  const Case cases[] = {
+      {"a navigation", [&](web::WebBrowser& w) { w.Navigate(W(a)); }, true, {a}, "a"},
+      {"the last of two navigations", [&](web::WebBrowser& w) { w.Navigate(W(a)); w.Navigate(W(b)); }, true, {b}, "b"},
+      {"a navigation stopped before it began", [&](web::WebBrowser& w) { w.Navigate(W(a)); w.Stop(); }, false, {}, ""},
+      {"bytes shown after the blank page",
+       [&](web::WebBrowser& w) {
+         w.Navigate(u"about:blank");
+         w.LoadFromStreamWhenComplete("<html><body>bytes</body></html>", CP_UTF8, 10000);
+       },
+       true, {"about:blank", "about:blank"}, "bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.Shutdown();
+    Recorded page;
+    c.ask(page.browser);
+    EXPECT_FALSE(engine.Started());  // the calls did not wait for the engine
+    EXPECT_EQ(page.browser.Busy(), c.busy);
+    ASSERT_TRUE(PumpUntil([&] { return page.completed.size() >= c.completed.size() && !page.browser.Busy(); }));
+    if (c.completed.empty()) {
+      // Given the time a load would take, nothing comes.
+      ASSERT_TRUE(r.Load(server.Url("/b.html")));
+      webtest::PumpFor(300);
+    }
+    EXPECT_EQ(page.completed, c.completed);
+    if (c.text.empty()) {
+      EXPECT_FALSE(page.browser.HasDocument());
+    } else {
+      ASSERT_TRUE(page.browser.HasDocument());
+      EXPECT_EQ(U(page.browser.Document().body().innerText()), c.text);
+    }
+  }
+}
+
+// An engine that takes its time to start (the real one behind a pause) is shut
+// down while a control waits for it: nothing of it stays, the control's
+// navigation ends without a document, and the engine starts again on next use.
+TEST_F(BrowserTest, ShutdownWhileTheEngineStartsLeavesNothingBehind) {
+  server.Page("/a.html", "<html><body>a</body></html>");
+  auto& engine = web::Engine::Instance();
+  engine.Shutdown();
+  const web::EngineOptions options = engine.Options();
+  const std::string slow = webtest::EngineEnvironment::TempFolder() + "/slow-engine.sh";
+  std::ofstream(slow) << "#!/bin/sh\nsleep 3\nexec '" << web::DefaultEngineExecutable() << "' \"$@\"\n";
+  std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
+  web::EngineOptions slowOptions = options;
+  slowOptions.executable = slow;
+  engine.Configure(slowOptions);
+  {
+    Recorded page;
+    page.browser.Navigate(W(server.Url("/a.html")));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (engine.ProcessId() == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const int pid = engine.ProcessId();
+    const std::string profile = engine.ProfileFolder();
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(engine.Started());
+    const auto before = std::chrono::steady_clock::now();
+    engine.Shutdown();
+    // Not the polite close with its wait: the engine was not listening yet.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_FALSE(engine.Running());
+    EXPECT_EQ(kill(pid, 0), -1);
+    EXPECT_FALSE(std::filesystem::exists(profile)) << profile;
+    EXPECT_TRUE(PumpUntil([&] { return !page.browser.Busy(); }, 5000));
+    EXPECT_FALSE(page.browser.HasDocument());
+    EXPECT_FALSE(server.WasRequested("/a.html"));
+  }
+  engine.Configure(options);
+  ASSERT_TRUE(r.Load(server.Url("/a.html")));
+  EXPECT_EQ(U(r.browser.Document().body().innerText()), "a");
 }
 
 TEST_F(BrowserTest, EngineThatDiedIsStartedAgain) {
