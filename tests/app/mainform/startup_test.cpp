@@ -51,6 +51,9 @@ class Startup : public ::testing::Test {
     Application->CreateForm(Mainform);
     f_ = Mainform;
     f_->Show();
+    // Showing the window activates it; had the activation waited for the
+    // engine, the engine would have answered by now.
+    engineAnsweredAtShow_ = web::Engine::Instance().Started();
     Application->ProcessMessages();
     return f_;
   }
@@ -63,6 +66,7 @@ class Startup : public ::testing::Test {
   testview::TempDir config_;
   std::unique_ptr<mainformtest::ProgramUnits> units_;
   TMainform* f_ = nullptr;
+  bool engineAnsweredAtShow_ = true;
 };
 
 TEST_F(Startup, TheWindowIsUpBeforeTheEngineAndThePagesLoadBehindIt) {
@@ -70,7 +74,7 @@ TEST_F(Startup, TheWindowIsUpBeforeTheEngineAndThePagesLoadBehindIt) {
   // The activation has run whole without waiting for the engine.
   ASSERT_EQ(f->ActivationCount(), 1);
   EXPECT_TRUE(IsWindowVisible(f->Handle()));
-  EXPECT_FALSE(web::Engine::Instance().Started());
+  EXPECT_FALSE(engineAnsweredAtShow_);
   for (TWebBrowser* b : StartPages()) {
     EXPECT_TRUE(b->Busy()) << b->Name();
     EXPECT_FALSE(b->HasDocument()) << b->Name();
