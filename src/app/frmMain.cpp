@@ -177,6 +177,32 @@ TMainform::TMainform(TComponent* owner) : TForm(owner), addresses_(TServiceAddre
 // every top-level window, message box and dialog of the program is drawn by
 // the skin engine from then on.
 void TMainform::BuildSkin() {
+  // The program's icon, made from its built-in picture (magenta
+  // transparent), before the window's handle exists.
+  if (Application && Application->Icon()->Empty()) {
+    std::string_view bytes = BuiltInSkinBitmap("MAINICON");
+    if (!bytes.empty()) {
+      TBitmap colour;
+      TMemoryStream m;
+      m.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+      m.SetPosition(0);
+      colour.LoadFromStream(&m);
+      TBitmap mask;
+      mask.Assign(&colour);
+      mask.Mask(TColor(0xFF00FF));
+      // Under the mask's 1 bits the colour adds nothing.
+      for (int y = 0; y < colour.Height(); ++y)
+        for (int x = 0; x < colour.Width(); ++x)
+          if (ColorToRGB(colour.Canvas()->Pixel(x, y)) == RGB(255, 0, 255)) colour.Canvas()->SetPixel(x, y, clBlack);
+      ICONINFO info{};
+      info.fIcon = TRUE;
+      info.hbmColor = colour.Handle();
+      info.hbmMask = mask.Handle();
+      TIcon icon;
+      icon.SetHandle(CreateIconIndirect(&info));
+      Application->SetIcon(&icon);
+    }
+  }
   SkinData1 = new TSkinData(this);
   SkinData1->SetName("SkinData1");
   std::string_view skin = ProgramSkinFile();

@@ -279,6 +279,7 @@ void TCustomForm::CreateParams(TCreateParams& p) {
 
 void TCustomForm::CreateWnd() {
   TScrollingWinControl::CreateWnd();
+  if (Application) Application->ApplyIcon(handle_);
   if (menu_) {
     auto* mm = static_cast<TMainMenu*>(menu_);
     ::SetMenu(handle_, mm->Handle());
@@ -620,7 +621,7 @@ RECT TScreen::WorkAreaRect() const {
 
 // ---------------------------------------------------------------- TApplication
 
-TApplication::TApplication(TComponent* owner) : TComponent(owner) {
+TApplication::TApplication(TComponent* owner) : TComponent(owner), icon_(new TIcon) {
   objectInstance_ = MakeObjectInstance([this](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
     TMessage m{msg, w, l, 0};
     try {
@@ -648,6 +649,31 @@ TApplication::~TApplication() {
   if (handle_) DestroyWindow(handle_);
   handle_ = nullptr;
   FreeObjectInstance(objectInstance_);
+  delete icon_;
+}
+
+void TApplication::ApplyIcon(HWND Wnd) const {
+  if (!Wnd || icon_->Empty()) return;
+  SendMessageA(Wnd, WM_SETICON, ICON_BIG, LPARAM(icon_->Handle()));
+  SendMessageA(Wnd, WM_SETICON, ICON_SMALL, LPARAM(icon_->Handle()));
+}
+
+void TApplication::SetIcon(TIcon* v) {
+  if (v == icon_) return;
+  if (v)
+    icon_->Assign(v);
+  else
+    icon_->SetHandle(nullptr);
+  HICON h = icon_->Handle();
+  auto give = [h](HWND w) {
+    if (!w) return;
+    SendMessageA(w, WM_SETICON, ICON_BIG, LPARAM(h));
+    SendMessageA(w, WM_SETICON, ICON_SMALL, LPARAM(h));
+  };
+  give(handle_);
+  if (Screen)
+    for (int i = 0; i < Screen->FormCount(); ++i)
+      if (Screen->Forms(i)->HandleAllocated()) give(Screen->Forms(i)->Handle());
 }
 
 void TApplication::SetMessageBoxFunction(TMessageBoxFunction f) {
@@ -697,6 +723,7 @@ HWND TApplication::Handle() {
     throw EOutOfResources("Error creating the application window");
   }
   handle_ = h;
+  ApplyIcon(handle_);
   return handle_;
 }
 

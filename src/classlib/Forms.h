@@ -223,6 +223,12 @@ class TApplication : public TComponent {
   bool Terminated() const { return terminated_; }
   bool ShowMainForm() const { return showMainForm_; }
   void SetShowMainForm(bool v) { showMainForm_ = v; }
+  // The program's icon: every form and the application window show it
+  // (WM_SETICON, big and small) unless it is empty.
+  TIcon* Icon() const { return icon_; }
+  void SetIcon(TIcon* v);
+  // Gives Wnd the program's icon; nothing while the icon is empty.
+  void ApplyIcon(HWND Wnd) const;
 
   // Creates a form owned by the application; the first becomes the main form.
   template <class F>
@@ -316,6 +322,7 @@ class TApplication : public TComponent {
   void DoActionIdle();
   HWND handle_ = nullptr;
   WNDPROC objectInstance_ = nullptr;
+  TIcon* icon_;
   AnsiString title_;
   AnsiString hint_;
   TCustomForm* mainForm_ = nullptr;

@@ -7,6 +7,8 @@
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
 #include "platform/controls/menu.h"
+#include "platform/controls/controls.h"
+#include "skin/VeneerChildren.h"
 #include "skin/VeneerData.h"
 #include "skin/VeneerForm.h"
 #include "skin/VeneerMenu.h"
@@ -35,6 +37,9 @@ LRESULT SkinCBTProc(int code, WPARAM wParam, LPARAM lParam) {
       auto* cs = reinterpret_cast<CBT_CREATEWNDA*>(lParam);
       LONG style = cs && cs->lpcs ? cs->lpcs->style : 0;
       DWORD ex = cs && cs->lpcs ? cs->lpcs->dwExStyle : 0;
+      // A size grip made inside a skinned window gets its painter at once.
+      if ((style & SBS_SIZEGRIP) && ClassOf(wnd) == "ScrollBar" && cs && cs->lpcs)
+        if (TVeneerForm* parent = manager->FindSkinForm(cs->lpcs->hwndParent)) SkinChildWindow(parent, wnd);
       if (!(style & WS_CHILD) && ClassOf(wnd) == "#32768") manager->SkinPopupMenu(wnd);
       if (ex & WS_EX_MDICHILD) manager->SkinWindow(wnd);
     } else if (code == HCBT_DESTROYWND) {
@@ -64,7 +69,7 @@ void FreeSkinManager() {
   manager = nullptr;
 }
 
-TSkinManage::TSkinManage() : timer_(new TTimer(nullptr)) {
+TSkinManage::TSkinManage() : CodePage(rtl::GetACP()), timer_(new TTimer(nullptr)) {
   timer_->SetEnabled(false);
   timer_->SetInterval(100);
   timer_->OnTimer = TNotifyEvent::Bind<&TSkinManage::OnTimer>(this);
@@ -281,7 +286,12 @@ bool TSkinManage::SkinWindow(HWND Wnd) {
   RECT r;
   GetWindowRect(Wnd, &r);
   if ((r.right == r.left || r.bottom == r.top) && !(ex & WS_EX_MDICHILD)) return false;
-  if (control && control->Tag() == 99) return false;
+  // 99 always keeps a window unskinned; so does the skin component's own
+  // DisableTag.
+  if (control) {
+    TSkinData* owner = FindSkinData(Wnd);
+    if (control->Tag() == 99 || (owner && control->Tag() == owner->DisableTag)) return false;
+  }
   if (cls.find("TcxPopupEditPopupWindow") != AnsiString::npos || cls.find("TTERenderWindow") != AnsiString::npos ||
       cls == "TApplication")
     return false;

@@ -84,6 +84,8 @@ class TSkinManage : public TObject {
   // measured from it by their text).
   HMENU DropDownMenu = nullptr;
   TSkinData* MainData = nullptr;
+  // The code page ANSI window texts are read in: the process's.
+  UINT CodePage;
 
  private:
   TTimer* timer_;

@@ -36,3 +36,10 @@ void SkinChildControls(TVeneerForm* Form) {
   if (Form->Form()) children.SkinVclChildren(Form->Form());
   else if (Form->Handle()) children.SkinChildWindows(Form->Handle());
 }
+
+void SkinChildWindow(TVeneerForm* Form, HWND Child) {
+  if (!Form || !Form->SkinData() || !Child) return;
+  TSkinChildren children(PainterListOf(Form), Form->SkinData());
+  children.FrameSkinned = Form->FrameSkinned();
+  children.SkinChildWindowsByClass(Child);
+}

@@ -3,8 +3,14 @@
 // change. The painter selection fills the window's painter list.
 #pragma once
 
+#include "platform/rtl/windef.h"
+
 class TVeneerForm;
 
 // Attaches a painter to each child control of Form's window (the class
 // library's controls of a form, or the child windows of a bare window).
 void SkinChildControls(TVeneerForm* Form);
+
+// Attaches a painter to one plain child window of Form's window made after
+// skinning started (a size grip).
+void SkinChildWindow(TVeneerForm* Form, HWND Child);

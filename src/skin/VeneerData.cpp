@@ -2,14 +2,18 @@
 
 #include "skin/SkinManage.h"
 
+#include "classlib/Forms.h"
+
 #include <algorithm>
 
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
 #include "skin/ImgUtil.h"
+#include "skin/VeneerForm.h"
 #include "skin/SkinReader.h"
 #include "skin/VeneerIni.h"
+#include "skinpack/ProgramSkin.h"
 
 // ---------------------------------------------------------------- skin objects
 
@@ -40,6 +44,23 @@ COLORREF ParseSkinColour(const AnsiString& Text) {
     channel[n++] = v;
   }
   return RGB(channel[0], channel[1], channel[2]);
+}
+
+// ---------------------------------------------------------------- text for the painters
+
+bool SkinWideText = !(GetVersion() & 0x80000000u);
+
+static UINT SkinCodePage() {
+  TSkinManage* m = SkinManager();
+  return m ? m->CodePage : rtl::GetACP();
+}
+
+WideString SkinAnsiToWide(const AnsiString& Text) { return rtl::AnsiToWide(Text, SkinCodePage()); }
+
+int SkinDrawText(HDC DC, const WideString& Text, RECT& Rect, UINT Flags) {
+  if (SkinWideText) return DrawTextW(DC, reinterpret_cast<LPCWSTR>(Text.c_str()), int(Text.size()), &Rect, Flags);
+  AnsiString a = rtl::WideToAnsi(Text, SkinCodePage());
+  return DrawTextA(DC, a.c_str(), -1, &Rect, Flags);
 }
 
 // ---------------------------------------------------------------- other vendors' controls
@@ -117,6 +138,8 @@ const ColourKey kColourKeys[] = {
     {scScrollbar, "Scrollbar", clScrollBar},
 };
 
+bool ImageUsable(TDataSkinObject* o) { return o && o->Map && !o->Map->Empty(); }
+
 // A copy of part of src (24-bit).
 void CopyPart(TBitmap* src, const RECT& part, TBitmap* dest) {
   dest->SetPixelFormat(pf24bit);
@@ -143,12 +166,75 @@ TSkinData::TSkinData(TComponent* AOwner)
   bottom_ = std::make_unique<TDataSkinBorder>();
   buttons_ = std::make_unique<TDataSkinButton>();
   title_ = std::make_unique<TDataSkinTitle>();
+  // The engine's built-in menu glyphs, four 16 x 16 images on white.
+  menuGlyphs_ = new TImageList(nullptr);
+  menuGlyphs_->SetWidth(16);
+  menuGlyphs_->SetHeight(16);
+  std::string_view glyphs = BuiltInSkinBitmap("ZORADUZIDE");
+  if (!glyphs.empty()) {
+    TBitmap strip;
+    TMemoryStream m;
+    m.WriteBuffer(glyphs.data(), int64_t(glyphs.size()));
+    m.SetPosition(0);
+    strip.LoadFromStream(&m);
+    menuGlyphs_->AddMasked(&strip, clWhite);
+  }
+  smallIcon_ = new TBitmap;
+  smallIcon_->SetPixelFormat(pf24bit);
+  smallIcon_->SetTransparentColor(clSkinKey);
+  captionFont_ = new TFont;
+  ReadCaptionFont();
+  maxWidth_ = GetSystemMetrics(61);
+  maxHeight_ = GetSystemMetrics(62);
+  hint_ = new THintWindow(nullptr);
 }
 
 TSkinData::~TSkinData() {
   if (TSkinManage* m = SkinManager()) m->UnregisterSkinData(this);
+  delete menuGlyphs_;
   delete skin3rd_;
   delete stored_;
+  delete smallIcon_;
+  delete captionFont_;
+  if (buttonFaceBrush_) DeleteObject(buttonFaceBrush_);
+  delete hint_;
+}
+
+void TSkinData::ReadCaptionFont() {
+  NONCLIENTMETRICSW m;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(m), &m, 0)) return;
+  if (HFONT f = CreateFontIndirectW(&m.lfCaptionFont)) {
+    captionFont_->SetHandle(f);
+    DeleteObject(f);
+  }
+}
+
+void TSkinData::MakeSmallIcon() {
+  smallIcon_->SetSize(0, 0);
+  if (!Application) return;
+  HICON icon = HICON(SendMessageA(Application->Handle(), WM_GETICON, ICON_SMALL, 0));
+  if (!icon) return;
+  int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
+  HICON copy = HICON(CopyImage(icon, IMAGE_ICON, cx, cy, 0));
+  smallIcon_->SetSize(cx, cy);
+  TCanvas* c = smallIcon_->Canvas();
+  c->Brush()->SetColor(clSkinKey);
+  c->FillRect(RECT{0, 0, cx, cy});
+  DrawIconEx(c->Handle(), 0, 0, copy ? copy : icon, cx, cy, 0, nullptr, DI_NORMAL);
+  if (copy) DestroyIcon(copy);
+}
+
+void TSkinData::ShowHint(const AnsiString& Text, POINT Where) {
+  if (!Options.Contains(xoCaptionButtonHint) || hintShown_ || Text.empty()) return;
+  RECT r = hint_->CalcHintRect(0x7FFF, Text, nullptr);
+  OffsetRect(&r, Where.x, Where.y);
+  hint_->ActivateHint(r, Text);
+  hintShown_ = true;
+}
+
+void TSkinData::HideHint() {
+  if (hint_->HandleAllocated()) ShowWindow(hint_->Handle(), SW_HIDE);
+  hintShown_ = false;
 }
 
 void TSkinData::SetActive(bool Value) {
@@ -167,16 +253,29 @@ void TSkinData::SetActive(bool Value) {
 
 void TSkinData::SetSkinFile(const AnsiString& Value) {
   skinFile_ = Value;
-  noSkin_ = true;
   if (ComponentState().Contains(csDesigning)) {
+    noSkin_ = true;
     if (!Value.empty() && stored_->Size() > 0) stored_->Clear();
     return;
   }
+  // A file that is missing or cannot be read leaves the skin in use, and
+  // the windows skinned with it, as they are.
   WideString path = rtl::AnsiToWide(Value);
   if (Value.empty() || !rtl::FileExists(path)) return;
-  stored_->LoadFromFile(path);
+  std::string previous = stored_->Bytes();
+  try {
+    stored_->LoadFromFile(path);
+  } catch (const Exception&) {
+    return;
+  }
   stored_->SetPosition(0);
-  if (LoadSkinFromStream()) Reapply();
+  if (LoadSkinFromStream()) {
+    Reapply();
+    return;
+  }
+  stored_->Clear();
+  stored_->WriteBuffer(previous.data(), int64_t(previous.size()));
+  stored_->SetPosition(0);
 }
 
 void TSkinData::Reapply() {
@@ -237,6 +336,7 @@ void TSkinData::Loaded() {
   if (ComponentState().Contains(csDesigning)) return;
   TSkinManage* m = EnsureSkinManager();
   m->RegisterSkinData(this);
+  ReadCaptionFont();
   if (SkinFormtype == sfMainform) {
     m->InstallSkinHook();
     if (active_ && noSkin_) active_ = false;
@@ -248,6 +348,7 @@ void TSkinData::Loaded() {
       SkinControls.Exclude(xcMenuItem);
     else
       SkinControls.Exclude(xcSystemMenu);
+    MakeSmallIcon();
   } else if (active_ && !noSkin_) {
     m->Active = true;
     if (m->State == 0) m->State = 1;
@@ -278,10 +379,11 @@ TDataSkinObject* TSkinData::Object(const AnsiString& Name) const {
 
 bool TSkinData::LoadSkinFromStream() {
   if (ComponentState().Contains(csDesigning)) return false;
-  noSkin_ = true;
   TSkinReader reader;
   stored_->SetPosition(0);
+  // An archive that cannot be read changes nothing: the model in use stays.
   if (!reader.LoadFromStream(stored_)) return false;
+  noSkin_ = true;
   TQuickIni ini;
   TMemoryStream scratch;
   AnsiString iniName;
@@ -601,13 +703,71 @@ void TSkinData::ReadSections(TSkinReader& reader, TQuickIni& ini) {
   if (b->CheckFrame <= 0) b->CheckFrame = frames(b->CheckMap);
   if (b->RadioFrame <= 0) b->RadioFrame = frames(b->RadioMap);
 
-  // The combo-box arrow: the combo button with the key colour painted over.
-  if (combo && !Object("ComboxArrow") && !(Object("SunkEdge") && combo->Style == 2)) {
+  // The combo box composed once: per frame of the sunken edge a 50 x 21
+  // cell on magenta with the edge over the whole cell, the matching combo
+  // button in its right part and the arrow glyph on it. The combo button
+  // takes the strip, the sunken edge the strip mirrored.
+  TDataSkinObject* sunk = Object("SunkEdge");
+  if (combo && sunk && ImageUsable(combo) && ImageUsable(sunk)) {
+    const int cw = 50, ch = 21, arrowW = GetSystemMetrics(21) + 2;
+    int frames = std::max(1, sunk->Frame);
+    TBitmap strip;
+    strip.SetPixelFormat(pf24bit);
+    strip.SetSize(cw * frames, ch);
+    strip.Canvas()->Brush()->SetColor(clSkinKey);
+    strip.Canvas()->FillRect(RECT{0, 0, cw * frames, ch});
+    HDC dc = strip.Canvas()->Handle();
+    TDataSkinObject* glyph = Object("ExtraImages");
+    for (int i = 0; i < frames; ++i) {
+      RECT cell{i * cw, 0, (i + 1) * cw, ch};
+      DrawSkinImage(dc, cell, sunk->Map, false, sunk->Tile == 1, sunk->Trans != 0, frames, i + 1,
+                    RECT{sunk->LeftWidth, sunk->TopHeight, sunk->RightWidth, sunk->BottomHeight});
+      RECT part{cell.right - arrowW, 0, cell.right, ch};
+      int cf = std::max(1, combo->Frame);
+      DrawSkinImage(dc, part, combo->Map, false, combo->Tile == 1, combo->Trans != 0, cf, std::min(i + 1, cf),
+                    RECT{combo->LeftWidth, combo->TopHeight, combo->RightWidth, combo->BottomHeight});
+      if (glyph && ImageUsable(glyph)) {
+        int gf = std::max(1, glyph->Frame);
+        DrawSkinFrameCentred(dc, part, glyph->Map, true, gf, std::min(i + 1, gf));
+      }
+    }
+    combo->Map->Assign(&strip);
+    combo->Frame = frames;
+    combo->Style = 2;
+    combo->TopHeight = sunk->TopHeight;
+    combo->BottomHeight = sunk->BottomHeight;
+    combo->LeftWidth = 2;
+    combo->RightWidth = arrowW;
+    sunk->Map->Assign(&strip);
+    sunk->Map->SetPixelFormat(pf24bit);
+    MirrorHorizontal(sunk->Map);
+    sunk->LeftWidth = arrowW;
+    sunk->RightWidth = 2;
+  }
+
+  // The combo-box arrow: with the composed strip a 17 x 17 cut of each
+  // frame's button (19 pixels from 2 short of the right edge, from y = 2);
+  // else the combo button with the key colour painted over.
+  if (combo && !Object("ComboxArrow")) {
     auto arrow = std::make_unique<TDataSkinObject>();
     arrow->IDName = "ComboxArrow";
-    arrow->Map->Assign(combo->Map);
-    if (!arrow->Map->Empty()) ReplaceKeyColor(arrow->Map, TColor(colours_[scButtonFace]));
-    arrow->Frame = combo->Frame;
+    if (sunk && combo->Style == 2 && ImageUsable(combo)) {
+      int frames = std::max(1, combo->Frame);
+      int fw = combo->Map->Width() / frames;
+      arrow->Map->SetPixelFormat(pf24bit);
+      arrow->Map->SetSize(17 * frames, 17);
+      SetStretchBltMode(arrow->Map->Canvas()->Handle(), COLORONCOLOR);
+      for (int i = 0; i < frames; ++i) {
+        int right = (i + 1) * fw - 2;
+        arrow->Map->Canvas()->CopyRect(RECT{17 * i, 0, 17 * (i + 1), 17}, combo->Map->Canvas(),
+                                       RECT{right - 19, 2, right, 21});
+      }
+      arrow->Frame = frames;
+    } else {
+      arrow->Map->Assign(combo->Map);
+      if (!arrow->Map->Empty()) ReplaceKeyColor(arrow->Map, TColor(colours_[scButtonFace]));
+      arrow->Frame = combo->Frame;
+    }
     ReadColour2(ini, "ComboxArrow", arrow.get());
     objects_["COMBOXARROW"] = std::move(arrow);
   }
@@ -629,5 +789,7 @@ void TSkinData::ReadSections(TSkinReader& reader, TQuickIni& ini) {
   ReadColour2(ini, "Toolbar", toolbar.get());
   objects_["TOOLBAR"] = std::move(toolbar);
 
+  if (buttonFaceBrush_) DeleteObject(buttonFaceBrush_);
+  buttonFaceBrush_ = CreateSolidBrush(colours_[scButtonFace]);
   noSkin_ = false;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "classlib/Classes.h"
+#include "classlib/Controls.h"
 #include "classlib/Graphics.h"
 
 class TSkinReader;
@@ -133,6 +134,14 @@ enum TSkinColourSlot {
   scHilight = 12, scMenubar = 13, scMenuBarText = 14, scMenuText = 15, scMenu = 16, scScrollbar = 18
 };
 
+// Text drawn for the painters: wide when the process runs wide, else
+// converted to ANSI in the skin manager's code page.
+int SkinDrawText(HDC DC, const WideString& Text, RECT& Rect, UINT Flags);
+// Whether the process draws wide text (the NT platform); tests switch it.
+extern bool SkinWideText;
+// ANSI text as wide text in the skin manager's code page.
+WideString SkinAnsiToWide(const AnsiString& Text);
+
 // The decimal numbers of Text, separated by any other characters, as red,
 // green and blue (missing numbers 0; each at most 255).
 COLORREF ParseSkinColour(const AnsiString& Text);
@@ -214,6 +223,32 @@ class TSkinData : public TComponent {
   // however many sections name it.
   int ImagesDecoded() const { return imagesDecoded_; }
 
+  // -- state derived from the skin and the system
+  // A solid brush of the ButtonFace colour, made again at every load.
+  HBRUSH ButtonFaceBrush() const { return buttonFaceBrush_; }
+  // The 16 x 16 glyphs of the built-in bitmap "ZORADUZIDE" (restore,
+  // maximise, minimise, close; white transparent) for the system menu.
+  TImageList* MenuGlyphs() const { return menuGlyphs_; }
+  // The application's small icon on magenta at the small-icon size (empty
+  // when the application has none); made when the component loads.
+  TBitmap* SmallIcon() const { return smallIcon_; }
+  void MakeSmallIcon();
+  // The system's caption font (non-client metrics).
+  TFont* CaptionFont() const { return captionFont_; }
+  void ReadCaptionFont();
+  // The size of a maximised window.
+  int MaxWidth() const { return maxWidth_; }
+  int MaxHeight() const { return maxHeight_; }
+
+  // Caption-button hints: shown at Where (screen) when xoCaptionButtonHint
+  // is in Options and none is shown yet; hidden again by HideHint.
+  void ShowHint(const AnsiString& Text, POINT Where);
+  void HideHint();
+  bool HintShown() const { return hintShown_; }
+  THintWindow* HintWindow() const { return hint_; }
+  // How long the mouse has rested on the hot caption button (ms).
+  int HoverTime = 0;
+
  private:
   // Accessors of the published fields above.
   int GetDisableTag() const { return DisableTag; }
@@ -261,6 +296,13 @@ class TSkinData : public TComponent {
   std::map<AnsiString, std::unique_ptr<TDataSkinObject>> objects_;
   std::vector<std::unique_ptr<TDataSkinSysButton>> sysButtons_;
   COLORREF topColour_ = 0;
+  HBRUSH buttonFaceBrush_ = nullptr;
+  TImageList* menuGlyphs_;
+  TBitmap* smallIcon_;
+  TFont* captionFont_;
+  int maxWidth_ = 0, maxHeight_ = 0;
+  THintWindow* hint_;
+  bool hintShown_ = false;
   int tileLeftMenu_ = 1;
   int tileRightMenu_ = 1;
 };

@@ -265,6 +265,17 @@ class TVeneerForm : public TComponent {
   void MenuItemDraw(TObject* Sender, HDC DC, RECT Rect, bool Selected);
   void MenuItemMeasure(TObject* Sender, HDC DC, int& Width, int& Height);
 
+  // The icon the caption shows on the system-menu button: the window's
+  // small icon, its big one, its class's, then the application's; nullptr
+  // without any.
+  HICON CaptionIcon() const;
+  // The skinned system menu at a screen point (a second request within the
+  // double-click time closes the window instead), and the popup last shown.
+  void ShowSystemMenu(POINT Screen);
+  class TPopupMenu* SystemMenuPopup() const { return sysMenu_; }
+  // The caption-button hint texts by action ("" for none).
+  static AnsiString CaptionHint(int Action);
+
  private:
   friend class TWinSysButton;
   friend class TNCObject;
@@ -287,6 +298,12 @@ class TVeneerForm : public TComponent {
   void RefreshPlacement();
   LRESULT NCMouse(UINT Msg, WPARAM wParam, LPARAM lParam);
   void HoverTick(TObject*);
+  void LoadCaptionIcon();
+  // The image a caption button shows and its frame count: the skin's, or
+  // the window's icon bitmap for a system-menu button without one.
+  TBitmap* ButtonImage(TWinSysButton* B, int& Frames) const;
+  void DrawSystemIcon(HDC DC, TWinSysButton* B);
+  void BuildSystemMenu();
   void FreePainters();
   void GiveBackProcedure();
   void GiveBackWindowProc();
@@ -319,7 +336,6 @@ class TVeneerForm : public TComponent {
   RECT textRect_{0, 0, 0, 0};
   TColor savedColor_ = 0;
   LONG savedStyle_ = 0;
-  DWORD lastSysButtonClick_ = 0;
   TFont* captionFont_;
   TCanvas* canvas1_;
   TCanvas* canvas2_;
@@ -334,4 +350,7 @@ class TVeneerForm : public TComponent {
   bool inFormProc_ = false;
   std::vector<std::unique_ptr<TWinSysButton>> captionButtons_;
   std::vector<TComponent*> painters_;
+  class TPopupMenu* sysMenu_ = nullptr;
+  DWORD sysMenuShown_ = 0;
+  bool sysMenuEverShown_ = false;
 };

@@ -67,6 +67,7 @@ void TNCObject::MouseUp() {
 void TNCObject::MouseEnter() {
   if (Owner->HotObject && Owner->HotObject != this) Owner->HotObject->MouseLeave();
   if (!Shown) return;
+  if (Owner->data_) Owner->data_->HoverTime = 0;
   Owner->HotObject = this;
   ButtonState = 3;
   Paint();
@@ -77,6 +78,7 @@ void TNCObject::MouseLeave() {
   if (Owner->HotObject == this) Owner->HotObject = nullptr;
   ButtonState = 1;
   Paint();
+  if (Owner->data_) Owner->data_->HideHint();
 }
 
 TWinSysButton::TWinSysButton(TVeneerForm* Owner, int Index, TDataSkinSysButton* Skin)
@@ -88,14 +90,18 @@ TDataSkinSysButton* TWinSysButton::Skin() const { return static_cast<TDataSkinSy
 
 void TWinSysButton::Paint() {
   TDataSkinSysButton* s = Skin();
-  if (!Shown || !ImageOk(s) || W(BoundsRect) <= 0) return;
-  int frames = std::max(1, s->Frame);
+  int frames = 1;
+  TBitmap* image = Owner->ButtonImage(this, frames);
+  if (!Shown || !image || W(BoundsRect) <= 0) return;
   int frame = Enabled ? ButtonState : 4;
   if (s->Visibility == 100 && ButtonState == 3) frame = 4;
   if (frames < 4) frame = 1;
   HDC dc = GetWindowDC(Owner->Handle());
   if (!dc) return;
-  DrawSkinFrameStretched(dc, BoundsRect, s->Map, true, frames, frame);
+  if (s->Action == 3 || s->Action == 11)
+    Owner->DrawSystemIcon(dc, this);
+  else
+    DrawSkinFrameStretched(dc, BoundsRect, image, true, frames, frame);
   ReleaseDC(Owner->Handle(), dc);
 }
 
@@ -132,6 +138,7 @@ TVeneerForm::~TVeneerForm() {
   UnskinMenus();
   if (TSkinManage* m = SkinManager()) m->RemoveSkinForm(hwnd_);
   captionButtons_.clear();
+  delete sysMenu_;
   delete hover_;
   delete captionFont_;
   delete canvas1_;
@@ -253,6 +260,7 @@ void TVeneerForm::ApplySkin() {
   HotObject = nullptr;
   int i = 0;
   for (const auto& sb : data_->SysButtons()) captionButtons_.push_back(std::make_unique<TWinSysButton>(this, i++, sb.get()));
+  LoadCaptionIcon();
   regionSize_ = SIZE{-1, -1};
 }
 
@@ -268,9 +276,7 @@ LRESULT TVeneerForm::SkinWindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
       if (form_) return r;
       RECT rc;
       GetClientRect(hwnd_, &rc);
-      HBRUSH br = CreateSolidBrush(data_->Colour(scButtonFace));
-      FillRect(HDC(wParam), &rc, br);
-      DeleteObject(br);
+      FillRect(HDC(wParam), &rc, data_->ButtonFaceBrush());
       return 1;
     }
     case WM_NCDESTROY: {
@@ -284,7 +290,7 @@ LRESULT TVeneerForm::SkinWindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_INITMENUPOPUP:
       if (TSkinManage* m = SkinManager()) {
-        m->MenuKind = mkMenuBar;  // the platform has no system menu
+        m->MenuKind = HMENU(wParam) == GetSystemMenu(hwnd_, FALSE) ? mkSystemMenu : mkMenuBar;
         m->DropDownMenu = HMENU(wParam);
       }
       return CallOld(Msg, wParam, lParam);
@@ -293,7 +299,7 @@ LRESULT TVeneerForm::SkinWindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
       LRESULT r = CallOld(Msg, wParam, lParam);
       if (form_) return r;
       SetBkMode(HDC(wParam), TRANSPARENT);
-      return Msg == WM_CTLCOLORBTN ? r : LRESULT(GetStockObject(NULL_BRUSH));
+      return Msg == WM_CTLCOLORBTN ? r : LRESULT(data_->ButtonFaceBrush());
     }
     case WM_NCACTIVATE:
       if (state_ == vsAttached) return 0;
@@ -351,8 +357,21 @@ LRESULT TVeneerForm::Stage2(UINT Msg, WPARAM wParam, LPARAM lParam) {
       if (state_ == vsRunning && IsWindowVisible(hwnd_)) PaintFrame();
       return r;
     }
+    case WM_SETICON: {
+      LRESULT r = CallOld(Msg, wParam, lParam);
+      LoadCaptionIcon();
+      if (state_ == vsRunning && IsWindowVisible(hwnd_)) PaintFrame();
+      return r;
+    }
     case WM_SYSCOMMAND: {
       UINT cmd = UINT(wParam) & 0xFFF0;
+      if (cmd == SC_KEYMENU && lParam == ' ' && (buttonFlags_ & 8)) {
+        // Alt+Space: the skinned system menu at the client origin.
+        POINT origin{0, 0};
+        ClientToScreen(hwnd_, &origin);
+        ShowSystemMenu(origin);
+        return 0;
+      }
       if (cmd == SC_KEYMENU && KeyMenu(WPARAM(lParam))) return 1;
       if (cmd == SC_MINIMIZE) placement_ = 2;
       if (cmd == SC_MAXIMIZE) placement_ = 1;
@@ -610,14 +629,16 @@ void TVeneerForm::PlaceCaptionButtons(int Width) {
   bool maxBox = buttonFlags_ & 1, minBox = buttonFlags_ & 2, sys = buttonFlags_ & 8;
   for (auto& b : captionButtons_) {
     TDataSkinSysButton* s = b->Skin();
-    b->Shown = ButtonShown(s) && ImageOk(s);
+    int frames = 1;
+    TBitmap* image = ButtonImage(b.get(), frames);
+    b->Shown = ButtonShown(s) && image;
     if (s->Action == 1 || s->Action == 22) b->Enabled = maxBox && sys;
     if (s->Action == 2 || s->Action == 23) b->Enabled = minBox && sys;
     if (!b->Shown) {
       b->BoundsRect = RECT{0, 0, 0, 0};
       continue;
     }
-    int bw = s->Map->Width() / std::max(1, s->Frame), bh = s->Map->Height();
+    int bw = image->Width() / frames, bh = image->Height();
     int x = 0, y = s->Ycoord;
     switch (s->Align) {
       case 0: x = s->Xcoord; break;
@@ -661,17 +682,26 @@ void TVeneerForm::ComposeCaption(HDC Target, int Wd, int Ht) {
     if (b->Shown && b->Skin()->Align == 1) reserve = std::max(reserve, b->Skin()->Xcoord);
   // The caption text.
   TDataSkinTitle* title = data_->Title();
-  char16_t buf[1000] = {};
-  GetWindowTextW(hwnd_, buf, 1000);
-  std::u16string text = u"  " + std::u16string(buf) + u" ";
+  // A wide window's text is read wide, any other's as ANSI in the skin
+  // manager's code page.
+  std::u16string windowText;
+  if (unicode_) {
+    char16_t buf[1000] = {};
+    GetWindowTextW(hwnd_, buf, 1000);
+    windowText = buf;
+  } else {
+    char buf[1000] = {};
+    SendMessageA(hwnd_, WM_GETTEXT, 1000, LPARAM(buf));
+    windowText = SkinAnsiToWide(buf);
+  }
+  std::u16string text = u"  " + windowText + u" ";
   c->SetFont(captionFont_);
   c->Font()->SetColor(TColor(data_->Colour(active_ ? scTitleTextActive : scTitleTextNoActive)));
   HGDIOBJ oldFont = SelectObject(dc, c->Font()->Handle());
   SetTextColor(dc, data_->Colour(active_ ? scTitleTextActive : scTitleTextNoActive));
   int oldMode = SetBkMode(dc, TRANSPARENT);
   RECT tr = strip;
-  auto wtext = reinterpret_cast<LPCWSTR>(text.c_str());
-  DrawTextW(dc, wtext, int(text.size()), &tr, DT_CALCRECT | DT_NOCLIP | DT_NOPREFIX);
+  SkinDrawText(dc, text, tr, DT_CALCRECT | DT_NOCLIP | DT_NOPREFIX);
   tr.right += title->TXTBackleft + title->TXTBackRight;
   int w = W(strip), tw = W(tr);
   int dx = 0;
@@ -697,7 +727,7 @@ void TVeneerForm::ComposeCaption(HDC Target, int Wd, int Ht) {
   }
   tr.left += title->TXTBackleft;
   tr.right -= title->TXTBackRight;
-  DrawTextW(dc, wtext, int(text.size()), &tr, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SkinDrawText(dc, text, tr, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   textRect_ = tr;
   SetBkMode(dc, oldMode);
   SelectObject(dc, oldFont);
@@ -707,10 +737,15 @@ void TVeneerForm::ComposeCaption(HDC Target, int Wd, int Ht) {
     if (!b->Shown) continue;
     TDataSkinSysButton* s = b->Skin();
     if (s->Visibility == 100) continue;
-    int frames = std::max(1, s->Frame);
+    if (s->Action == 3 || s->Action == 11) {
+      DrawSystemIcon(dc, b.get());
+      continue;
+    }
+    int frames = 1;
+    TBitmap* image = ButtonImage(b.get(), frames);
     int frame = (!b->Enabled || !active_) ? 4 : 1;
     if (frames < 4) frame = 1;
-    DrawSkinFrameStretched(dc, b->BoundsRect, s->Map, true, frames, frame);
+    DrawSkinFrameStretched(dc, b->BoundsRect, image, true, frames, frame);
   }
   BitBlt(Target, 0, 0, captionBitmap_->Width(), captionBitmap_->Height(), dc, 0, 0, SRCCOPY);
   SetBkMode(Target, OPAQUE);
@@ -806,6 +841,7 @@ LRESULT TVeneerForm::NCMouse(UINT Msg, WPARAM wParam, LPARAM lParam) {
       if (HotObject) HotObject->MouseLeave();
       return CallOld(Msg, wParam, lParam);
     case WM_NCLBUTTONDOWN:
+      if (data_) data_->HideHint();
       if (hit) {
         if (!active_) SetForegroundWindow(hwnd_);
         hit->MouseDown();
@@ -814,6 +850,7 @@ LRESULT TVeneerForm::NCMouse(UINT Msg, WPARAM wParam, LPARAM lParam) {
       if (placement_ == 1 && active_ && wParam == HTCAPTION) return CallOld(Msg, HTMENU, lParam);
       return CallOld(Msg, wParam, lParam);
     case WM_NCLBUTTONUP:
+      if (data_) data_->HideHint();
       if (hit && hit == HotObject) {
         hit->MouseUp();
         int action = hit->Skin()->Action;
@@ -848,12 +885,8 @@ LRESULT TVeneerForm::NCMouse(UINT Msg, WPARAM wParam, LPARAM lParam) {
           case 3:
           case 11:
           case 12: {
-            DWORD now = rtl::GetTickCount();
-            if (lastSysButtonClick_ && now - lastSysButtonClick_ <= GetDoubleClickTime()) {
-              if (hover_) hover_->SetEnabled(false);
-              PostMessageA(hwnd_, WM_CLOSE, 0, 0);
-            }
-            lastSysButtonClick_ = now;
+            POINT at{GET_X_LPARAM(lParam) + 1, GET_Y_LPARAM(lParam) + 1};
+            ShowSystemMenu(at);
             break;
           }
           case 4:
@@ -885,19 +918,16 @@ LRESULT TVeneerForm::NCMouse(UINT Msg, WPARAM wParam, LPARAM lParam) {
         }
       }
       return CallOld(Msg, wParam, lParam);
+    case WM_NCRBUTTONDOWN:
+      // The skinned system menu on the caption.
+      if (wParam == HTCAPTION && !(GetWindowLongA(hwnd_, GWL_EXSTYLE) & WS_EX_MDICHILD)) {
+        ShowSystemMenu(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+      }
+      return CallOld(Msg, wParam, lParam);
     default:
       return CallOld(Msg, wParam, lParam);
   }
-}
-
-void TVeneerForm::HoverTick(TObject*) {
-  if (!HotObject || MenuTracking) return;
-  POINT pt;
-  GetCursorPos(&pt);
-  RECT wr;
-  GetWindowRect(hwnd_, &wr);
-  POINT p{pt.x - wr.left, pt.y - wr.top};
-  if (!PtInRect(&HotObject->BoundsRect, p)) HotObject->MouseLeave();
 }
 
 // ---------------------------------------------------------------- putting back
@@ -944,6 +974,9 @@ void TVeneerForm::GiveBackWindowProc() {
 void TVeneerForm::Restore() {
   if (hover_) hover_->SetEnabled(false);
   GiveBackWindowProc();
+  delete sysMenu_;
+  sysMenu_ = nullptr;
+  if (data_) data_->HideHint();
   GiveBackProcedure();
   FreePainters();
   HotObject = nullptr;
@@ -953,6 +986,9 @@ void TVeneerForm::Restore() {
 
 void TVeneerForm::Unskin() {
   if (hover_) hover_->SetEnabled(false);
+  delete sysMenu_;
+  sysMenu_ = nullptr;
+  if (data_) data_->HideHint();
   bool wasFrame = frameSkinned_ && state_ != vsRestoring && IsWindow(hwnd_);
   // The client area as the skinned frame leaves it, before anything
   // changes the frame.

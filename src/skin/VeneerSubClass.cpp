@@ -95,10 +95,6 @@ void PaintWithDC(HWND window, WPARAM wParam, const std::function<void(HDC)>& pai
   EndPaint(window, &ps);
 }
 
-int SkinDrawText(HDC DC, const WideString& Text, RECT& Rect, UINT Flags) {
-  return DrawTextW(DC, Text.c_str(), int(Text.size()), &Rect, Flags);
-}
-
 bool HasProp(const TObject* Obj, const char* Name) { return Obj && IsPublishedProp(Obj, Name); }
 
 int64_t GetOrdPropByName(const TObject* Obj, const char* Name) {

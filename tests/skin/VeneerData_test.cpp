@@ -10,6 +10,7 @@
 #include "platform/controls/dialogs.h"
 #include "platform/win/screen.h"
 #include "skin/ImgUtil.h"
+#include "skin/SkinManage.h"
 #include "skinpack/SkinPack.h"
 #include "skin/VeneerData.h"
 
@@ -333,7 +334,7 @@ TEST_F(SkinDataMessageTest, DamagedInputLeavesImagesEmptyAndOldVersionsUnread) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], u"This is Older Skin File\rPlease update to new version !");
   EXPECT_EQ(s.data.SkinName(), "First");
-  EXPECT_TRUE(s.data.Empty());
+  EXPECT_FALSE(s.data.Empty()) << "the skin in use stays in use";
 }
 
 TEST(SkinData, ComponentDefaultsAndVetoes) {
@@ -384,7 +385,8 @@ TEST(SkinData, SkinFileReplacesTheStoredSkin) {
   std::remove(path.c_str());
 
   d.SetSkinFile(path + ".missing");
-  EXPECT_TRUE(d.Empty());
+  EXPECT_FALSE(d.Empty()) << "a missing file leaves the skin in use";
+  EXPECT_EQ(d.SkinName(), "From File");
   EXPECT_EQ(d.SkinStream()->Size(), int64_t(packed.size()));
 }
 
@@ -546,3 +548,170 @@ TEST(SkinData, EventsTravelByHandlerName) {
 }
 
 }  // namespace
+
+namespace {
+constexpr COLORREF Sunk[4] = {RGB(10, 0, 0), RGB(20, 0, 0), RGB(30, 0, 0), RGB(40, 0, 0)};
+constexpr COLORREF Button[4] = {RGB(0, 10, 0), RGB(0, 20, 0), RGB(0, 30, 0), RGB(0, 40, 0)};
+constexpr COLORREF Glyph = RGB(0, 0, 200);
+COLORREF PixelOf(TBitmap* b, int x, int y) { return ColorToRGB(b->Canvas()->Pixel(x, y)); }
+}  // namespace
+
+TEST(SkinData, TheComboBoxIsComposedFromTheSunkenEdgeAndItsButton) {
+  // Sunken edge and combo button: four plain frames each; the arrow glyph
+  // 6 x 4 on magenta.
+  Loaded s(Packed("[SunkEdge]\r\nImage=sunk.bmp\r\nFrame=4\r\nLeftWidth=3\r\nRightWidth=3\r\nTopHeight=4\r\nBottomHeight=5\r\n"
+                  "[ComboButton]\r\nImage=combo.bmp\r\nFrame=4\r\nLeftWidth=2\r\nRightWidth=2\r\n"
+                  "[ExtraImages]\r\nImage=glyph.bmp\r\nFrame=1\r\nTrans=1\r\n",
+                  {{"sunk.bmp", Bmp(40, 21, [](int x, int) { return Sunk[x / 10]; })},
+                   {"combo.bmp", Bmp(72, 21, [](int x, int) { return Button[x / 18]; })},
+                   {"glyph.bmp", Bmp(8, 6, [](int x, int y) {
+                      return x == 0 || y == 0 || x == 7 || y == 5 ? RGB(255, 0, 255) : Glyph;
+                    })}}));
+  ASSERT_TRUE(s.ok);
+  const int arrowW = GetSystemMetrics(21) + 2;
+  auto* combo = s.data.Object("ComboButton");
+  auto* sunk = s.data.Object("SunkEdge");
+  ASSERT_TRUE(combo && sunk);
+  EXPECT_EQ(combo->Style, 2);
+  EXPECT_EQ(combo->Map->Width(), 200);
+  EXPECT_EQ(combo->Map->Height(), 21);
+  EXPECT_EQ(combo->Frame, 4);
+  EXPECT_EQ(combo->LeftWidth, 2);
+  EXPECT_EQ(combo->RightWidth, arrowW);
+  EXPECT_EQ(combo->TopHeight, 4);
+  EXPECT_EQ(combo->BottomHeight, 5);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    int cell = 50 * i, part = cell + 50 - arrowW;
+    EXPECT_EQ(PixelOf(combo->Map, cell + 5, 10), Sunk[i]) << "the edge under the whole cell";
+    EXPECT_EQ(PixelOf(combo->Map, part + 1, 1), Button[i]) << "the matching button frame in the right part";
+    EXPECT_EQ(PixelOf(combo->Map, part + arrowW / 2, 10), Glyph) << "the arrow glyph in the button's middle";
+  }
+  // The sunken edge takes the strip mirrored, its margins swapped.
+  EXPECT_EQ(sunk->Map->Width(), 200);
+  for (int x : {0, 7, 31, 120, 199}) EXPECT_EQ(PixelOf(sunk->Map, x, 10), PixelOf(combo->Map, 199 - x, 10)) << x;
+  EXPECT_EQ(sunk->LeftWidth, arrowW);
+  EXPECT_EQ(sunk->RightWidth, 2);
+  // The arrow: a 17 x 17 cut per frame, 19 pixels wide ending 2 short of
+  // the frame's right edge, from y = 2.
+  TDataSkinObject* arrow = s.data.Object("ComboxArrow");
+  ASSERT_TRUE(arrow);
+  EXPECT_EQ(arrow->Map->Width(), 68);
+  EXPECT_EQ(arrow->Map->Height(), 17);
+  EXPECT_EQ(arrow->Frame, 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(PixelOf(arrow->Map, 17 * i, 0), PixelOf(combo->Map, 50 * i + 29, 2)) << i;
+    EXPECT_EQ(PixelOf(arrow->Map, 17 * i + 16, 16), Button[i]) << i;
+  }
+}
+
+TEST(SkinData, StateDerivedFromTheSkinAndTheSystem) {
+  win::ResetWindowSystem();
+  InitForms();
+  // The program's icon: 16 x 16, orange with a transparent left column.
+  TBitmap colour;
+  colour.SetPixelFormat(pf24bit);
+  colour.SetSize(16, 16);
+  colour.Canvas()->Brush()->SetColor(TColor(RGB(250, 120, 0)));
+  colour.Canvas()->FillRect(RECT{0, 0, 16, 16});
+  colour.Canvas()->Brush()->SetColor(clBlack);
+  colour.Canvas()->FillRect(RECT{0, 0, 1, 16});
+  TBitmap mask;
+  mask.SetMonochrome(true);
+  mask.SetSize(16, 16);
+  mask.Canvas()->Brush()->SetColor(clBlack);
+  mask.Canvas()->FillRect(RECT{0, 0, 16, 16});
+  mask.Canvas()->Brush()->SetColor(clWhite);
+  mask.Canvas()->FillRect(RECT{0, 0, 1, 16});
+  ICONINFO info{};
+  info.hbmColor = colour.Handle();
+  info.hbmMask = mask.Handle();
+  TIcon icon;
+  icon.SetHandle(CreateIconIndirect(&info));
+  Application->SetIcon(&icon);
+
+  auto* data = new TSkinData(Application);
+  std::string packed = Packed("[Colours]\r\nButtonFace=1,2,3\r\n", {});
+  data->SkinStream()->WriteBuffer(packed.data(), int64_t(packed.size()));
+  ASSERT_TRUE(data->LoadSkinFromStream());
+  LOGBRUSH lb{};
+  ASSERT_TRUE(data->ButtonFaceBrush());
+  GetObjectW(data->ButtonFaceBrush(), sizeof lb, &lb);
+  EXPECT_EQ(lb.lbColor, RGB(1, 2, 3));
+  // The brush follows the next skin.
+  packed = Packed("[Colours]\r\nButtonFace=9,8,7\r\n", {});
+  data->SkinStream()->Clear();
+  data->SkinStream()->WriteBuffer(packed.data(), int64_t(packed.size()));
+  ASSERT_TRUE(data->LoadSkinFromStream());
+  GetObjectW(data->ButtonFaceBrush(), sizeof lb, &lb);
+  EXPECT_EQ(lb.lbColor, RGB(9, 8, 7));
+
+  // The menu glyphs: restore, maximise, minimise, close; white is left out.
+  TImageList* glyphs = data->MenuGlyphs();
+  EXPECT_EQ(glyphs->Count(), 4);
+  EXPECT_EQ(glyphs->Width(), 16);
+  EXPECT_EQ(glyphs->Height(), 16);
+  for (int i = 0; i < glyphs->Count(); ++i) {
+    TBitmap canvas;
+    canvas.SetPixelFormat(pf24bit);
+    canvas.SetSize(16, 16);
+    canvas.Canvas()->Brush()->SetColor(TColor(RGB(0, 200, 0)));
+    canvas.Canvas()->FillRect(RECT{0, 0, 16, 16});
+    glyphs->Draw(canvas.Canvas(), 0, 0, i);
+    int ink = 0, back = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) (PixelOf(&canvas, x, y) == RGB(0, 200, 0) ? back : ink)++;
+    EXPECT_GT(ink, 4) << i;
+    EXPECT_GT(back, 100) << i;
+  }
+
+  // Loading as the main window's component makes the small-icon bitmap.
+  EXPECT_TRUE(data->SmallIcon()->Empty());
+  data->Loaded();
+  TBitmap* small = data->SmallIcon();
+  ASSERT_EQ(small->Width(), GetSystemMetrics(SM_CXSMICON));
+  EXPECT_EQ(PixelOf(small, 8, 8), RGB(250, 120, 0));
+  EXPECT_EQ(PixelOf(small, 0, 8), RGB(255, 0, 255)) << "transparent icon pixels show magenta";
+
+  // The caption font is the system's, the maximised size the system's.
+  NONCLIENTMETRICSW m;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0));
+  LOGFONTW lf{};
+  GetObjectW(data->CaptionFont()->Handle(), sizeof lf, &lf);
+  EXPECT_EQ(std::u16string(lf.lfFaceName), std::u16string(m.lfCaptionFont.lfFaceName));
+  EXPECT_EQ(lf.lfWeight, m.lfCaptionFont.lfWeight);
+  EXPECT_EQ(data->MaxWidth(), GetSystemMetrics(61));
+  EXPECT_EQ(data->MaxHeight(), GetSystemMetrics(62));
+  DoneForms();
+  FreeSkinManager();
+  win::ResetWindowSystem();
+}
+
+TEST(SkinText, AnsiTextGoesThroughTheManagersCodePage) {
+  // The manager takes the process's ANSI code page.
+  FreeSkinManager();
+  EXPECT_EQ(EnsureSkinManager()->CodePage, rtl::GetACP());
+  EXPECT_EQ(SkinAnsiToWide("\xC4\xE3\xBA\xC3"), u"\u4F60\u597D");
+  FreeSkinManager();
+  UINT saved = rtl::SetACP(1252);
+  TSkinManage* m = EnsureSkinManager();
+  EXPECT_EQ(m->CodePage, 1252u);
+  EXPECT_EQ(SkinAnsiToWide("caf\xE9"), u"caf\u00E9");
+
+  // Drawn wide, or converted to the code page and drawn as ANSI: a text
+  // the code page holds looks the same, one it cannot hold does not.
+  auto width = [](const WideString& text, bool wide) {
+    bool was = SkinWideText;
+    SkinWideText = wide;
+    TBitmap b;
+    b.SetSize(400, 40);
+    RECT r{0, 0, 400, 40};
+    SkinDrawText(b.Canvas()->Handle(), text, r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SkinWideText = was;
+    return r.right - r.left;
+  };
+  EXPECT_EQ(width(u"caf\u00E9 menu", false), width(u"caf\u00E9 menu", true));
+  EXPECT_EQ(width(u"\u4F60\u597D\u4F60\u597D", false), width(u"????", true)) << "not in code page 1252";
+  rtl::SetACP(saved);
+  FreeSkinManager();
+}

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include "classlib/Forms.h"
+#include "classlib/Menus.h"
 #include "classlib/StdCtrls.h"
+#include "platform/controls/controls.h"
 #include "platform/gdi/surface.h"
 #include "platform/win/screen.h"
 #include "skin/SkinManage.h"
@@ -41,8 +44,8 @@ std::string Bmp(int w, int h, const std::function<COLORREF(int, int)>& pixel) {
   return s.Bytes();
 }
 
-std::string SyntheticSkin() {
-  const char* ini =
+std::string SyntheticSkin(const std::string& extraIni = "", std::vector<skinpack::ArchiveEntry> extra = {}) {
+  std::string ini = std::string(
       "[TitlebarSkin]\r\nSkinName=Test\r\n"
       "[Personality]\r\n"
       "Left=left.bmp\r\nLeftTopHeight=8\r\nLeftBotHeight=4\r\nLeftFrame=2\r\nLeftTrans=1\r\n"
@@ -53,7 +56,7 @@ std::string SyntheticSkin() {
       "[Colours]\r\nButtonFace=240,240,240\r\nTitleTextActive=255,255,255\r\nTitleTextNoActive=0,0,0\r\n"
       "[BUTTONCLOSE]\r\nAction=0\r\nAlign=1\r\nXcoord=30\r\nYcoord=4\r\nframe=4\r\nButtonImage=close.bmp\r\n"
       "[BUTTONMAX]\r\nAction=1\r\nAlign=1\r\nXcoord=50\r\nYcoord=4\r\nVisibility=2\r\nframe=4\r\nButtonImage=max.bmp\r\n"
-      "[BUTTONRESTORE]\r\nAction=1\r\nAlign=1\r\nXcoord=50\r\nYcoord=4\r\nVisibility=1\r\nframe=4\r\nButtonImage=restore.bmp\r\n";
+      "[BUTTONRESTORE]\r\nAction=1\r\nAlign=1\r\nXcoord=50\r\nYcoord=4\r\nVisibility=1\r\nframe=4\r\nButtonImage=restore.bmp\r\n") + extraIni;
   auto frames = [](const COLORREF* c) { return [c](int x, int) { return c[x / 16]; }; };
   std::vector<skinpack::ArchiveEntry> e{
       {"skin.ini", ini},
@@ -65,6 +68,7 @@ std::string SyntheticSkin() {
       {"max.bmp", Bmp(64, 16, frames(MaxFrames))},
       {"restore.bmp", Bmp(64, 16, frames(RestoreFrames))},
   };
+  for (auto& x : extra) e.push_back(std::move(x));
   return skinpack::PackSkinFile(skinpack::BuildArchive(70000, e, 69));
 }
 
@@ -82,7 +86,7 @@ class SkinnedWindow : public ::testing::Test {
     GetWindowRect(form->Handle(), &windowBefore);
     procBefore = WNDPROC(GetWindowLongPtrA(form->Handle(), GWLP_WNDPROC));
     data = new TSkinData(form);
-    std::string skin = SyntheticSkin();
+    std::string skin = Skin();
     data->SkinStream()->WriteBuffer(skin.data(), int64_t(skin.size()));
     ASSERT_TRUE(data->LoadSkinFromStream());
     data->SetActive(true);
@@ -94,6 +98,7 @@ class SkinnedWindow : public ::testing::Test {
     FreeSkinManager();
     win::ResetWindowSystem();
   }
+  virtual std::string Skin() { return SyntheticSkin(); }
   void Pump() {
     for (int i = 0; i < 3; ++i) Application->ProcessMessages();
   }
@@ -400,6 +405,16 @@ TEST_F(SkinnedWindow, ManagerSkipRules) {
        },
        true},
       {"a form with Tag 99 whatever DisableTag says", [&] { return tagged->Handle(); }, false},
+      {"a form whose Tag is the skin component's DisableTag",
+       [&] {
+         TForm* own = nullptr;
+         Application->CreateForm(own);
+         own->SetTag(5);
+         own->Show();
+         return own->Handle();
+       },
+       false},
+
       {"a window skinned already", [&] { return form->Handle(); }, false},
   };
   for (const Case& c : cases) {
@@ -510,4 +525,233 @@ TEST(ProgramSkin, AFormWithPaintedControlsIsSkinnedAndFreedWhole) {
   DoneForms();
   FreeSkinManager();
   win::ResetWindowSystem();
+}
+
+namespace {
+
+constexpr COLORREF SysButton = RGB(0, 128, 128), IconInk = RGB(250, 120, 0);
+
+// The same skin with a system-menu button at (4, 4) on the caption.
+class SkinnedWindowWithSystemButton : public SkinnedWindow {
+ protected:
+  std::string Skin() override {
+    return SyntheticSkin("[BUTTONSYS]\r\nAction=3\r\nAlign=0\r\nXcoord=4\r\nYcoord=4\r\nframe=1\r\nButtonImage=sys.bmp\r\n",
+                         {{"sys.bmp", Bmp(16, 16, [](int, int) { return SysButton; })}});
+  }
+  void TearDown() override {
+    Application->SetIcon(nullptr);
+    SkinnedWindow::TearDown();
+  }
+  // Input queued whole and then played (menu loops run inside it).
+  static void Key(BYTE vk, bool up) { keybd_event(vk, 0, up ? KEYEVENTF_KEYUP : 0, 0); }
+  static void Press(BYTE vk) {
+    Key(vk, false);
+    Key(vk, true);
+  }
+  // The skinned system menu's entries: enabled or not, by command.
+  std::map<UINT, bool> Entries() {
+    std::map<UINT, bool> e;
+    TPopupMenu* p = Veneer()->SystemMenuPopup();
+    if (!p) return e;
+    for (int i = 0; i < p->Items()->Count(); ++i) {
+      TMenuItem* it = p->Items()->Items(i);
+      if (!it->IsLine()) e[UINT(it->Tag())] = it->Enabled();
+    }
+    return e;
+  }
+  // Past the double-click time since the system menu was last shown.
+  void AfterDoubleClickTime() { std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50)); }
+};
+
+// A 16 x 16 icon of one colour.
+void SolidIcon(TIcon& icon, COLORREF c) {
+  TBitmap colour;
+  colour.SetPixelFormat(pf24bit);
+  colour.SetSize(16, 16);
+  colour.Canvas()->Brush()->SetColor(TColor(c));
+  colour.Canvas()->FillRect(RECT{0, 0, 16, 16});
+  TBitmap mask;
+  mask.SetMonochrome(true);
+  mask.SetSize(16, 16);
+  mask.Canvas()->Brush()->SetColor(clBlack);
+  mask.Canvas()->FillRect(RECT{0, 0, 16, 16});
+  ICONINFO info{};
+  info.hbmColor = colour.Handle();
+  info.hbmMask = mask.Handle();
+  icon.SetHandle(CreateIconIndirect(&info));
+}
+
+}  // namespace
+
+TEST_F(SkinnedWindowWithSystemButton, SystemMenuButtonShowsTheWindowsIcon) {
+  ASSERT_TRUE(Veneer());
+  SetForegroundWindow(form->Handle());
+  Pump();
+  // No icon anywhere: the button's own image.
+  EXPECT_EQ(At(4 + 8, 4 + 8), SysButton);
+  // The program's icon reaches the form and the caption shows it at x = 8,
+  // centred on the caption text.
+  TIcon icon;
+  SolidIcon(icon, IconInk);
+  Application->SetIcon(&icon);
+  Pump();
+  EXPECT_EQ(HICON(SendMessageA(form->Handle(), WM_GETICON, ICON_BIG, 0)), Application->Icon()->Handle());
+  EXPECT_EQ(HICON(SendMessageA(form->Handle(), WM_GETICON, ICON_SMALL, 0)), Application->Icon()->Handle());
+  At(0, 0);
+  const RECT& t = Veneer()->CaptionTextRect();
+  int top = t.top + (t.bottom - t.top - 16) / 2;
+  EXPECT_EQ(At(8, top), IconInk);
+  EXPECT_EQ(At(8 + 15, top + 15), IconInk);
+  EXPECT_NE(At(7, top + 8), IconInk);
+  EXPECT_NE(At(8 + 16, top + 8), IconInk);
+}
+
+TEST_F(SkinnedWindowWithSystemButton, SystemMenuMirrorsTheWindowAfterMaximiseAndRestore) {
+  ASSERT_TRUE(Veneer());
+  SetForegroundWindow(form->Handle());
+  Pump();
+  int w = WindowRect().right - WindowRect().left;
+  // A right click on the caption opens it; Escape closes it again.
+  MouseAt(w / 2, 10);
+  mouse_event(MOUSEEVENTF_RIGHTDOWN, 0, 0, 0, 0);
+  Press(VK_ESCAPE);
+  mouse_event(MOUSEEVENTF_RIGHTUP, 0, 0, 0, 0);
+  Pump();
+  ASSERT_TRUE(Veneer()->SystemMenuPopup());
+  EXPECT_EQ(Veneer()->SystemMenuPopup()->Tag(), 33333);
+  const std::map<UINT, bool> normal{{SC_RESTORE, false}, {SC_MOVE, true}, {SC_SIZE, true}, {SC_MINIMIZE, true},
+                                    {SC_MAXIMIZE, true}, {SC_CLOSE, true}};
+  EXPECT_EQ(Entries(), normal);
+  EXPECT_TRUE(form->Visible());
+
+  // Maximised by its caption button, opened with Alt+Space: Restore is the
+  // one way back, and choosing it restores the window.
+  Click(w - 50 + 8, 12);
+  ASSERT_TRUE(IsZoomed(form->Handle()));
+  AfterDoubleClickTime();
+  Key(VK_MENU, false);
+  Press(VK_SPACE);
+  Key(VK_MENU, true);
+  Press(VK_HOME);
+  Press(VK_RETURN);
+  Pump();
+  const std::map<UINT, bool> maximised{{SC_RESTORE, true}, {SC_MOVE, false}, {SC_SIZE, false}, {SC_MINIMIZE, true},
+                                       {SC_MAXIMIZE, false}, {SC_CLOSE, true}};
+  EXPECT_EQ(Entries(), maximised);
+  EXPECT_FALSE(IsZoomed(form->Handle())) << "the chosen entry ran its system command";
+
+  // The system-menu button opens it too, mirroring the restored window.
+  AfterDoubleClickTime();
+  mouse_event(MOUSEEVENTF_MOVE, 0, 0, 0, 0);
+  MouseAt(4 + 8, 4 + 8);
+  mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+  Press(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(Entries(), normal);
+  EXPECT_TRUE(form->Visible());
+}
+
+TEST_F(SkinnedWindow, CaptionButtonHintShowsAfterTheMouseRests) {
+  ASSERT_TRUE(Veneer());
+  SetForegroundWindow(form->Handle());
+  Pump();
+  Application->SetHintPause(40);
+  Application->SetHintHidePause(5000);
+  int w = WindowRect().right - WindowRect().left;
+  RECT wr = WindowRect();
+  MouseAt(w - 30 + 8, 12);
+  mouse_event(MOUSEEVENTF_MOVE, 0, 0, 0, 0);
+  Pump();
+  SendMessageA(form->Handle(), WM_NCMOUSEMOVE, HTCLOSE, MAKELPARAM(wr.left + w - 22, wr.top + 12));
+  ASSERT_EQ(Veneer()->HotObject, Veneer()->CaptionButtons()[0].get());
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!data->HintShown() && std::chrono::steady_clock::now() < deadline) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(data->HintShown());
+  THintWindow* hint = data->HintWindow();
+  ASSERT_TRUE(hint->HandleAllocated());
+  EXPECT_TRUE(IsWindowVisible(hint->Handle()));
+  char text[40] = {};
+  GetWindowTextA(hint->Handle(), text, sizeof text);
+  EXPECT_STREQ(text, "Close");
+  RECT hr;
+  GetWindowRect(hint->Handle(), &hr);
+  POINT cursor;
+  GetCursorPos(&cursor);
+  EXPECT_EQ(hr.top, cursor.y + 24) << "24 pixels below the cursor";
+  // Leaving the button hides it.
+  MouseAt(w / 2, Caption + 60);
+  mouse_event(MOUSEEVENTF_MOVE, 0, 0, 0, 0);
+  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (data->HintShown() && std::chrono::steady_clock::now() < deadline) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(data->HintShown());
+  EXPECT_FALSE(IsWindowVisible(hint->Handle()));
+}
+
+TEST_F(SkinnedWindow, AFailedReloadKeepsTheSkinAndTheSkinnedWindows) {
+  ASSERT_TRUE(Veneer());
+  COLORREF face = data->Colour(scButtonFace);
+  std::string before = data->SkinStream()->Bytes();
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: no file at all
+  };
+  const Case cases[] = {
+      {"a file that is no skin", "not a packed skin at all"},
+      {"a packed skin cut short", before.substr(0, before.size() / 3)},
+      {"a file that is missing", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = ::testing::TempDir() + "skinform-bad.skn";
+    std::remove(path.c_str());
+    if (!c.bytes.empty()) {
+      FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_TRUE(f);
+      std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+      std::fclose(f);
+    }
+    data->SetSkinFile(path);
+    EXPECT_FALSE(data->Empty());
+    EXPECT_EQ(data->SkinName(), "Test");
+    EXPECT_EQ(data->Colour(scButtonFace), face);
+    EXPECT_EQ(data->SkinStream()->Bytes(), before);
+    EXPECT_EQ(SkinManager()->PendingCommand(), 0);
+    ASSERT_TRUE(Veneer());
+    SetForegroundWindow(form->Handle());
+    EXPECT_EQ(At(1, 100), LeftA);
+    // A window made now is still skinned.
+    TForm* later = nullptr;
+    Application->CreateForm(later);
+    later->SetBounds(500, 400, 200, 150);
+    later->Show();
+    SetForegroundWindow(later->Handle());
+    Pump();
+    EXPECT_TRUE(SkinManager()->FindSkinForm(later->Handle()));
+    delete later;
+    std::remove(path.c_str());
+  }
+}
+
+TEST_F(SkinnedWindow, ASizeGripMadeLaterGetsItsPainterWhenCreated) {
+  ASSERT_TRUE(Veneer());
+  size_t before = Veneer()->Painters().size();
+  // A plain scroll bar is left to the window's own start of skinning; a
+  // size grip is taken as it is made.
+  HWND bar = CreateWindowExA(0, "ScrollBar", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 0, 0, 80, 16, form->Handle(),
+                             nullptr, nullptr, nullptr);
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(Veneer()->Painters().size(), before);
+  HWND grip = CreateWindowExA(0, "ScrollBar", "", WS_CHILD | WS_VISIBLE | SBS_SIZEGRIP, 100, 100, 16, 16,
+                              form->Handle(), nullptr, nullptr, nullptr);
+  ASSERT_TRUE(grip);
+  ASSERT_EQ(Veneer()->Painters().size(), before + 1);
+  DestroyWindow(grip);
+  DestroyWindow(bar);
 }

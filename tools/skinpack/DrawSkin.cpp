@@ -343,6 +343,12 @@ std::vector<std::pair<std::string, std::string>> DrawBuiltInBitmaps() {
   glyphs.Fill([](int x, int y) { return GlyphMinimize(x + 12, y + 3) ? Ink : White; }, 32, 0, 16, 16);
   glyphs.Fill([](int x, int y) { return GlyphClose(x + 12, y + 3) ? Ink : White; }, 48, 0, 16, 16);
   out.emplace_back("ZORADUZIDE", Bmp(glyphs));
+  // The program's icon, 32 x 32 on magenta: an accent tile with a white
+  // caption line over two subtitle lines.
+  out.emplace_back("MAINICON", Bmp(Strip(32, 32, {Over(Over(RoundBox(32, 32, 7, Accent, Accent),
+                                                           [](int x, int y) { return y >= 8 && y < 12 && x >= 7 && x < 25; }, White),
+                                                      [](int x, int y) { return (y >= 17 && y < 20 && x >= 7 && x < 25) || (y >= 23 && y < 26 && x >= 7 && x < 19); },
+                                                      AccentWash)})));
   out.emplace_back("TRACK", Bmp(Strip(16, 6, {RoundBox(16, 6, 3, LineStrong, LineStrong)})));
   out.emplace_back("TRACKVERT", Bmp(Strip(6, 16, {RoundBox(6, 16, 3, LineStrong, LineStrong)})));
   return out;

@@ -295,6 +295,11 @@ ULONG_PTR ClassLong(HWND hwnd, int index, bool set, LONG_PTR value) {
       if (set) c->icon = reinterpret_cast<HICON>(value);
       break;
     }
+    case GCLP_HICONSM: {
+      old = ULONG_PTR(c->iconSm);
+      if (set) c->iconSm = reinterpret_cast<HICON>(value);
+      break;
+    }
     case GCLP_HMODULE: {
       old = ULONG_PTR(c->inst);
       if (set) c->inst = reinterpret_cast<HINSTANCE>(value);

@@ -78,6 +78,23 @@ LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode)
     }
     case WM_GETTEXTLENGTH:
       return unicode ? LRESULT(w->text.size()) : LRESULT(rtl::WideToAnsi(w->text).size());
+    case WM_SETICON: {
+      // The window's own icons, big for task switching and small for the
+      // caption; the answer is the one replaced.
+      if (wParam != ICON_BIG && wParam != ICON_SMALL) return 0;
+      HICON& slot = wParam == ICON_BIG ? w->iconBig : w->iconSmall;
+      HICON old = slot;
+      slot = reinterpret_cast<HICON>(lParam);
+      if ((w->style & WS_CAPTION) == WS_CAPTION && old != slot)
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOERASE | RDW_NOCHILDREN);
+      return LRESULT(old);
+    }
+    case WM_GETICON:
+      // Only what WM_SETICON gave; ICON_SMALL2 falls back to the big icon.
+      if (wParam == ICON_BIG) return LRESULT(w->iconBig);
+      if (wParam == ICON_SMALL) return LRESULT(w->iconSmall);
+      if (wParam == ICON_SMALL2) return LRESULT(w->iconSmall ? w->iconSmall : w->iconBig);
+      return 0;
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;

@@ -98,6 +98,16 @@ void ScrollBack(HDC dc, RECT r, bool vertical) {
 
 }  // namespace
 
+// The icon of the system-menu box: the window's small icon, its big one,
+// then the class's small and big icons.
+HICON FrameIcon(const Window* w) {
+  if (w->iconSmall) return w->iconSmall;
+  if (w->iconBig) return w->iconBig;
+  if (w->cls && w->cls->iconSm) return w->cls->iconSm;
+  if (w->cls && w->cls->icon) return w->cls->icon;
+  return nullptr;
+}
+
 void PaintFrame(Window* w, HDC dc) {
   NcLayout l = Layout(w);
   int saved = SaveDC(dc);
@@ -134,9 +144,16 @@ void PaintFrame(Window* w, HDC dc) {
     if (!RectEmpty(l.sysMenu)) {
       RECT ic = l.sysMenu;
       ic.right = ic.left + (ic.bottom - ic.top);
-      RECT in = ic;
-      Ring(dc, in, COLOR_3DHILIGHT, COLOR_3DSHADOW);
-      Fill(dc, in, COLOR_3DFACE);
+      if (HICON icon = FrameIcon(w)) {
+        // The window's icon at the small-icon size, centred in the box.
+        int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
+        int x = ic.left + (ic.right - ic.left - cx) / 2, y = ic.top + (ic.bottom - ic.top - cy) / 2;
+        DrawIconEx(dc, x, y, icon, cx, cy, 0, nullptr, DI_NORMAL);
+      } else {
+        RECT in = ic;
+        Ring(dc, in, COLOR_3DHILIGHT, COLOR_3DSHADOW);
+        Fill(dc, in, COLOR_3DFACE);
+      }
     }
     Button(dc, l.close, HTCLOSE, false);
     Button(dc, l.maxBox, HTMAXBUTTON, (w->style & WS_MAXIMIZE) != 0);

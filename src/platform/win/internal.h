@@ -68,6 +68,7 @@ struct Window {
   bool restoreToMaximized = false;
   std::vector<std::pair<ATOM, HANDLE>> props;
   HMENU menu = nullptr;
+  HICON iconBig = nullptr, iconSmall = nullptr;  // WM_SETICON
   DWORD threadId = 0;
   bool destroying = false;   // DestroyWindow under way
   bool dead = false;         // WM_NCDESTROY sent, handle gone

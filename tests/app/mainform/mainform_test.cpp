@@ -18,6 +18,10 @@
 #include "platform/win/winapi.h"
 #include "platform/web/webview.h"
 #include "platform/web/web_fixture.h"
+#include "platform/gdi/imagefile.h"
+#include "platform/win/screen.h"
+#include "skin/SkinManage.h"
+#include "skin/VeneerForm.h"
 
 namespace {
 
@@ -331,3 +335,58 @@ TEST_F(MainformTest, RightButtonSelectsTheItemUnderThePoint) {
 }
 
 }  // namespace
+
+// The main window as the skin engine draws it, active and inactive, and a
+// message box of the program over it (pictures mainform_skinned_active.png,
+// mainform_skinned_inactive.png, messagebox_skinned.png).
+TEST_F(MainformTest, TheSkinnedWindowActiveInactiveAndASkinnedMessageBox) {
+  TMainform* f = Create();
+  f->Show();
+  auto veneer = [](HWND h) { return SkinManager() ? SkinManager()->FindSkinForm(h) : nullptr; };
+  ASSERT_TRUE(webtest::PumpUntil([&] { return veneer(f->Handle()) && veneer(f->Handle())->State() == vsRunning; }));
+  TVeneerForm* v = veneer(f->Handle());
+  EXPECT_EQ(v->CaptionHeight(), 32);
+  auto pixel = [](int x, int y) { return win::ComposeScreen().Row(y)[x] & 0xFFFFFF; };
+  RECT wr;
+  GetWindowRect(f->Handle(), &wr);
+  auto captionAt = [&](int x) {
+    Application->ProcessMessages();
+    return pixel(wr.left + x, wr.top + 6);
+  };
+  // The program's icon on the caption, in its accent colour.
+  ASSERT_TRUE(SendMessageA(f->Handle(), WM_GETICON, ICON_BIG, 0));
+  ASSERT_TRUE(webtest::PumpUntil([&] { return GetActiveWindow() == f->Handle(); }));
+  Application->ProcessMessages();
+  const RECT& t = v->CaptionTextRect();
+  int iconTop = wr.top + t.top + (t.bottom - t.top - 16) / 2;
+  int accent = 0;
+  for (int y = iconTop; y < iconTop + 16; ++y)
+    for (int x = wr.left + 8; x < wr.left + 24; ++x) accent += pixel(x, y) == (gdi::PixelFromColor(RGB(47, 111, 222)) & 0xFFFFFF);
+  EXPECT_GT(accent, 60);
+  uint32_t active = captionAt(300);
+  EXPECT_TRUE(gdi::SavePngFile(win::ComposeScreen(), "mainform_skinned_active.png"));
+
+  // Another window takes the activation: the caption turns inactive.
+  auto* other = new TForm(Application);
+  other->SetBounds(wr.right - 260, wr.bottom - 160, 240, 140);
+  other->SetCaption("Other");
+  other->Show();
+  SetForegroundWindow(other->Handle());
+  ASSERT_TRUE(webtest::PumpUntil([&] { return !v->Active(); }));
+  EXPECT_NE(captionAt(300), active);
+  EXPECT_TRUE(gdi::SavePngFile(win::ComposeScreen(), "mainform_skinned_inactive.png"));
+  delete other;
+
+  // A message box of the program is skinned while it is shown.
+  bool skinned = false;
+  ctl::SetDialogAnswerHook([&](const ctl::ModalDialog& d) -> std::optional<INT_PTR> {
+    webtest::PumpUntil([&] { return veneer(d.hwnd) && veneer(d.hwnd)->State() == vsRunning; });
+    skinned = veneer(d.hwnd) != nullptr;
+    Application->ProcessMessages();
+    EXPECT_TRUE(gdi::SavePngFile(win::ComposeScreen(), "messagebox_skinned.png"));
+    return IDOK;
+  });
+  EXPECT_EQ(MessageBoxW(f->Handle(), u"\u767B\u5F55\u6210\u529F\u3002", u"Tessivo V1.0", MB_OK | MB_ICONINFORMATION), IDOK);
+  ctl::SetDialogAnswerHook(nullptr);
+  EXPECT_TRUE(skinned);
+}

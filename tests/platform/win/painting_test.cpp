@@ -241,3 +241,87 @@ TEST_F(Painting, ControlColourMessagesGiveTheClassicBrushes) {
   EXPECT_EQ(GetTextColor(dc), GetSysColor(COLOR_WINDOWTEXT));
   ReleaseDC(h, dc);
 }
+
+namespace {
+// A 16 x 16 icon of one colour.
+HICON SolidIcon(COLORREF c) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP colour = CreateBitmap(16, 16, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(dc, colour);
+  RECT r{0, 0, 16, 16};
+  HBRUSH b = CreateSolidBrush(c);
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  std::vector<uint8_t> zeros(16 * 2, 0);
+  HBITMAP mask = CreateBitmap(16, 16, 1, 1, zeros.data());
+  ICONINFO info{};
+  info.hbmColor = colour;
+  info.hbmMask = mask;
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(colour);
+  DeleteObject(mask);
+  return icon;
+}
+}  // namespace
+
+TEST_F(Painting, WindowIconsAndTheSystemMenuBox) {
+  HICON big = SolidIcon(kRed), small = SolidIcon(kGreen), cls = SolidIcon(kBlue);
+  HWND h = Make("w", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200);
+  Pump();
+  // The system-menu box found by hit testing: its left square's centre.
+  RECT wr;
+  GetWindowRect(h, &wr);
+  RECT box{0, 0, 0, 0};
+  for (int y = wr.top; y < wr.top + 40; ++y)
+    for (int x = wr.left; x < wr.left + 60; ++x)
+      if (SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTSYSMENU) {
+        if (box.right == 0) box = RECT{x, y, x + 1, y + 1};
+        box.right = std::max<LONG>(box.right, x + 1);
+        box.bottom = std::max<LONG>(box.bottom, y + 1);
+      }
+  ASSERT_GT(box.right, 0);
+  int side = box.bottom - box.top;
+  int cx = box.left + side / 2, cy = box.top + side / 2;
+  uint32_t plain = ScreenAt(cx, cy);
+  EXPECT_NE(plain, Px(kRed));
+
+  struct Step {
+    const char* what;
+    WPARAM which;
+    HICON set;
+    HICON replaced;
+    HICON big, small, small2;
+    COLORREF shown;
+  };
+  const Step steps[] = {
+      {"big icon only", ICON_BIG, big, nullptr, big, nullptr, big, kRed},
+      {"and a small one", ICON_SMALL, small, nullptr, big, small, small, kGreen},
+      {"the small one taken away", ICON_SMALL, nullptr, small, big, nullptr, big, kRed},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    EXPECT_EQ(HICON(SendMessageW(h, WM_SETICON, s.which, LPARAM(s.set))), s.replaced);
+    EXPECT_EQ(HICON(SendMessageW(h, WM_GETICON, ICON_BIG, 0)), s.big);
+    EXPECT_EQ(HICON(SendMessageW(h, WM_GETICON, ICON_SMALL, 0)), s.small);
+    EXPECT_EQ(HICON(SendMessageW(h, WM_GETICON, ICON_SMALL2, 0)), s.small2);
+    Pump();
+    EXPECT_EQ(ScreenAt(cx, cy), Px(s.shown));
+  }
+  // A window without icons of its own shows its class's small icon.
+  SendMessageW(h, WM_SETICON, ICON_BIG, 0);
+  EXPECT_EQ(HICON(SendMessageW(h, WM_GETICON, ICON_BIG, 0)), nullptr);
+  SetClassLongPtrW(h, GCLP_HICONSM, LONG_PTR(cls));
+  EXPECT_EQ(HICON(GetClassLongPtrW(h, GCLP_HICONSM)), cls);
+  RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  Pump();
+  EXPECT_EQ(ScreenAt(cx, cy), Px(kBlue));
+  EXPECT_EQ(HICON(SendMessageW(h, WM_GETICON, ICON_SMALL2, 0)), nullptr) << "class icons are not the window's";
+  SetClassLongPtrW(h, GCLP_HICONSM, 0);
+  RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  Pump();
+  EXPECT_EQ(ScreenAt(cx, cy), plain);
+  DestroyWindow(h);
+  for (HICON i : {big, small, cls}) DestroyIcon(i);
+}
