@@ -44,7 +44,8 @@ std::string Bmp(int w, int h, const std::function<COLORREF(int, int)>& pixel) {
   return s.Bytes();
 }
 
-std::string SyntheticSkin(const std::string& extraIni = "", std::vector<skinpack::ArchiveEntry> extra = {}) {
+std::string SyntheticSkin(const std::string& extraIni = "", std::vector<skinpack::ArchiveEntry> extra = {},
+                          int caption = Caption) {
   std::string ini = std::string(
       "[TitlebarSkin]\r\nSkinName=Test\r\n"
       "[Personality]\r\n"
@@ -62,7 +63,7 @@ std::string SyntheticSkin(const std::string& extraIni = "", std::vector<skinpack
       {"skin.ini", ini},
       {"left.bmp", Bmp(2 * Side, 20, [](int x, int y) { return x % Side == 0 && y == 0 ? Magenta : x < Side ? LeftA : LeftI; })},
       {"right.bmp", Bmp(2 * Side, 20, [](int x, int) { return x < Side ? RightA : RightI; })},
-      {"top.bmp", Bmp(8, 2 * Caption, [](int, int y) { return y < Caption ? TopA : TopI; })},
+      {"top.bmp", Bmp(8, 2 * caption, [caption](int, int y) { return y < caption ? TopA : TopI; })},
       {"bottom.bmp", Bmp(8, 2 * Bottom, [](int, int y) { return y < Bottom ? BottomA : BottomI; })},
       {"close.bmp", Bmp(64, 16, frames(CloseFrames))},
       {"max.bmp", Bmp(64, 16, frames(MaxFrames))},
@@ -754,4 +755,37 @@ TEST_F(SkinnedWindow, ASizeGripMadeLaterGetsItsPainterWhenCreated) {
   ASSERT_EQ(Veneer()->Painters().size(), before + 1);
   DestroyWindow(grip);
   DestroyWindow(bar);
+}
+
+TEST_F(SkinnedWindow, ANewSkinFileIsAppliedToTheSkinnedWindow) {
+  ASSERT_TRUE(Veneer());
+  int changed = 0;
+  data->OnSkinChanged = TNotifyEvent::Func([&](TObject* sender) {
+    EXPECT_EQ(sender, data);
+    ++changed;
+  });
+  // The same skin with a caption 10 pixels higher, from a file.
+  std::string skin = SyntheticSkin("", {}, Caption + 10);
+  std::string path = ::testing::TempDir() + "skinform-taller.skn";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fwrite(skin.data(), 1, skin.size(), f);
+  std::fclose(f);
+  data->SetSkinFile(path);
+  std::remove(path.c_str());
+  EXPECT_EQ(SkinManager()->PendingCommand(), 3);
+  EXPECT_EQ(Veneer()->CaptionHeight(), Caption) << "nothing changes before the command runs";
+  SkinManager()->OnTimer(nullptr);
+  Pump();
+  EXPECT_EQ(changed, 1);
+  ASSERT_TRUE(Veneer());
+  EXPECT_EQ(Veneer()->CaptionHeight(), Caption + 10);
+  // The client area keeps its size; the window grows by the caption.
+  RECT cr, wr = WindowRect();
+  GetClientRect(form->Handle(), &cr);
+  EXPECT_EQ(cr.right, clientBefore.right);
+  EXPECT_EQ(cr.bottom, clientBefore.bottom);
+  EXPECT_EQ(wr.bottom - wr.top, clientBefore.bottom + Caption + 10 + Bottom);
+  SetForegroundWindow(form->Handle());
+  EXPECT_EQ(At(150, Caption + 5), TopA) << "the taller caption is painted";
 }
