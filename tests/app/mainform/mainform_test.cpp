@@ -343,7 +343,10 @@ TEST_F(MainformTest, TheSkinnedWindowActiveInactiveAndASkinnedMessageBox) {
   TMainform* f = Create();
   f->Show();
   auto veneer = [](HWND h) { return SkinManager() ? SkinManager()->FindSkinForm(h) : nullptr; };
-  ASSERT_TRUE(webtest::PumpUntil([&] { return veneer(f->Handle()) && veneer(f->Handle())->State() == vsRunning; }));
+  ASSERT_TRUE(webtest::PumpUntil([&] { return veneer(f->Handle()) && veneer(f->Handle())->State() == vsRunning; }))
+      << "manager " << (SkinManager() != nullptr) << " active " << (SkinManager() && SkinManager()->Active)
+      << " veneer " << (veneer(f->Handle()) ? int(veneer(f->Handle())->State()) : -1) << " visible " << IsWindowVisible(f->Handle())
+      << " foreground " << (GetForegroundWindow() == f->Handle());
   TVeneerForm* v = veneer(f->Handle());
   EXPECT_EQ(v->CaptionHeight(), 32);
   auto pixel = [](int x, int y) { return win::ComposeScreen().Row(y)[x] & 0xFFFFFF; };
