@@ -343,7 +343,13 @@ TEST_F(MainformTest, TheSkinnedWindowActiveInactiveAndASkinnedMessageBox) {
   TMainform* f = Create();
   f->Show();
   auto veneer = [](HWND h) { return SkinManager() ? SkinManager()->FindSkinForm(h) : nullptr; };
-  ASSERT_TRUE(webtest::PumpUntil([&] { return veneer(f->Handle()) && veneer(f->Handle())->State() == vsRunning; }))
+  // The window's own messages are handled while waiting, as the program's
+  // loop would (skinning starts with a message posted on activation).
+  auto skinned = [&](HWND h) {
+    Application->ProcessMessages();
+    return veneer(h) && veneer(h)->State() == vsRunning;
+  };
+  ASSERT_TRUE(webtest::PumpUntil([&] { return skinned(f->Handle()); }))
       << "manager " << (SkinManager() != nullptr) << " active " << (SkinManager() && SkinManager()->Active)
       << " veneer " << (veneer(f->Handle()) ? int(veneer(f->Handle())->State()) : -1) << " visible " << IsWindowVisible(f->Handle())
       << " foreground " << (GetForegroundWindow() == f->Handle());
@@ -358,7 +364,10 @@ TEST_F(MainformTest, TheSkinnedWindowActiveInactiveAndASkinnedMessageBox) {
   };
   // The program's icon on the caption, in its accent colour.
   ASSERT_TRUE(SendMessageA(f->Handle(), WM_GETICON, ICON_BIG, 0));
-  ASSERT_TRUE(webtest::PumpUntil([&] { return GetActiveWindow() == f->Handle(); }));
+  ASSERT_TRUE(webtest::PumpUntil([&] {
+    Application->ProcessMessages();
+    return GetActiveWindow() == f->Handle();
+  }));
   Application->ProcessMessages();
   const RECT& t = v->CaptionTextRect();
   int iconTop = wr.top + t.top + (t.bottom - t.top - 16) / 2;
@@ -375,21 +384,24 @@ TEST_F(MainformTest, TheSkinnedWindowActiveInactiveAndASkinnedMessageBox) {
   other->SetCaption("Other");
   other->Show();
   SetForegroundWindow(other->Handle());
-  ASSERT_TRUE(webtest::PumpUntil([&] { return !v->Active(); }));
+  ASSERT_TRUE(webtest::PumpUntil([&] {
+    Application->ProcessMessages();
+    return !v->Active();
+  }));
   EXPECT_NE(captionAt(300), active);
   EXPECT_TRUE(gdi::SavePngFile(win::ComposeScreen(), "mainform_skinned_inactive.png"));
   delete other;
 
   // A message box of the program is skinned while it is shown.
-  bool skinned = false;
+  bool boxSkinned = false;
   ctl::SetDialogAnswerHook([&](const ctl::ModalDialog& d) -> std::optional<INT_PTR> {
-    webtest::PumpUntil([&] { return veneer(d.hwnd) && veneer(d.hwnd)->State() == vsRunning; });
-    skinned = veneer(d.hwnd) != nullptr;
+    webtest::PumpUntil([&] { return skinned(d.hwnd); });
+    boxSkinned = veneer(d.hwnd) != nullptr;
     Application->ProcessMessages();
     EXPECT_TRUE(gdi::SavePngFile(win::ComposeScreen(), "messagebox_skinned.png"));
     return IDOK;
   });
   EXPECT_EQ(MessageBoxW(f->Handle(), u"\u767B\u5F55\u6210\u529F\u3002", u"Tessivo V1.0", MB_OK | MB_ICONINFORMATION), IDOK);
   ctl::SetDialogAnswerHook(nullptr);
-  EXPECT_TRUE(skinned);
+  EXPECT_TRUE(boxSkinned);
 }
