@@ -118,6 +118,7 @@ void TVeneerForm::BuildSystemMenu() {
   sysMenu_ = new TPopupMenu(nullptr);
   sysMenu_->SetTag(33333);
   sysMenu_->SetOwnerDraw(true);
+  if (data_) sysMenu_->SetImages(data_->MenuGlyphs());
   bool maxBox = buttonFlags_ & 1, minBox = buttonFlags_ & 2;
   HWND wnd = hwnd_;
   int count = GetMenuItemCount(sys);
@@ -154,6 +155,8 @@ void TVeneerForm::BuildSystemMenu() {
     });
     sysMenu_->Items()->Add(item);
   }
+  // Drawn by the engine like every other popup of the window.
+  HookMenuItems(sysMenu_->Items());
 }
 
 void TVeneerForm::ShowSystemMenu(POINT Screen) {

@@ -620,6 +620,12 @@ TEST_F(SkinnedWindowWithSystemButton, SystemMenuMirrorsTheWindowAfterMaximiseAnd
   Pump();
   ASSERT_TRUE(Veneer()->SystemMenuPopup());
   EXPECT_EQ(Veneer()->SystemMenuPopup()->Tag(), 33333);
+  // Its items are drawn by the engine, with the skin's menu glyphs.
+  EXPECT_EQ(Veneer()->SystemMenuPopup()->Images(), data->MenuGlyphs());
+  for (int i = 0; i < Veneer()->SystemMenuPopup()->Items()->Count(); ++i) {
+    EXPECT_TRUE(Veneer()->SystemMenuPopup()->Items()->Items(i)->OnDrawItem) << i;
+    EXPECT_TRUE(Veneer()->SystemMenuPopup()->Items()->Items(i)->OnMeasureItem) << i;
+  }
   const std::map<UINT, bool> normal{{SC_RESTORE, false}, {SC_MOVE, true}, {SC_SIZE, true}, {SC_MINIMIZE, true},
                                     {SC_MAXIMIZE, true}, {SC_CLOSE, true}};
   EXPECT_EQ(Entries(), normal);
