@@ -7,21 +7,9 @@
 #include "skinpack/SkinPack.h"
 #include "skin/SkinReader.h"
 #include "skin/VeneerIni.h"
+#include "skin/bmp_file.h"
 
 namespace {
-
-// A 24-bit BMP file of w x h pixels from a function of (x, y).
-template <class Pixel>
-std::string BmpFile(int w, int h, Pixel pixel) {
-  TBitmap b;
-  b.SetPixelFormat(pf24bit);
-  b.SetSize(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.Canvas()->SetPixel(x, y, TColor(pixel(x, y)));
-  TMemoryStream s;
-  b.SaveToStream(&s);
-  return s.Bytes();
-}
 
 }  // namespace
 

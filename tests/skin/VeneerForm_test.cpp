@@ -19,6 +19,7 @@
 #include "skin/VeneerForm.h"
 #include "skinpack/ProgramSkin.h"
 #include "skinpack/SkinPack.h"
+#include "skin/bmp_file.h"
 
 namespace {
 
@@ -32,17 +33,6 @@ constexpr int Caption = 24, Side = 4, Bottom = 6;
 const COLORREF CloseFrames[4] = {RGB(10, 10, 10), RGB(20, 20, 20), RGB(30, 30, 30), RGB(40, 40, 40)};
 const COLORREF MaxFrames[4] = {RGB(50, 50, 50), RGB(60, 60, 60), RGB(70, 70, 70), RGB(80, 80, 80)};
 const COLORREF RestoreFrames[4] = {RGB(90, 90, 90), RGB(100, 100, 100), RGB(110, 110, 110), RGB(120, 120, 120)};
-
-std::string Bmp(int w, int h, const std::function<COLORREF(int, int)>& pixel) {
-  TBitmap b;
-  b.SetPixelFormat(pf24bit);
-  b.SetSize(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.Canvas()->SetPixel(x, y, TColor(pixel(x, y)));
-  TMemoryStream s;
-  b.SaveToStream(&s);
-  return s.Bytes();
-}
 
 std::string SyntheticSkin(const std::string& extraIni = "", std::vector<skinpack::ArchiveEntry> extra = {},
                           int caption = Caption) {
@@ -61,13 +51,13 @@ std::string SyntheticSkin(const std::string& extraIni = "", std::vector<skinpack
   auto frames = [](const COLORREF* c) { return [c](int x, int) { return c[x / 16]; }; };
   std::vector<skinpack::ArchiveEntry> e{
       {"skin.ini", ini},
-      {"left.bmp", Bmp(2 * Side, 20, [](int x, int y) { return x % Side == 0 && y == 0 ? Magenta : x < Side ? LeftA : LeftI; })},
-      {"right.bmp", Bmp(2 * Side, 20, [](int x, int) { return x < Side ? RightA : RightI; })},
-      {"top.bmp", Bmp(8, 2 * caption, [caption](int, int y) { return y < caption ? TopA : TopI; })},
-      {"bottom.bmp", Bmp(8, 2 * Bottom, [](int, int y) { return y < Bottom ? BottomA : BottomI; })},
-      {"close.bmp", Bmp(64, 16, frames(CloseFrames))},
-      {"max.bmp", Bmp(64, 16, frames(MaxFrames))},
-      {"restore.bmp", Bmp(64, 16, frames(RestoreFrames))},
+      {"left.bmp", BmpFile(2 * Side, 20, [](int x, int y) { return x % Side == 0 && y == 0 ? Magenta : x < Side ? LeftA : LeftI; })},
+      {"right.bmp", BmpFile(2 * Side, 20, [](int x, int) { return x < Side ? RightA : RightI; })},
+      {"top.bmp", BmpFile(8, 2 * caption, [caption](int, int y) { return y < caption ? TopA : TopI; })},
+      {"bottom.bmp", BmpFile(8, 2 * Bottom, [](int, int y) { return y < Bottom ? BottomA : BottomI; })},
+      {"close.bmp", BmpFile(64, 16, frames(CloseFrames))},
+      {"max.bmp", BmpFile(64, 16, frames(MaxFrames))},
+      {"restore.bmp", BmpFile(64, 16, frames(RestoreFrames))},
   };
   for (auto& x : extra) e.push_back(std::move(x));
   return skinpack::PackSkinFile(skinpack::BuildArchive(70000, e, 69));
@@ -537,7 +527,7 @@ class SkinnedWindowWithSystemButton : public SkinnedWindow {
  protected:
   std::string Skin() override {
     return SyntheticSkin("[BUTTONSYS]\r\nAction=3\r\nAlign=0\r\nXcoord=4\r\nYcoord=4\r\nframe=1\r\nButtonImage=sys.bmp\r\n",
-                         {{"sys.bmp", Bmp(16, 16, [](int, int) { return SysButton; })}});
+                         {{"sys.bmp", BmpFile(16, 16, [](int, int) { return SysButton; })}});
   }
   void TearDown() override {
     Application->SetIcon(nullptr);

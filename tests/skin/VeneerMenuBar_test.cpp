@@ -19,23 +19,13 @@
 #include "skin/VeneerForm.h"
 #include "skinpack/ProgramSkin.h"
 #include "skinpack/SkinPack.h"
+#include "skin/bmp_file.h"
 
 namespace {
 
 constexpr COLORREF BarA = RGB(0, 128, 128), BarI = RGB(0, 64, 64);
 constexpr COLORREF Hot = RGB(255, 128, 0);
 constexpr COLORREF Magenta = RGB(255, 0, 255);
-
-std::string Bmp(int w, int h, const std::function<COLORREF(int, int)>& pixel) {
-  TBitmap b;
-  b.SetPixelFormat(pf24bit);
-  b.SetSize(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.Canvas()->SetPixel(x, y, TColor(pixel(x, y)));
-  TMemoryStream s;
-  b.SaveToStream(&s);
-  return s.Bytes();
-}
 
 std::string SyntheticSkin() {
   const char* ini =
@@ -48,11 +38,11 @@ std::string SyntheticSkin() {
       "MenuBarText=10,20,30\r\nButtonShadow=128,128,128\r\n";
   std::vector<skinpack::ArchiveEntry> e{
       {"skin.ini", ini},
-      {"left.bmp", Bmp(8, 20, [](int x, int) { return x < 4 ? RGB(200, 0, 0) : RGB(100, 0, 0); })},
-      {"right.bmp", Bmp(8, 20, [](int x, int) { return x < 4 ? RGB(0, 200, 0) : RGB(0, 100, 0); })},
-      {"top.bmp", Bmp(8, 48, [](int, int y) { return y < 24 ? RGB(0, 0, 200) : RGB(0, 0, 100); })},
-      {"bottom.bmp", Bmp(8, 12, [](int, int y) { return y < 6 ? RGB(200, 200, 0) : RGB(100, 100, 0); })},
-      {"bar.bmp", Bmp(8, 20, [](int, int y) { return y < 10 ? BarA : BarI; })},
+      {"left.bmp", BmpFile(8, 20, [](int x, int) { return x < 4 ? RGB(200, 0, 0) : RGB(100, 0, 0); })},
+      {"right.bmp", BmpFile(8, 20, [](int x, int) { return x < 4 ? RGB(0, 200, 0) : RGB(0, 100, 0); })},
+      {"top.bmp", BmpFile(8, 48, [](int, int y) { return y < 24 ? RGB(0, 0, 200) : RGB(0, 0, 100); })},
+      {"bottom.bmp", BmpFile(8, 12, [](int, int y) { return y < 6 ? RGB(200, 200, 0) : RGB(100, 100, 0); })},
+      {"bar.bmp", BmpFile(8, 20, [](int, int y) { return y < 10 ? BarA : BarI; })},
   };
   return skinpack::PackSkinFile(skinpack::BuildArchive(70000, e, 69));
 }

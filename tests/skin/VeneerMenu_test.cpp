@@ -20,6 +20,7 @@
 #include "skin/VeneerForm.h"
 #include "skin/VeneerMenu.h"
 #include "skinpack/SkinPack.h"
+#include "skin/bmp_file.h"
 
 namespace {
 
@@ -30,17 +31,6 @@ constexpr COLORREF MenuC = RGB(250, 250, 210), MenuTextC = RGB(10, 20, 30), HiTe
 constexpr COLORREF HiC = RGB(200, 0, 0), ShadowC = RGB(90, 90, 90);
 constexpr COLORREF Magenta = RGB(255, 0, 255);
 constexpr int ItemLeft = 2;  // the menu-item image's LeftWidth
-
-std::string Bmp(int w, int h, const std::function<COLORREF(int, int)>& pixel) {
-  TBitmap b;
-  b.SetPixelFormat(pf24bit);
-  b.SetSize(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.Canvas()->SetPixel(x, y, TColor(pixel(x, y)));
-  TMemoryStream s;
-  b.SaveToStream(&s);
-  return s.Bytes();
-}
 
 struct SkinKind {
   bool menuImages = true;       // MenuItem and MenuBackground objects
@@ -64,8 +54,8 @@ std::string Skin(SkinKind k) {
   };
   std::vector<skinpack::ArchiveEntry> e{
       {"skin.ini", ini},
-      {"item.bmp", Bmp(50, 20, item)},
-      {"back.bmp", Bmp(12, 12, [](int x, int y) { return x < 3 || y < 3 || x >= 9 || y >= 9 ? FrameC : BackC; })},
+      {"item.bmp", BmpFile(50, 20, item)},
+      {"back.bmp", BmpFile(12, 12, [](int x, int y) { return x < 3 || y < 3 || x >= 9 || y >= 9 ? FrameC : BackC; })},
   };
   return skinpack::PackSkinFile(skinpack::BuildArchive(70000, e, 69));
 }
