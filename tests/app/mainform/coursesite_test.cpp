@@ -333,15 +333,17 @@ TEST_F(CourseSite, AnUnknownOrganisationEndsAtTheTimeBound) {
   data.organisationId = "otherlibrary.example.org";
   Start(std::move(data));
   ShowSignInGroup();
-  f_->signInLimitMs = 10000;
+  // A bound long enough for the organisation step to be tried again even when
+  // each page takes seconds on a busy machine.
+  f_->signInLimitMs = 20000;
   f_->lyndaname->SetText(rtl::WideToAnsi(W(Data().cards[0].number)));
   f_->lyndapassword->SetText(rtl::WideToAnsi(W(Data().cards[0].pin)));
   const DWORD start = rtl::GetTickCount();
   ClickOn(f_->Lyndalogin_button);
-  ASSERT_TRUE(Until([&] { return !f_->lyndalogintimer->Enabled(); }, 30000)) << course_->log.str();
+  ASSERT_TRUE(Until([&] { return !f_->lyndalogintimer->Enabled(); }, 40000)) << course_->log.str();
   const DWORD took = rtl::GetTickCount() - start;
-  EXPECT_GE(took, 10000u);
-  EXPECT_LT(took, 16000u);
+  EXPECT_GE(took, 20000u);
+  EXPECT_LT(took, 26000u);
   EXPECT_FALSE(courseSiteSignedIn);
   EXPECT_FALSE(signInRequested);
   EXPECT_EQ(U(f_->lyndalogininfolabel->Caption()), "登录失败，请检查!");

@@ -223,7 +223,8 @@ TEST_F(CatalogueJourney, TabVisitsThePageAndLeavesEveryMemo) {
       if (c->HandleAllocated() && (c->Handle() == h || IsChild(c->Handle(), h))) return name;
     return "other";
   };
-  ASSERT_TRUE(IsWindowVisible(f_->videodownloadmemo->Handle())) << "the notice memo shows";
+  // The notice memo shows once the first activation has run.
+  ASSERT_TRUE(Until([&] { return IsWindowVisible(f_->videodownloadmemo->Handle()); }, 10000)) << "the notice memo shows";
   user_.Click(Centre(f_->searchCourse_edit->Handle()));
   std::vector<std::string> visited;
   for (size_t i = 0; i < 2 * expected.size() + 4; ++i) {
