@@ -1,8 +1,8 @@
-# tess_library(NAME SOURCES ... [DEPS ...] [PKG ...])
+# tess_library(NAME SOURCES ... [DEPS ...] [PKG ...] [PKG_HEADERS ...])
 #   A static library of one layer. DEPS are other targets, PKG pkg-config
 #   module names kept private to the layer (their headers never leak upward).
 function(tess_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PKG;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PKG;PKG_HEADERS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
@@ -13,6 +13,14 @@ function(tess_library name)
     string(MAKE_C_IDENTIFIER ${p} pid)
     pkg_check_modules(PKG_${pid} REQUIRED IMPORTED_TARGET ${p})
     target_link_libraries(${name} PRIVATE PkgConfig::PKG_${pid})
+  endforeach()
+  # Packages whose headers are compiled against but whose libraries are
+  # loaded on first use (src/platform/dynlib), not linked.
+  foreach(p IN LISTS A_PKG_HEADERS)
+    string(MAKE_C_IDENTIFIER ${p} pid)
+    pkg_check_modules(HDR_${pid} REQUIRED ${p})
+    target_include_directories(${name} PRIVATE ${HDR_${pid}_INCLUDE_DIRS})
+    target_compile_options(${name} PRIVATE ${HDR_${pid}_CFLAGS_OTHER})
   endforeach()
 endfunction()
 

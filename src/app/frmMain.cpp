@@ -164,6 +164,9 @@ TMainform::TMainform(TComponent* owner) : TForm(owner), addresses_(TServiceAddre
   SetCaption(A(u"Tessivo V1.0  ") + rtl::WideToAnsi(addresses_.makerSite));
   SetBounds(0, 0, 1055, 754);
   SetPosition(poDesktopCenter);
+  // The glossary database's key takes a while to derive: that runs while
+  // the window is built, and FormCreate's Connect finds the file open.
+  TSqlCommandClass::PrepareConnect();
   BuildControls();
   BuildSkin();
   OnCreate = TNotifyEvent::Bind<&TMainform::FormCreate>(this);

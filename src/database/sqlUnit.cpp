@@ -120,6 +120,11 @@ TSqlCommandClass::TSqlCommandClass() {
 
 TSqlCommandClass::~TSqlCommandClass() = default;
 
+void TSqlCommandClass::PrepareConnect(const WideString& path) {
+  WideString file = path.empty() ? rtl::ExeDir() + DatabaseFileName : path;
+  if (rtl::FileExists(file)) ado::PrepareConnection(ConnectionText(file));
+}
+
 bool TSqlCommandClass::DatabaseExists() const { return rtl::FileExists(databasePath); }
 
 void TSqlCommandClass::Connect(const WideString& path) {

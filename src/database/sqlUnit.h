@@ -74,6 +74,9 @@ class TSqlCommandClass {
   // a file that cannot be opened (wrong password, no database) raises the
   // engine's error. The file opened becomes the database path.
   void Connect(const WideString& path = WideString());
+  // Starts opening the file (empty: the default database file beside the
+  // program) in the background, so that a Connect soon after finds it open.
+  static void PrepareConnect(const WideString& path = WideString());
   // True when the file named by the database path exists.
   bool DatabaseExists() const;
 

@@ -1,10 +1,14 @@
 #include "platform/ado/adodb.h"
 
 #include <sqlcipher/sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/ado/connstr.h"
 #include "platform/ado/jetsql.h"
@@ -178,20 +182,25 @@ void TADOConnection::SetConnectionString(const WideString& s) {
   connectionString_ = s;
 }
 
-void TADOConnection::Open() {
-  if (db_) return;
-  TConnectionParams p = TConnectionParams::Parse(connectionString_);
+namespace {
+
+// The file's data source, checked as Open checks it.
+WideString DataSourceOf(const TConnectionParams& p) {
   if (p.Has(kProviderKey) && !rtl::SameText(p.Value(kProviderKey), kJetProvider))
     throw EOleException(kNoProvider, kProviderNotFound, u"ADODB.Connection");
   WideString path = p.Value(kDataSourceKey);
   if (path.empty()) throw EOleException(kNoDataSource, E_FAIL);
+  return path;
+}
 
+// Opens the file read-write with the key and reads it once; raises the
+// engine's error.
+sqlite3* OpenEngineFile(const std::string& native, const WideString& password) {
   sqlite3* db = nullptr;
-  std::string native = rtl::NativePath(path);
   int rc = sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   try {
     if (rc != SQLITE_OK) EngineError(db, rc);
-    ApplyKey(db, p.Value(kPasswordKey));
+    ApplyKey(db, password);
     // The key is only tried on the first read: a wrong password or a file
     // that is no database fails here, not on the first query.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
@@ -201,6 +210,116 @@ void TADOConnection::Open() {
     throw;
   }
   sqlite3_busy_timeout(db, 5000);
+  return db;
+}
+
+// The file a path names, told apart from a file put in its place later.
+struct FileIdentity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool Read(const std::string& native) {
+    struct stat st{};
+    if (stat(native.c_str(), &st) != 0) return false;
+    dev = st.st_dev;
+    ino = st.st_ino;
+    return true;
+  }
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// Connections opened ahead of their Open, on a thread each.
+struct PreparedConnection {
+  WideString connectionString;
+  std::string native;
+  std::thread worker;
+  sqlite3* db = nullptr;  // written by the worker: the open connection, or none on failure
+  FileIdentity file;
+};
+
+struct PreparedConnections {
+  std::mutex m;
+  std::vector<std::unique_ptr<PreparedConnection>> list;
+  ~PreparedConnections() {
+    for (auto& p : list) {
+      if (p->worker.joinable()) p->worker.join();
+      if (p->db) sqlite3_close_v2(p->db);
+    }
+  }
+};
+
+PreparedConnections& Prepared() {
+  static PreparedConnections prepared;
+  return prepared;
+}
+
+// The connection prepared for exactly this connection string and still on
+// the same file, waited for; nullptr when there is none or it failed (the
+// caller then opens the file itself and reports what fails).
+sqlite3* TakePrepared(const WideString& connectionString, const std::string& native) {
+  std::unique_ptr<PreparedConnection> p;
+  {
+    PreparedConnections& all = Prepared();
+    std::lock_guard<std::mutex> lock(all.m);
+    auto it = std::find_if(all.list.begin(), all.list.end(),
+                           [&](const auto& e) { return e->connectionString == connectionString; });
+    if (it == all.list.end()) return nullptr;
+    p = std::move(*it);
+    all.list.erase(it);
+  }
+  if (p->worker.joinable()) p->worker.join();
+  FileIdentity now;
+  if (p->db && p->native == native && now.Read(native) && now == p->file) return p->db;
+  if (p->db) sqlite3_close_v2(p->db);
+  return nullptr;
+}
+
+}  // namespace
+
+void PrepareConnection(const WideString& connectionString) {
+  std::string native;
+  WideString password;
+  try {
+    TConnectionParams params = TConnectionParams::Parse(connectionString);
+    native = rtl::NativePath(DataSourceOf(params));
+    password = params.Value(kPasswordKey);
+  } catch (const EOleException&) {
+    return;  // Open reports it
+  }
+  auto p = std::make_unique<PreparedConnection>();
+  p->connectionString = connectionString;
+  p->native = native;
+  PreparedConnection* raw = p.get();
+  PreparedConnections& all = Prepared();
+  std::lock_guard<std::mutex> lock(all.m);
+  // One at a time for a connection string.
+  for (const auto& e : all.list)
+    if (e->connectionString == connectionString) return;
+  raw->worker = std::thread([raw, password] {
+    FileIdentity before;
+    if (!before.Read(raw->native)) return;
+    try {
+      sqlite3* db = OpenEngineFile(raw->native, password);
+      FileIdentity after;
+      if (after.Read(raw->native) && after == before) {
+        raw->file = after;
+        raw->db = db;
+      } else {
+        sqlite3_close_v2(db);
+      }
+    } catch (const EOleException&) {
+      // Open tries again and raises the error where it is expected.
+    }
+  });
+  all.list.push_back(std::move(p));
+}
+
+void TADOConnection::Open() {
+  if (db_) return;
+  TConnectionParams p = TConnectionParams::Parse(connectionString_);
+  WideString path = DataSourceOf(p);
+  std::string native = rtl::NativePath(path);
+  sqlite3* db = TakePrepared(connectionString_, native);
+  if (!db) db = OpenEngineFile(native, p.Value(kPasswordKey));
   db_ = db;
   dataSource_ = path;
 }

@@ -239,6 +239,15 @@ class TADOQuery {
   std::vector<bool> modified_;
 };
 
+// Starts opening the connection string's file on a thread of its own: the
+// next Open of a connection with exactly this string takes that connection
+// (waiting for it if need be) instead of opening the file itself. Opening a
+// file with a password derives the engine's key from it, which takes a
+// noticeable time; a program starts it early and does other work meanwhile.
+// A file replaced or failing in between is opened again by Open, which
+// reports any failure as usual.
+void PrepareConnection(const WideString& connectionString);
+
 // Creates a new database file keyed with the password and runs the script
 // (statements separated by ";") in it. The file is built under a temporary
 // name beside the target and renamed into place, so a failed run leaves no

@@ -4,6 +4,7 @@
 // system's input path (which may be entered from any thread). SDL's audio
 // subsystem is brought up with it so that the media layer finds a device.
 #include <atomic>
+#include <cstdio>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <SDL2/SDL.h>
 
 #include "platform/display/display.h"
+#include "platform/dynlib/dynlib.h"
 #include "platform/rtl/codepage.h"
 #include "platform/win/screen.h"
 #include "platform/win/winapi.h"
@@ -172,6 +174,11 @@ class SdlPresenter : public Presenter {
   }
 
   void HostThread() {
+    std::string why;
+    if (!dynlib::Load(dynlib::Library::Sdl, &why)) {
+      std::fprintf(stderr, "tessivo: no host window: %s\n", why.c_str());
+      return Finish(false);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Finish(false);
     SDL_InitSubSystem(SDL_INIT_AUDIO);  // a machine without sound still shows its screen
     SIZE size = win::GetScreenSize();

@@ -99,6 +99,11 @@ void PackRow(const uint32_t* in, int width, int bpp, const std::vector<uint32_t>
 
 void SyncBitsToSurface(BitmapObj* bm) {
   if (!bm->isDib || bm->bitsAreSurface || !bm->bits) return;
+  if (bm->ConvertsLate()) {
+    // Only bits the program could have written since are read back.
+    if (!bm->bitsOut) return;
+    bm->bitsOut = false;
+  }
   for (int y = 0; y < bm->surf.height; ++y) {
     int row = bm->topDown ? y : bm->surf.height - 1 - y;
     UnpackRow(bm->bits + size_t(row) * size_t(bm->stride), bm->surf.width, bm->bitsPixel, bm->palette,
@@ -106,13 +111,30 @@ void SyncBitsToSurface(BitmapObj* bm) {
   }
 }
 
-void SyncSurfaceToBits(BitmapObj* bm) {
-  if (!bm->isDib || bm->bitsAreSurface || !bm->bits) return;
+namespace {
+void PackAll(BitmapObj* bm) {
   for (int y = 0; y < bm->surf.height; ++y) {
     int row = bm->topDown ? y : bm->surf.height - 1 - y;
     PackRow(bm->surf.Row(y), bm->surf.width, bm->bitsPixel, bm->palette,
             bm->bits + size_t(row) * size_t(bm->stride));
   }
+}
+}  // namespace
+
+void SyncSurfaceToBits(BitmapObj* bm) {
+  if (!bm->isDib || bm->bitsAreSurface || !bm->bits) return;
+  if (bm->ConvertsLate()) {
+    bm->bitsBehind = true;
+    return;
+  }
+  PackAll(bm);
+}
+
+void HandOutBits(BitmapObj* bm) {
+  if (!bm->ConvertsLate() || !bm->bits) return;
+  if (bm->bitsBehind) PackAll(bm);
+  bm->bitsBehind = false;
+  bm->bitsOut = true;
 }
 
 // The largest bitmap accepted anywhere (pixels), so that hostile sizes fail
@@ -223,6 +245,7 @@ int gdi::GetBitmapObject(BitmapObj* bm, int size, void* out) {
   b.bmBitsPixel = WORD(bm->bitsPixel);
   b.bmPlanes = 1;
   b.bmWidthBytes = bm->isDib ? bm->stride : ((bm->surf.width * bm->bitsPixel + 15) / 16) * 2;
+  if (bm->isDib) HandOutBits(bm);
   b.bmBits = bm->isDib ? bm->bits : nullptr;
   if (bm->isDib && size >= int(sizeof(DIBSECTION))) {
     // DIB sections describe themselves fully when asked with room for it.
@@ -343,6 +366,8 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* bmi, UINT usage, void** bits,
   } else {
     bm->bitsStore.assign(size_t(f.stride) * size_t(f.height), 0);
     bm->bits = bm->bitsStore.data();
+    bm->bitsAlwaysOut = bits != nullptr;
+    bm->bitsOut = true;
     SyncBitsToSurface(bm);
   }
   RegisterObject(bm);

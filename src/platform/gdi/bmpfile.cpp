@@ -282,8 +282,9 @@ HBITMAP CreateBitmapFromImage(const Image& img) {
       bmi->bmiColors[i].rgbBlue = BYTE(pal[i]);
     }
   }
-  void* bits = nullptr;
-  HBITMAP h = CreateDIBSection(nullptr, bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  // No bits pointer is taken: the bitmap's owner reaches the bits through
+  // GetObject, which keeps them up to date.
+  HBITMAP h = CreateDIBSection(nullptr, bmi, DIB_RGB_COLORS, nullptr, nullptr, 0);
   BitmapObj* bm = BitmapFrom(h);
   if (!bm) return nullptr;
   bm->surf.pixels = s.pixels;

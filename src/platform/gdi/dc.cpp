@@ -65,6 +65,7 @@ Region DCObj::EffectiveClip() const {
 
 DrawTarget::DrawTarget(DCObj* dc, bool writes) : writes_(writes) {
   if (!dc) return;
+  dc->RunPending();
   surf = dc->Target();
   if (!surf) return;
   bm_ = dc->TargetBitmap();
@@ -298,7 +299,16 @@ BOOL SetSurfaceDC(HDC h, Surface* surface, int originX, int originY, HRGN clip) 
 
 Surface* GetDCSurface(HDC h) {
   DCObj* dc = DCFrom(h);
-  return dc ? dc->Target() : nullptr;
+  if (!dc) return nullptr;
+  dc->RunPending();
+  return dc->Target();
+}
+
+BOOL DeferSurfaceDC(HDC h, void (*pending)()) {
+  DCObj* dc = DCFrom(h);
+  if (!dc || dc->memory) return FALSE;
+  dc->pending = pending;
+  return TRUE;
 }
 
 POINT GetDCOrigin(HDC h) {
@@ -627,6 +637,7 @@ int GetMapMode(HDC h) { return GetField<int>(h, &DCState::mapMode, 0); }
 int GetDeviceCaps(HDC h, int index) {
   DCObj* dc = DCFrom(h);
   if (!dc) return 0;
+  if (index == HORZRES || index == VERTRES) dc->RunPending();
   Surface* s = dc->Target();
   switch (index) {
     case HORZRES: return s ? s->width : 0;

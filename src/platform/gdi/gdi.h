@@ -811,6 +811,10 @@ HDC CreateSurfaceDC(Surface* surface, int originX, int originY, HRGN clip);
 // Re-targets a DC made by CreateSurfaceDC (window moved, surface resized or
 // visible part changed) without touching its drawing state.
 BOOL SetSurfaceDC(HDC dc, Surface* surface, int originX, int originY, HRGN clip);
+// Work to run once before the surface DC's pixels are next drawn on or read
+// (bringing the surface up to date), not before: a DC taken only to measure
+// text never runs it.
+BOOL DeferSurfaceDC(HDC dc, void (*pending)());
 // The surface a DC draws into (the selected bitmap's for memory DCs) and the
 // DC's origin on it.
 Surface* GetDCSurface(HDC dc);

@@ -49,7 +49,12 @@ struct BrushObj : GdiObject {
 };
 
 // Hook for the bitmap module: DIB sections whose bits are not the surface's
-// own pixels are converted in and out around every drawing operation.
+// own pixels are converted in and out around drawing operations. For 24-bit
+// sections (the colours of the surface exactly) the conversions wait until
+// they are needed: the surface goes into the bits when the bits are handed
+// out (GetObject), and the bits come back into the surface before the next
+// drawing operation only if they were handed out meanwhile. Sections whose
+// bits pointer was given at creation convert around every operation.
 struct BitmapObj : GdiObject {
   BitmapObj() : GdiObject(ObjKind::Bitmap) {}
   Surface surf;
@@ -61,12 +66,18 @@ struct BitmapObj : GdiObject {
   std::vector<uint8_t> bitsStore;  // owns bits unless they are surf.pixels
   int stride = 0;           // bytes per DIB row
   bool bitsAreSurface = false;
+  bool bitsAlwaysOut = false;  // the bits pointer was given at creation
+  bool bitsOut = false;        // handed out since the surface last read them
+  bool bitsBehind = false;     // drawing on the surface not yet in the bits
   HDC selectedInto = nullptr;
   bool IsMono() const { return bitsPixel == 1; }
+  bool ConvertsLate() const { return isDib && !bitsAreSurface && bitsPixel == 24 && !bitsAlwaysOut; }
 };
 // Defined by the bitmap module.
 void SyncBitsToSurface(BitmapObj* bm);
 void SyncSurfaceToBits(BitmapObj* bm);
+// Brings the bits up to date before they are handed out.
+void HandOutBits(BitmapObj* bm);
 int DibStride(int width, int bpp);
 void UnpackRow(const uint8_t* src, int width, int bpp, const std::vector<uint32_t>& pal, uint32_t* out);
 void PackRow(const uint32_t* in, int width, int bpp, const std::vector<uint32_t>& pal, uint8_t* dst);
@@ -138,10 +149,18 @@ struct DCObj : GdiObject {
   Surface* surface = nullptr;        // surface DCs
   POINT origin;                      // device (0,0) on the surface
   std::optional<Region> vis;         // surface DCs: visible part, device coordinates
+  void (*pending)() = nullptr;       // surface DCs: run before the surface is next used
   DCState st;
   std::vector<DCState> saved;
 
   Surface* Target() const { return memory ? (st.bitmap ? &st.bitmap->surf : nullptr) : surface; }
+  // Runs the pending work of a surface DC (once) before its pixels are used.
+  void RunPending() {
+    if (auto run = pending) {
+      pending = nullptr;
+      run();
+    }
+  }
   BitmapObj* TargetBitmap() const { return memory ? st.bitmap.get() : nullptr; }
   bool IsMono() const { return memory && st.bitmap && st.bitmap->IsMono(); }
   // Logical point -> surface pixel coordinates.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <tuple>
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -94,6 +96,24 @@ void MeasureMetrics(RealFont* rf) {
   pango_font_metrics_unref(en);
 }
 
+// What measuring a font gives, by what the measure depends on.
+struct MetricsKey {
+  std::string family;
+  int height, weight;
+  bool italic;
+  bool operator<(const MetricsKey& o) const {
+    return std::tie(family, height, weight, italic) < std::tie(o.family, o.height, o.weight, o.italic);
+  }
+};
+struct Metrics {
+  int em, ascent, descent, height, aveWidth, maxWidth, internalLeading;
+};
+// Under the pango lock.
+std::map<MetricsKey, Metrics>& KnownMetrics() {
+  static std::map<MetricsKey, Metrics> known;
+  return known;
+}
+
 RealFont* Realize(FontObj* f) {
   if (f->realized) return static_cast<RealFont*>(f->realized);
   auto* rf = new RealFont;
@@ -115,21 +135,38 @@ RealFont* Realize(FontObj* f) {
   } else {
     std::lock_guard<std::recursive_mutex> g(PangoLock());
     rf->desc = pango_font_description_new();
-    pango_font_description_set_family(rf->desc, FamilyFor(f->face).c_str());
+    const std::string family = FamilyFor(f->face);
+    pango_font_description_set_family(rf->desc, family.c_str());
     pango_font_description_set_weight(rf->desc, PangoWeight(std::clamp(rf->weight, 100, 1000)));
     pango_font_description_set_style(rf->desc, f->italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    // Negative heights give the character (em) height, positive ones the cell.
-    int em = f->height < 0 ? -f->height : f->height > 0 ? f->height : 12;
-    pango_font_description_set_absolute_size(rf->desc, em * PANGO_SCALE);
-    MeasureMetrics(rf);
-    if (f->height > 0 && rf->height != f->height) {
-      em = std::max(1, int(std::lround(double(em) * f->height / rf->height)));
+    // Asking the font machinery for metrics is slow, and every control
+    // makes fonts of the same few kinds: each kind is measured once.
+    const MetricsKey key{family, f->height, rf->weight, f->italic};
+    auto& known = KnownMetrics();
+    if (auto it = known.find(key); it != known.end()) {
+      const Metrics& m = it->second;
+      pango_font_description_set_absolute_size(rf->desc, m.em * PANGO_SCALE);
+      rf->ascent = m.ascent;
+      rf->descent = m.descent;
+      rf->height = m.height;
+      rf->aveWidth = m.aveWidth;
+      rf->maxWidth = m.maxWidth;
+      rf->internalLeading = m.internalLeading;
+    } else {
+      // Negative heights give the character (em) height, positive ones the cell.
+      int em = f->height < 0 ? -f->height : f->height > 0 ? f->height : 12;
       pango_font_description_set_absolute_size(rf->desc, em * PANGO_SCALE);
       MeasureMetrics(rf);
+      if (f->height > 0 && rf->height != f->height) {
+        em = std::max(1, int(std::lround(double(em) * f->height / rf->height)));
+        pango_font_description_set_absolute_size(rf->desc, em * PANGO_SCALE);
+        MeasureMetrics(rf);
+      }
+      rf->internalLeading = std::max(0, rf->height - em);
+      known.emplace(key, Metrics{em, rf->ascent, rf->descent, rf->height, rf->aveWidth, rf->maxWidth,
+                                 rf->internalLeading});
     }
-    rf->internalLeading = std::max(0, rf->height - em);
-    std::string fam = FamilyFor(f->face);
-    rf->fixedPitch = fam.find("Mono") != std::string::npos;
+    rf->fixedPitch = family.find("Mono") != std::string::npos;
   }
   f->realized = rf;
   return rf;

@@ -581,5 +581,8 @@ void SetVideoDcPainter(VideoDcPainter painter);
 // Registers the graph, the renderers and the decoders with the class registry
 // (done once; CoCreateInstance of these classes calls it itself).
 void RegisterMediaClasses();
+// Loads the decoder libraries (once): a source is opened only when they are
+// there. Starting the program does not load them.
+bool LoadDecoderLibraries();
 
 }  // namespace media

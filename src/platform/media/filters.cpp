@@ -12,6 +12,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 
+#include "platform/dynlib/dynlib.h"
 #include "platform/media/graph.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
@@ -323,6 +324,7 @@ static bool IsAddress(const std::string& s) {
 }
 
 HRESULT SourceFilter::Open(const WideString& url) {
+  if (!LoadDecoderLibraries()) return VFW_E_CANNOT_LOAD_SOURCE_FILTER;
   // A local path may separate its folders with "\" as well as "/".
   std::string path = ToUtf8(url);
   if (!IsAddress(path)) path = rtl::NativePath(url);
@@ -455,7 +457,7 @@ bool AudioRenderer::OpenDevice(int sampleRate, int channels) {
   CloseDevice();
   static std::once_flag once;
   static bool audioUp = false;
-  std::call_once(once, [] { audioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
+  std::call_once(once, [] { audioUp = dynlib::Load(dynlib::Library::Sdl) && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
   // A machine without a sound device stays without one: asking again only
   // costs time (and the sound system's complaints) on every file.
   static std::atomic<bool> noDevice{false};

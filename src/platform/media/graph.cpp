@@ -1,4 +1,5 @@
 #include "platform/media/graph.h"
+#include "platform/dynlib/dynlib.h"
 #include "platform/rtl/sysutils.h"
 
 extern "C" {
@@ -1156,8 +1157,18 @@ void RegisterMediaClasses() {
     CoRegisterClass(CLSID_VideoRenderer, CreateObject<StandardVideoRenderer>);
     CoRegisterClass(CLSID_VideoMixingRenderer9, CreateObject<MixingRenderer>);
     CoRegisterClass(CLSID_DSoundRender, CreateObject<AudioRenderer>);
-    av_log_set_level(AV_LOG_QUIET);
   });
+}
+
+bool LoadDecoderLibraries() {
+  static const bool loaded = [] {
+    using dynlib::Library;
+    for (Library lib : {Library::AvUtil, Library::AvCodec, Library::AvFormat, Library::SwScale, Library::SwResample})
+      if (!dynlib::Load(lib)) return false;
+    av_log_set_level(AV_LOG_QUIET);
+    return true;
+  }();
+  return loaded;
 }
 
 }  // namespace media

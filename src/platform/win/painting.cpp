@@ -451,8 +451,10 @@ using namespace win::detail;
 HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
   if (!hwnd) {
     gdi::Surface& s = ScreenSurface();
-    win::ComposeScreen();
     if (!gScreenDC) gScreenDC = gdi::CreateSurfaceDC(&s, 0, 0, nullptr);
+    // The screen is composed when the DC is first drawn on or read, not for
+    // a DC that only measures text.
+    gdi::DeferSurfaceDC(gScreenDC, [] { win::ComposeScreen(); });
     return gScreenDC;
   }
   Window* w = WErr(hwnd);

@@ -2,7 +2,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/ado/adodb.h"
@@ -446,3 +448,66 @@ TEST_F(AdoFile, CreationNeverTouchesAnExistingFile) {
 }
 
 }  // namespace
+
+// A connection opened ahead of time is only ever the file Open would open:
+// what was written meanwhile is seen, a file put in its place is opened
+// afresh, and failures are raised by Open as if nothing had been prepared.
+TEST_F(AdoFile, APreparedConnectionIsWhatOpenWouldOpen) {
+  auto make = [&](const WideString& file, const char* word) {
+    ado::CreateDatabaseFile(file, kPassword, std::string("CREATE TABLE t(a); INSERT INTO t VALUES('") + word + "');");
+  };
+  struct Case {
+    const char* what;
+    WideString preparedWith;  // the password the connection is prepared with
+    WideString openedWith;    // the password Open is given
+    std::function<void(const WideString& file)> meanwhile;
+    const char* expect;  // the rows read, or part of the error Open raises
+  };
+  const Case cases[] = {
+      {"nothing in between", kPassword, kPassword, [](const WideString&) {}, "one"},
+      {"a row written in between", kPassword, kPassword,
+       [&](const WideString& file) {
+         TADOConnection other;
+         other.SetConnectionString(ConnectionText(file, kPassword));
+         other.Open();
+         other.Execute(u"insert into t (a) values ('two')");
+       },
+       "one,two"},
+      {"another file renamed into place", kPassword, kPassword,
+       [&](const WideString& file) {
+         make(file + u".new", "other");
+         ASSERT_EQ(std::rename(WideToUtf8(file + u".new").c_str(), WideToUtf8(file).c_str()), 0);
+       },
+       "other"},
+      {"the file deleted", kPassword, kPassword,
+       [](const WideString& file) { std::remove(WideToUtf8(file).c_str()); }, "unable to open database file"},
+      {"prepared with a wrong password", u"wrong", u"wrong", [](const WideString&) {},
+       "file is encrypted or is not a database"},
+      {"prepared with the right password, opened with a wrong one", kPassword, u"wrong", [](const WideString&) {},
+       "file is encrypted or is not a database"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const WideString file = dir_ + u"/prepared" + rtl::IntToStrW(++n) + u".db";
+    make(file, "one");
+    ado::PrepareConnection(ConnectionText(file, c.preparedWith));
+    // Give the key derivation time to end first: the cases are about a
+    // connection already open when the file changes.
+    usleep(300 * 1000);
+    c.meanwhile(file);
+    TADOConnection conn;
+    conn.SetConnectionString(ConnectionText(file, c.openedWith));
+    std::string got;
+    try {
+      conn.Open();
+      TADOQuery q(&conn);
+      q.SetSQL(u"select a from t order by a");
+      q.Open();
+      for (; !q.Eof(); q.Next()) got += (got.empty() ? "" : ",") + q.Fields(0).AsString();
+    } catch (const EOleException& e) {
+      got = e.what();
+    }
+    EXPECT_NE(got.find(c.expect), std::string::npos) << c.what << ": " << got;
+    if (std::string(c.expect).find(' ') != std::string::npos) EXPECT_FALSE(conn.Connected()) << c.what;
+  }
+}

@@ -37,7 +37,9 @@ Info MakeInfo(int w, int h, int bpp, std::vector<uint32_t> pal = {}) {
 TEST(DibSections, DrawingAndBitsSeeEachOther) {
   // A 3 x 2 DIB section; FillRect paints the top row red; the bytes of that row
   // must be where the row order puts them, and bytes written directly must
-  // show when the bitmap is used as a blit source.
+  // show when the bitmap is used as a blit source and under later drawing.
+  // The bits are reached through the pointer given at creation, or through
+  // GetObject only (as the class library's scan lines reach them).
   struct Case {
     int bpp;
     int height;  // sign: row order
@@ -52,45 +54,60 @@ TEST(DibSections, DrawingAndBitsSeeEachOther) {
       {32, 2, {}, {0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0}},
       {32, -2, {}, {0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.bpp << " bits, height " << c.height);
-    Info info = MakeInfo(3, c.height, c.bpp, c.pal);
-    void* bits = nullptr;
-    HBITMAP bm = CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_NE(bm, nullptr);
-    ASSERT_NE(bits, nullptr);
-    int stride = ((3 * c.bpp + 31) / 32) * 4;
-    DIBSECTION ds;
-    ASSERT_EQ(GetObject(bm, sizeof(BITMAP), &ds.dsBm), int(sizeof(BITMAP)));
-    EXPECT_EQ(ds.dsBm.bmBits, bits);
-    EXPECT_EQ(ds.dsBm.bmWidthBytes, stride);
-    EXPECT_EQ(ds.dsBm.bmBitsPixel, c.bpp);
-    // With room for it, the whole description, row order included.
-    DIBSECTION full;
-    ASSERT_EQ(GetObject(bm, sizeof full, &full), int(sizeof full));
-    EXPECT_EQ(full.dsBm.bmBits, bits);
-    EXPECT_EQ(full.dsBmih.biHeight, c.height);
-    EXPECT_EQ(full.dsBmih.biBitCount, c.bpp);
-    EXPECT_EQ(full.dsBmih.biSizeImage, DWORD(stride * 2));
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bm);
-    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-    RECT top{0, 0, 3, 1};
-    FillRect(dc, &top, red);
-    auto* bytes = static_cast<uint8_t*>(bits);
-    uint8_t* topRow = bytes + (c.height > 0 ? stride : 0);
-    for (size_t i = 0; i < c.redTopRow.size(); ++i) EXPECT_EQ(topRow[i], c.redTopRow[i]) << "byte " << i;
-    // Write the bottom row's first pixel directly as the top row's bytes say red.
-    uint8_t* bottomRow = bytes + (c.height > 0 ? 0 : stride);
-    std::memcpy(bottomRow, topRow, size_t(stride));
-    Dib out(3, 2);
-    BitBlt(out.dc, 0, 0, 3, 2, dc, 0, 0, SRCCOPY);
-    EXPECT_EQ(out.Pixels(), (std::vector<uint32_t>{R, R, R, R, R, R}));
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(red);
-    DeleteObject(bm);
-  }
+  for (bool pointerAtCreation : {true, false})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.bpp << " bits, height " << c.height
+                                      << (pointerAtCreation ? ", pointer at creation" : ", pointer from GetObject"));
+      Info info = MakeInfo(3, c.height, c.bpp, c.pal);
+      void* created = nullptr;
+      HBITMAP bm = CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, pointerAtCreation ? &created : nullptr,
+                                    nullptr, 0);
+      ASSERT_NE(bm, nullptr);
+      int stride = ((3 * c.bpp + 31) / 32) * 4;
+      DIBSECTION ds;
+      ASSERT_EQ(GetObject(bm, sizeof(BITMAP), &ds.dsBm), int(sizeof(BITMAP)));
+      void* bits = ds.dsBm.bmBits;
+      ASSERT_NE(bits, nullptr);
+      if (pointerAtCreation) EXPECT_EQ(bits, created);
+      EXPECT_EQ(ds.dsBm.bmWidthBytes, stride);
+      EXPECT_EQ(ds.dsBm.bmBitsPixel, c.bpp);
+      // With room for it, the whole description, row order included.
+      DIBSECTION full;
+      ASSERT_EQ(GetObject(bm, sizeof full, &full), int(sizeof full));
+      EXPECT_EQ(full.dsBm.bmBits, bits);
+      EXPECT_EQ(full.dsBmih.biHeight, c.height);
+      EXPECT_EQ(full.dsBmih.biBitCount, c.bpp);
+      EXPECT_EQ(full.dsBmih.biSizeImage, DWORD(stride * 2));
+      HDC dc = CreateCompatibleDC(nullptr);
+      HGDIOBJ old = SelectObject(dc, bm);
+      HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+      RECT top{0, 0, 3, 1};
+      FillRect(dc, &top, red);
+      if (!pointerAtCreation) GetObject(bm, sizeof(BITMAP), &ds.dsBm);
+      auto* bytes = static_cast<uint8_t*>(bits);
+      uint8_t* topRow = bytes + (c.height > 0 ? stride : 0);
+      for (size_t i = 0; i < c.redTopRow.size(); ++i) EXPECT_EQ(topRow[i], c.redTopRow[i]) << "byte " << i;
+      // Write the bottom row's pixels directly as the top row's bytes say red.
+      uint8_t* bottomRow = bytes + (c.height > 0 ? 0 : stride);
+      std::memcpy(bottomRow, topRow, size_t(stride));
+      Dib out(3, 2);
+      BitBlt(out.dc, 0, 0, 3, 2, dc, 0, 0, SRCCOPY);
+      EXPECT_EQ(out.Pixels(), (std::vector<uint32_t>{R, R, R, R, R, R}));
+      // Drawing over part of the written row keeps the rest of it.
+      if (c.bpp != 1) {  // green is no colour of the two-colour table
+        HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+        RECT corner{2, 1, 3, 2};
+        FillRect(dc, &corner, green);
+        DeleteObject(green);
+        Dib again(3, 2);
+        BitBlt(again.dc, 0, 0, 3, 2, dc, 0, 0, SRCCOPY);
+        EXPECT_EQ(again.Pixels(), (std::vector<uint32_t>{R, R, R, R, R, G}));
+      }
+      SelectObject(dc, old);
+      DeleteDC(dc);
+      DeleteObject(red);
+      DeleteObject(bm);
+    }
 }
 
 TEST(DibSections, RejectsBadDescriptions) {
