@@ -20,6 +20,7 @@
 #include "skinpack/ProgramSkin.h"
 #include "skinpack/SkinPack.h"
 #include "skin/bmp_file.h"
+#include "skin/skin_command.h"
 
 namespace {
 
@@ -95,14 +96,7 @@ class SkinnedWindow : public ::testing::Test {
   }
   // Runs the queued manager command (its timer's work) and what it posts.
   void RunCommand() {
-    TSkinManage* m = SkinManager();
-    ASSERT_TRUE(m);
-    if (m->State == 0) m->State = 1;
-    if (!m->PendingCommand()) {
-      m->CommandData = data;
-      m->SetCommand(1, 1);
-    }
-    m->OnTimer(nullptr);
+    skin_test::RunSkinCommand(data);
     Pump();
   }
   TVeneerForm* Veneer() { return SkinManager() ? SkinManager()->FindSkinForm(form->Handle()) : nullptr; }

@@ -20,6 +20,7 @@
 #include "skinpack/ProgramSkin.h"
 #include "skinpack/SkinPack.h"
 #include "skin/bmp_file.h"
+#include "skin/skin_command.h"
 
 namespace {
 
@@ -120,14 +121,7 @@ class SkinnedMenuBar : public ::testing::Test {
     ASSERT_TRUE(data->LoadSkinFromStream());
     data->SetActive(true);
     data->Loaded();
-    TSkinManage* m = SkinManager();
-    ASSERT_TRUE(m);
-    if (m->State == 0) m->State = 1;
-    if (!m->PendingCommand()) {
-      m->CommandData = data;
-      m->SetCommand(1, 1);
-    }
-    m->OnTimer(nullptr);
+    skin_test::RunSkinCommand(data);
     Pump();
     SetForegroundWindow(form->Handle());
     Pump();

@@ -21,6 +21,7 @@
 #include "skin/VeneerMenu.h"
 #include "skinpack/SkinPack.h"
 #include "skin/bmp_file.h"
+#include "skin/skin_command.h"
 
 namespace {
 
@@ -142,14 +143,7 @@ class SkinnedMenus : public ::testing::Test {
   void Start() {
     data->SetActive(true);
     data->Loaded();
-    TSkinManage* m = SkinManager();
-    ASSERT_TRUE(m);
-    if (m->State == 0) m->State = 1;
-    if (!m->PendingCommand()) {
-      m->CommandData = data;
-      m->SetCommand(1, 1);
-    }
-    m->OnTimer(nullptr);
+    skin_test::RunSkinCommand(data);
     Pump();
   }
   // A popup-menu window shown as the platform shows one.
