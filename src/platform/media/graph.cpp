@@ -586,12 +586,10 @@ void Graph::StopStreaming() {
 
 void Graph::StreamDone() {
   if (--streamsLeft_ != 0 || abort_ || failed_) return;
-  if (!completeSent_.exchange(true)) Notify(EC_COMPLETE, S_OK, 0);
+  Notify(EC_COMPLETE, S_OK, 0, &completeSent_);
 }
 
-void Graph::StreamFailed(HRESULT hr) {
-  if (!failed_.exchange(true)) Notify(EC_ERRORABORT, hr, 0);
-}
+void Graph::StreamFailed(HRESULT hr) { Notify(EC_ERRORABORT, hr, 0, &failed_); }
 
 void Graph::DemuxLoop() {
   AVFormatContext* fmt = source_->Format();
@@ -956,12 +954,13 @@ HRESULT Graph::GetPreroll(LONGLONG* preroll) {
 
 // ---------------------------------------------------------------- events
 
-void Graph::Notify(LONG code, LONG_PTR param1, LONG_PTR param2) {
+void Graph::Notify(LONG code, LONG_PTR param1, LONG_PTR param2, std::atomic<bool>* once) {
   OAHWND window;
   LONG msg;
   LONG_PTR instance;
   {
     std::lock_guard<std::mutex> lock(eventMutex_);
+    if (once && once->exchange(true)) return;
     events_.push_back({code, param1, param2});
     eventCv_.notify_all();
     if (!notifyWindow_ || (notifyFlags_ & AM_MEDIAEVENT_NONOTIFY)) return;

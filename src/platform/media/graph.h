@@ -186,7 +186,10 @@ class Graph final : public com::Object,
   HRESULT QueryService(REFGUID service, REFIID riid, void** object) override;
 
   // Queues an event and announces it to the notify window (any thread).
-  void Notify(LONG code, LONG_PTR param1, LONG_PTR param2);
+  // With once, only if that flag was not set yet: the flag is set and the
+  // event queued in one step, so WaitForCompletion never reports an end
+  // whose event is not in the queue yet.
+  void Notify(LONG code, LONG_PTR param1, LONG_PTR param2, std::atomic<bool>* once = nullptr);
 
  private:
   IUnknown* FindInterface(REFIID riid);
