@@ -19,6 +19,7 @@
 #include "platform/win/winapi.h"
 #include "services/maker/sample_site.h"
 #include "program_units.h"
+#include "sample_site_test.h"
 #include "user_input.h"
 
 namespace {
@@ -37,21 +38,8 @@ std::string ReadBytes(const std::filesystem::path& p) {
   return ss.str();
 }
 
-class AccountSave : public ::testing::Test {
+class AccountSave : public mainformtest::SampleSiteTest {
  protected:
-  static void SetUpTestSuite() { site_ = new testview::RunningSite(testview::SeedSample); }
-  static void TearDownTestSuite() {
-    delete site_;
-    site_ = nullptr;
-  }
-  void SetUp() override {
-    units_ = std::make_unique<mainformtest::ProgramUnits>(site_->base, site_->base + "/vedorir/program/info.asp",
-                                                          config_.path());
-  }
-  void TearDown() override {
-    units_.reset();
-    memberLoggedIn = courseSiteSignedIn = false;
-  }
   std::filesystem::path AccountPath() const { return std::filesystem::path(folder_.path()) / "CGsetting.ini"; }
   void WriteAccount(const AnsiString& plain) {
     std::ofstream(AccountPath(), std::ios::binary) << app::Enc(plain) << "\r\n";
@@ -83,13 +71,10 @@ class AccountSave : public ::testing::Test {
     Click(f_->loginButton);
   }
 
-  static testview::RunningSite* site_;
-  testview::TempDir config_, folder_;
-  std::unique_ptr<mainformtest::ProgramUnits> units_;
+  testview::TempDir folder_;
   TMainform* f_ = nullptr;
 };
 
-testview::RunningSite* AccountSave::site_ = nullptr;
 
 TEST_F(AccountSave, ALoginRewritesTheAccountFileWholeAndPrivate) {
   // An earlier account line without the tail marker, and an open file.

@@ -14,6 +14,7 @@
 #include "platform/win/shell.h"
 #include "services/maker/sample_site.h"
 #include "program_units.h"
+#include "sample_site_test.h"
 
 namespace {
 
@@ -59,16 +60,10 @@ WideString Record(const std::vector<std::string>& fields) {
   return W(out);
 }
 
-class Catalogue : public ::testing::Test {
+class Catalogue : public mainformtest::SampleSiteTest {
  protected:
-  static void SetUpTestSuite() { site_ = new testview::RunningSite(testview::SeedSample); }
-  static void TearDownTestSuite() {
-    delete site_;
-    site_ = nullptr;
-  }
   void SetUp() override {
-    units_ = std::make_unique<mainformtest::ProgramUnits>(site_->base, site_->base + "/vedorir/program/info.asp",
-                                                          config_.path());
+    StartUnits();
     win::SetShellOpenHandler([this](const AnsiString&, const AnsiString& target) { opened_.push_back(U(target)); });
     Application->CreateForm(Mainform);
     f_ = Mainform;
@@ -76,9 +71,7 @@ class Catalogue : public ::testing::Test {
   }
   void TearDown() override {
     win::SetShellOpenHandler(nullptr);
-    units_.reset();
-    memberLevel = -1;
-    courseSiteSignedIn = false;
+    EndUnits();
   }
   bool LoopUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000) {
     return mainformtest::LoopUntil(f_, done, timeoutMs);
@@ -88,14 +81,10 @@ class Catalogue : public ::testing::Test {
     f_->courseTreeviewClick(f_->courseTreeview);
   }
 
-  static testview::RunningSite* site_;
-  testview::TempDir config_;
-  std::unique_ptr<mainformtest::ProgramUnits> units_;
   std::vector<std::string> opened_;
   TMainform* f_ = nullptr;
 };
 
-testview::RunningSite* Catalogue::site_ = nullptr;
 
 TEST_F(Catalogue, SubtitleEntriesAreSortedByTheirLeadingNumber) {
   WideString page;

@@ -16,6 +16,7 @@
 #include "services/maker/sample_site.h"
 #include "journey.h"
 #include "program_units.h"
+#include "sample_site_test.h"
 
 namespace journey {
 
@@ -25,22 +26,16 @@ inline ::testing::Environment* const g_engine =
 inline const char kOffice[] = "[1] Office 办公软件(Excel与Word)";
 inline const char kExcel[] = "[1] Excel Basics(入门)";
 
-class MainWindowJourney : public ::testing::Test {
+class MainWindowJourney : public mainformtest::SampleSiteTest {
  protected:
-  static void SetUpTestSuite() { site_ = new testview::RunningSite(testview::SeedSample); }
-  static void TearDownTestSuite() {
-    delete site_;
-    site_ = nullptr;
-  }
   void SetUp() override { Start(); }
   // The program ended and started again with the same folder and settings.
   void Restart() {
-    units_.reset();
+    EndUnits();
     Start();
   }
   void Start() {
-    units_ = std::make_unique<mainformtest::ProgramUnits>(site_->base, site_->base + "/vedorir/program/info.asp",
-                                                          config_.path());
+    StartUnits();
     Application->CreateForm(Mainform);
     f_ = Mainform;
     f_->SetProgramFolder(rtl::IncludeTrailingPathDelimiter(rtl::Utf8ToWide(config_.path())));
@@ -50,11 +45,6 @@ class MainWindowJourney : public ::testing::Test {
     // The first activation's timer brings the free catalogue.
     ASSERT_TRUE(Until([&] { return FindTreeItem(tree_, kOffice).has_value(); }))
         << ::testing::PrintToString(TreeLines(tree_));
-  }
-  void TearDown() override {
-    units_.reset();
-    memberLevel = -1;
-    memberLoggedIn = false;
   }
   bool Until(const std::function<bool()>& done, DWORD ms = 15000) { return mainformtest::LoopUntil(f_, done, ms); }
   size_t Requests(const std::string& what) const {
@@ -69,9 +59,6 @@ class MainWindowJourney : public ::testing::Test {
     user_.Click(*p);
   }
 
-  static inline testview::RunningSite* site_ = nullptr;
-  testview::TempDir config_;
-  std::unique_ptr<mainformtest::ProgramUnits> units_;
   TMainform* f_ = nullptr;
   HWND tree_ = nullptr;
   // The user's input goes through the application's loop, as when the

@@ -17,6 +17,7 @@
 #include "services/maker/member_login.h"
 #include "services/maker/sample_site.h"
 #include "program_units.h"
+#include "sample_site_test.h"
 
 namespace {
 
@@ -92,21 +93,8 @@ TEST_F(AccountFile, ClearingEmptiesAndFailuresRaise) {
 
 // ---------------------------------------------------------------- the main window's login
 
-class MemberLogin : public ::testing::Test {
+class MemberLogin : public mainformtest::SampleSiteTest {
  protected:
-  static void SetUpTestSuite() { site_ = new testview::RunningSite(testview::SeedSample); }
-  static void TearDownTestSuite() {
-    delete site_;
-    site_ = nullptr;
-  }
-  void SetUp() override {
-    units_ = std::make_unique<mainformtest::ProgramUnits>(site_->base, site_->base + "/vedorir/program/info.asp",
-                                                          config_.path());
-  }
-  void TearDown() override {
-    units_.reset();
-    memberLoggedIn = courseSiteSignedIn = false;
-  }
   // The main window, created with its account file in the test's folder
   // and shown (which activates it).
   TMainform* Start() {
@@ -140,13 +128,10 @@ class MemberLogin : public ::testing::Test {
     return code;
   }
 
-  static testview::RunningSite* site_;
-  testview::TempDir config_, folder_;
-  std::unique_ptr<mainformtest::ProgramUnits> units_;
+  testview::TempDir folder_;
 
 };
 
-testview::RunningSite* MemberLogin::site_ = nullptr;
 
 TEST_F(MemberLogin, SubstitutionCodesFollowTheirPatternAndTheServerSubstitutionIsReversed) {
   TMainform* f = Start();

@@ -16,6 +16,7 @@
 #include "platform/web/web_fixture.h"
 #include "platform/win/winapi.h"
 #include "program_units.h"
+#include "sample_site_test.h"
 #include "services/maker/sample_site.h"
 
 namespace {
@@ -30,22 +31,12 @@ TWinControl* FocusedControl() {
 
 ::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new webtest::EngineEnvironment);
 
-class Startup : public ::testing::Test {
+class Startup : public mainformtest::SampleSiteTest {
  protected:
-  static void SetUpTestSuite() { site_ = new testview::RunningSite(testview::SeedSample); }
-  static void TearDownTestSuite() {
-    delete site_;
-    site_ = nullptr;
-  }
   void SetUp() override {
     // As at a launch: no engine is running yet.
     web::Engine::Instance().Shutdown();
-    units_ = std::make_unique<mainformtest::ProgramUnits>(site_->base, site_->base + "/vedorir/program/info.asp",
-                                                          config_.path());
-  }
-  void TearDown() override {
-    units_.reset();
-    memberLoggedIn = courseSiteSignedIn = false;
+    StartUnits();
   }
   TMainform* Launch() {
     Application->CreateForm(Mainform);
@@ -62,9 +53,6 @@ class Startup : public ::testing::Test {
   }
   bool Until(const std::function<bool()>& done, DWORD ms = 20000) { return mainformtest::LoopUntil(f_, done, ms); }
 
-  static inline testview::RunningSite* site_ = nullptr;
-  testview::TempDir config_;
-  std::unique_ptr<mainformtest::ProgramUnits> units_;
   TMainform* f_ = nullptr;
   bool engineAnsweredAtShow_ = true;
 };
