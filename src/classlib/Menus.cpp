@@ -642,6 +642,8 @@ bool TMenu::DispatchMeasureItem(MEASUREITEMSTRUCT& m, HWND window) {
   return true;
 }
 
+bool TMenu::IsRightToLeft() const { return GetSystemMetrics(SM_MIDEASTENABLED) != 0 && biDiMode_ != bdLeftToRight; }
+
 void TMenu::SetOwnerDraw(bool v) {
   if (v == ownerDraw_) return;
   ownerDraw_ = v;

@@ -179,6 +179,9 @@ class TMenu : public TComponent {
   void SetOwnerDraw(bool v);
   TBiDiMode BiDiMode() const { return biDiMode_; }
   void SetBiDiMode(TBiDiMode v) { biDiMode_ = v; }
+  // True when the system locale reads right to left (Middle East) and the
+  // menu's reading order is not left to right.
+  bool IsRightToLeft() const;
   // Runs the item with this command number; false when none has it.
   bool DispatchCommand(UINT command);
   TMenuItem* FindItem(UINT value, bool byHandle) const;

@@ -195,13 +195,9 @@ TFont* SkinMenuFont() {
   return font;
 }
 
-bool SkinMiddleEastLocale() { return GetSystemMetrics(SM_MIDEASTENABLED) != 0; }
-
 namespace {
 
-bool MenuReadsRightToLeft(TMenu* Menu) {
-  return Menu && SkinMiddleEastLocale() && Menu->BiDiMode() != bdLeftToRight;
-}
+bool MenuReadsRightToLeft(TMenu* Menu) { return Menu && Menu->IsRightToLeft(); }
 
 }  // namespace
 

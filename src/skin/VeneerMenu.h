@@ -81,8 +81,6 @@ struct TSkinMenuItem {
 
 // The skin's menu font (the screen's menu font).
 TFont* SkinMenuFont();
-// Whether the system locale reads right to left.
-bool SkinMiddleEastLocale();
 // A class-library item as the drawing reads it.
 TSkinMenuItem SkinMenuItemOf(TMenuItem* Item, TMenu* FallbackMenu = nullptr);
 // A temporary item from the platform menu Menu: the item with command Id

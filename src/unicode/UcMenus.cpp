@@ -176,6 +176,7 @@ void TUcMenuItem::MenuChanged(bool rebuild) {
   // The rebuilt platform menu holds ANSI strings of this item and its
   // siblings.
   UpdateWideMenuStrings(Parent() ? Parent() : this);
+  RewriteFirstItemString(GetParentMenu());
 }
 
 void TUcMenuItem::InitiateAction() {
@@ -245,6 +246,19 @@ void TUcMenuItem::DefineProperties(TFiler& filer) {
 WideString WideGetMenuItemHint(TMenuItem* item) {
   if (auto* wide = dynamic_cast<TUcMenuItem*>(item)) return wide->Hint();
   return ToWide(item->Hint());
+}
+
+void RewriteFirstItemString(TMenu* menu) {
+  // A Middle East system rebuilds the first item of a menu on its own
+  // (reading order): its wide string is written again.
+  if (!menu || GetSystemMetrics(SM_MIDEASTENABLED) == 0) return;
+  TMenuItem* items = menu->Items();
+  for (int i = 0; i < items->Count(); ++i) {
+    TMenuItem* item = items->Items(i);
+    if (!item->Visible()) continue;
+    if (auto* wide = dynamic_cast<TUcMenuItem*>(item)) wide->UpdateMenuString();
+    return;
+  }
 }
 
 void UpdateWideMenuStrings(TMenuItem* root) {
@@ -321,6 +335,8 @@ void TUcMenuItem::DrawWideMenuText(TCanvas* canvas, const WideString& text, RECT
     DrawTextA(canvas->Handle(), ansi.c_str(), int(ansi.size()), &rect, flags);
     return;
   }
+  TMenu* menu = GetParentMenu();
+  if (menu && menu->IsRightToLeft()) flags |= DT_RIGHT | DT_RTLREADING;
   WideString shown = text;
   if ((flags & DT_CALCRECT) && (shown.empty() || shown == u"&")) shown += u" ";
   canvas->Brush()->SetStyle(bsClear);
@@ -379,8 +395,17 @@ void TUcMenuItem::AdvancedDrawItem(TCanvas* canvas, RECT rect, TOwnerDrawState s
   if (selected && !(topLevel && oldStyleBar)) canvas->Brush()->SetColor(clHighlight);
   DrawWideMenuText(canvas, caption, text, selected, flags);
   if (shortCut && !topLevel) {
+    const WideString keys = ShortCutToWideText(shortCut);
+    const UINT keyFlags = DT_RIGHT | DT_SINGLELINE | DT_EXPANDTABS;
     RECT sc{text.left, text.top, rect.right - 10, text.bottom};
-    DrawWideMenuText(canvas, ShortCutToWideText(shortCut), sc, selected, DT_RIGHT | DT_SINGLELINE | DT_EXPANDTABS);
+    if (menu && menu->IsRightToLeft()) {
+      // At the left: from 10 pixels in, as wide as the text.
+      RECT calc{0, 0, 0, 0};
+      DrawWideMenuText(canvas, keys, calc, selected, keyFlags | DT_CALCRECT | DT_NOCLIP);
+      sc.left = rect.left + 10;
+      sc.right = sc.left + (calc.right - calc.left);
+    }
+    DrawWideMenuText(canvas, keys, sc, selected, keyFlags);
   }
 }
 
@@ -440,7 +465,10 @@ void TUcPopupList::WndProc(TMessage& m) {
     TPopupList::WndProc(m);
     return;
   }
-  if (m.Msg == WM_ENTERMENULOOP && replaced_) PopupList = replaced_;
+  if (m.Msg == WM_ENTERMENULOOP) {
+    if (replaced_) PopupList = replaced_;
+    for (int i = 0; i < Count(); ++i) RewriteFirstItemString(Menus(i));
+  }
   TPopupList::WndProc(m);
 }
 

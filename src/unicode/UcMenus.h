@@ -76,6 +76,9 @@ class TUcMenuItem : public TMenuItem {
 WideString WideGetMenuItemHint(TMenuItem* item);
 // Rewrites the platform strings of every wide item below root.
 void UpdateWideMenuStrings(TMenuItem* root);
+// On a Middle East system, rewrites the platform string of the menu's first
+// visible item.
+void RewriteFirstItemString(TMenu* menu);
 
 // The owner window of wide popup menus while they are tracked: a selected
 // item's wide hint becomes the application's wide hint.

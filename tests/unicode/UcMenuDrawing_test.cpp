@@ -213,6 +213,7 @@ struct DrawCase {
   TShortCut shortCut;
   bool french;
   WideString shortCutText;  // as the item must show it
+  bool rightToLeft = false;  // the menu reads right to left
 };
 
 const DrawCase kDrawCases[] = {
@@ -223,6 +224,8 @@ const DrawCase kDrawCases[] = {
      u"Ctrl+F5"},
     {"KeyNameOnTheUsLayout", 1252, u"\u7C98\u8D34", TShortCut(scCtrl | VK_OEM_1), false, u"Ctrl+;"},
     {"KeyNameOnTheFrenchLayout", 1252, u"\u7C98\u8D34", TShortCut(scCtrl | VK_OEM_1), true, u"Ctrl+$"},
+    {"RightToLeftUnder1256", 1256, u"\u4FDD\u5B58\u6587\u4EF6(&S)", TShortCut(scCtrl | 'S'), false, u"Ctrl+S",
+     true},
 };
 
 class WideItemTexts : public UcMenuDrawTest, public ::testing::WithParamInterface<DrawCase> {};
@@ -233,6 +236,7 @@ TEST_P(WideItemTexts, AreDrawnWholeBesideTheirShortCutInTheRoomMeasuredForThem) 
   HKL saved = GetKeyboardLayout(0);
   if (c.french) LoadKeyboardLayoutW(u"0000040C", KLF_ACTIVATE);
   TUcPopupMenu* menu = NewMenu();
+  if (c.rightToLeft) menu->SetBiDiMode(bdRightToLeft);
   auto* item = NewItem(menu, c.caption);
   item->SetShortCut(c.shortCut);
   NewItem(menu, u"\u53E6\u4E00\u9879");
@@ -265,9 +269,18 @@ TEST_P(WideItemTexts, AreDrawnWholeBesideTheirShortCutInTheRoomMeasuredForThem) 
     Ink sc = TextInk(c.shortCutText, false);
     Found shortCut = FindInk(plain, r0, ColorToRGB(clMenu), sc);
     EXPECT_TRUE(shortCut.ok) << shortCut.mismatches << " pixels differ";
-    // Right-aligned 10 pixels in, and clear of the caption.
-    EXPECT_LE(r0.right - (shortCut.at.x + sc.width), 10 + 4);
-    EXPECT_GT(shortCut.at.x, caption.at.x + TextInk(c.caption, false).width);
+    const int captionWidth = TextInk(c.caption, false).width;
+    if (!c.rightToLeft) {
+      // Right-aligned 10 pixels in, and clear of the caption.
+      EXPECT_LE(r0.right - (shortCut.at.x + sc.width), 10 + 4);
+      EXPECT_GT(shortCut.at.x, caption.at.x + captionWidth);
+    } else {
+      // The shortcut 10 pixels in from the left; the caption right-aligned
+      // where the text room ends, clear of it.
+      EXPECT_LE(std::abs(shortCut.at.x - (r0.left + 10)), 3);
+      EXPECT_LE(r0.right - (caption.at.x + captionWidth), 10 + 4);
+      EXPECT_GT(caption.at.x, shortCut.at.x + sc.width);
+    }
   }
 }
 
