@@ -18,6 +18,7 @@
 #include "platform/win/screen.h"
 #include "platform/win/winapi.h"
 #include "unicode/UcForms.h"
+#include "unicode/UcMenus.h"
 
 namespace {
 
@@ -110,9 +111,11 @@ int main() {
   }
 
   // Units start in order: the forms unit, the wide application and its
-  // message hook, the playback components, then the main window's unit.
+  // message hook, the wide popup list, the playback components, then the
+  // main window's unit.
   InitForms();
   UcFormsInitialize();
+  UcMenusInitialize();
   InstallPlaybackWindowSupport();
   frmMain_Initialize();
   int result = 0;
@@ -134,6 +137,7 @@ int main() {
   win::SetModalFrameCallback(nullptr);
   // ... and end in the reverse order.
   frmMain_Finalize();
+  UcMenusFinalize();
   UcFormsFinalize();
   DoneForms();
   presenter.reset();

@@ -439,9 +439,24 @@ void TUcMenuItem::MeasureItem(HDC dc, int& width, int& height) {
 
 // ================================================================ popup
 
+namespace {
+TUcPopupList* widePopupList = nullptr;
+int menusInitCount = 0;
+}  // namespace
+
+void UcMenusInitialize() {
+  if (menusInitCount++ == 0 && !widePopupList) widePopupList = new TUcPopupList();
+}
+
+void UcMenusFinalize() {
+  if (menusInitCount == 0 || --menusInitCount > 0) return;
+  delete widePopupList;
+  widePopupList = nullptr;
+}
+
 TUcPopupList* WidePopupList() {
-  static TUcPopupList* list = new TUcPopupList();
-  return list;
+  if (!widePopupList) widePopupList = new TUcPopupList();
+  return widePopupList;
 }
 
 void TUcPopupList::WndProc(TMessage& m) {
@@ -478,7 +493,10 @@ TUcPopupMenu::TUcPopupMenu(TComponent* owner) : TPopupMenu(owner) {
   WidePopupList()->Add(this);
 }
 
-TUcPopupMenu::~TUcPopupMenu() { WidePopupList()->Remove(this); }
+TUcPopupMenu::~TUcPopupMenu() {
+  // A menu outliving the unit's end has no list to leave.
+  if (widePopupList) widePopupList->Remove(this);
+}
 
 void TUcPopupMenu::Popup(int x, int y) {
   // The platform menu is made (with ANSI strings) before it shows; the

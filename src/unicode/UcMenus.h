@@ -95,7 +95,11 @@ class TUcPopupList : public TPopupList {
   TPopupList* replaced_ = nullptr;
 };
 
-// The process's wide popup list (made on first use, kept for the process).
+// The unit's start and end (counted): the process's wide popup list is made
+// at the start and freed at the end.
+void UcMenusInitialize();
+void UcMenusFinalize();
+// The process's wide popup list (made here when the unit was not started).
 TUcPopupList* WidePopupList();
 
 class TUcPopupMenu : public TPopupMenu {

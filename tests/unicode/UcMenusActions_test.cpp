@@ -213,6 +213,27 @@ TEST_F(UcMenusTest, PopupShowsWideItemsAndRunsTheChosenOne) {
   EXPECT_EQ(MenuString(shown, 2), kOther);
 }
 
+TEST_F(UcMenusTest, TheWidePopupListLivesFromTheUnitsStartToItsEnd) {
+  TUcPopupList* list = WidePopupList();  // made by the unit's start (the fixture's)
+  auto* menu = new TUcPopupMenu(form);
+  ASSERT_EQ(list->Count(), 1);
+  EXPECT_EQ(list->Menus(0), menu);
+  const HWND window = list->Window();
+  ASSERT_TRUE(IsWindow(window));
+  // A nested start and end leave it as it is.
+  UcMenusInitialize();
+  UcMenusFinalize();
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(list->Count(), 1);
+  // The unit's end frees it with its window; a menu freed afterwards has no
+  // list to leave.
+  UcMenusFinalize();
+  EXPECT_FALSE(IsWindow(window));
+  delete menu;
+  UcMenusInitialize();  // for the fixture's end
+  EXPECT_EQ(WidePopupList()->Count(), 0);
+}
+
 TEST_F(UcMenusTest, AWidePopupItemsHintBecomesTheApplicationsWideHint) {
   auto* panel = Add<TPanel>(20, 20, 200, 100);
   auto* menu = new TUcPopupMenu(form);

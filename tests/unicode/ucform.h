@@ -12,6 +12,7 @@
 #include "platform/win/screen.h"
 #include "platform/win/winapi.h"
 #include "unicode/UcForms.h"
+#include "unicode/UcMenus.h"
 
 class UcFormTest : public ::testing::Test {
  protected:
@@ -21,12 +22,14 @@ class UcFormTest : public ::testing::Test {
     win::ResetWindowSystem();
     InitForms();
     UcFormsInitialize();
+    UcMenusInitialize();
     Application->CreateForm(form);
     form->SetBounds(100, 100, 560, 420);
     form->Show();
     Pump();
   }
   void TearDown() override {
+    UcMenusFinalize();
     UcFormsFinalize();
     DoneForms();
     delete PopupList;

@@ -16,6 +16,7 @@
 #include "platform/display/display.h"
 #include "platform/rtl/datetime.h"
 #include "unicode/UcForms.h"
+#include "unicode/UcMenus.h"
 
 namespace mainformtest {
 
@@ -28,6 +29,7 @@ class ProgramUnits {
     presenter_ = display::CreateHeadlessPresenter();
     InitForms();
     UcFormsInitialize();
+    UcMenusInitialize();
     InstallPlaybackWindowSupport();
     frmMain_Initialize();
     Application->Initialize();
@@ -38,6 +40,7 @@ class ProgramUnits {
   }
   ~ProgramUnits() {
     frmMain_Finalize();
+    UcMenusFinalize();
     UcFormsFinalize();
     DoneForms();
   }
