@@ -420,6 +420,7 @@ constexpr int kGlyphGap = 6;
 constexpr int kTextRight = 10;
 constexpr int kBarPadding = 6;
 constexpr int kShortCutGap = 16;
+}  // namespace
 
 UINT PopupAlignmentFlags(TMenu* m) {
   if (!m || !m->Is<TPopupMenu>()) return DT_LEFT;
@@ -429,7 +430,6 @@ UINT PopupAlignmentFlags(TMenu* m) {
     default: return DT_LEFT;
   }
 }
-}  // namespace
 
 RECT TMenuItem::TextRect(RECT r, bool topLevel) const {
   if (topLevel) return RECT{r.left + kBarPadding, r.top, r.right - kBarPadding, r.bottom};

@@ -280,6 +280,10 @@ class TPopupList : public TObject {
 // The popup list in use; a replacement takes over the listed menus.
 extern TPopupList* PopupList;
 
+// The text alignment of a menu's items as DrawText flags: a popup menu's
+// alignment, left for other menus.
+UINT PopupAlignmentFlags(TMenu* menu);
+
 TESS_ENUM_NAMES(TPopupAlignment, "paLeft", "paRight", "paCenter");
 TESS_ENUM_NAMES(TOwnerDrawStateItem, "odSelected", "odGrayed", "odDisabled", "odChecked", "odFocused", "odDefault",
                 "odHotLight", "odInactive", "odNoAccel", "odNoFocusRect", "odReserved1", "odReserved2",

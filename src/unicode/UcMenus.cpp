@@ -283,17 +283,6 @@ DWORD SystemMajorVersion() {
   return major;
 }
 
-UINT MenuAlignmentFlags(TMenu* menu) {
-  if (auto* popup = dynamic_cast<TPopupMenu*>(menu)) {
-    switch (popup->Alignment()) {
-      case paRight: return DT_RIGHT;
-      case paCenter: return DT_CENTER;
-      default: return DT_LEFT;
-    }
-  }
-  return DT_LEFT;
-}
-
 // Sets the item's ANSI caption and shortcut without the item announcing a
 // change, and puts them back when it goes (also on exceptions).
 class TQuietAnsiTexts {
@@ -375,7 +364,7 @@ void TUcMenuItem::AdvancedDrawItem(TCanvas* canvas, RECT rect, TOwnerDrawState s
     TMenuItem::AdvancedDrawItem(canvas, rect, state, topLevel);
   }
   bool selected = state.Contains(odSelected);
-  UINT flags = MenuAlignmentFlags(menu) | DT_SINGLELINE | DT_EXPANDTABS;
+  UINT flags = PopupAlignmentFlags(menu) | DT_SINGLELINE | DT_EXPANDTABS;
   if (SystemMajorVersion() >= 5 && state.Contains(odNoAccel)) flags |= DT_HIDEPREFIX;
   if (state.Contains(odDefault)) canvas->Font()->SetStyle(canvas->Font()->Style() + TFontStyles{fsBold});
   RECT text = TextRect(rect, topLevel);
@@ -423,7 +412,7 @@ void TUcMenuItem::MeasureItem(HDC dc, int& width, int& height) {
     throw;
   }
   OnMeasureItem = own;
-  UINT flags = DT_CALCRECT | DT_NOCLIP | DT_EXPANDTABS | DT_SINGLELINE | MenuAlignmentFlags(GetParentMenu());
+  UINT flags = DT_CALCRECT | DT_NOCLIP | DT_EXPANDTABS | DT_SINGLELINE | PopupAlignmentFlags(GetParentMenu());
   auto measure = [&](const WideString& text) {
     WideString shown = text.empty() || text == u"&" ? text + u" " : text;
     RECT r{0, 0, 0, 0};
