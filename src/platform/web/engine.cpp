@@ -181,20 +181,6 @@ void EngineImpl::EnsureStarted() { EnsureStartedImpl(nullptr); }
 
 void EngineImpl::EnsureStartedFor(uint64_t epoch) { EnsureStartedImpl(&epoch); }
 
-void EngineImpl::StartInBackground() {
-  if (running_) return;
-  if (starter_.joinable()) starter_.join();  // an earlier start, done or nearly so
-  uint64_t epoch = epoch_;
-  starter_ = std::thread([this, epoch] {
-    try {
-      EnsureStartedFor(epoch);
-    } catch (const EBrowserError&) {
-      // Not started: the first page that needs the engine tries again and
-      // reports it.
-    }
-  });
-}
-
 void EngineImpl::EnsureStartedImpl(const uint64_t* epoch) {
   if (running_ && (!epoch || *epoch == epoch_)) return;
   // One start at a time: a second caller waits for the first one's answer.
@@ -617,13 +603,12 @@ void EngineImpl::StopProcess(bool polite) {
 
 void EngineImpl::Shutdown() {
   std::unique_lock<std::mutex> lock(mutex_);
-  // Work begun before this point (a start in the background, pages being
+  // Work begun before this point (a start on a page's thread, pages being
   // opened) no longer starts the engine.
   ++epoch_;
   StopProcess(true);
   lock.unlock();
-  // A start under way fails once its process is gone; its thread ends.
-  if (starter_.joinable()) starter_.join();
+  // A start under way fails once its process is gone.
   std::lock_guard<std::mutex> start(startMutex_);
   if (reader_.joinable()) reader_.join();
   lock.lock();
@@ -648,7 +633,6 @@ void Engine::Configure(const EngineOptions& options) { impl_->Configure(options)
 EngineOptions Engine::Options() const { return impl_->Options(); }
 void Engine::SetWakeCallback(std::function<void()> wake) { impl_->SetWakeCallback(std::move(wake)); }
 void Engine::EnsureStarted() { impl_->EnsureStarted(); }
-void Engine::StartInBackground() { impl_->StartInBackground(); }
 bool Engine::Running() const { return impl_->Running(); }
 bool Engine::Started() const { return impl_->Started(); }
 uint64_t Engine::Epoch() const { return impl_->Epoch(); }

@@ -72,9 +72,6 @@ class Engine {
   // Starts the engine process if it is not running. Throws EBrowserError
   // when it cannot be started.
   void EnsureStarted();
-  // Starts the engine process on a thread of its own and returns at once.
-  // A failed start is not reported here; the next use tries again.
-  void StartInBackground();
   bool Running() const;
   // True once the running engine has answered (its start is complete).
   bool Started() const;

@@ -58,7 +58,6 @@ class EngineImpl {
   // As EnsureStarted, but refuses (EBrowserError) when the engine was shut
   // down since `epoch` was read: work of the old epoch does not start it again.
   void EnsureStartedFor(uint64_t epoch);
-  void StartInBackground();
   bool Running() const { return running_.load(); }
   bool Started() const { return started_.load(); }
   uint64_t Generation() const { return generation_.load(); }
@@ -128,8 +127,6 @@ class EngineImpl {
   // One start at a time (held for the whole start, handshake included;
   // taken before mutex_).
   std::mutex startMutex_;
-  // The thread of StartInBackground (user-interface thread only).
-  std::thread starter_;
   std::thread launcher_;
   std::mutex launchMutex_;
   std::condition_variable launchCv_;
