@@ -47,6 +47,15 @@ bool TVeneerForm::MeasureMenuItem(MEASUREITEMSTRUCT* Item) {
   if (!Item || Item->CtlType != ODT_MENU || !HasMenu() || !data_) return false;
   TSkinManage* m = SkinManager();
   UINT id = Item->itemID;
+  // Measured by the skin's text rule in the window's DC.
+  auto measureByText = [&] {
+    HDC dc = GetWindowDC(hwnd_);
+    SIZE s = MeasureSkinMenuText(data_, dc, DropDownText(id), int(Item->itemHeight));
+    ReleaseDC(hwnd_, dc);
+    Item->itemWidth = UINT(s.cx);
+    Item->itemHeight = UINT(s.cy);
+    return true;
+  };
   if (form_) {
     if (m) m->MarkPopupsOwnerDrawn();
     auto* menu = dynamic_cast<TMenu*>(form_->Menu());
@@ -74,21 +83,11 @@ bool TVeneerForm::MeasureMenuItem(MEASUREITEMSTRUCT* Item) {
       return true;
     }
     if (id != 0 && id < 4096) return false;
-    HDC dc = GetWindowDC(hwnd_);
-    SIZE s = MeasureSkinMenuText(data_, dc, DropDownText(id), int(Item->itemHeight));
-    ReleaseDC(hwnd_, dc);
-    Item->itemWidth = UINT(s.cx);
-    Item->itemHeight = UINT(s.cy);
-    return true;
+    return measureByText();
   }
   // A bare window: only its menu-bar drop-downs are owner-drawn, every item
   // by the text rule.
-  HDC dc = GetWindowDC(hwnd_);
-  SIZE s = MeasureSkinMenuText(data_, dc, DropDownText(id), int(Item->itemHeight));
-  ReleaseDC(hwnd_, dc);
-  Item->itemWidth = UINT(s.cx);
-  Item->itemHeight = UINT(s.cy);
-  return true;
+  return measureByText();
 }
 
 bool TVeneerForm::DrawMenuItem(DRAWITEMSTRUCT* Item) {
