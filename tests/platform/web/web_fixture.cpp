@@ -110,6 +110,14 @@ void PumpFor(DWORD ms) { PumpUntil([] { return false; }, ms); }
 
 void PumpPending() { web::Engine::Instance().ProcessEvents(); }
 
+int WaitForEngineProcess() {
+  auto& engine = web::Engine::Instance();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (engine.ProcessId() == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return engine.ProcessId();
+}
+
 std::string EngineEnvironment::TempFolder() {
   static std::string folder = [] {
     std::string t = (std::filesystem::temp_directory_path() / "tess-web-XXXXXX").string();

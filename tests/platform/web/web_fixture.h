@@ -49,6 +49,9 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000);
 void PumpFor(DWORD ms);
 // Delivers what is queued now.
 void PumpPending();
+// Waits (up to ten seconds) until the engine has a process; its id, 0 if
+// none came.
+int WaitForEngineProcess();
 
 // Installs the engine for the test program: profile under a temporary folder,
 // shut down at the end.

@@ -566,10 +566,7 @@ TEST_F(BrowserTest, ShutdownWhileTheEngineStartsLeavesNothingBehind) {
   {
     Recorded page;
     page.browser.Navigate(W(server.Url("/a.html")));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (engine.ProcessId() == 0 && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    const int pid = engine.ProcessId();
+    const int pid = webtest::WaitForEngineProcess();
     const std::string profile = engine.ProfileFolder();
     ASSERT_GT(pid, 0);
     EXPECT_FALSE(engine.Started());
