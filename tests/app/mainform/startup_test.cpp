@@ -90,22 +90,24 @@ TEST_F(Startup, TheWindowIsUpBeforeTheEngineAndThePagesLoadBehindIt) {
 }
 
 TEST_F(Startup, ClosingWhileTheEngineStartsLeavesNothingBehind) {
-  Launch();
   auto& engine = web::Engine::Instance();
-  const int pid = webtest::WaitForEngineProcess();
-  const std::string profile = engine.ProfileFolder();
-  ASSERT_GT(pid, 0);
-  EXPECT_FALSE(engine.Started());  // still starting
-  // The user closes the window at once; the program's units end.
-  f_->Close();
-  Application->ProcessMessages();
-  units_.reset();
-  EXPECT_FALSE(engine.Running());
-  EXPECT_EQ(::kill(pid, 0), -1);  // the engine is gone (and was collected)
-  EXPECT_FALSE(std::filesystem::exists(profile)) << profile;
+  {
+    webtest::SlowEngineStart slow;  // surely still starting when the window closes
+    Launch();
+    const int pid = webtest::WaitForEngineProcess();
+    const std::string profile = engine.ProfileFolder();
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(engine.Started());  // still starting
+    // The user closes the window at once; the program's units end.
+    f_->Close();
+    Application->ProcessMessages();
+    units_.reset();
+    EXPECT_FALSE(engine.Running());
+    EXPECT_EQ(::kill(pid, 0), -1);  // the engine is gone (and was collected)
+    EXPECT_FALSE(std::filesystem::exists(profile)) << profile;
+  }
   // The next program starts its engine afresh.
-  units_ = std::make_unique<mainformtest::ProgramUnits>(site_->base, site_->base + "/vedorir/program/info.asp",
-                                                        config_.path());
+  StartUnits();
   TMainform* f = Launch();
   EXPECT_TRUE(Until([&] { return f->infoweb->HasDocument() && !f->infoweb->Busy(); }));
 }

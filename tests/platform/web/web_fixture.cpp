@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace webtest {
@@ -109,6 +110,17 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
 void PumpFor(DWORD ms) { PumpUntil([] { return false; }, ms); }
 
 void PumpPending() { web::Engine::Instance().ProcessEvents(); }
+
+SlowEngineStart::SlowEngineStart() : saved_(web::Engine::Instance().Options()) {
+  const std::string slow = EngineEnvironment::TempFolder() + "/slow-engine.sh";
+  std::ofstream(slow) << "#!/bin/sh\nsleep 3\nexec '" << web::DefaultEngineExecutable() << "' \"$@\"\n";
+  std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
+  web::EngineOptions options = saved_;
+  options.executable = slow;
+  web::Engine::Instance().Configure(options);
+}
+
+SlowEngineStart::~SlowEngineStart() { web::Engine::Instance().Configure(saved_); }
 
 int WaitForEngineProcess() {
   auto& engine = web::Engine::Instance();

@@ -49,6 +49,18 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 15000);
 void PumpFor(DWORD ms);
 // Delivers what is queued now.
 void PumpPending();
+// While it lives, the engine is started through a script that waits three
+// seconds before it runs the real one (a start that is surely still under
+// way); the engine's options are put back at its end.
+class SlowEngineStart {
+ public:
+  SlowEngineStart();
+  ~SlowEngineStart();
+
+ private:
+  web::EngineOptions saved_;
+};
+
 // Waits (up to ten seconds) until the engine has a process; its id, 0 if
 // none came.
 int WaitForEngineProcess();

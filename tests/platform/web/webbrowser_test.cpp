@@ -556,14 +556,8 @@ TEST_F(BrowserTest, ShutdownWhileTheEngineStartsLeavesNothingBehind) {
   server.Page("/a.html", "<html><body>a</body></html>");
   auto& engine = web::Engine::Instance();
   engine.Shutdown();
-  const web::EngineOptions options = engine.Options();
-  const std::string slow = webtest::EngineEnvironment::TempFolder() + "/slow-engine.sh";
-  std::ofstream(slow) << "#!/bin/sh\nsleep 3\nexec '" << web::DefaultEngineExecutable() << "' \"$@\"\n";
-  std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
-  web::EngineOptions slowOptions = options;
-  slowOptions.executable = slow;
-  engine.Configure(slowOptions);
   {
+    webtest::SlowEngineStart slow;
     Recorded page;
     page.browser.Navigate(W(server.Url("/a.html")));
     const int pid = webtest::WaitForEngineProcess();
@@ -581,7 +575,6 @@ TEST_F(BrowserTest, ShutdownWhileTheEngineStartsLeavesNothingBehind) {
     EXPECT_FALSE(page.browser.HasDocument());
     EXPECT_FALSE(server.WasRequested("/a.html"));
   }
-  engine.Configure(options);
   ASSERT_TRUE(r.Load(server.Url("/a.html")));
   EXPECT_EQ(U(r.browser.Document().body().innerText()), "a");
 }
