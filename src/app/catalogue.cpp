@@ -4,6 +4,7 @@
 #include "app/frmMain.h"
 #include "platform/win/shell.h"
 #include "app/textparts.h"
+#include "app/subtitles/pagereaders.h"
 #include "app/subtitles/records.h"
 #include "classlib/Dialogs.h"
 #include "platform/rtl/sysutils.h"
@@ -112,17 +113,9 @@ void TMainform::filterSrtfromHtml(const WideString& text) {
     if (number.empty()) number = u"-1";
     subtitleList.push_back({r[0], r[1], r[2], u"online", u"", number});
   }
-  // Neighbours swapped until none is out of order: equal numbers keep their
-  // order. A number that is not a whole number sorts as -1.
-  for (bool swapped = true; swapped;) {
-    swapped = false;
-    for (size_t i = 0; i + 1 < subtitleList.size(); ++i)
-      if (IntOr(subtitleList[i][5], -1) > IntOr(subtitleList[i + 1][5], -1)) {
-        std::swap(subtitleList[i], subtitleList[i + 1]);
-        swapped = true;
-        break;
-      }
-  }
+  // Ascending by number, equal numbers in the order read. A number that is
+  // not a whole number sorts as -1.
+  app::SortRowsByNumber(subtitleList, 5, [](const WideString& n) { return IntOr(n, -1); });
   currentVideoIndex = -1;
   srt_Listbox->Items()->Clear();
   srtCombobox->Items()->Clear();

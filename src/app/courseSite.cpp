@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/frmMain.h"
+#include "app/subtitles/pagereaders.h"
 #include "app/subtitles/subtitles.h"
 #include "app/textparts.h"
 #include "platform/rtl/datetime.h"
@@ -23,36 +24,12 @@ const char16_t kLoading[] = u"数据加载中，请稍候！";
 // The library whose cards the program signs in with.
 const char16_t kOrganisation[] = u"publiclibrary.example.org";
 
-// Markup items of the course site's pages.
-const char16_t kTocItem[] = u"<li class=\"toc-video-item";
-const char16_t kDurationSpan[] = u"<span class=\"video-duration\">";
-const char16_t kTranscriptArea[] = u"data-video-duration=\"";
-const char16_t kCueStart[] = u"data-duration=\"";
-const char16_t kPlayerSource[] = u"data-src=\"";
-
 std::string TrimmedText(std::string s) {
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.pop_back();
   size_t b = 0;
   while (b < s.size() && static_cast<unsigned char>(s[b]) <= 32) ++b;
   return s.substr(b);
 }
-
-// The text after `open` (searched from `from`) up to the next `close`; empty
-// when either is missing. `end` gets the position after `close` (npos when
-// the value is missing).
-WideString After(const WideString& text, std::u16string_view open, std::u16string_view close, size_t from,
-                 size_t* end = nullptr) {
-  if (end) *end = WideString::npos;
-  size_t b = text.find(open, from);
-  if (b == WideString::npos) return WideString();
-  b += open.size();
-  size_t e = text.find(close, b);
-  if (e == WideString::npos) return WideString();
-  if (end) *end = e + close.size();
-  return text.substr(b, e - b);
-}
-
-WideString TwoDigits(long long n) { return n < 10 ? u"0" + Num(n) : Num(n); }
 
 }  // namespace
 
@@ -305,90 +282,42 @@ void TMainform::lyndacoursewebDocumentComplete(TObject*, void*, const WideString
 
 void TMainform::getlynda_course_fromwebpage(TWebBrowser* browser) { ReadCoursePage(getwebcode(browser)); }
 
-void TMainform::ReadCoursePage(WideString rest) {
+void TMainform::ReadCoursePage(WideString markup) {
+  size_t rest = 0;
+  const WideTable items = app::ReadCourseItems(markup, previewMode ? 1 : 0, &rest);
   subtitleList.clear();
-  for (;;) {
-    const size_t item = rest.find(kTocItem);
-    if (item == WideString::npos) break;
-    if (previewMode && subtitleList.size() >= 1) break;
+  for (const auto& item : items) {
     TWideRow row(5);
-    const size_t itemEnd = rest.find(kDurationSpan, item);
-    const WideString text =
-        rest.substr(item, itemEnd == WideString::npos ? WideString::npos : itemEnd - item);
-    row[1] = rtl::Trim(After(text, u"href=\"", u"\"", 0));
-    WideString title;
-    if (size_t ga = text.find(u"data-ga-value=\""); ga != WideString::npos) title = After(text, u"\">", u"</a>", ga);
-    if (previewMode) title = u"[试看] " + rtl::Trim(title);
-    row[0] = rtl::Trim(title);
+    row[0] = previewMode ? rtl::Trim(u"[试看] " + item[0]) : item[0];
+    row[1] = item[1];
     row[3] = subtitleSources[2];
     subtitleList.push_back(std::move(row));
-    // An item without its duration is the last one that can be read.
-    if (itemEnd == WideString::npos) {
-      rest.clear();
-      break;
-    }
-    rest = rest.substr(itemEnd + std::u16string_view(kDurationSpan).size());
   }
   if ((course_radio2->Checked() || course_radio4->Checked()) && !previewMode) translatevideoname();
   srt_Listbox->Items()->Clear();
   for (size_t i = 0; i < subtitleList.size(); ++i)
     srt_Listbox->Items()->Add(u" [" + Num(static_cast<long long>(i) + 1) + u"]   " + subtitleList[i][0]);
-  filtercode_get_VideoandSrt(rest);
+  filtercode_get_VideoandSrt(markup.substr(rest));
   videoGroupbox->SetCaption(A(u"视频列表 [" + Num(static_cast<long long>(subtitleList.size())) + u"个]"));
 }
 
 WideString TMainform::filtercode_get_VideoandSrt(const WideString& markup) {
-  size_t from = markup.find(kTranscriptArea);
-  if (from == WideString::npos) from = 0;
-  const size_t htmlEnd = markup.find(u"</html>", from);
-  WideString area = htmlEnd == WideString::npos ? WideString() : markup.substr(from, htmlEnd - from);
+  const std::u16string_view area = app::TranscriptArea(markup);
   if (area.empty()) return WideString();
-
-  TWideTable rows;
-  for (size_t at = area.find(kCueStart); at != WideString::npos; at = area.find(kCueStart, at)) {
-    size_t textStart = WideString::npos;
-    const WideString start = After(area, kCueStart, u"\">", at, &textStart);
-    if (textStart == WideString::npos) break;  // a start without its end: nothing more to read
-    TWideRow row(4);
-    row[0] = transtime(start);
-    if (!rows.empty()) rows.back()[1] = row[0];
-    const size_t close = area.find(u"</span>", textStart);
-    if (close == WideString::npos) {
-      rows.push_back(std::move(row));  // its text is cut off: the last cue
-      break;
-    }
-    row[2] = area.substr(textStart, close - textStart);
-    rows.push_back(std::move(row));
-    at = close + 7;
-  }
+  TWideTable rows = app::ReadTranscriptCues(area);
   // Without cues the cue table keeps what it holds.
   if (!rows.empty()) {
-    rows.back()[1] = u"10:00:00,000";
     WideString srt;
     for (size_t i = 0; i < rows.size(); ++i)
       srt += Num(static_cast<long long>(i)) + u"\r\n" + rows[i][0] + u" --> " + rows[i][1] + u"\r\n" + rows[i][2] + u"\r\n\r\n";
-    cueTable = rows;
+    cueTable = std::move(rows);
     const WideString quel = app::formatQuel_fromsrttext(srt, cueTable);
     app::filtersubtitle_translateit(quel, cueTable);
   }
-
-  WideString video = After(markup, kPlayerSource, u"\"", 0);
-  video = app::ReplaceAllText(app::ReplaceAllText(video, u"\"", u""), u"&amp;", u"&");
-  return rtl::Trim(video);
+  return app::ReadVideoAddress(markup);
 }
 
-WideString TMainform::transtime(const WideString& seconds) {
-  const WideString text = rtl::Trim(seconds);
-  const double s = rtl::StrToFloat(text);  // raises the conversion error for what is no number
-  const long long t = static_cast<long long>(s);
-  // The milliseconds are the first three decimals as written (truncated).
-  WideString ms;
-  if (size_t point = text.find(u'.'); point != WideString::npos)
-    for (size_t i = point + 1; i < text.size() && ms.size() < 3 && text[i] >= u'0' && text[i] <= u'9'; ++i)
-      ms += text[i];
-  while (ms.size() < 3) ms += u'0';
-  return TwoDigits(t / 3600) + u":" + TwoDigits((t / 60) % 60) + u":" + TwoDigits(t % 60) + u"," + ms;
-}
+WideString TMainform::transtime(const WideString& seconds) { return app::CueTimeText(seconds); }
 
 void TMainform::try_linkedin_buttonClick(TObject*) {
   messagepanel->SetCaption(kLoading);

@@ -3,6 +3,7 @@
 // glossary table scrambled in place.
 #include "app/frmMain.h"
 #include "app/tablerows.h"
+#include "app/subtitles/pagereaders.h"
 #include "app/subtitles/scramble.h"
 #include "app/textparts.h"
 #include "database/sqlStatements.h"
@@ -13,49 +14,10 @@ namespace {
 
 AnsiString A(std::u16string_view text) { return rtl::WideToAnsi(WideString(text)); }
 
-const char16_t kOpen[] = u"“";
-const char16_t kClose[] = u"”";
-
-std::vector<WideString> Split(const WideString& s, char16_t sep) {
-  std::vector<WideString> parts;
-  for (size_t start = 0;;) {
-    size_t at = s.find(sep, start);
-    parts.push_back(s.substr(start, at == WideString::npos ? WideString::npos : at - start));
-    if (at == WideString::npos) return parts;
-    start = at + 1;
-  }
-}
-
 }  // namespace
 
 TWideTable TMainform::ScanTermPairs(const WideString& pageText, const WideString& url) {
-  TWideTable rows;
-  WideString text = pageText;
-  const WideString mark = WideString(kClose) + u"(";
-  for (size_t p; (p = text.find(mark)) != WideString::npos;) {
-    const size_t open = text.rfind(kOpen, p);
-    if (open == WideString::npos || open + 1 == p) break;
-    const size_t close = text.find(kClose, open + 1);
-    const size_t paren = text.find(u'(', close);
-    const size_t end = paren == WideString::npos ? WideString::npos : text.find(u')', paren);
-    if (end == WideString::npos) break;  // an English part that never closes ends the page
-    const WideString chinese = app::ReplaceAllText(rtl::Trim(text.substr(open + 1, close - open - 1)), u"&gt;", u">");
-    const WideString english = app::ReplaceAllText(rtl::Trim(text.substr(paren + 1, end - paren - 1)), u"&gt;", u">");
-    text = text.substr(end + 1);
-    if (english.find(u'>') == WideString::npos) {
-      rows.push_back({chinese, english, url});
-      continue;
-    }
-    // A menu path: one row per step.
-    const std::vector<WideString> zh = Split(chinese, u'>'), en = Split(english, u'>');
-    const bool firstEmpty = zh.empty() || rtl::Trim(zh[0]).empty();
-    for (size_t i = 0; i < en.size(); ++i) {
-      WideString c = i < zh.size() ? rtl::Trim(zh[i]) : WideString();
-      if (c.empty() || (firstEmpty && i + 1 == en.size())) c = u"---" + chinese;
-      rows.push_back({c, rtl::Trim(en[i]), i == 0 ? url : WideString()});
-    }
-  }
-  return rows;
+  return app::ScanTermPairs(pageText, url);
 }
 
 void TMainform::BuildDataTools() {

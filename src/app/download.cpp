@@ -2,15 +2,11 @@
 // download browser, which saves it, and the cue table is written beside it
 // as an SRT file.
 #include "app/frmMain.h"
+#include "app/subtitles/pagereaders.h"
 #include "platform/rtl/files.h"
 
 WideString TMainform::getFilernamefromUrl(const WideString& url, const WideString& extension) {
-  // The query goes first, so that a "/" inside it cannot pass for the
-  // path's last one.
-  WideString name = url.substr(0, url.find(u'?'));
-  for (size_t slash; (slash = name.find(u'/')) != WideString::npos;) name = name.substr(slash + 1);
-  name = name.size() > 4 ? name.substr(0, name.size() - 4) : WideString();
-  return name + extension;
+  return app::FileNameFromUrl(url, extension);
 }
 
 WideString TMainform::SrtExportText() const {

@@ -5,31 +5,39 @@
 namespace app {
 namespace {
 
-// The first place of a tag at or after a point, for points that only move
-// forward: a place found stays the answer until the point passes it, so the
-// page is searched once per tag however many records it holds.
-class ForwardFind {
- public:
-  ForwardFind(std::u16string_view text, WideString tag) : text_(text), tag_(std::move(tag)) {}
-  size_t From(size_t start) {
-    if (!known_ || (at_ != WideString::npos && at_ < start)) {
-      at_ = text_.find(tag_, start);
-      known_ = true;
-    }
-    return at_;
-  }
-  size_t Size() const { return tag_.size(); }
-
- private:
-  std::u16string_view text_;
-  WideString tag_;
-  size_t at_ = WideString::npos;
-  bool known_ = false;
-};
-
 WideString Num(int n) {
   std::string s = std::to_string(n);
   return WideString(s.begin(), s.end());
+}
+
+// A numbered bracket tag at `at` ("[quelk]" or "[/quelk]" with 1 <= k <=
+// fields): its number (0 when there is none), whether it closes, its length.
+struct Tag {
+  int k = 0;
+  bool close = false;
+  size_t size = 0;
+};
+
+Tag TagAt(std::u16string_view text, size_t at, int fields) {
+  Tag tag;
+  size_t p = at + 1;
+  if (p < text.size() && text[p] == u'/') {
+    tag.close = true;
+    ++p;
+  }
+  static constexpr std::u16string_view kWord = u"quel";
+  if (text.compare(p, kWord.size(), kWord) != 0) return Tag();
+  p += kWord.size();
+  if (p >= text.size() || text[p] < u'1' || text[p] > u'9') return Tag();
+  long long k = 0;
+  for (; p < text.size() && text[p] >= u'0' && text[p] <= u'9'; ++p) {
+    k = k * 10 + (text[p] - u'0');
+    if (k > fields) return Tag();
+  }
+  if (p >= text.size() || text[p] != u']') return Tag();
+  tag.k = static_cast<int>(k);
+  tag.size = p + 1 - at;
+  return tag;
 }
 
 }  // namespace
@@ -39,26 +47,42 @@ WideString QuelCloseTag(int k) { return u"[/quel" + Num(k) + u"]"; }
 
 WideTable ReadTaggedRecords(std::u16string_view text, int fields, std::u16string_view loopTag) {
   WideTable rows;
-  ForwardFind loop(text, WideString(loopTag)), recordEnd(text, QuelCloseTag(fields));
-  std::vector<ForwardFind> opens, closes;
-  for (int k = 1; k <= fields; ++k) {
-    opens.emplace_back(text, QuelOpenTag(k));
-    closes.emplace_back(text, QuelCloseTag(k));
-  }
+  if (fields <= 0) return rows;
+  const size_t lastLoop = text.rfind(loopTag);
+  const size_t npos = std::u16string_view::npos;
+  std::vector<size_t> open(static_cast<size_t>(fields) + 1), close(open.size());
   size_t pos = 0;
-  while (loop.From(pos) != WideString::npos) {
-    std::vector<WideString> row(static_cast<size_t>(fields));
-    for (int k = 0; k < fields; ++k) {
-      size_t open = opens[k].From(pos);
-      if (open == WideString::npos) continue;
-      open += opens[k].Size();
-      size_t close = closes[k].From(open);
-      if (close != WideString::npos) row[k] = WideString(text.substr(open, close - open));
+  while (lastLoop != npos && lastLoop >= pos) {
+    // One record: from the reading point to the first close tag of its last
+    // field. Its fields lie inside it, so no field reaches into the records
+    // after it and the rows together hold at most `fields` times the page.
+    std::fill(open.begin(), open.end(), npos);
+    std::fill(close.begin(), close.end(), npos);
+    size_t end = npos, after = npos;
+    for (size_t at = text.find(u'[', pos); at != npos; at = text.find(u'[', at + 1)) {
+      const Tag tag = TagAt(text, at, fields);
+      if (!tag.k) continue;
+      const size_t k = static_cast<size_t>(tag.k);
+      if (!tag.close) {
+        if (open[k] == npos) open[k] = at + tag.size;
+        at += tag.size - 1;
+        continue;
+      }
+      if (open[k] != npos && close[k] == npos) close[k] = at;
+      if (tag.k == fields) {
+        end = at;
+        after = at + tag.size;
+        break;
+      }
+      at += tag.size - 1;
     }
+    std::vector<WideString> row(static_cast<size_t>(fields));
+    for (size_t k = 1; k <= static_cast<size_t>(fields); ++k)
+      if (open[k] != npos && close[k] != npos) row[k - 1] = WideString(text.substr(open[k], close[k] - open[k]));
     rows.push_back(std::move(row));
-    size_t last = recordEnd.From(pos);
-    if (last == WideString::npos) break;
-    pos = last + recordEnd.Size();
+    // A record without the close tag of its last field is the last one.
+    if (end == npos) break;
+    pos = after;
   }
   return rows;
 }

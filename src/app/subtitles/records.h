@@ -10,12 +10,12 @@
 namespace app {
 
 // Reads records of `fields` fields while the text (from the reading point on)
-// holds `loopTag`. A field is the text between the first open tag at or after
-// the reading point and the first close tag after it ("" when either is
-// missing). After a record the reading point moves behind the first close tag
-// of its last field; a record without that tag ends the reading, so a damaged
-// page can never keep the reader going round. The page is searched once for
-// each tag, however many records it holds.
+// holds `loopTag`. A record runs from the reading point to the first close tag
+// of its last field ("[/quelN]"), or to the end of the text when there is
+// none (it is then the last record). Field k is the text between the first
+// "[quelk]" of the record and the first "[/quelk]" after it; "" when either
+// is missing from the record. One pass over the text; the fields together
+// hold at most `fields` times its length.
 WideTable ReadTaggedRecords(std::u16string_view text, int fields, std::u16string_view loopTag);
 
 // "[quelk]" and "[/quelk]".

@@ -130,14 +130,25 @@ namespace {
 
 // The text after the first opening marker (from the seventh character when
 // there is none) up to the first closing marker after it.
-WideString Between(const WideString& text, std::u16string_view open, std::u16string_view close) {
-  WideString rest = Copy(text, int64_t(Pos(open, text)) + 7, INT32_MAX);
-  return Copy(rest, 1, int64_t(Pos(close, rest)) - 1);
+// With `anyCase` the markers match ASCII letters in any case (the markers
+// are given in lower case).
+WideString Between(const WideString& text, std::u16string_view open, std::u16string_view close, bool anyCase = false) {
+  WideString lowered;
+  if (anyCase) {
+    lowered = text;
+    for (char16_t& c : lowered)
+      if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+  }
+  const WideString& searched = anyCase ? lowered : text;
+  const int64_t from = int64_t(Pos(open, searched)) + 7;
+  const int64_t end = int64_t(Pos(close, Copy(searched, from, INT32_MAX)));
+  return Copy(Copy(text, from, INT32_MAX), 1, end - 1);
 }
 
 }  // namespace
 
-WideString BrowserToolkit::gettitle(const WideString& html) { return Between(html, u"<title>", u"</title>"); }
+// Markup names its elements in any case: "<TITLE>" is the title too.
+WideString BrowserToolkit::gettitle(const WideString& html) { return Between(html, u"<title>", u"</title>", true); }
 
 WideString BrowserToolkit::getlyndaclass(const WideString& html) { return Between(html, u"class=\"", u"\">"); }
 

@@ -109,7 +109,7 @@ TEST_F(Catalogue, SubtitleEntriesAreSortedByTheirLeadingNumber) {
   EXPECT_EQ(subtitleList[1][2], u"");
 }
 
-TEST_F(Catalogue, AFieldMissingFromARecordIsTakenFromTheRecordsAfterIt) {
+TEST_F(Catalogue, AFieldMissingFromARecordIsEmptyNotTakenFromTheRecordsAfterIt) {
   struct Case {
     std::string name;
     WideString page;
@@ -118,7 +118,7 @@ TEST_F(Catalogue, AFieldMissingFromARecordIsTakenFromTheRecordsAfterIt) {
   const std::vector<Case> cases = {
       {"length missing from the first record",
        u"[quel1]A.mp4[/quel1][quel3]u1[/quel3]" + Record({"2 B.mp4", "02:00", "u2"}),
-       {{u"A.mp4", u"02:00", u"u1"}, {u"2 B.mp4", u"02:00", u"u2"}}},
+       {{u"A.mp4", u"", u"u1"}, {u"2 B.mp4", u"02:00", u"u2"}}},
       {"address missing from the first record: it runs into the second",
        u"[quel1]A.mp4[/quel1][quel2]01:00[/quel2]" + Record({"2 B.mp4", "02:00", "u2"}),
        {{u"A.mp4", u"01:00", u"u2"}}},

@@ -200,7 +200,8 @@ TEST_F(CourseSite, ReadersEndOnDamagedMarkup) {
       {"a start without \">\"", u"data-video-duration=\"1\"><span data-duration=\"1.5</span></html>", 3, ""},
       {"a text without </span>", u"data-video-duration=\"1\"><span data-duration=\"1.5\">A. <span data-duration=\"2\">B.</html>", 1, ""},
       {"an address without its end", u"data-src=\"https://h/v.mp4</html>", 3, ""},
-      {"upper-case attributes", u"<SPAN DATA-DURATION=\"1\">A.</SPAN></html>", 3, ""},
+      // The cue start is found in any case (its value's end and the text's are not).
+      {"upper-case attributes", u"<SPAN DATA-DURATION=\"1\">A.</span></html>", 1, ""},
   };
   for (const auto& c : cases) {
     f_->filtercode_get_VideoandSrt(page);
@@ -225,7 +226,7 @@ TEST_F(CourseSite, ReadersEndOnDamagedMarkup) {
       {"an item without href or title", u"<li class=\"toc-video-item\"><a>x</a><span class=\"video-duration\">1s</span>",
        {{"", ""}}},
       {"an address without its end", u"<li class=\"toc-video-item\"><a href=\"https://h", {{"", ""}}},
-      {"upper-case item", u"<LI CLASS=\"toc-video-item\"><a href=\"u\" data-ga-value=\"a\">A</a>", {}},
+      {"upper-case item", u"<LI CLASS=\"TOC-Video-Item\"><a href=\"u\" data-ga-value=\"a\">A</a>", {{"A", "u"}}},
   };
   for (const auto& t : tocs) {
     previewMode = false;

@@ -25,9 +25,10 @@ TEST(PageTextTest, TitleIsTheTextBetweenTheTags) {
       {"<title></title>", ""},
       {"<title>first</title><title>second</title>", "first"},
       {"<title>中文 标题</title>", "中文 标题"},
-      // The opening tag is matched in exact case; without it the cut starts at
-      // the seventh character.
-      {"<TITLE>upper</TITLE>", ""},
+      // The tags are matched in any case; without the opening one the cut
+      // starts at the seventh character.
+      {"<TITLE>upper</TITLE>", "upper"},
+      {"<Title>Mixed 中文</tITLE>", "Mixed 中文"},
       {"abcdefghij</title>", "ghij"},
       // No closing tag: nothing.
       {"<title>open ended", ""},
