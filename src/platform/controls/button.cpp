@@ -416,7 +416,7 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 void RegisterButtonClass() {
   WNDCLASSW wc;
   wc.style = CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
-  wc.lpfnWndProc = win::ProcFromFunctionW(&ButtonProc);
+  wc.lpfnWndProc = ControlProcW(&ButtonProc);
   wc.lpszClassName = u"Button";
   RegisterClassW(&wc);
 }

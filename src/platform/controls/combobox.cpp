@@ -300,7 +300,7 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                                    10, hwnd, reinterpret_cast<HMENU>(intptr_t(kEditId)), inst, nullptr);
         if (!st->edit) return -1;
         st->editProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(st->edit, GWLP_WNDPROC, LONG_PTR(win::ProcFromFunctionW(&ComboEditProc))));
+            SetWindowLongPtrW(st->edit, GWLP_WNDPROC, LONG_PTR(ControlProcW(&ComboEditProc))));
       }
       if (kind != CBS_SIMPLE) {
         // The combo box itself is as tall as its selection field.
@@ -574,7 +574,7 @@ void ComboListDoubleClick(HWND combo) {
 void RegisterComboBoxClass() {
   WNDCLASSW wc;
   wc.style = CS_DBLCLKS | CS_PARENTDC | CS_VREDRAW | CS_HREDRAW | CS_GLOBALCLASS;
-  wc.lpfnWndProc = win::ProcFromFunctionW(&ComboProc);
+  wc.lpfnWndProc = ControlProcW(&ComboProc);
   wc.lpszClassName = u"ComboBox";
   RegisterClassW(&wc);
 }

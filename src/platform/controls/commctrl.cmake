@@ -18,7 +18,8 @@ tess_library(tess_commctrl
   DEPS tess_win tess_gdi tess_rtl)
 # The registration of the classes sits in a static initialiser: keep it.
 target_link_options(tess_commctrl INTERFACE "LINKER:--undefined=tess_commctrl_anchor")
-# With the standard controls in the build, tree views get their scroll bars
-# and label editor from them.
-target_link_libraries(tess_commctrl PUBLIC $<$<TARGET_EXISTS:tess_controls>:tess_controls>)
+# The common controls share the state table, paint scope and procedure frame
+# of the standard controls; tree views get their scroll bars and label editor
+# from them.
+target_link_libraries(tess_commctrl PUBLIC tess_controls)
 target_compile_definitions(tess_commctrl PRIVATE $<$<TARGET_EXISTS:tess_controls>:TESS_COMMCTRL_WITH_CONTROLS>)

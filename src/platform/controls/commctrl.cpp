@@ -43,21 +43,6 @@ LRESULT CustomDraw(HWND hwnd, DWORD stage, HDC dc, const RECT& rc, DWORD_PTR ite
   return r;
 }
 
-PaintScope::PaintScope(HWND hwnd, WPARAM wParam) : hwnd_(hwnd) {
-  if (wParam) {
-    dc_ = reinterpret_cast<HDC>(wParam);
-  } else {
-    dc_ = BeginPaint(hwnd, &ps_);
-    began_ = true;
-  }
-  if (dc_) saved_ = SaveDC(dc_);
-}
-
-PaintScope::~PaintScope() {
-  if (dc_ && saved_) RestoreDC(dc_, saved_);
-  if (began_) EndPaint(hwnd_, &ps_);
-}
-
 void FillSolid(HDC dc, const RECT& rc, COLORREF color) {
   HBRUSH b = CreateSolidBrush(color);
   FillRect(dc, &rc, b);
@@ -99,7 +84,7 @@ int CopyOut(const std::u16string& text, char* buffer, int size) {
 void RegisterControlClass(const char16_t* name, WNDPROCFN proc, UINT style) {
   WNDCLASSW wc;
   wc.style = style | CS_GLOBALCLASS;
-  wc.lpfnWndProc = win::ProcFromFunctionW(proc);
+  wc.lpfnWndProc = ctl::ControlProcW(proc);
   wc.lpszClassName = name;
   wc.hCursor = nullptr;
   RegisterClassW(&wc);

@@ -3,8 +3,6 @@
 
 namespace commctrl {
 
-HFONT ControlFont(HFONT set) { return set ? set : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
-
 SIZE TextExtent(HDC dc, HFONT font, const std::u16string& text) {
   SIZE sz;
   HDC mdc = dc ? dc : CreateCompatibleDC(nullptr);

@@ -3,6 +3,7 @@
 #include "platform/controls/ctlcommon.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/controls/menu.h"
 
@@ -35,10 +36,6 @@ std::u16string WindowText(HWND hwnd) {
   int got = GetWindowTextW(hwnd, s.data(), int(s.size()));
   s.resize(size_t(std::max(0, got)));
   return s;
-}
-
-HFONT ControlFont(HFONT set) {
-  return set ? set : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
 void SendDrawItem(HWND hwnd, UINT type, UINT itemId, UINT action, UINT state, HDC dc, const RECT& rc,
@@ -127,6 +124,50 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
 }
 
 namespace {
+// Control procedures on this thread's stack, and the states of the controls
+// destroyed while one was.
+thread_local int tFrames = 0;
+thread_local std::vector<std::shared_ptr<void>>* tRetired = nullptr;
+
+void FreeRetired() {
+  // Freeing a state may run destructors that send messages: take the list
+  // first.
+  while (tRetired && !tRetired->empty()) {
+    std::vector<std::shared_ptr<void>> gone;
+    gone.swap(*tRetired);
+  }
+}
+}  // namespace
+
+ProcFrame::ProcFrame() { ++tFrames; }
+ProcFrame::~ProcFrame() {
+  if (--tFrames == 0) FreeRetired();
+}
+
+void RetireState(std::shared_ptr<void> state) {
+  if (!state) return;
+  if (tFrames == 0) return;  // no control procedure running: it goes now
+  if (!tRetired) tRetired = new std::vector<std::shared_ptr<void>>();
+  tRetired->push_back(std::move(state));
+}
+
+WNDPROC ControlProcW(WNDPROCFN fn) {
+  static std::mutex m;
+  static auto* tokens = new std::unordered_map<WNDPROCFN, WNDPROC>();
+  std::lock_guard<std::mutex> lock(m);
+  WNDPROC& token = (*tokens)[fn];
+  if (!token) {
+    token = MakeObjectInstance(
+        [fn](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+          ProcFrame frame;
+          return fn(hwnd, msg, wParam, lParam);
+        },
+        true);
+  }
+  return token;
+}
+
+namespace {
 std::vector<std::function<void()>>& ResetHandlers() {
   static std::vector<std::function<void()>> v;
   return v;
@@ -136,6 +177,7 @@ std::vector<std::function<void()>>& ResetHandlers() {
 void AddResetHandler(std::function<void()> fn) { ResetHandlers().push_back(std::move(fn)); }
 void ResetAll() {
   for (auto& fn : ResetHandlers()) fn();
+  if (tFrames == 0) FreeRetired();
 }
 
 void RegisterControlClasses() {

@@ -19,9 +19,28 @@ namespace ctl {
 void AddResetHandler(std::function<void()> fn);
 void ResetAll();
 
+// Every control procedure runs inside a frame (see ControlProcW). A control
+// destroyed from inside one of its own notifications still has its procedure
+// on the stack: its state is retired rather than freed, and the retired
+// states go once the outermost control procedure returns.
+class ProcFrame {
+ public:
+  ProcFrame();
+  ~ProcFrame();
+  ProcFrame(const ProcFrame&) = delete;
+  ProcFrame& operator=(const ProcFrame&) = delete;
+};
+void RetireState(std::shared_ptr<void> state);
+
+// The token of a control procedure: fn called inside a ProcFrame. The same
+// function gives the same token. Every control class registers its
+// procedure (and every subclass procedure of a control) through this.
+WNDPROC ControlProcW(WNDPROCFN fn);
+
 // The state of one control window, created when its WM_NCCREATE reaches the
 // control's procedure (so a superclass gets its own) and dropped at
-// WM_NCDESTROY.
+// WM_NCDESTROY. A dropped state stays readable until no control procedure is
+// running any more.
 template <class T>
 class StateTable {
  public:
@@ -32,14 +51,16 @@ class StateTable {
   }
   T* Create(HWND hwnd) {
     auto& slot = map_[hwnd];
+    if (slot) RetireState(std::shared_ptr<T>(std::move(slot)));
     slot = std::make_unique<T>();
     return slot.get();
   }
   void Drop(HWND hwnd) {
     auto it = map_.find(hwnd);
     if (it == map_.end()) return;
-    std::unique_ptr<T> keep = std::move(it->second);
+    std::shared_ptr<T> keep(std::move(it->second));
     map_.erase(it);
+    RetireState(std::move(keep));
   }
 
  private:
@@ -57,7 +78,7 @@ HBRUSH ControlColor(HWND hwnd, HDC dc, UINT msg);
 // The window's text as UTF-16.
 std::u16string WindowText(HWND hwnd);
 // The font to draw with: the one set by WM_SETFONT, else the default GUI font.
-HFONT ControlFont(HFONT set);
+inline HFONT ControlFont(HFONT set) { return set ? set : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 // Owner-draw requests go to the parent.
 void SendDrawItem(HWND hwnd, UINT type, UINT itemId, UINT action, UINT state, HDC dc, const RECT& rc,
                   ULONG_PTR data);

@@ -891,7 +891,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 void RegisterEditClass() {
   WNDCLASSW wc;
   wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-  wc.lpfnWndProc = win::ProcFromFunctionW(&EditProc);
+  wc.lpfnWndProc = ControlProcW(&EditProc);
   wc.lpszClassName = u"Edit";
   RegisterClassW(&wc);
 }

@@ -881,7 +881,7 @@ bool ListIsTracking(HWND list) {
 void RegisterListBoxClasses() {
   WNDCLASSW wc;
   wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-  wc.lpfnWndProc = win::ProcFromFunctionW(&ListProc);
+  wc.lpfnWndProc = ControlProcW(&ListProc);
   wc.lpszClassName = u"ListBox";
   RegisterClassW(&wc);
   WNDCLASSW lc = wc;

@@ -529,7 +529,7 @@ void ForgetNcScrollBars(HWND hwnd) { NcBars().erase(hwnd); }
 void RegisterScrollBarClass() {
   WNDCLASSW wc;
   wc.style = CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
-  wc.lpfnWndProc = win::ProcFromFunctionW(&ScrollBarProc);
+  wc.lpfnWndProc = ControlProcW(&ScrollBarProc);
   wc.lpszClassName = u"ScrollBar";
   RegisterClassW(&wc);
 }

@@ -150,7 +150,7 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 void RegisterStaticClass() {
   WNDCLASSW wc;
   wc.style = CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS;
-  wc.lpfnWndProc = win::ProcFromFunctionW(&StaticProc);
+  wc.lpfnWndProc = ControlProcW(&StaticProc);
   wc.lpszClassName = u"Static";
   RegisterClassW(&wc);
 }

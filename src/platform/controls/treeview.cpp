@@ -950,9 +950,17 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY:
       if (tv->editHook) FreeObjectInstance(tv->editHook);
       if (tv->retiredHook) FreeObjectInstance(tv->retiredHook);
-      tv->model.DeleteAll([&](TreeNode* d) {
-        NotifyTree(hwnd, tv, TVN_DELETEITEMW, TVN_DELETEITEMA, 0, d, nullptr, TVIF_HANDLE | TVIF_PARAM);
-      });
+      {
+        // The parent hears of every item, children first; the items
+        // themselves go with the state, once no procedure of the tree is
+        // running (one may still hold an item when the tree is destroyed
+        // from inside its notification).
+        std::function<void(TreeNode*)> notify = [&](TreeNode* n) {
+          for (TreeNode* c = n->firstChild; c; c = c->next) notify(c);
+          NotifyTree(hwnd, tv, TVN_DELETEITEMW, TVN_DELETEITEMA, 0, n, nullptr, TVIF_HANDLE | TVIF_PARAM);
+        };
+        for (TreeNode* n = tv->model.Root()->firstChild; n; n = n->next) notify(n);
+      }
       States().Drop(hwnd);
       return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_CREATE:
