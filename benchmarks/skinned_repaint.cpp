@@ -14,7 +14,7 @@
 #include "platform/win/screen.h"
 #include "skin/SkinManage.h"
 #include "skin/VeneerData.h"
-#include "skinpack/ProgramSkin.h"
+#include "skin/ProgramSkin.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/web/engine.h"
 #include "platform/win/registry.h"
 #include "skin/VeneerData.h"
-#include "skinpack/ProgramSkin.h"
+#include "skin/ProgramSkin.h"
 #include "platform/win/winapi.h"
 
 TMainform* Mainform = nullptr;

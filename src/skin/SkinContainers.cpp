@@ -421,8 +421,10 @@ void TSkinTab::Paint(HDC DC, RECT Rect) {
   } else {
     FillFace(mdc, display);
   }
-  if (control_) cv->SetFont(control_->Font());
-  else if (HFONT f = reinterpret_cast<HFONT>(SendMessageW(window_, WM_GETFONT, 0, 0))) SelectObject(cv->Handle(), f);
+  // The font the control lays its tabs out with, so that the captions
+  // fit the tabs it measured.
+  if (HFONT f = reinterpret_cast<HFONT>(SendMessageW(window_, WM_GETFONT, 0, 0))) SelectObject(cv->Handle(), f);
+  else if (control_) cv->SetFont(control_->Font());
   mdc = cv->Handle();
   closeRects_.assign(size_t(std::max(0, count)), RECT{});
   TDataSkinObject tabImage;

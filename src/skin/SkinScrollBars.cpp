@@ -294,8 +294,16 @@ void TSkinScrollbar::InitScrollControl(TWinControl* Control, TSkinData* SkinData
   window_ = Control->Handle();
   unicode_ = IsWindowUnicode(window_) != 0;
   if (form_) form_->Add(this);
-  AnsiString bs = GetPropText(Control, "BorderStyle");
-  border_ = bs != "bsNone" && !bs.empty() && Control->ClassName() != AnsiString("TImageScrollBox") && mode_ != 1;
+  // A control that publishes no border style (a tree view) is bordered
+  // when its window has a frame line or a sunken client edge.
+  bool bordered;
+  if (HasProp(Control, "BorderStyle")) {
+    AnsiString bs = GetPropText(Control, "BorderStyle");
+    bordered = bs != "bsNone" && !bs.empty();
+  } else {
+    bordered = (GetWindowLongPtrW(window_, GWL_STYLE) & WS_BORDER) || (GetWindowLongPtrW(window_, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  }
+  border_ = bordered && Control->ClassName() != AnsiString("TImageScrollBox") && mode_ != 1;
   if (HasProp(Control, "FixedColor") && PropType(Control, "FixedColor") == tkInteger) {
     savedFixedColor_ = GetOrdPropByName(Control, "FixedColor");
     SetPropByName(Control, "FixedColor", rtl::IntToStr(int(Face())));

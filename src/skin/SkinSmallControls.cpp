@@ -118,6 +118,12 @@ int TSkinCheckBox::GlyphFrame() {
     if (state == 2) return 5;
     if (state == 3) return 4;
     if (state == 4) return 8;
+  } else if (frames >= 8) {
+    // Unchecked normal, hot, pressed, disabled, then the checked four: the
+    // radio buttons' layout.
+    if (state == 2) return 5;
+    if (state == 3) return 4;
+    if (state == 4) return 8;
   }
   return std::clamp(state, 1, frames);
 }
@@ -241,29 +247,22 @@ LRESULT TSkinTrackBar::CustomDraw(NMCUSTOMDRAW* d) {
       TDataSkinObject* img = skinData_->Object(vertical ? "TRACKVERT" : "Track");
       if (!HasImage(img)) return CDRF_DODEFAULT;
       TBitmap* m = img->Map;
+      // Three pieces along the channel, the skin's key colour left out
+      // when the image is transparent.
+      bool keyed = img->Trans == 1;
       if (vertical) {
         RECT t{ch.top, ch.left, ch.bottom, ch.right};  // reported transposed
         int cw = t.right - t.left;
         int x = m->Width() < cw ? t.left + (cw - m->Width()) / 2 : t.left;
         int iw = std::min(m->Width(), cw);
-        int th = img->TopHeight, bh = img->BottomHeight;
-        HDC src = m->Canvas()->Handle();
-        int mid = std::max(0, m->Height() - th - bh);
-        int len = t.bottom - t.top;
-        StretchBlt(dc, x, t.top, iw, th, src, 0, 0, m->Width(), th, SRCCOPY);
-        StretchBlt(dc, x, t.top + th, iw, std::max(0, len - th - bh), src, 0, th, m->Width(), mid, SRCCOPY);
-        StretchBlt(dc, x, t.bottom - bh, iw, bh, src, 0, m->Height() - bh, m->Width(), bh, SRCCOPY);
+        DrawSkinImage(dc, RECT{x, t.top, x + iw, t.bottom}, m, false, false, keyed, 1, 1,
+                      RECT{0, img->TopHeight, 0, img->BottomHeight});
       } else {
         int chh = ch.bottom - ch.top;
         int y = m->Height() < chh ? ch.top + chh / 2 : ch.top;
         int ih = std::min(m->Height(), chh > 0 ? std::max(chh, m->Height()) : m->Height());
-        int lw = img->LeftWidth, rw = img->RightWidth;
-        HDC src = m->Canvas()->Handle();
-        int mid = std::max(0, m->Width() - lw - rw);
-        int len = ch.right - ch.left;
-        StretchBlt(dc, ch.left, y, lw, ih, src, 0, 0, lw, m->Height(), SRCCOPY);
-        StretchBlt(dc, ch.left + lw, y, std::max(0, len - lw - rw), ih, src, lw, 0, mid, m->Height(), SRCCOPY);
-        StretchBlt(dc, ch.right - rw, y, rw, ih, src, m->Width() - rw, 0, rw, m->Height(), SRCCOPY);
+        DrawSkinImage(dc, RECT{ch.left, y, ch.right, y + ih}, m, false, false, keyed, 1, 1,
+                      RECT{img->LeftWidth, 0, img->RightWidth, 0});
       }
       return CDRF_SKIPDEFAULT;
     }
@@ -478,6 +477,9 @@ void TSkinEdit::AfterProc(TMessage& M) {
       break;
     case WM_PRINT:
     case WM_PRINTCLIENT:
+      // Into the DC the window is printed into, else on the window.
+      PaintControl(reinterpret_cast<HDC>(M.WParam));
+      break;
     case WM_NCPAINT:
       PaintControl(nullptr);
       break;
@@ -503,8 +505,9 @@ void TSkinEdit::Paint(HDC DC, RECT Rect) {
   GetClientRect(window_, &cr);
   int ww = wr.right - wr.left, wh = wr.bottom - wr.top;
   if (cr.right == ww || cr.bottom == wh) return;  // no border
-  // The border lives in the window's frame: draw on the window DC.
-  HDC dc = GetWindowDC(window_);
+  // The border lives in the window's frame: DC is a window DC (or one the
+  // window is printed into), origin at the window's top-left corner.
+  HDC dc = DC;
   RECT r{0, 0, ww, wh};
   HBRUSH shadow = CreateSolidBrush(ColorToRGB(TColor(skinData_->Colour(scButtonShadow))));
   HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
@@ -515,7 +518,6 @@ void TSkinEdit::Paint(HDC DC, RECT Rect) {
   FrameRect(dc, &r, white);
   DeleteObject(shadow);
   DeleteObject(white);
-  ReleaseDC(window_, dc);
 }
 
 // ---------------------------------------------------------------- combo boxes

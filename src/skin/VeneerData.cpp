@@ -13,7 +13,7 @@
 #include "skin/VeneerForm.h"
 #include "skin/SkinReader.h"
 #include "skin/VeneerIni.h"
-#include "skinpack/ProgramSkin.h"
+#include "skin/ProgramSkin.h"
 
 // ---------------------------------------------------------------- skin objects
 
@@ -722,7 +722,10 @@ void TSkinData::ReadSections(TSkinReader& reader, TQuickIni& ini) {
       RECT cell{i * cw, 0, (i + 1) * cw, ch};
       DrawSkinImage(dc, cell, sunk->Map, false, sunk->Tile == 1, sunk->Trans != 0, frames, i + 1,
                     RECT{sunk->LeftWidth, sunk->TopHeight, sunk->RightWidth, sunk->BottomHeight});
-      RECT part{cell.right - arrowW, 0, cell.right, ch};
+      // The button sits inside the edge, so the frame stays closed on
+      // the button side too.
+      RECT part{cell.right - sunk->RightWidth - arrowW, sunk->TopHeight, cell.right - sunk->RightWidth,
+                ch - sunk->BottomHeight};
       int cf = std::max(1, combo->Frame);
       DrawSkinImage(dc, part, combo->Map, false, combo->Tile == 1, combo->Trans != 0, cf, std::min(i + 1, cf),
                     RECT{combo->LeftWidth, combo->TopHeight, combo->RightWidth, combo->BottomHeight});
@@ -737,16 +740,16 @@ void TSkinData::ReadSections(TSkinReader& reader, TQuickIni& ini) {
     combo->TopHeight = sunk->TopHeight;
     combo->BottomHeight = sunk->BottomHeight;
     combo->LeftWidth = 2;
-    combo->RightWidth = arrowW;
+    combo->RightWidth = arrowW + sunk->RightWidth;
     sunk->Map->Assign(&strip);
     sunk->Map->SetPixelFormat(pf24bit);
     MirrorHorizontal(sunk->Map);
-    sunk->LeftWidth = arrowW;
+    sunk->LeftWidth = arrowW + sunk->RightWidth;
     sunk->RightWidth = 2;
   }
 
   // The combo-box arrow: with the composed strip a 17 x 17 cut of each
-  // frame's button (19 pixels from 2 short of the right edge, from y = 2);
+  // frame's button (the part inside the edge);
   // else the combo button with the key colour painted over.
   if (combo && !Object("ComboxArrow")) {
     auto arrow = std::make_unique<TDataSkinObject>();
@@ -757,10 +760,12 @@ void TSkinData::ReadSections(TSkinReader& reader, TQuickIni& ini) {
       arrow->Map->SetPixelFormat(pf24bit);
       arrow->Map->SetSize(17 * frames, 17);
       SetStretchBltMode(arrow->Map->Canvas()->Handle(), COLORONCOLOR);
+      const int arrowW = GetSystemMetrics(21) + 2, edge = combo->RightWidth - arrowW;
+      const int h = combo->Map->Height();
       for (int i = 0; i < frames; ++i) {
-        int right = (i + 1) * fw - 2;
+        int right = (i + 1) * fw - edge;
         arrow->Map->Canvas()->CopyRect(RECT{17 * i, 0, 17 * (i + 1), 17}, combo->Map->Canvas(),
-                                       RECT{right - 19, 2, right, 21});
+                                       RECT{right - arrowW, combo->TopHeight, right, h - combo->BottomHeight});
       }
       arrow->Frame = frames;
     } else {

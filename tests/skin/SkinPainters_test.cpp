@@ -94,6 +94,24 @@ class PainterTest : public ::testing::Test {
     win::ResetWindowSystem();
   }
   void Pump() { Application->ProcessMessages(); }
+  // Another skin for one test: its ini text and images.
+  void UseSkin(const std::string& ini, std::vector<skinpack::ArchiveEntry> images) {
+    images.push_back({"skin.ini", "[TitlebarSkin]\r\nSkinName=Probe\r\n"
+                                  "[Colours]\r\nButtonFace=181,171,161\r\nButtonShadow=61,51,41\r\n" + ini});
+    std::string packed = skinpack::PackSkinFile(skinpack::BuildArchive(70000, images, 69));
+    skin = std::make_unique<TSkinData>(nullptr);
+    skin->SkinStream()->WriteBuffer(packed.data(), int64_t(packed.size()));
+    ASSERT_TRUE(skin->LoadSkinFromStream());
+  }
+  // The colour of a window pixel (window coordinates, frame included).
+  COLORREF AtWindow(TWinControl* c, int x, int y) {
+    Pump();
+    form->Update();
+    RECT r;
+    GetWindowRect(c->Handle(), &r);
+    const gdi::Surface& screen = win::ComposeScreen();
+    return gdi::ColorFromPixel(screen.pixels[size_t(r.top + y) * size_t(screen.width) + size_t(r.left + x)]);
+  }
   template <class P>
   P* Attach(TWinControl* c) {
     auto* p = new P(c);
@@ -1137,4 +1155,169 @@ TEST_F(PainterTest, TwoBarsInACaptionBreakTheLine) {
   EXPECT_GT(inkRows(two, 4, 30), 0) << "the first word above the middle";
   EXPECT_GT(inkRows(two, 30, 56), 0) << "the second below it";
   EXPECT_LT(inkRows(one, 4, 56), inkRows(two, 4, 56)) << "one line without the bars";
+}
+
+// ---------------------------------------------------------------- what showed wrong on screen
+
+// A check strip of eight frames (unchecked normal, hot, pressed, disabled,
+// then the same four checked): a checked box shows the first checked frame,
+// an unchecked one the first unchecked frame, and a click turns one into
+// the other.
+TEST_F(PainterTest, AnEightFrameCheckStripShowsTheTickOnlyWhenChecked) {
+  UseSkin("[Buttons]\r\nCheckButton=check.bmp\r\nCheckButtonFrame=8\r\n", {{"check.bmp", Strip(fCheck, 8, 13, 13)}});
+  struct Case {
+    const char* name;
+    bool checked, enabled;
+    int frame;
+  };
+  const Case cases[] = {{"unchecked", false, true, 1},
+                        {"checked", true, true, 5},
+                        {"disabled", false, false, 4},
+                        {"disabled checked", true, false, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* box = Make<TCheckBox>(20, 20, 140, 24);
+    box->SetChecked(c.checked);
+    box->SetEnabled(c.enabled);
+    auto* p = Attach<TSkinCheckBox>(box);
+    EXPECT_EQ(FrameColour(fCheck, c.frame), At(box, 6, 12));
+    delete p;
+    delete box;
+  }
+  auto* box = Make<TCheckBox>(20, 20, 140, 24);
+  box->SetCaption("save");
+  box->SetChecked(true);
+  Attach<TSkinCheckBox>(box);
+  EXPECT_EQ(FrameColour(fCheck, 5), At(box, 6, 12));
+  Press(box, 30, 12);
+  Release();
+  EXPECT_FALSE(box->Checked());
+  EXPECT_EQ(FrameColour(fCheck, 1), At(box, 6, 12)) << "the first click shows the box unchecked";
+}
+
+// The composed combo strip (edge and button together): the frame is closed
+// on every side, above, below and beside the button too.
+TEST_F(PainterTest, TheComposedComboFrameIsClosedOnEverySide) {
+  // An edge of 2-pixel rings (outer ring colour 1, inside white) and a
+  // button of one colour per frame.
+  auto edge = [] {
+    TBitmap b;
+    b.SetPixelFormat(pf24bit);
+    b.SetSize(20 * 4, 20);
+    for (int k = 0; k < 4; ++k) {
+      b.Canvas()->Brush()->SetColor(TColor(FrameColour(fEdges, k + 1)));
+      b.Canvas()->FillRect(RECT{k * 20, 0, k * 20 + 20, 20});
+      b.Canvas()->Brush()->SetColor(clWhite);
+      b.Canvas()->FillRect(RECT{k * 20 + 2, 2, k * 20 + 18, 18});
+    }
+    TMemoryStream m;
+    b.SaveToStream(&m);
+    return m.Bytes();
+  };
+  UseSkin("[SunkEdge]\r\nImage=sunk.bmp\r\nFrame=4\r\nLeftWidth=2\r\nRightWidth=2\r\nTopHeight=2\r\nBottomHeight=2\r\n"
+          "[ComboButton]\r\nImage=combo.bmp\r\nFrame=4\r\n",
+          {{"sunk.bmp", edge()}, {"combo.bmp", Strip(fCombo, 4, 16, 16)}});
+  ASSERT_EQ(skin->Object("ComboButton")->Style, 2);
+  auto* combo = Make<TComboBox>(20, 20, 160, 24);
+  combo->SetStyle(csDropDownList);
+  combo->Items()->Add("a");
+  Attach<TSkinComBox>(combo);
+  RECT wr;
+  GetWindowRect(combo->Handle(), &wr);
+  int w = wr.right - wr.left, h = wr.bottom - wr.top;
+  const COLORREF ring = FrameColour(fEdges, 1);
+  for (int x = 0; x < w; x += 3) {
+    EXPECT_EQ(ring, AtWindow(combo, x, 0)) << "top at " << x;
+    EXPECT_EQ(ring, AtWindow(combo, x, h - 1)) << "bottom at " << x;
+  }
+  for (int y = 0; y < h; y += 3) {
+    EXPECT_EQ(ring, AtWindow(combo, 0, y)) << "left at " << y;
+    EXPECT_EQ(ring, AtWindow(combo, w - 1, y)) << "right at " << y;
+  }
+  EXPECT_EQ(FrameColour(fCombo, 1), AtWindow(combo, w - 6, h / 2 - 4)) << "the button inside the frame";
+}
+
+// A channel image with key-colour corners: the key never reaches the screen.
+TEST_F(PainterTest, TheTrackChannelLeavesOutTheKeyColour) {
+  auto track = [] {
+    TBitmap b;
+    b.SetPixelFormat(pf24bit);
+    b.SetSize(30, 6);
+    b.Canvas()->Brush()->SetColor(TColor(FrameColour(fTrack, 1)));
+    b.Canvas()->FillRect(RECT{0, 0, 30, 6});
+    for (int y : {0, 1, 4, 5}) {
+      b.Canvas()->SetPixel(0, y, TColor(0xFF00FF));
+      b.Canvas()->SetPixel(29, y, TColor(0xFF00FF));
+    }
+    TMemoryStream m;
+    b.SaveToStream(&m);
+    return m.Bytes();
+  };
+  UseSkin("[Track]\r\nImage=track.bmp\r\nLeftWidth=3\r\nRightWidth=3\r\nTrans=1\r\n", {{"track.bmp", track()}});
+  auto* bar = Make<TTrackBar>(20, 20, 200, 40);
+  Attach<TSkinTrackBar>(bar);
+  RECT channel;
+  SendMessageA(bar->Handle(), TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  EXPECT_EQ(FrameColour(fTrack, 1), At(bar, (channel.left + channel.right) / 2 + 40, channel.top + 2));
+  const gdi::Surface& screen = win::ComposeScreen();
+  POINT o = bar->ClientToScreen(POINT{0, 0});
+  int keyed = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 200; ++x)
+      keyed += gdi::ColorFromPixel(screen.pixels[size_t(o.y + y) * size_t(screen.width) + size_t(o.x + x)]) ==
+               RGB(255, 0, 255);
+  EXPECT_EQ(0, keyed);
+}
+
+// Every bordered control with scroll bars takes the skin's border (a dark
+// line and the face inside it), also one that publishes no border style.
+TEST_F(PainterTest, BorderedScrollingControlsTakeTheSkinsBorder) {
+  struct Case {
+    const char* name;
+    std::function<TWinControl*()> make;
+    bool border;
+  };
+  const Case cases[] = {
+      {"tree view", [&] { return Make<TTreeView>(20, 20, 150, 120); }, true},
+      {"list box", [&] { return Make<TListBox>(20, 20, 150, 120); }, true},
+      {"list box without border",
+       [&] {
+         auto* l = Make<TListBox>(20, 20, 150, 120);
+         l->SetBorderStyle(bsNone);
+         return l;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWinControl* ctl = c.make();
+    auto* p = new TSkinScrollbar(ctl);
+    p->InitControl(list.get(), skin.get(), true, 0);
+    RedrawWindow(ctl->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    if (c.border) {
+      EXPECT_EQ(kShadow, AtWindow(ctl, 0, 30));
+      EXPECT_EQ(kShadow, AtWindow(ctl, 30, 0));
+      EXPECT_EQ(kFace, AtWindow(ctl, 1, 30));
+      EXPECT_EQ(kFace, AtWindow(ctl, 30, 1));
+    } else {
+      EXPECT_NE(kShadow, AtWindow(ctl, 0, 30));
+    }
+    delete p;
+    delete ctl;
+  }
+}
+
+// An edit printed into another DC gets its border there, not on the window.
+TEST_F(PainterTest, AnEditPrintsItsBorderIntoTheGivenDC) {
+  auto* edit = Make<TEdit>(20, 20, 120, 24);
+  Attach<TSkinEdit>(edit);
+  TBitmap target;
+  target.SetPixelFormat(pf24bit);
+  target.SetSize(120, 24);
+  target.Canvas()->Brush()->SetColor(TColor(RGB(1, 2, 3)));
+  target.Canvas()->FillRect(RECT{0, 0, 120, 24});
+  SendMessageW(edit->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(target.Canvas()->Handle()), PRF_NONCLIENT | PRF_CLIENT);
+  EXPECT_EQ(kShadow, ColorToRGB(target.Canvas()->Pixel(0, 10)));
+  EXPECT_EQ(RGB(255, 255, 255), ColorToRGB(target.Canvas()->Pixel(1, 10)));
+  EXPECT_EQ(kShadow, ColorToRGB(target.Canvas()->Pixel(60, 23)));
 }

@@ -577,31 +577,37 @@ TEST(SkinData, TheComboBoxIsComposedFromTheSunkenEdgeAndItsButton) {
   EXPECT_EQ(combo->Map->Height(), 21);
   EXPECT_EQ(combo->Frame, 4);
   EXPECT_EQ(combo->LeftWidth, 2);
-  EXPECT_EQ(combo->RightWidth, arrowW);
+  EXPECT_EQ(combo->RightWidth, arrowW + 3) << "the button and the edge beside it";
   EXPECT_EQ(combo->TopHeight, 4);
   EXPECT_EQ(combo->BottomHeight, 5);
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    int cell = 50 * i, part = cell + 50 - arrowW;
+    // The button inside the edge: 3 from the right, 4 from the top, 5 from the bottom.
+    int cell = 50 * i, part = cell + 50 - 3 - arrowW;
     EXPECT_EQ(PixelOf(combo->Map, cell + 5, 10), Sunk[i]) << "the edge under the whole cell";
-    EXPECT_EQ(PixelOf(combo->Map, part + 1, 1), Button[i]) << "the matching button frame in the right part";
+    EXPECT_EQ(PixelOf(combo->Map, part + 1, 4), Button[i]) << "the matching button frame in the right part";
     EXPECT_EQ(PixelOf(combo->Map, part + arrowW / 2, 10), Glyph) << "the arrow glyph in the button's middle";
+    // The frame stays closed on the button side: edge above, below and right of the button.
+    EXPECT_EQ(PixelOf(combo->Map, part + 1, 3), Sunk[i]) << "top edge over the button";
+    EXPECT_EQ(PixelOf(combo->Map, part + 1, 16), Sunk[i]) << "bottom edge under the button";
+    EXPECT_EQ(PixelOf(combo->Map, cell + 49, 10), Sunk[i]) << "right edge beside the button";
+    EXPECT_EQ(PixelOf(combo->Map, cell + 47, 10), Sunk[i]) << "right edge beside the button";
   }
   // The sunken edge takes the strip mirrored, its margins swapped.
   EXPECT_EQ(sunk->Map->Width(), 200);
   for (int x : {0, 7, 31, 120, 199}) EXPECT_EQ(PixelOf(sunk->Map, x, 10), PixelOf(combo->Map, 199 - x, 10)) << x;
-  EXPECT_EQ(sunk->LeftWidth, arrowW);
+  EXPECT_EQ(sunk->LeftWidth, arrowW + 3);
   EXPECT_EQ(sunk->RightWidth, 2);
-  // The arrow: a 17 x 17 cut per frame, 19 pixels wide ending 2 short of
-  // the frame's right edge, from y = 2.
+  // The arrow: a 17 x 17 cut per frame of the button inside the edge.
   TDataSkinObject* arrow = s.data.Object("ComboxArrow");
   ASSERT_TRUE(arrow);
   EXPECT_EQ(arrow->Map->Width(), 68);
   EXPECT_EQ(arrow->Map->Height(), 17);
   EXPECT_EQ(arrow->Frame, 4);
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(PixelOf(arrow->Map, 17 * i, 0), PixelOf(combo->Map, 50 * i + 29, 2)) << i;
+    EXPECT_EQ(PixelOf(arrow->Map, 17 * i, 0), Button[i]) << i;
     EXPECT_EQ(PixelOf(arrow->Map, 17 * i + 16, 16), Button[i]) << i;
+    EXPECT_EQ(PixelOf(arrow->Map, 17 * i + 8, 8), Glyph) << i;
   }
 }
 

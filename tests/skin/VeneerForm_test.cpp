@@ -17,7 +17,7 @@
 #include "skin/SkinManage.h"
 #include "skin/VeneerData.h"
 #include "skin/VeneerForm.h"
-#include "skinpack/ProgramSkin.h"
+#include "skin/ProgramSkin.h"
 #include "skinpack/SkinPack.h"
 #include "skin/bmp_file.h"
 #include "skin/skin_command.h"

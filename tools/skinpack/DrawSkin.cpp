@@ -338,10 +338,10 @@ std::vector<std::pair<std::string, std::string>> DrawProgramSkin() {
 std::vector<std::pair<std::string, std::string>> DrawBuiltInBitmaps() {
   std::vector<std::pair<std::string, std::string>> out;
   Image glyphs(64, 16, White);
-  glyphs.Fill([](int x, int y) { return GlyphRestore(x + 12, y + 3) ? Ink : White; }, 0, 0, 16, 16);
-  glyphs.Fill([](int x, int y) { return GlyphMaximize(x + 12, y + 3) ? Ink : White; }, 16, 0, 16, 16);
-  glyphs.Fill([](int x, int y) { return GlyphMinimize(x + 12, y + 3) ? Ink : White; }, 32, 0, 16, 16);
-  glyphs.Fill([](int x, int y) { return GlyphClose(x + 12, y + 3) ? Ink : White; }, 48, 0, 16, 16);
+  glyphs.Fill([](int x, int y) { return GlyphRestore(x + 12, y + 7) ? Ink : White; }, 0, 0, 16, 16);
+  glyphs.Fill([](int x, int y) { return GlyphMaximize(x + 12, y + 7) ? Ink : White; }, 16, 0, 16, 16);
+  glyphs.Fill([](int x, int y) { return GlyphMinimize(x + 12, y + 7) ? Ink : White; }, 32, 0, 16, 16);
+  glyphs.Fill([](int x, int y) { return GlyphClose(x + 12, y + 7) ? Ink : White; }, 48, 0, 16, 16);
   out.emplace_back("ZORADUZIDE", Bmp(glyphs));
   // The program's icon, 32 x 32 on magenta: an accent tile with a white
   // caption line over two subtitle lines.

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   if (!WriteFile(argv[2], packed)) return 1;
   std::ostringstream o;
   o << "// Made by tess_skinpack from data/skin; not edited by hand.\n"
-       "#include \"skinpack/ProgramSkin.h\"\n\nnamespace {\n";
+       "#include \"skin/ProgramSkin.h\"\n\nnamespace {\n";
   Array(o, "kSkin", packed);
   auto builtIn = skinpack::DrawBuiltInBitmaps();
   for (size_t i = 0; i < builtIn.size(); ++i) Array(o, ("kBuiltIn" + std::to_string(i)).c_str(), builtIn[i].second);
