@@ -423,8 +423,10 @@ void TSkinTab::Paint(HDC DC, RECT Rect) {
   }
   // The font the control lays its tabs out with, so that the captions
   // fit the tabs it measured.
+  // (a window given no font lays out with the default GUI font).
   if (HFONT f = reinterpret_cast<HFONT>(SendMessageW(window_, WM_GETFONT, 0, 0))) SelectObject(cv->Handle(), f);
   else if (control_) cv->SetFont(control_->Font());
+  else SelectObject(cv->Handle(), GetStockObject(DEFAULT_GUI_FONT));
   mdc = cv->Handle();
   closeRects_.assign(size_t(std::max(0, count)), RECT{});
   TDataSkinObject tabImage;

@@ -372,17 +372,24 @@ void TSkinUpDown::Paint(HDC DC, RECT Rect) {
     int dir = horz ? (half == 0 ? 2 : 3) : half;
     int state = HalfState(half);
     int frame = (dir % 2) * 4 + state;
+    int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
     if (HasImage(img)) {
       DrawSkinFrame(mdc, r, 8, frame, img);
       auto* b = dynamic_cast<TDataSkinBorder*>(img);
-      if (b && !b->Map2->Empty()) DrawSkinFrameCentred(mdc, r, b->Map2, true, 8, frame);
+      if (b && !b->Map2->Empty()) {
+        DrawSkinFrameCentred(mdc, r, b->Map2, true, 8, frame);
+      } else {
+        // A button image without its glyph image still shows the arrow.
+        mdc = cv->Handle();
+        cv->Pen()->SetColor(clBtnText);
+        DrawArrowGlyph(cv, cx, dir < 2 ? cy - 2 + 2 : cy, dir);
+      }
     } else {
       TColor fill = (state == 2 || state == 4) ? TColor(skinData_->Colour(scButtonShadow)) : Face();
       cv->Brush()->SetColor(fill);
       cv->Pen()->SetColor(TColor(skinData_->Colour(scButtonDkShadow)));
       cv->Rectangle(r);
       cv->Pen()->SetColor(clBtnText);
-      int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
       DrawArrowGlyph(cv, cx, dir < 2 ? cy - 2 + 2 : cy, dir);
     }
     mdc = cv->Handle();

@@ -11,6 +11,8 @@
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
 #include "platform/display/display.h"
+#include "platform/gdi/surface.h"
+#include "platform/controls/commctrl.h"
 #include "platform/win/screen.h"
 #include "skinpack/SkinPack.h"
 #include "skin/VeneerSubClass.h"
@@ -74,6 +76,50 @@ std::string Glyphs(int kind) {
   return Save(b);
 }
 
+// The scroll-bar strip: 23 shaded boxes, the first 16 with their arrow
+// (left, right, up, down; four frames each) in the glyph colour.
+const COLORREF kArrowInk = RGB(20, 40, 90);
+std::string ScrollStrip(COLORREF colour) {
+  TMemoryStream in;
+  std::string boxes = Boxes(std::vector<COLORREF>(23, colour), 16, 16);
+  in.WriteBuffer(boxes.data(), int64_t(boxes.size()));
+  in.SetPosition(0);
+  TBitmap b;
+  b.LoadFromStream(&in);
+  for (int k = 0; k < 16; ++k) {
+    int dir = k / 4, x0 = k * 16;
+    for (int i = 0; i < 4; ++i)
+      for (int j = -i; j <= i; ++j) {
+        int x = 8 + j, y = 6 + i;  // a wedge pointing up
+        if (dir == 0) std::swap(x, y), x = 16 - x;      // left
+        else if (dir == 1) std::swap(x, y);             // right
+        else if (dir == 3) y = 16 - y;                  // down
+        b.Canvas()->SetPixel(x0 + x, y, TColor(kArrowInk));
+      }
+  }
+  return Save(b);
+}
+
+// Pixels of the screen inside R (screen coordinates) within Tolerance of
+// colour C on every channel.
+int CountColour(const RECT& r, COLORREF c, int tolerance = 0) {
+  const gdi::Surface& screen = win::ComposeScreen();
+  int n = 0;
+  for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, screen.height); ++y)
+    for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, screen.width); ++x) {
+      COLORREF p = gdi::ColorFromPixel(screen.pixels[size_t(y) * size_t(screen.width) + size_t(x)]);
+      n += std::abs(int(GetRValue(p)) - int(GetRValue(c))) <= tolerance &&
+           std::abs(int(GetGValue(p)) - int(GetGValue(c))) <= tolerance &&
+           std::abs(int(GetBValue(p)) - int(GetBValue(c))) <= tolerance;
+    }
+  return n;
+}
+
+RECT ScreenRect(HWND h, RECT r) {
+  MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
 std::string Ini() {
   return "[TitlebarSkin]\r\nSkinName=Slate\r\n"
          "[Colours]\r\nButtonFace=222,228,236\r\nButtonShadow=120,132,150\r\nButtonText=20,30,50\r\n"
@@ -107,7 +153,7 @@ std::string Packed() {
       {"pane.bmp", Boxes({RGB(236, 240, 246)}, 24, 24)},
       {"edges.bmp", Boxes({RGB(210, 216, 226), RGB(232, 236, 242), RGB(222, 228, 236)}, 12, 12)},
       {"combo.bmp", Boxes({steel, RGB(70, 110, 180), RGB(215, 215, 215), RGB(175, 200, 240)}, 18, 20)},
-      {"scroll.bmp", Boxes(std::vector<COLORREF>(23, steel), 16, 16)},
+      {"scroll.bmp", ScrollStrip(steel)},
       {"vtrack.bmp", Boxes({RGB(232, 236, 242), RGB(232, 236, 242), RGB(225, 225, 225), RGB(232, 236, 242)}, 16, 16)},
       {"htrack.bmp", Boxes({RGB(232, 236, 242), RGB(232, 236, 242), RGB(225, 225, 225), RGB(232, 236, 242)}, 16, 16)},
       {"thumb.bmp", Boxes({blue, RGB(70, 110, 180), RGB(150, 185, 230)}, 16, 16)},
@@ -148,9 +194,11 @@ TEST(SkinnedForm, EveryComponentOfAFormIsDrawnByItsPainter) {
   Put<TButton>(form, form, 232, 16, 100, 30, "Disabled")->SetEnabled(false);
   auto* bit = Put<TBitBtn>(form, form, 340, 16, 110, 30);
   bit->SetKind(bkOK);
-  Put<TCheckBox>(form, form, 16, 60, 120, 22, "Checked")->SetChecked(true);
-  Put<TCheckBox>(form, form, 140, 60, 120, 22, "Unchecked");
-  Put<TRadioButton>(form, form, 264, 60, 110, 22, "Radio on")->SetChecked(true);
+  auto* checked = Put<TCheckBox>(form, form, 16, 60, 120, 22, "Checked");
+  checked->SetChecked(true);
+  auto* unchecked = Put<TCheckBox>(form, form, 140, 60, 120, 22, "Unchecked");
+  auto* radioOn = Put<TRadioButton>(form, form, 264, 60, 110, 22, "Radio on");
+  radioOn->SetChecked(true);
   auto* group = Put<TGroupBox>(form, form, 16, 92, 220, 100, "Group");
   Put<TRadioButton>(group, form, 12, 24, 120, 22, "First")->SetChecked(true);
   Put<TRadioButton>(group, form, 12, 52, 120, 22, "Second");
@@ -160,7 +208,6 @@ TEST(SkinnedForm, EveryComponentOfAFormIsDrawnByItsPainter) {
   combo->Items()->Add("Combo box");
   combo->SetItemIndex(0);
   auto* ud = Put<TUpDown>(panel, form, 10, 72, 18, 24);
-  (void)ud;
   auto* list = Put<TListBox>(form, form, 16, 204, 150, 110);
   for (int i = 1; i <= 30; ++i) list->Items()->Add(AnsiString("List line ") + std::to_string(i));
   auto* memo = Put<TMemo>(form, form, 176, 204, 150, 110);
@@ -208,6 +255,58 @@ TEST(SkinnedForm, EveryComponentOfAFormIsDrawnByItsPainter) {
     }
   }
   EXPECT_EQ(0, unpainted);
+
+  // What the picture shows. Check and radio glyphs: the mark only when on.
+  auto glyphCentre = [&](TControl* c) {
+    POINT p = c->ClientToScreen(POINT{6, c->Height() / 2});
+    return CountColour(RECT{p.x, p.y, p.x + 1, p.y + 1}, RGB(30, 110, 200)) == 1;
+  };
+  EXPECT_TRUE(glyphCentre(checked)) << "the checked box shows its mark";
+  EXPECT_FALSE(glyphCentre(unchecked)) << "the unchecked box shows none";
+  EXPECT_TRUE(glyphCentre(radioOn));
+  // Every tab caption stands clear of its tab's edges.
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    RECT tab;
+    ASSERT_TRUE(SendMessageA(pages->Handle(), TCM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&tab)));
+    RECT s = ScreenRect(pages->Handle(), tab);
+    COLORREF ink = i == 0 ? RGB(255, 255, 255) : RGB(20, 30, 50);
+    EXPECT_GT(CountColour(s, ink, 20), 10) << "the caption is drawn";
+    EXPECT_EQ(0, CountColour(RECT{s.left, s.top + 3, s.left + 3, s.bottom - 3}, ink, 20)) << "clear of the left edge";
+    EXPECT_EQ(0, CountColour(RECT{s.right - 3, s.top + 3, s.right, s.bottom - 3}, ink, 20)) << "clear of the right edge";
+  }
+  // Every drawn scroll bar shows an arrow in each of its two buttons.
+  int bars = 0;
+  std::vector<HWND> parents{form->Handle(), panel->Handle()};
+  for (HWND parent : parents)
+    for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+      auto* bar = dynamic_cast<TWScrollbar*>(FindControl(w));
+      if (!bar || !bar->IsVisible || !IsWindowVisible(w)) continue;
+      ++bars;
+      RECT r;
+      GetWindowRect(bar->Handle(), &r);
+      int b = bar->ButtonSize;
+      RECT first = bar->Orientation ? RECT{r.left, r.top, r.right, r.top + b} : RECT{r.left, r.top, r.left + b, r.bottom};
+      RECT second = bar->Orientation ? RECT{r.left, r.bottom - b, r.right, r.bottom}
+                                     : RECT{r.right - b, r.top, r.right, r.bottom};
+      EXPECT_GT(CountColour(first, kArrowInk), 4) << "first arrow of bar " << bars;
+      EXPECT_GT(CountColour(second, kArrowInk), 4) << "second arrow of bar " << bars;
+    }
+  EXPECT_GE(bars, 3) << "the list's and the memo's bars and the scroll-bar control";
+  // The up-down shows an arrow in each half.
+  RECT u;
+  GetWindowRect(ud->Handle(), &u);
+  int mid = (u.top + u.bottom) / 2;
+  EXPECT_GT(CountColour(RECT{u.left, u.top, u.right, mid}, ColorToRGB(clBtnText)), 2) << "the up arrow";
+  EXPECT_GT(CountColour(RECT{u.left, mid, u.right, u.bottom}, ColorToRGB(clBtnText)), 2) << "the down arrow";
+  // The progress bar: full frame up to its position, empty after it.
+  POINT pf = progress->ClientToScreen(POINT{progress->Width() * 3 / 10, progress->Height() / 2});
+  POINT pe = progress->ClientToScreen(POINT{progress->Width() * 9 / 10, progress->Height() / 2});
+  const gdi::Surface& screen = win::ComposeScreen();
+  auto at = [&](POINT p) { return gdi::ColorFromPixel(screen.pixels[size_t(p.y) * size_t(screen.width) + size_t(p.x)]); };
+  EXPECT_GT(GetGValue(at(pf)), GetRValue(at(pf)) + 40) << "green where filled";
+  EXPECT_LT(std::abs(int(GetGValue(at(pe))) - int(GetRValue(at(pe)))), 20) << "pale where empty";
+
   const char* path = std::getenv("SKIN_PAINTERS_SCREENSHOT");
   EXPECT_TRUE(display::SaveScreenshot(path && *path ? path : "skin_painters.png"));
   painters.FreeAll();
@@ -262,6 +361,26 @@ TEST(SkinnedForm, PlainChildWindowsAreDrawnByTheirPainters) {
   MSG m;
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
   for (HWND w : windows) EXPECT_NE(nullptr, painters.FindWindow(w));
+  // What the picture shows: the checked box's mark, the radio's empty
+  // circle, and tab captions drawn clear of their tabs' edges.
+  auto glyphCentre = [&](HWND h) {
+    RECT c;
+    GetClientRect(h, &c);
+    RECT s = ScreenRect(h, RECT{6, c.bottom / 2, 7, c.bottom / 2 + 1});
+    return CountColour(s, RGB(30, 110, 200)) == 1;
+  };
+  EXPECT_TRUE(glyphCentre(windows[2]));
+  EXPECT_FALSE(glyphCentre(windows[3]));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    RECT tab;
+    ASSERT_TRUE(SendMessageA(windows[6], TCM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&tab)));
+    RECT s = ScreenRect(windows[6], tab);
+    COLORREF ink = i == 0 ? RGB(255, 255, 255) : RGB(20, 30, 50);
+    EXPECT_GT(CountColour(s, ink, 20), 10) << "the caption is drawn";
+    EXPECT_EQ(0, CountColour(RECT{s.left, s.top + 3, s.left + 3, s.bottom - 3}, ink, 20)) << "clear of the left edge";
+    EXPECT_EQ(0, CountColour(RECT{s.right - 3, s.top + 3, s.right, s.bottom - 3}, ink, 20)) << "clear of the right edge";
+  }
   const char* path = std::getenv("SKIN_WINDOWS_SCREENSHOT");
   EXPECT_TRUE(display::SaveScreenshot(path && *path ? path : "skin_windows.png"));
   painters.FreeAll();
