@@ -743,14 +743,23 @@ TEST_F(PainterTest, AnUpDownLightsOnlyTheHalfUnderTheMouse) {
   Attach<TSkinUpDown>(ud);
   // Frame = direction * 4 + state: up 0, down 1; state 1 normal, 4 hot, 2 pressed.
   MoveTo(form, 300, 300);
-  EXPECT_EQ(FrameColour(fUpDown, 1), At(ud, 10, 10));
-  EXPECT_EQ(FrameColour(fUpDown, 5), At(ud, 10, 30));
+  EXPECT_EQ(FrameColour(fUpDown, 1), At(ud, 3, 4));
+  EXPECT_EQ(FrameColour(fUpDown, 5), At(ud, 3, 34));
   MoveTo(ud, 10, 30);
-  EXPECT_EQ(FrameColour(fUpDown, 1), At(ud, 10, 10)) << "the upper half stays normal";
-  EXPECT_EQ(FrameColour(fUpDown, 8), At(ud, 10, 30)) << "the lower half is hot";
+  EXPECT_EQ(FrameColour(fUpDown, 1), At(ud, 3, 4)) << "the upper half stays normal";
+  EXPECT_EQ(FrameColour(fUpDown, 8), At(ud, 3, 34)) << "the lower half is hot";
   MoveTo(ud, 10, 10);
-  EXPECT_EQ(FrameColour(fUpDown, 4), At(ud, 10, 10));
-  EXPECT_EQ(FrameColour(fUpDown, 5), At(ud, 10, 30));
+  EXPECT_EQ(FrameColour(fUpDown, 4), At(ud, 3, 4));
+  EXPECT_EQ(FrameColour(fUpDown, 5), At(ud, 3, 34));
+  // Without a glyph image each half still shows its arrow.
+  auto ink = [&](int top) {
+    int n = 0;
+    for (int y = top; y < top + 20; ++y)
+      for (int x = 0; x < 20; ++x) n += At(ud, x, y) == ColorToRGB(clBtnText);
+    return n;
+  };
+  EXPECT_GT(ink(0), 4) << "the up arrow";
+  EXPECT_GT(ink(20), 4) << "the down arrow";
 }
 
 TEST_F(PainterTest, BottomTabsAreDrawnFlipped) {
