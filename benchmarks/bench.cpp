@@ -173,7 +173,7 @@ Pair Paired(int rounds, const std::function<Run()>& project, const std::function
 
 void Report(const std::string& measure, double project, const std::string& reference, double ref,
             const std::string& unit) {
-  std::printf("%-34s project %10.4f %s   reference (%s) %10.4f %s   ratio %.2f\n", measure.c_str(), project,
+  std::printf("%-34s project %10.4f %s   reference (%s) %10.4f %s   ratio %.3g\n", measure.c_str(), project,
               unit.c_str(), reference.c_str(), ref, unit.c_str(), ref > 0 ? project / ref : 0.0);
   std::fflush(stdout);
 }

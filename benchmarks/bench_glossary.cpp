@@ -1,13 +1,16 @@
-// Glossary paging: a 20-row page of a 100 000-term table read through the
-// data layer's paged select (count, then the page), first, middle and last
-// page, against the sqlcipher command line running the same two statements
-// on the same file (its own ".timer" figures, the key already derived).
-#include <sys/wait.h>
-#include <unistd.h>
-
+// bench_glossary [--rounds n] [terms ...]: a 20-row page (first, middle,
+// last) of the glossary editor's list of every term with the marks of one
+// category (default 100 000 and 1 000 000 terms, a tenth of them in the
+// category) read through the data layer's paged select, pages of one
+// category one after the other; then the first page again after a term was
+// added (the count made anew). Reference: the sqlcipher command line running
+// the statements the paged select ran before (a count of the whole select,
+// then the page by LIMIT/OFFSET) on the same file, its own ".timer" figures,
+// the key already derived. Medians of paired rounds.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,7 +23,6 @@
 
 namespace {
 
-constexpr int kTerms = 100000;
 constexpr int kPageSize = 20;
 // The glossary editor's list of every term with the marks of one category.
 const WideString kSelect = sqlStatements::SelectAllTermsForCategory(1);
@@ -32,29 +34,39 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-double ProjectPage(TSqlCommandClass& sql, int page, int rounds) {
-  std::vector<double> times;
-  for (int i = 0; i < rounds; ++i) {
-    RSqlSearchParameterControl& r = sql.SqlSearchParameterNeedNav_input;
-    sql.InitParameterSet(u"SqlSearchParameterNeedNav_input");
-    TSqlCommandClass::SplitToArray(r.columns, u"term.id,termE,termC,catid");
-    r.sql = kSelect;
-    r.pageSize = kPageSize;
-    r.pageIndex = page;
-    auto t0 = std::chrono::steady_clock::now();
-    sql.SelectPage(r, true);
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    if (sql.resultGrid.size() != size_t(kPageSize)) {
-      std::fprintf(stderr, "bench_glossary: page %d held %zu rows\n", page, sql.resultGrid.size());
-      std::exit(1);
-    }
+double Seconds(const std::chrono::steady_clock::time_point& t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// One page through the data layer; the page must be full.
+double ProjectPage(TSqlCommandClass& sql, int page) {
+  RSqlSearchParameterControl& r = sql.SqlSearchParameterNeedNav_input;
+  sql.InitParameterSet(u"SqlSearchParameterNeedNav_input");
+  TSqlCommandClass::SplitToArray(r.columns, u"term.id,termE,termC,catid");
+  r.sql = kSelect;
+  r.pageSize = kPageSize;
+  r.pageIndex = page;
+  auto t0 = std::chrono::steady_clock::now();
+  sql.SelectPage(r, true);
+  const double t = Seconds(t0);
+  if (sql.resultGrid.size() != size_t(kPageSize)) {
+    std::fprintf(stderr, "bench_glossary: page %d held %zu rows\n", page, sql.resultGrid.size());
+    std::exit(1);
   }
-  return bench::Median(times);
+  return t;
+}
+
+// Adds one term to the category, as the editor does (the term, then its link).
+void AddTerm(TSqlCommandClass& sql, int n) {
+  sql.SqlSearchParameterNeedNav_input.query.reset();
+  sql.mainConnection.Execute(u"insert into term (termE, termC) values (\"added " + rtl::IntToStrW(n) + u"\", \"x\")");
+  sql.mainConnection.Execute(u"insert into termcattoterm (catid, termid) select 1, max(id) from term");
 }
 
 // The sqlcipher shell's "Run Time: real" figures for the count and the page,
-// summed; the key is derived by a first statement before the timer starts.
-double ReferencePage(const std::string& db, int page, int rounds) {
+// summed per round; the key is derived by a first statement before the timer
+// starts.
+std::vector<double> ReferencePages(const std::string& db, int page, int rounds) {
   std::string script = "PRAGMA key='~7K902&!q&&';\nselect count(*) from sqlite_master;\n.timer on\n";
   const std::string select = WideToUtf8(kSelect);
   for (int i = 0; i < rounds; ++i) {
@@ -83,34 +95,56 @@ double ReferencePage(const std::string& db, int page, int rounds) {
     std::fprintf(stderr, "bench_glossary: no timings from sqlcipher\n");
     std::exit(1);
   }
-  return bench::Median(runs);
+  return runs;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
-  if (!bench::HaveProgram("sqlcipher")) {
-    std::fprintf(stderr, "bench_glossary: the sqlcipher command line is needed as the reference\n");
-    return 2;
-  }
+void Measure(int terms, int rounds) {
   const std::string dir = bench::ScratchDir("glossary");
   const std::string db = dir + "/Doc.dll";
   std::string script = ReadFile(TESS_SOURCE_DIR "/data/schema.sql");
   script += ";\nINSERT INTO term (termE, termC) WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
-            std::to_string(kTerms) + ") SELECT 'term ' || ((x * 7919) % " + std::to_string(kTerms) +
+            std::to_string(terms) + ") SELECT 'term ' || ((x * 7919) % " + std::to_string(terms) +
             "), 'ci ' || x FROM c;\nINSERT INTO termcattoterm (termid, catid) SELECT id, 1 FROM term WHERE id % 10 = 0";
   ado::CreateDatabaseFile(Utf8ToWide(db), TSqlCommandClass::DatabasePassword, script);
 
   TSqlCommandClass sql;
   sql.Connect(Utf8ToWide(db));
-  const int lastPage = kTerms / kPageSize - 1;
+  const int lastPage = terms / kPageSize - 1;
+  const std::string size = std::to_string(terms);
   for (auto [label, page] : {std::pair<const char*, int>{"first", 0}, {"middle", lastPage / 2}, {"last", lastPage}}) {
-    double project = ProjectPage(sql, page, rounds);
-    double reference = ReferencePage(db, page, rounds);
-    bench::Report(std::string("glossary ") + label + " page of 20", project * 1000, "sqlcipher shell",
-                  reference * 1000, "ms");
+    std::vector<double> project;
+    ProjectPage(sql, page);  // the category's first page: its count is made here
+    for (int i = 0; i < rounds; ++i) project.push_back(ProjectPage(sql, page));
+    const std::vector<double> reference = ReferencePages(db, page, rounds);
+    bench::Report(std::string("glossary ") + size + ", " + label + " page", bench::Median(project) * 1000,
+                  "sqlcipher shell: count + LIMIT/OFFSET", bench::Median(reference) * 1000, "ms");
   }
+  // A change: the next page makes its count and page starts again.
+  std::vector<double> afterChange;
+  for (int i = 0; i < rounds; ++i) {
+    AddTerm(sql, i);
+    afterChange.push_back(ProjectPage(sql, 0));
+  }
+  const std::vector<double> reference = ReferencePages(db, 0, rounds);
+  bench::Report("glossary " + size + ", first page after an add", bench::Median(afterChange) * 1000,
+                "sqlcipher shell: count + LIMIT/OFFSET", bench::Median(reference) * 1000, "ms");
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 9;
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
+    else sizes.push_back(std::atoi(argv[i]));
+  }
+  if (sizes.empty()) sizes = {100000, 1000000};
+  if (!bench::HaveProgram("sqlcipher")) {
+    std::fprintf(stderr, "bench_glossary: the sqlcipher command line is needed as the reference\n");
+    return 2;
+  }
+  for (int terms : sizes) Measure(terms, rounds);
   return 0;
 }

@@ -22,6 +22,7 @@ CREATE TABLE termcattoterm (
 );
 CREATE INDEX termcattoterm_catid ON termcattoterm (catid);
 CREATE INDEX termcattoterm_termid ON termcattoterm (termid);
+CREATE INDEX termcattoterm_catid_termid ON termcattoterm (catid, termid);
 
 CREATE TABLE webterm (
   id INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -27,6 +27,13 @@ inline constexpr char16_t NewWebLinkColumns[] = u"weblink";
 inline constexpr char16_t NewDocumentColumns[] = u"doccatname,url,upid,localaddress";
 inline constexpr char16_t NewMayaColumns[] = u"termE,termC,url";
 
+// Indexes the lists need, added to a file that lacks them when it is opened
+// (a file with them stays readable by every earlier copy of the program).
+inline constexpr const char16_t* ListIndexes[] = {
+    // The glossary's lists look up each term's link in one category.
+    u"create index if not exists termcattoterm_catid_termid on termcattoterm (catid, termid)",
+};
+
 // "select * from <table>": lists, inserts, the table tools.
 WideString SelectTable(std::u16string_view table);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "database/sqlStatements.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
 
@@ -135,6 +136,14 @@ void TSqlCommandClass::Connect(const WideString& path) {
   mainConnection.LoginPrompt = false;
   mainConnection.Open();
   databasePath = file;
+  pages_.Clear();
+  for (const char16_t* index : sqlStatements::ListIndexes) {
+    try {
+      mainConnection.Execute(index);
+    } catch (const EOleException&) {
+      // A file that cannot be written (or lacks the table) is read without it.
+    }
+  }
 }
 
 void TSqlCommandClass::SplitToArray(ODArray& list, const WideString& text) {
@@ -210,7 +219,9 @@ void TSqlCommandClass::SelectPage(RSqlSearchParameterControl& r, bool fill) {
   const bool enginePage = r.pageSize > 0 && !(q.Active() && !r.reopenWhenActive) && q.CanWindow();
   if (enginePage) {
     q.Close();
-    r.recordCount = int(q.CountRows());
+    if (q.SQL() != r.sql) q.SetSQL(r.sql);  // the last page by key left its own statement
+    const int64_t kept = pages_.Count(connection, r.sql);
+    r.recordCount = int(kept >= 0 ? kept : q.CountRows());
     if (r.recordCount == 0) {
       q.OpenWindow(0, 0);
       return;
@@ -237,7 +248,9 @@ void TSqlCommandClass::SelectPage(RSqlSearchParameterControl& r, bool fill) {
   }
   const int64_t skip = std::max(r.rowsToSkip, 0);
   if (enginePage) {
-    q.OpenWindow(int64_t(r.pageSize) * r.pageIndex + skip, r.pageSize);
+    const int64_t first = int64_t(r.pageSize) * r.pageIndex + skip;
+    if (first >= r.recordCount) q.OpenWindow(0, 0);
+    else if (!OpenPageByKey(r, q, first)) q.OpenWindow(first, r.pageSize);
   } else {
     if (r.pageSize > 0) q.MoveBy(r.pageSize * r.pageIndex);
     if (skip > 0) q.MoveBy(int(skip));
@@ -261,6 +274,14 @@ void TSqlCommandClass::SelectPage(RSqlSearchParameterControl& r, bool fill) {
     if ((r.pageSize > 0 && n >= r.pageSize) || r.pageSize == 0) break;
     q.Next();
   }
+}
+
+bool TSqlCommandClass::OpenPageByKey(RSqlSearchParameterControl& r, TADOQuery& q, int64_t first) {
+  std::optional<keyedPages::TPageStart> start = pages_.PageAt(ConnectionOf(r), r.sql, first);
+  if (!start) return false;
+  q.SetSQL(start->jetSql);
+  q.OpenWindow(start->offset, r.pageSize);
+  return true;
 }
 
 void TSqlCommandClass::InsertRows(RSqlSearchParameterControl r) {

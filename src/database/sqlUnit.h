@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/keyedPages.h"
 #include "platform/ado/adodb.h"
 #include "platform/rtl/codepage.h"
 
@@ -72,7 +73,9 @@ class TSqlCommandClass {
   // Opens the main connection on the file (empty: the database path). A file
   // that does not exist leaves the connection as it is and reports nothing;
   // a file that cannot be opened (wrong password, no database) raises the
-  // engine's error. The file opened becomes the database path.
+  // engine's error. The file opened becomes the database path. The indexes
+  // the program's lists need are added when missing (a file that cannot be
+  // written is used without them).
   void Connect(const WideString& path = WideString());
   // Starts opening the file (empty: the default database file beside the
   // program) in the background, so that a Connect soon after finds it open.
@@ -87,7 +90,9 @@ class TSqlCommandClass {
   static void CopyGrid(const TDArray& source, TDArray& target, int mode);
 
   // Runs the set's select; with fill, reads its page into the result grid,
-  // each row one cell per column plus the row-number cell.
+  // each row one cell per column plus the row-number cell. A paged set's
+  // count is kept until the file changes, and its pages start at a key
+  // where the statement allows (see keyedPages.h).
   void SelectPage(RSqlSearchParameterControl& r, bool fill);
   // Appends the rows of the insert grid to the table of the set's select.
   void InsertRows(RSqlSearchParameterControl r);
@@ -151,5 +156,9 @@ class TSqlCommandClass {
 
  private:
   TADOConnection& ConnectionOf(const RSqlSearchParameterControl& r);
+  // Opens the page of a paged set; false when the statement is read by
+  // position instead.
+  bool OpenPageByKey(RSqlSearchParameterControl& r, TADOQuery& q, int64_t first);
+  keyedPages::TKeyedPages pages_;
   bool ScrambledColumn(std::u16string_view column) const;
 };
