@@ -336,6 +336,8 @@ void TMainform::srt_ListboxClick(TObject*) {
   const int row = srt_Listbox->ItemIndex();
   if (row < 0 || row >= int(subtitleList.size())) return;
   const TWideRow& entry = subtitleList[size_t(row)];
+  // A local video ("[点击播放]") plays.
+  if (entry.size() > 3 && entry[3] == subtitleSources[1] && !entry[1].empty()) return PlayLocalEntry(entry);
   if (entry.size() < 4 || entry[3] != subtitleSources[2] || entry[1].empty()) return;
   coursePageExpected = false;
   currentVideoIndex = row;

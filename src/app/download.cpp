@@ -3,6 +3,7 @@
 // as an SRT file.
 #include "app/frmMain.h"
 #include "app/subtitles/pagereaders.h"
+#include "app/subtitles/subtitles.h"
 #include "platform/rtl/files.h"
 
 WideString TMainform::getFilernamefromUrl(const WideString& url, const WideString& extension) {
@@ -28,5 +29,5 @@ void TMainform::downloadvideo_buttonClick(TObject*) {
   const WideString folder = rtl::AnsiToWide(downloadFolder);
   downloadweb->Browser().SetDownloadFolder(folder);
   downloadweb->Navigate(currentVideoPath);
-  rtl::WriteFileBytes(folder + getFilernamefromUrl(currentVideoPath, u".srt"), rtl::WideToAnsi(SrtExportText()));
+  app::WriteSrtFile(folder + getFilernamefromUrl(currentVideoPath, u".srt"), SrtExportText());
 }

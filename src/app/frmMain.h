@@ -106,8 +106,16 @@ class TMainform : public TForm {
   void srtComboboxChange(TObject* Sender);
   void Playvideoandsrt(int videoIndex, int subtitleIndex);
   // Reads a local entry's subtitle file (".vlm" first, else ".srt") into
-  // cueTable; false when it has none that can be read.
+  // cueTable; false when it has none that can be read (a file whose text
+  // cannot be told is said so in a message).
   static bool LoadLocalSubtitle(const TWideRow& entry);
+  // A local entry of the subtitle list ("[点击播放]") played: through the
+  // video list when the video is in it, else on its own.
+  void PlayLocalEntry(const TWideRow& entry);
+  // The notice that a video has no subtitle; no cue of another video stays.
+  void ShowNoSubtitleNotice();
+  // The video at path plays, its name in the status line.
+  void StartVideo(const WideString& path, const WideString& name);
   void subtitlewebDocumentComplete(TObject* Sender, void* pDisp, const WideString& url);
   void subtitleweb1DocumentComplete(TObject* Sender, void* pDisp, const WideString& url);
   void VideoTrackbarTimer(TObject* Sender, DWORD CurrentPos, DWORD StopPos);
@@ -491,8 +499,13 @@ class TMainform : public TForm {
   // Waits handle the queue as the application's own loop does (its dialog
   // keys among it).
   app::WindowMessagePump pump_{[] {
-    if (Application) Application->ProcessMessages();
-  }};
+                                 if (Application) Application->ProcessMessages();
+                               },
+                               [] {
+                                 // A browser event's error is shown as a window message's is.
+                                 if (!Application) throw;
+                                 Application->HandleException(Application);
+                               }};
   app::BrowserToolkit toolkit_{pump_};
   std::vector<TWebBrowser*> browsers_;
   int activations_ = 0;

@@ -35,9 +35,8 @@ std::vector<rtl::TSearchRec> ListFolder(const WideString& folder) {
 }  // namespace
 
 WideString TMainform::selectAfolder() {
-  AnsiString dir;
-  if (!SelectDirectory(A(u"请选择一个目录"), "", dir)) return WideString();
-  WideString folder = rtl::AnsiToWide(dir);
+  WideString folder;
+  if (!SelectDirectory(WideString(u"请选择一个目录"), WideString(), folder)) return WideString();
   if (folder.empty()) return folder;
   if (folder.back() != u'\\') folder += u'\\';
   return folder;
@@ -93,13 +92,9 @@ void TMainform::load_video_buttonClick(TObject*) {
   WideString folder = selectAfolder();
   if (folder.empty()) return;
   video_Listbox->Items()->Clear();
+  // Only the video list: the subtitle list keeps the course chosen before,
+  // whose subtitles the videos are matched with by name.
   sortfile(folder);
-  // Each video of the folder with its subtitle files of the same base name,
-  // row for row with the video list.
-  subtitleList.clear();
-  for (const TWideRow& video : localVideoRecords) subtitleList.push_back(LocalSubtitleEntry(video[2], video[0]));
-  currentVideoIndex = -1;
-  ShowLocalSubtitleEntries();
 }
 
 void TMainform::sortfile(const WideString& folder) {

@@ -25,19 +25,6 @@ WideString AfterFirstBlank(const WideString& s) {
   return b == WideString::npos ? s : s.substr(b + 1);
 }
 
-// The four parts of a time text as numbers; false when one is not a number.
-bool TimeParts(const WideString& text, int64_t parts[4]) {
-  WideString h, m, s, z;
-  TMainform::getSrtTime(text, h, m, s, z);
-  const WideString* texts[4] = {&h, &m, &s, &z};
-  for (int i = 0; i < 4; ++i) {
-    int v;
-    if (!rtl::TryStrToInt(*texts[i], v)) return false;
-    parts[i] = v;
-  }
-  return true;
-}
-
 }  // namespace
 
 void TMainform::getSrtTime(const WideString& text, WideString& hours, WideString& minutes, WideString& seconds,
@@ -53,7 +40,7 @@ void TMainform::getSrtTime(const WideString& text, WideString& hours, WideString
   size_t c = rest.find(u':');
   minutes = rest.substr(0, c);
   rest = c == WideString::npos ? WideString() : rest.substr(c + 1);
-  size_t comma = rest.find(u',');
+  size_t comma = rest.find_first_of(u",.");
   if (comma != WideString::npos) {
     seconds = rest.substr(0, comma);
     milliseconds = rest.substr(comma + 1, 3);
@@ -65,14 +52,9 @@ void TMainform::getSrtTime(const WideString& text, WideString& hours, WideString
 }
 
 int TMainform::compareSrtTime(const WideString& a, const WideString& b) {
-  WideString pa[4], pb[4];
-  getSrtTime(a, pa[0], pa[1], pa[2], pa[3]);
-  getSrtTime(b, pb[0], pb[1], pb[2], pb[3]);
-  for (int i = 0; i < 4; ++i) {
-    const int x = rtl::StrToInt(pa[i]), y = rtl::StrToInt(pb[i]);
-    if (x != y) return x > y ? 1 : -1;
-  }
-  return 0;
+  // The same reading of a time as everywhere else in the program.
+  const int64_t x = app::gettimenumber(a), y = app::gettimenumber(b);
+  return x == y ? 0 : x > y ? 1 : -1;
 }
 
 void TMainform::playfile() {
@@ -132,16 +114,21 @@ void TMainform::srtComboboxChange(TObject*) {
 
 bool TMainform::LoadLocalSubtitle(const TWideRow& entry) {
   WideString markup;
-  // The program's own scrambled file first: it carries the translation.
-  if (entry.size() > 4 && rtl::FileExists(entry[4])) {
-    try {
-      markup = app::loadtexfile(entry[4], true);
-    } catch (const EConvertError&) {
-      markup.clear();  // not one of the program's files
+  try {
+    // The program's own scrambled file first: it carries the translation.
+    if (entry.size() > 4 && rtl::FileExists(entry[4])) {
+      try {
+        markup = app::loadtexfile(entry[4], true);
+      } catch (const EConvertError&) {
+        markup.clear();  // not one of the program's files
+      }
     }
+    if (markup.empty() && entry.size() > 2 && !entry[2].empty() && rtl::FileExists(entry[2]))
+      markup = app::loadlocalsrt_formatQuel(entry[2], false);
+  } catch (const app::ETextFileRefused& e) {
+    ShowMessage(e.Message());
+    return false;
   }
-  if (markup.empty() && entry.size() > 2 && !entry[2].empty() && rtl::FileExists(entry[2]))
-    markup = app::loadlocalsrt_formatQuel(entry[2], false);
   if (markup.empty()) return false;
   app::filtersubtitle_translateit(markup, cueTable);
   return !cueTable.empty();
@@ -152,6 +139,23 @@ namespace {
 bool IsLocalEntry(const TWideRow& row) { return row.size() > 3 && row[3] == u"local"; }
 
 }  // namespace
+
+void TMainform::ShowNoSubtitleNotice() {
+  cueTable.clear();
+  srtMemo->SetText(u"");
+  messagepanel->SetCaption(u"没找到对应的字幕!");
+  messagepanel->SetVisible(true);
+  messagepanel->BringToFront();
+  Wait(2000);
+  messagepanel->SetVisible(false);
+}
+
+void TMainform::StartVideo(const WideString& path, const WideString& name) {
+  intromemo->SetText(A(u"当前正在播放: ") + rtl::WideToAnsi(name) + "   " + A(kStatusSentence) + " " +
+                     rtl::WideToAnsi(addresses_.makerSite));
+  currentVideoPath = path;
+  playfile();
+}
 
 void TMainform::Playvideoandsrt(int videoIndex, int subtitleIndex) {
   graphLoaded = false;
@@ -168,40 +172,39 @@ void TMainform::Playvideoandsrt(int videoIndex, int subtitleIndex) {
   } else {
     bool found = false;
     if (videoIndex >= 0 && videoIndex < videos) {
-      const WideString& path = localVideoRecords[videoIndex][0];
-      const WideString video = AfterFirstBlank(localVideoRecords[videoIndex][2]);
+      const TWideRow& video = localVideoRecords[videoIndex];
+      const WideString name = AfterFirstBlank(video[2]);
       for (const TWideRow& row : subtitleList) {
         if (IsLocalEntry(row)) {
           // A local video's own subtitle file, read from the disk.
-          if (row.size() > 1 && row[1] == path) found = LoadLocalSubtitle(row);
+          if (row.size() > 1 && row[1] == video[0]) found = LoadLocalSubtitle(row);
           if (found) break;
-        } else if (!row.empty() && AfterFirstBlank(WithoutLast(row[0], 4)) == video &&
-                   videoIndex < int(subtitleList.size()) && subtitleList[videoIndex].size() > 2) {
-          // The maker's subtitle at the video's own position.
-          subtitleweb->Navigate(subtitleList[videoIndex][2]);
+        } else if (row.size() > 2 && AfterFirstBlank(WithoutLast(row[0], 4)) == name) {
+          // The maker's subtitle of the same name, wherever the course
+          // lists it (a folder need not start at lesson 0).
+          subtitleweb->Navigate(row[2]);
           found = true;
           break;
         }
       }
+      // Else the subtitle files beside the video, of the same base name.
+      if (!found) found = LoadLocalSubtitle(LocalSubtitleEntry(video[2], video[0]));
     }
-    if (!found) {
-      // No cue of another video may show over this one.
-      cueTable.clear();
-      srtMemo->SetText(u"");
-      messagepanel->SetCaption(u"没找到对应的字幕!");
-      messagepanel->SetVisible(true);
-      messagepanel->BringToFront();
-      Wait(2000);
-      messagepanel->SetVisible(false);
-    }
+    if (!found) ShowNoSubtitleNotice();
   }
-  if (videoIndex >= 0 && videoIndex < videos) {
-    const TWideRow& row = localVideoRecords[videoIndex];
-    intromemo->SetText(A(u"当前正在播放: ") + rtl::WideToAnsi(row[2]) + "   " + A(kStatusSentence) + " " +
-                       rtl::WideToAnsi(addresses_.makerSite));
-    currentVideoPath = row[0];
-    playfile();
-  }
+  if (videoIndex >= 0 && videoIndex < videos) StartVideo(localVideoRecords[videoIndex][0], localVideoRecords[videoIndex][2]);
+}
+
+void TMainform::PlayLocalEntry(const TWideRow& entry) {
+  MainPageControl->SetActivePageIndex(1);
+  for (size_t i = 0; i < localVideoRecords.size(); ++i)
+    if (localVideoRecords[i][0] == entry[1]) return Playvideoandsrt(int(i), -1);
+  graphLoaded = false;
+  prevideo_button->SetEnabled(false);
+  nextvideo_button->SetEnabled(false);
+  currentVideoIndex = -1;
+  if (!LoadLocalSubtitle(entry)) ShowNoSubtitleNotice();
+  StartVideo(entry[1], entry[0]);
 }
 
 void TMainform::subtitlewebDocumentComplete(TObject*, void*, const WideString&) {
@@ -218,25 +221,15 @@ void TMainform::subtitleweb1DocumentComplete(TObject*, void*, const WideString&)
 }
 
 void TMainform::VideoTrackbarTimer(TObject*, DWORD CurrentPos, DWORD) {
-  // The position as a time of day, hh:mm:ss,zzz.
-  const DWORD ms = CurrentPos % 86400000u;
-  const WideString now =
-      rtl::AnsiToWide(rtl::Format("%.2d:%.2d:%.2d,%.3d", {int(ms / 3600000), int(ms / 60000 % 60),
-                                                          int(ms / 1000 % 60), int(ms % 1000)}));
-  int64_t n[4];
-  if (!TimeParts(now, n)) return;
-  auto compare = [](const int64_t a[4], const int64_t b[4]) {
-    for (int i = 0; i < 4; ++i)
-      if (a[i] != b[i]) return a[i] > b[i] ? 1 : -1;
-    return 0;
-  };
+  // The position as a time of day.
+  const int64_t now = CurrentPos % 86400000u;
   for (const TWideRow& cue : cueTable) {
     if (cue.size() < 5) continue;
-    int64_t start[4], end[4];
+    int64_t start, end;
     // A cue with an unreadable time is passed over (rather than raising on
     // every tick of the timer).
-    if (!TimeParts(cue[0], start) || !TimeParts(cue[1], end)) continue;
-    if (compare(n, start) != 1 || compare(end, n) != 1) continue;
+    if (!app::TryGetTimeNumber(cue[0], start) || !app::TryGetTimeNumber(cue[1], end)) continue;
+    if (!(now > start && end > now)) continue;
     WideString text;
     if (chinese_subtitle_check->Checked()) text = cue[3];
     if (english_subtitle_check->Checked()) {

@@ -139,7 +139,15 @@ void TMainform::transfile_translate_buttonClick(TObject*) {
     transfile_listbox->SetItemIndex(int(i));
     if (!transfile_listbox->Checked(int(i))) continue;
     if (rtl::FileExists(app::get_relatedFile(path, 4, u".vlm")) && !transfile_override_checkbox->Checked()) continue;
-    app::filtersubtitle_translateit(app::loadlocalsrt_formatQuel(path, false), cueTable);
+    WideString markup;
+    try {
+      markup = app::loadlocalsrt_formatQuel(path, false);
+    } catch (const app::ETextFileRefused& e) {
+      // Said once for the file; the run goes on with the next one.
+      ShowMessage(e.Message());
+      continue;
+    }
+    app::filtersubtitle_translateit(markup, cueTable);
     // The English of every cue goes through the translator first, so that
     // the files hold the Chinese their notice speaks of. A file the
     // translator fails on is not written; the next one is tried.
@@ -155,7 +163,7 @@ void TMainform::transfile_translate_buttonClick(TObject*) {
     }
     const WideString folder = rtl::ExtractFilePath(path) + u"srt\\";
     if (!rtl::DirectoryExists(folder)) rtl::ForceDirectories(folder);
-    savetoDoc(folder + batchFileRecords[i][0] + u".srt", StyledSrtText(contact));
+    app::WriteSrtFile(folder + batchFileRecords[i][0] + u".srt", StyledSrtText(contact));
   }
   transfile_listbox->Items()->Clear();
   batchFileRecords.clear();

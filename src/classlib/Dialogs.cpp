@@ -87,12 +87,11 @@ bool TOpenDialog::Run(void* ofn) { return GetOpenFileNameW(static_cast<OPENFILEN
 
 bool TSaveDialog::Run(void* ofn) { return GetSaveFileNameW(static_cast<OPENFILENAMEW*>(ofn)) != 0; }
 
-bool SelectDirectory(const AnsiString& caption, const AnsiString& root, AnsiString& directory) {
-  std::u16string title = AnsiToWide(caption);
+bool SelectDirectory(const WideString& caption, const WideString&, WideString& directory) {
   char16_t display[MAX_PATH] = {};
   BROWSEINFOW bi;
   bi.hwndOwner = ActiveOwner();
-  bi.lpszTitle = title.c_str();
+  bi.lpszTitle = caption.c_str();
   bi.pszDisplayName = reinterpret_cast<LPWSTR>(display);
   bi.ulFlags = BIF_RETURNONLYFSDIRS;
   PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
@@ -101,7 +100,13 @@ bool SelectDirectory(const AnsiString& caption, const AnsiString& root, AnsiStri
   bool ok = SHGetPathFromIDListW(pidl, reinterpret_cast<LPWSTR>(path)) != 0;
   ILFree(pidl);
   if (!ok) return false;
-  directory = WideToAnsi(std::u16string(path));
-  (void)root;
+  directory = std::u16string(path);
+  return true;
+}
+
+bool SelectDirectory(const AnsiString& caption, const AnsiString& root, AnsiString& directory) {
+  WideString chosen;
+  if (!SelectDirectory(AnsiToWide(caption), AnsiToWide(root), chosen)) return false;
+  directory = WideToAnsi(chosen);
   return true;
 }

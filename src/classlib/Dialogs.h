@@ -60,3 +60,5 @@ class TSaveDialog : public TOpenDialog {
 
 // Lets the user choose a folder; true with the folder in directory.
 bool SelectDirectory(const AnsiString& caption, const AnsiString& root, AnsiString& directory);
+// The same with the folder's name whole, whatever characters it holds.
+bool SelectDirectory(const WideString& caption, const WideString& root, WideString& directory);

@@ -30,38 +30,70 @@ WideString Between(std::u16string_view record, std::u16string_view open, std::u1
   return WideString(record.substr(start, c - start));
 }
 
-bool IsTimeLine(std::u16string_view line) { return line.find(kTimeArrow) != std::u16string_view::npos; }
-
-// One part of a time text as a decimal integer (no "$" or "0x" hex forms).
-bool TryDecimalPart(std::u16string_view part, int& value) {
-  for (char16_t c : part)
-    if (c == u'$' || c == u'x' || c == u'X') return false;
-  return rtl::TryStrToInt(part, value);
+// One run of decimal digits (at most nine, so that no part overflows).
+bool DigitsValue(std::u16string_view part, int64_t& value) {
+  if (part.empty() || part.size() > 9) return false;
+  value = 0;
+  for (char16_t c : part) {
+    if (c < u'0' || c > u'9') return false;
+    value = value * 10 + (c - u'0');
+  }
+  return true;
 }
 
-struct TimeParts {
-  std::u16string_view h, m, s, z;
-};
-
-// Splits "h:m:s,z": hours before the first ":", minutes before the second,
-// seconds before the ",", milliseconds after it. A missing separator leaves
-// the parts from there on empty.
-TimeParts SplitTime(std::u16string_view t) {
-  TimeParts p;
-  size_t a = t.find(u':');
-  if (a == std::u16string_view::npos) return p;
-  p.h = t.substr(0, a);
-  std::u16string_view rest = t.substr(a + 1);
-  size_t b = rest.find(u':');
-  if (b == std::u16string_view::npos) return p;
-  p.m = rest.substr(0, b);
-  rest = rest.substr(b + 1);
-  size_t c = rest.find(u',');
-  if (c == std::u16string_view::npos) return p;
-  p.s = rest.substr(0, c);
-  p.z = rest.substr(c + 1);
-  return p;
+// "[h:]m:s[,f]" or with "." before the fraction; the fraction is of a second
+// (",5" is 500 ms, ",05" 50 ms; digits past the third are dropped) and may be
+// missing. `bad` receives the part that is not a number.
+bool ReadTime(std::u16string_view t, int64_t& ms, std::u16string_view* bad) {
+  std::u16string_view parts[3];
+  size_t count = 0;
+  for (size_t from = 0;;) {
+    size_t colon = t.find(u':', from);
+    if (count == 3) {
+      if (bad) *bad = t;
+      return false;
+    }
+    parts[count++] = t.substr(from, colon == std::u16string_view::npos ? std::u16string_view::npos : colon - from);
+    if (colon == std::u16string_view::npos) break;
+    from = colon + 1;
+  }
+  if (count < 2) {
+    if (bad) *bad = t;
+    return false;
+  }
+  std::u16string_view last = parts[count - 1], fraction;
+  bool hasFraction = false;
+  if (size_t dot = last.find_first_of(u",."); dot != std::u16string_view::npos) {
+    fraction = last.substr(dot + 1);
+    last = last.substr(0, dot);
+    hasFraction = true;
+  }
+  parts[count - 1] = last;
+  int64_t v[3] = {0, 0, 0};
+  for (size_t i = 0; i < count; ++i)
+    if (!DigitsValue(parts[i], v[3 - count + i])) {
+      if (bad) *bad = parts[i];
+      return false;
+    }
+  int64_t z = 0;
+  if (hasFraction) {
+    for (size_t i = 0; i < fraction.size(); ++i) {
+      const char16_t c = fraction[i];
+      if (c < u'0' || c > u'9') {
+        if (bad) *bad = fraction;
+        return false;
+      }
+      if (i < 3) z += (c - u'0') * (i == 0 ? 100 : i == 1 ? 10 : 1);
+    }
+  }
+  ms = v[0] * 3600000 + v[1] * 60000 + v[2] * 1000 + z;
+  return true;
 }
+
+// A time line: "start --> end", each a time text; what follows the end time
+// after a blank (players' position hints) is not part of it. A line with the
+// arrow but without two times is no time line.
+bool ReadTimeLine(std::u16string_view line, int64_t& start, int64_t& end);
 
 WideString Padded(int64_t v, size_t width) {
   WideString s = rtl::IntToStrW(v);
@@ -97,6 +129,19 @@ std::u16string_view TrimView(std::u16string_view s) {
   while (b < e && s[b] <= u' ') ++b;
   while (e > b && s[e - 1] <= u' ') --e;
   return s.substr(b, e - b);
+}
+
+bool ReadTimeLine(std::u16string_view line, int64_t& start, int64_t& end) {
+  const size_t arrow = line.find(kTimeArrow);
+  if (arrow == std::u16string_view::npos) return false;
+  std::u16string_view after = TrimView(line.substr(arrow + kTimeArrow.size()));
+  after = after.substr(0, std::min(after.size(), after.find_first_of(u" \t")));
+  return ReadTime(TrimView(line.substr(0, arrow)), start, nullptr) && ReadTime(after, end, nullptr);
+}
+
+bool IsTimeLine(std::u16string_view line) {
+  int64_t a, b;
+  return ReadTimeLine(line, a, b);
 }
 
 // Every line break made CR LF and the text trimmed, in place: the text as
@@ -140,7 +185,7 @@ constexpr std::u16string_view kRecordTags[] = {u"[quel1]", u"[/quel1][quel2]", u
 // of the SRT text from the first cue's first text line to the last cue's
 // last one, and the text is made from it as the record is written.
 struct StreamCue {
-  std::u16string_view start, end;
+  WideString start, end;
   size_t bodyFrom = 0, bodyTo = 0;
   char16_t last = 0;  // the last character of the text; 0 while it is empty
 };
@@ -150,7 +195,7 @@ struct StreamCue {
 void AppendRunText(std::u16string_view body, WideString& out) {
   bool inCue = true, hasText = false;
   ForEachLine(body, [&](std::u16string_view line) {
-    if (line.find(kTimeArrow) != std::u16string_view::npos) {
+    if (IsTimeLine(line)) {
       out += u' ';
       inCue = true;
       hasText = false;
@@ -232,13 +277,13 @@ void StreamSrtCues(std::u16string_view srt, Next& next) {
   bool inCue = false;
   ForEachLine(srt, [&](std::u16string_view line) {
     const size_t lineEnd = size_t(line.data() - srt.data()) + line.size();
-    size_t arrow = line.find(kTimeArrow);
-    if (arrow != std::u16string_view::npos) {
+    int64_t startMs, endMs;
+    if (ReadTimeLine(line, startMs, endMs)) {
       if (cue) next(*cue);
       // The cue's text starts on the next line.
       size_t from = lineEnd;
       if (from < srt.size()) from += (srt[from] == u'\r' && from + 1 < srt.size() && srt[from + 1] == u'\n') ? 2 : 1;
-      cue = StreamCue{TrimView(line.substr(0, arrow)), TrimView(line.substr(arrow + kTimeArrow.size())), from, from, 0};
+      cue = StreamCue{gettimefromnumber(startMs), gettimefromnumber(endMs), from, from, 0};
       inCue = true;
       return;
     }
@@ -262,11 +307,11 @@ void parseAsrttoapr(const std::vector<WideString>& lines, WideTable& cueTable) {
   cueTable.clear();
   bool inCue = false;
   for (const WideString& line : lines) {
-    if (IsTimeLine(line)) {
-      size_t arrow = line.find(kTimeArrow);
+    int64_t startMs, endMs;
+    if (ReadTimeLine(line, startMs, endMs)) {
       std::vector<WideString> row(kSrtCueCells);
-      row[cueStart] = TrimView(std::u16string_view(line).substr(0, arrow));
-      row[cueEnd] = TrimView(std::u16string_view(line).substr(arrow + kTimeArrow.size()));
+      row[cueStart] = gettimefromnumber(startMs);
+      row[cueEnd] = gettimefromnumber(endMs);
       cueTable.push_back(std::move(row));
       inCue = true;
       continue;
@@ -371,9 +416,20 @@ void filtersubtitle_translateit(std::u16string_view markup, WideTable& cueTable)
   }
 }
 
+WideString ReadUserTextFile(std::u16string_view path) {
+  WideString text, why;
+  if (!rtl::TryDecodeUserText(rtl::ReadFileBytes(path), text, &why))
+    throw ETextFileRefused(u"无法识别文件的文字编码（" + why + u"）: " + WideString(path));
+  return text;
+}
+
+void WriteSrtFile(std::u16string_view path, std::u16string_view text) {
+  rtl::WriteFileBytes(path, "\xEF\xBB\xBF" + rtl::WideToUtf8(text));
+}
+
 WideString loadtexfile(std::u16string_view path, bool unscramble) {
   if (!rtl::FileExists(path)) return {};
-  WideString text = rtl::DecodeText(rtl::ReadFileBytes(path));
+  WideString text = ReadUserTextFile(path);
   CrLfBreaksTrimmed(text);
   if (unscramble) text = Unscramble(text);
   return text;
@@ -403,25 +459,18 @@ WideString get_relatedFile(std::u16string_view path, int n, std::u16string_view 
 }
 
 bool TryGetTimeNumber(std::u16string_view text, int64_t& ms) {
-  TimeParts p = SplitTime(text);
-  int h, m, s, z;
-  if (!TryDecimalPart(p.h, h) || !TryDecimalPart(p.m, m) || !TryDecimalPart(p.s, s) || !TryDecimalPart(p.z, z))
-    return false;
-  ms = int64_t(h) * 3600000 + int64_t(m) * 60000 + int64_t(s) * 1000 + z;
+  int64_t v;
+  if (!ReadTime(text, v, nullptr)) return false;
+  ms = v;
   return true;
 }
 
 int64_t gettimenumber(std::u16string_view text) {
-  TimeParts p = SplitTime(text);
-  int64_t total = 0;
-  const std::pair<std::u16string_view, int64_t> parts[] = {{p.h, 3600000}, {p.m, 60000}, {p.s, 1000}, {p.z, 1}};
-  for (const auto& [part, scale] : parts) {
-    int v;
-    if (!TryDecimalPart(part, v))
-      throw EConvertError(rtl::FormatW(Utf8ToWide(rtl::msg::InvalidInteger), {WideString(part)}));
-    total += int64_t(v) * scale;
-  }
-  return total;
+  int64_t ms = 0;
+  std::u16string_view bad;
+  if (!ReadTime(text, ms, &bad))
+    throw EConvertError(rtl::FormatW(Utf8ToWide(rtl::msg::InvalidInteger), {WideString(bad)}));
+  return ms;
 }
 
 WideString gettimefromnumber(int64_t ms) {
@@ -433,8 +482,9 @@ WideString gettimefromnumber(int64_t ms) {
 WideString getCurrentTimeString() {
   rtl::SYSTEMTIME st;
   rtl::GetSystemTime(&st);
+  // The milliseconds keep three digits: they are the fraction of the second.
   return rtl::IntToStrW(st.wHour + 8) + u":" + rtl::IntToStrW(st.wMinute) + u":" + rtl::IntToStrW(st.wSecond) + u"," +
-         rtl::IntToStrW(st.wMilliseconds);
+         Padded(st.wMilliseconds, 3);
 }
 
 }  // namespace app

@@ -19,6 +19,7 @@
 
 #include "app/subtitles/tables.h"
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/sysutils.h"
 
 namespace app {
 
@@ -32,9 +33,11 @@ enum CueCell {
 constexpr size_t kCueCells = 5;
 constexpr size_t kSrtCueCells = 6;
 
-// SRT lines to 6-cell rows. The table is emptied first. Cue numbers and any
-// line before the first time line are ignored; an empty line or one holding
-// only blanks ends a cue.
+// SRT lines to 6-cell rows. The table is emptied first. A time line holds
+// "-->" between two times (read by gettimenumber, written back as
+// hh:mm:ss,zzz); a line with "-->" that is not one is text. Cue numbers and
+// any line before the first time line are ignored; an empty line or one
+// holding only blanks ends a cue.
 void parseAsrttoapr(const std::vector<WideString>& lines, WideTable& cueTable);
 
 // One sentence-merging pass: a cue whose text does not end with ">", ".", "?"
@@ -53,10 +56,26 @@ WideString formatQuel_fromsrttext(std::u16string_view srt);
 // reading never repeats a record and always ends.
 void filtersubtitle_translateit(std::u16string_view markup, WideTable& cueTable);
 
+// A text file whose encoding cannot be told (see rtl::TryDecodeUserText); the
+// message names the file, for the user.
+class ETextFileRefused : public rtl::EReadError {
+ public:
+  using rtl::EReadError::EReadError;
+};
+
+// The text of a subtitle, note or list file a user brings, read the same way
+// wherever the program loads one (rtl::TryDecodeUserText). Raises
+// ETextFileRefused for bytes that are no text, EFOpenError for a file that
+// cannot be read.
+WideString ReadUserTextFile(std::u16string_view path);
+
+// Writes an SRT file the way players read it: UTF-8 with a byte-order mark.
+void WriteSrtFile(std::u16string_view path, std::u16string_view text);
+
 // A text file's whole text (lines joined by CR LF), trimmed; empty when the
-// file does not exist. A byte-order mark decides the encoding, otherwise the
-// ANSI code page. With unscramble the trimmed text is passed through Dec,
-// which raises EConvertError for text that is not scrambled.
+// file does not exist. Read by ReadUserTextFile. With unscramble the trimmed
+// text is passed through Dec, which raises EConvertError for text that is not
+// scrambled.
 WideString loadtexfile(std::u16string_view path, bool unscramble);
 
 // A local SRT (or scrambled SRT) file as bracket markup; empty for a missing
@@ -68,7 +87,9 @@ WideString loadlocalsrt_formatQuel(std::u16string_view path, bool unscramble);
 // "a.srt").
 WideString get_relatedFile(std::u16string_view path, int n, std::u16string_view ext);
 
-// "h:m:s,z" to milliseconds. A part that is not a decimal integer raises
+// The one reader of subtitle times: "[h:]m:s" followed by "," or "." and the
+// fraction of a second ("0:0:1,5" and "00:00:01.500" are 1500 ms;
+// "00:00:01" is 1000 ms). A part that is not a decimal number raises
 // EConvertError naming it.
 int64_t gettimenumber(std::u16string_view text);
 // As gettimenumber, without raising: false for any unreadable time text.
@@ -76,7 +97,8 @@ bool TryGetTimeNumber(std::u16string_view text, int64_t& ms);
 // Milliseconds to "hh:mm:ss,zzz" (hours of more than two digits in full).
 // Negative values count as 0.
 WideString gettimefromnumber(int64_t ms);
-// The time of day in UTC+8 as "h:m:s,z" without padding (the hour runs up to 31).
+// The time of day in UTC+8 as "h:m:s,zzz", the hour, minutes and seconds
+// without padding (the hour runs up to 31).
 WideString getCurrentTimeString();
 
 }  // namespace app

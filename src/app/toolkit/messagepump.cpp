@@ -5,8 +5,8 @@
 
 namespace app {
 
-WindowMessagePump::WindowMessagePump(std::function<void()> handleMessages)
-    : thread_(GetCurrentThreadId()), handleMessages_(std::move(handleMessages)) {
+WindowMessagePump::WindowMessagePump(std::function<void()> handleMessages, std::function<void()> handleError)
+    : thread_(GetCurrentThreadId()), handleMessages_(std::move(handleMessages)), handleError_(std::move(handleError)) {
   DWORD thread = thread_;
   // A null message only wakes the loop; the engine's work is picked up by
   // ProcessMessages.
@@ -30,7 +30,19 @@ void WindowMessagePump::ProcessMessages() {
       DispatchMessageW(&msg);
     }
   }
-  web::Engine::Instance().ProcessEvents();
+  // Each event is taken off the queue before its handler runs: after an
+  // error the rest are still there to deliver.
+  for (;;) {
+    try {
+      web::Engine::Instance().ProcessEvents();
+      return;
+    } catch (const win::ELoopStalled&) {
+      throw;  // a test's stalled loop is no error of a handler
+    } catch (...) {
+      if (!handleError_) throw;
+      handleError_();
+    }
+  }
 }
 
 void WindowMessagePump::WaitForMessage(DWORD timeoutMs) {

@@ -29,7 +29,12 @@ class WindowMessagePump : public MessagePump {
   // its dialog keys among it), so that a wait answers the keyboard as the
   // idle program does; without it the messages are only translated and
   // dispatched.
-  explicit WindowMessagePump(std::function<void()> handleMessages = nullptr);
+  // `handleError` is called inside the catch of an error that a browser
+  // event's handler raised (it reports it, as the application does for a
+  // window or timer message); the events after it are then delivered and
+  // the wait goes on. Without it the error leaves the wait.
+  explicit WindowMessagePump(std::function<void()> handleMessages = nullptr,
+                             std::function<void()> handleError = nullptr);
   ~WindowMessagePump() override;
   void ProcessMessages() override;
   void WaitForMessage(DWORD timeoutMs) override;
@@ -37,6 +42,7 @@ class WindowMessagePump : public MessagePump {
  private:
   DWORD thread_;
   std::function<void()> handleMessages_;
+  std::function<void()> handleError_;
 };
 
 }  // namespace app

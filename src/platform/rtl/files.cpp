@@ -363,6 +363,131 @@ WideString DecodeText(std::string_view bytes, UINT codePage) {
   return {};
 }
 
+bool IsValidUtf8(std::string_view b) {
+  size_t i = 0;
+  const size_t n = b.size();
+  while (i < n) {
+    const unsigned c = static_cast<unsigned char>(b[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len;
+    uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
+    else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
+    else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
+    else return false;
+    if (i + len > n) return false;
+    for (size_t k = 1; k < len; ++k) {
+      const unsigned t = static_cast<unsigned char>(b[i + k]);
+      if ((t & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (t & 0x3F);
+    }
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return false;
+    if (cp >= 0xD800 && cp <= 0xDFFF) return false;
+    i += len;
+  }
+  return true;
+}
+
+namespace {
+
+WideString DecodeUtf16(std::string_view body, bool le) {
+  WideString w;
+  w.reserve(body.size() / 2);
+  for (size_t i = 0; i + 1 < body.size(); i += 2) {
+    const unsigned a = static_cast<unsigned char>(body[i]);
+    const unsigned b = static_cast<unsigned char>(body[i + 1]);
+    w.push_back(char16_t(le ? (a | (b << 8)) : ((a << 8) | b)));
+  }
+  return w;
+}
+
+// UTF-32 to UTF-16; false at a unit that is no character.
+bool DecodeUtf32(std::string_view body, bool le, WideString& w) {
+  if (body.size() % 4) return false;
+  w.clear();
+  w.reserve(body.size() / 4);
+  for (size_t i = 0; i + 3 < body.size(); i += 4) {
+    uint32_t u = 0;
+    for (size_t k = 0; k < 4; ++k)
+      u |= uint32_t(static_cast<unsigned char>(body[i + k])) << (8 * (le ? k : 3 - k));
+    if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return false;
+    if (u >= 0x10000) {
+      u -= 0x10000;
+      w.push_back(char16_t(0xD800 + (u >> 10)));
+      w.push_back(char16_t(0xDC00 + (u & 0x3FF)));
+    } else {
+      w.push_back(char16_t(u));
+    }
+  }
+  return true;
+}
+
+// Each of these positions (modulo step) is zero throughout.
+bool AllZeroAt(std::string_view b, size_t step, std::initializer_list<size_t> places) {
+  for (size_t i = 0; i < b.size(); ++i)
+    if (b[i] != '\0' && std::find(places.begin(), places.end(), i % step) != places.end()) return false;
+  return true;
+}
+
+}  // namespace
+
+bool TryDecodeUserText(std::string_view bytes, WideString& text, WideString* why, UserTextEncoding* encoding) {
+  auto refuse = [&](std::u16string_view reason) {
+    if (why) *why = WideString(reason);
+    return false;
+  };
+  auto done = [&](UserTextEncoding e) {
+    if (encoding) *encoding = e;
+    return true;
+  };
+  auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+  // UTF-32 LE begins like UTF-16 LE: its mark is tested first.
+  if (starts(std::string_view("\xFF\xFE\0\0", 4)) || starts(std::string_view("\0\0\xFE\xFF", 4))) {
+    const bool le = bytes[0] == '\xFF';
+    if (!DecodeUtf32(bytes.substr(4), le, text)) return refuse(u"UTF-32 text with a character that does not exist");
+    return done(le ? UserTextEncoding::Utf32LE : UserTextEncoding::Utf32BE);
+  }
+  if (starts("\xEF\xBB\xBF")) {
+    text = Utf8ToWide(bytes.substr(3));
+    return done(UserTextEncoding::Utf8Bom);
+  }
+  if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
+    const bool le = bytes[0] == '\xFF';
+    text = DecodeUtf16(bytes.substr(2), le);
+    return done(le ? UserTextEncoding::Utf16LE : UserTextEncoding::Utf16BE);
+  }
+  if (bytes.find('\0') != std::string_view::npos) {
+    // Wide text without a mark: its zero bytes are the high bytes of the
+    // Latin characters (digits, blanks, line ends) every subtitle has.
+    if (bytes.size() % 4 == 0 && AllZeroAt(bytes, 4, {2, 3}) && DecodeUtf32(bytes, true, text))
+      return done(UserTextEncoding::Utf32LE);
+    if (bytes.size() % 4 == 0 && AllZeroAt(bytes, 4, {0, 1}) && DecodeUtf32(bytes, false, text))
+      return done(UserTextEncoding::Utf32BE);
+    // UTF-16: nearly every zero byte on one side (a character such as
+    // U+DE00, half of an emoji, puts one on the other).
+    size_t zeros[2] = {0, 0};
+    for (size_t i = 0; i < bytes.size(); ++i) zeros[i % 2] += bytes[i] == '\0';
+    if (zeros[1] > 0 && zeros[0] * 8 <= zeros[1]) {
+      text = DecodeUtf16(bytes, true);
+      return done(UserTextEncoding::Utf16LE);
+    }
+    if (zeros[0] > 0 && zeros[1] * 8 <= zeros[0]) {
+      text = DecodeUtf16(bytes, false);
+      return done(UserTextEncoding::Utf16BE);
+    }
+    return refuse(u"zero bytes that fit no text encoding");
+  }
+  if (IsValidUtf8(bytes)) {
+    text = Utf8ToWide(bytes);
+    return done(UserTextEncoding::Utf8);
+  }
+  text = AnsiToWide(bytes);
+  return done(UserTextEncoding::Ansi);
+}
+
 std::vector<WideString> LoadTextLines(std::u16string_view path) {
   return SplitLines(std::u16string_view(DecodeText(ReadFileBytes(path))));
 }

@@ -99,4 +99,19 @@ WideString DecodeText(std::string_view bytes, UINT codePage = CP_ACP);
 // page; CR LF, lone CR and lone LF all end a line. A missing file throws EFOpenError.
 std::vector<WideString> LoadTextLines(std::u16string_view path);
 
+// The text files users bring (subtitles, notes, lists), as one reader reads
+// them everywhere. A byte-order mark decides: UTF-8, UTF-16 and UTF-32 in
+// either byte order. Without one, text that is valid UTF-8 is UTF-8; text
+// with zero bytes is UTF-16 (or UTF-32) when they fall in that encoding's
+// pattern; anything else is the ANSI code page (GBK text stays GBK).
+enum class UserTextEncoding { Ansi, Utf8, Utf8Bom, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+// False, with the reason in `why`, for bytes that are no text in any of these
+// encodings (zero bytes out of any pattern, or UTF-32 beyond the last
+// character).
+bool TryDecodeUserText(std::string_view bytes, WideString& text, WideString* why = nullptr,
+                       UserTextEncoding* encoding = nullptr);
+// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
 }  // namespace rtl

@@ -3,6 +3,8 @@
 // playing real files and the online subtitle chain through the browsers.
 #include <gtest/gtest.h>
 
+#include "app/subtitles/ffmpeg_srt.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -342,8 +344,13 @@ TEST_F(Player, MembersDownloadTheVideoWithItsEnglishSubtitles) {
   f_->downloadvideo_buttonClick(f_);
   std::ifstream in(out / "intro.srt", std::ios::binary);
   std::string srt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(rtl::WideToUtf8(rtl::AnsiToWide(srt)),
+  EXPECT_EQ(srt,
+            "\xEF\xBB\xBF"
             "1\r\n00:00:01,000 --> 00:00:02,000\r\nHello.\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\n中文 too\r\n\r\n");
+  // ffmpeg reads the export back cue for cue.
+  const auto cues = ffsrt::Read((out / "intro.srt").string());
+  ASSERT_TRUE(cues.has_value());
+  EXPECT_EQ(*cues, (std::vector<ffsrt::Cue>{{1000, 2000, "Hello."}, {3000, 4000, "中文 too"}}));
   EXPECT_TRUE(LoopUntil([&] { return std::filesystem::exists(out / "intro.mp4"); }, 15000));
   ctl::SetDialogAnswerHook(nullptr);
   memberLoggedIn = false;

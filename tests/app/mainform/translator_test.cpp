@@ -3,6 +3,8 @@
 // and batches driven through the translator page in the hidden browser.
 #include <gtest/gtest.h>
 
+#include "app/subtitles/ffmpeg_srt.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -308,12 +310,13 @@ void AnswerFolder(const std::string& folder) {
   });
 }
 
-std::string FileText(const std::filesystem::path& p) {
+std::string FileBytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
-  return U(rtl::AnsiToWide(ss.str()));
+  return ss.str();
 }
+
 
 void WriteText(const std::filesystem::path& p, const std::string& utf8) {
   std::filesystem::create_directories(p.parent_path());
@@ -414,7 +417,10 @@ TEST_F(Translation, SubtitleFilesBecomeStyledSrtFiles) {
             std::string::npos);
 
   f_->transfile_translate_buttonClick(f_);
-  const std::string out = FileText(folder / "srt" / "a.srt");
+  // Written as UTF-8 with a byte-order mark, whatever the code page.
+  const std::string bytes = FileBytes(folder / "srt" / "a.srt");
+  ASSERT_EQ(bytes.rfind("\xEF\xBB\xBF", 0), 0u);
+  const std::string out = bytes.substr(3);
   const std::string markup = "<font color=2B69A3 face=\"微软雅黑\" size=20>{\\1c&Hffffff}{\\3c&HA50505}";
   EXPECT_EQ(out.rfind("0\r\n00:00:01,000 --> 00:00:02,000\r\n" + markup + "你好世界。 </font>\r\n\r\n1\r\n", 0), 0u) << out;
   // The notice follows the text of the middle cue (1 of 0..2).
@@ -422,6 +428,16 @@ TEST_F(Translation, SubtitleFilesBecomeStyledSrtFiles) {
   ASSERT_NE(notice, std::string::npos);
   EXPECT_LT(out.find("1\r\n00:00:03,000"), notice);
   EXPECT_GT(out.find("2\r\n00:00:05,000"), notice);
+  // ffmpeg reads the file cue for cue, every character whole.
+  const auto cues = ffsrt::Read((folder / "srt" / "a.srt").string());
+  ASSERT_TRUE(cues.has_value());
+  ASSERT_EQ(cues->size(), 3u);
+  EXPECT_EQ((*cues)[0], (ffsrt::Cue{1000, 2000, "你好世界。 "}));  // as written, blank and all
+  EXPECT_EQ((*cues)[1].start, 3000);
+  EXPECT_EQ((*cues)[1].end, 4000);
+  EXPECT_NE((*cues)[1].text.find("本字幕为AI机器翻译"), std::string::npos) << (*cues)[1].text;
+  EXPECT_EQ((*cues)[2].start, 5000);
+  EXPECT_EQ((*cues)[2].end, 6000);
   EXPECT_FALSE(std::filesystem::exists(folder / "srt" / "b.srt"));  // translated before; not overridden
   EXPECT_TRUE(std::filesystem::exists(folder / "more" / "srt" / "c.srt"));
 

@@ -287,8 +287,8 @@ TEST_F(Workflow, LocalVideosPlayTheClickedOneWithItsOwnSubtitles) {
   AnswerFolder(folder);
   Click(f->load_video_button);
   ASSERT_EQ(Lines(f->video_Listbox->Items()), (std::vector<std::string>{"1 Intro", "2 Basics"}));
-  EXPECT_EQ(Lines(f->srt_Listbox->Items()),
-            (std::vector<std::string>{"[本地 带字幕] 1 Intro   [点击播放]", "[本地] 2 Basics   [点击播放]"}));
+  // The subtitle list keeps what it held (no course was chosen).
+  EXPECT_TRUE(Lines(f->srt_Listbox->Items()).empty());
 
   ClickItem(f->video_Listbox, 0);
   EXPECT_EQ(f->MainPageControl->ActivePageIndex(), 1);

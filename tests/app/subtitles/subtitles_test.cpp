@@ -277,19 +277,29 @@ TEST(TimeText, BothWays) {
   EXPECT_EQ(app::gettimefromnumber(-5), u"00:00:00,000");
 }
 
-TEST(TimeText, UnpaddedPartsAreRead) {
+// One reading of a time for every caller: what common players accept, the
+// digits after the comma or point a fraction of a second.
+TEST(TimeText, EveryFormPlayersAcceptIsRead) {
   struct Case { std::u16string text; int64_t ms; };
   const Case cases[] = {
-      {u"8:5:3,7", 8 * 3600000 + 5 * 60000 + 3007},
+      {u"8:5:3,7", 8 * 3600000 + 5 * 60000 + 3700},
       {u"31:0:0,0", int64_t(31) * 3600000},
-      {u"0:0:0,1000", 1000},
-      {u"00:01:00,5", 60005},
+      {u"0:0:1,5", 1500},
+      {u"0:0:1,05", 1050},
+      {u"0:0:1,005", 1005},
+      {u"00:00:01.000", 1000},
+      {u"00:00:01.5", 1500},
+      {u"00:00:01", 1000},
+      {u"00:00:01,", 1000},
+      {u"00:00:00,1239", 123},  // past the third digit nothing counts
+      {u"02:03,400", 2 * 60000 + 3400},  // no hours
+      {u"00:01:00,5", 60500},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(app::gettimenumber(c.text), c.ms);
+    EXPECT_EQ(app::gettimenumber(c.text), c.ms) << rtl::WideToUtf8(c.text);
     int64_t got = -1;
-    EXPECT_TRUE(app::TryGetTimeNumber(c.text, got));
-    EXPECT_EQ(got, c.ms);
+    EXPECT_TRUE(app::TryGetTimeNumber(c.text, got)) << rtl::WideToUtf8(c.text);
+    EXPECT_EQ(got, c.ms) << rtl::WideToUtf8(c.text);
   }
 }
 
@@ -297,13 +307,15 @@ TEST(TimeText, UnreadableTextRaisesOrIsRefused) {
   struct Case { std::u16string text; std::string message; };
   const Case cases[] = {
       {u"aa:00:00,000", "'aa' is not a valid integer value"},
-      {u"00:00:01.500", "'' is not a valid integer value"},  // no ","
-      {u"00:00", "'' is not a valid integer value"},
+      {u"00", "'00' is not a valid integer value"},
       {u"", "'' is not a valid integer value"},
       {u"$1F:00:00,000", "'$1F' is not a valid integer value"},
       {u"00:0x1:00,000", "'0x1' is not a valid integer value"},
       {u"00:00:00,000 ", "'000 ' is not a valid integer value"},
       {u"00:00:00,1,5", "'1,5' is not a valid integer value"},
+      {u"-1:00:00,000", "'-1' is not a valid integer value"},
+      {u"1:2:3:4,000", "'1:2:3:4,000' is not a valid integer value"},
+      {u"00::01,000", "'' is not a valid integer value"},
   };
   for (const auto& c : cases) {
     try {
@@ -318,11 +330,13 @@ TEST(TimeText, UnreadableTextRaisesOrIsRefused) {
   }
 }
 
+// Hours, minutes and seconds unpadded; the milliseconds in three digits, so
+// that the time reader (a fraction of a second) reads the same time back.
 TEST(TimeText, CurrentTimeIsUtcPlusEightUnpadded) {
   struct Case { int64_t msOfDay; std::u16string text; };
   const Case cases[] = {
-      {0, u"8:0:0,0"},
-      {int64_t(17) * 3600000 + 5 * 60000 + 9042, u"25:5:9,42"},
+      {0, u"8:0:0,000"},
+      {int64_t(17) * 3600000 + 5 * 60000 + 9042, u"25:5:9,042"},
       {int64_t(86400000) - 1, u"31:59:59,999"},
   };
   for (const auto& c : cases) {
