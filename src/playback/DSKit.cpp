@@ -683,6 +683,13 @@ void TDSTrackBarLogic::MouseUp(bool leftButton) {
     if (SUCCEEDED(seeking_->GetStopPosition(&s)) && max != 0) {
       LONGLONG pos = s * LONGLONG(control_.Position ? control_.Position() : 0) / LONGLONG(max);
       seeking_->SetPositions(&pos, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+      // A stopped graph keeps showing its old picture after a seek; the
+      // picture at the new position is cued (the graph stays stopped).
+      com::Ptr<IMediaControl> control;
+      OAFilterState state = State_Running;
+      if (SUCCEEDED(seeking_->QueryInterface(IID_IMediaControl, control.PutVoid())) &&
+          control->GetState(0, &state) == S_OK && state == State_Stopped)
+        control->StopWhenReady();
     }
   }
   thumbHeld_ = false;

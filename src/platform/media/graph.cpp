@@ -555,6 +555,7 @@ void Graph::StartStreaming(bool running) {
   }
   playVideo_ = hasVideo;
   playAudio_ = hasAudio;
+  cued_ = !hasVideo;
   streamsLeft_ = int(hasVideo) + int(hasAudio);
   streaming_ = true;
   if (running) clock_.Start();
@@ -653,6 +654,7 @@ void Graph::VideoLoop() {
     if (!shown) {  // the first picture at the position shows at once, also while paused
       videoRenderer_->Present(fr, t);
       shown = true;
+      cued_ = true;
       return true;
     }
     if (!clock_.WaitUntil(t, abort_)) return false;
@@ -682,6 +684,7 @@ void Graph::VideoLoop() {
     if (end) break;
   }
   av_frame_free(&f);
+  cued_ = true;  // a stream without a picture at the position has none to wait for
   if (abort_) return;
   if (reachedStop) videoQueue_.SetDiscard();
   if (clock_.WaitUntil(std::min(lastEnd, EndTime()), abort_)) StreamDone();
@@ -804,7 +807,27 @@ HRESULT Graph::GetState(LONG, OAFilterState* state) {
 
 HRESULT Graph::RenderFile(LPCWSTR file) { return RenderFile(file, nullptr); }
 
-HRESULT Graph::StopWhenReady() { return Stop(); }
+namespace {
+// How long StopWhenReady waits for the picture (a file that decodes slower
+// than this stops without it).
+constexpr int kCueTimeoutMs = 5000;
+}  // namespace
+
+HRESULT Graph::StopWhenReady() {
+  // Paused until the picture at the position is shown, then stopped: how a
+  // stopped graph shows the frame a seek went to.
+  {
+    std::lock_guard<std::recursive_mutex> lock(controlMutex_);
+    if (!source_) return Stop();
+    // From running the streams stand where they are; from stopped they
+    // start at the position, and its picture shows.
+    if (state_ != State_Paused) Pause();
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCueTimeoutMs);
+  while (!cued_ && !failed_ && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return Stop();
+}
 
 // ---------------------------------------------------------------- seeking
 

@@ -245,6 +245,9 @@ class Graph final : public com::Object,
   PacketQueue videoQueue_{128};
   PacketQueue audioQueue_{256};
   std::atomic<bool> abort_{false};
+  // The picture at the position of the last start of the streams is shown
+  // (or there is none to show).
+  std::atomic<bool> cued_{false};
   std::thread demuxThread_, videoThread_, audioThread_;
   bool streaming_ = false;
   bool playVideo_ = false, playAudio_ = false;

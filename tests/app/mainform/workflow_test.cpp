@@ -416,10 +416,14 @@ TEST_F(Workflow, AFailedRunLeavesTheTranslatorFreeAndAMissingPageIsLoadedAgain) 
 
 // The cues of a subtitle file as the ffmpeg tool reads them: start time and
 // the text's lines, in order.
+// `charset` names the file's character set for ffmpeg (empty: the file says
+// it by its byte-order mark, or is UTF-8).
 std::vector<std::pair<std::string, std::vector<std::string>>> CuesReadByFfmpeg(const std::filesystem::path& srt,
-                                                                                const std::filesystem::path& work) {
+                                                                                const std::filesystem::path& work,
+                                                                                const std::string& charset = "CP936") {
   const std::filesystem::path ass = work / (srt.stem().string() + "-" + std::to_string(std::hash<std::string>()(srt.string())) + ".ass");
-  const std::string cmd = "ffmpeg -hide_banner -loglevel error -nostdin -y -sub_charenc CP936 -i \"" + srt.string() +
+  const std::string cmd = "ffmpeg -hide_banner -loglevel error -nostdin -y " +
+                          (charset.empty() ? std::string() : "-sub_charenc " + charset + " ") + "-i \"" + srt.string() +
                           "\" \"" + ass.string() + "\"";
   EXPECT_EQ(0, std::system(cmd.c_str())) << cmd;
   std::istringstream in(FileBytes(ass));
@@ -481,7 +485,8 @@ TEST_F(Workflow, AConvertedFileKeepsEachCuesOwnTranslationAcrossABlankCue) {
   // Read back by the ffmpeg tool: the English of the source and the Chinese
   // of the converted file, cue by cue.
   const auto english = CuesReadByFfmpeg(folder / "lesson.srt", dir_);
-  const auto chinese = CuesReadByFfmpeg(folder / "srt" / "lesson.srt", dir_);
+  // The converted file is UTF-8 with its mark.
+  const auto chinese = CuesReadByFfmpeg(folder / "srt" / "lesson.srt", dir_, "");
   std::map<std::string, std::string> chineseAt;
   for (const auto& [start, lines] : chinese) chineseAt[start] = lines.at(0);
   std::vector<std::string> pairs, expected;
@@ -514,8 +519,8 @@ TEST_F(Workflow, AConversionGoesOnPastAFileTheTranslatorFailsOn) {
   ASSERT_TRUE(LoopUntil([&] { return f->transfile_listbox->Items()->Count() == 4; }));
   baseGap = 0;
   Click(f->transfile_translate_button);
-  EXPECT_NE(FileBytes(folder / "srt" / "a.srt").find(rtl::WideToAnsi(u"译Fine one.")), std::string::npos);
-  EXPECT_NE(FileBytes(folder / "srt" / "c.srt").find(rtl::WideToAnsi(u"译Fine three.")), std::string::npos);
+  EXPECT_NE(FileBytes(folder / "srt" / "a.srt").find(rtl::WideToUtf8(u"译Fine one.")), std::string::npos);
+  EXPECT_NE(FileBytes(folder / "srt" / "c.srt").find(rtl::WideToUtf8(u"译Fine three.")), std::string::npos);
   EXPECT_EQ(FileBytes(folder / "srt" / "b.srt"), "the earlier conversion\r\n");
   EXPECT_EQ(units_->messages, std::vector<std::string>{"翻译失败，以下文件未生成字幕:\r\nb.srt"});
   EXPECT_FALSE(translatorBusy);

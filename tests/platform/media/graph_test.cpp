@@ -315,6 +315,66 @@ TEST_F(Playback, SeekingWhileStoppedIsAccurate) {
   }
 }
 
+// A paused graph shows the picture a seek goes to and keeps its clock
+// standing there; a stopped one shows it once StopWhenReady has cued it, and
+// stays stopped.
+TEST_F(Playback, PausedAndStoppedGraphsShowThePictureASeekGoesTo) {
+  Render(Files().avMp4);
+  auto vr = FilterByClass(graph.get(), CLSID_VideoRenderer);
+  ASSERT_EQ(S_OK, control->Pause());
+  ASSERT_TRUE(WaitFrames(vr.get(), 1));
+  EXPECT_TRUE(IsRed(CentrePixel(vr.get())));
+  LONGLONG to = 15 * kSecond / 10;
+  ASSERT_EQ(S_OK, seeking->SetPositions(&to, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning));
+  ASSERT_TRUE(WaitFrames(vr.get(), 2)) << "paused: the picture at the new position";
+  EXPECT_TRUE(IsBlue(CentrePixel(vr.get()))) << std::hex << CentrePixel(vr.get());
+  OAFilterState st;
+  control->GetState(0, &st);
+  EXPECT_EQ(State_Paused, st);
+  LONGLONG pos = 0;
+  seeking->GetCurrentPosition(&pos);
+  EXPECT_EQ(to, pos);
+
+  // Stopped, a seek alone leaves the picture; StopWhenReady brings it.
+  ASSERT_EQ(S_OK, control->Stop());
+  to = 3 * kSecond / 10;
+  ASSERT_EQ(S_OK, seeking->SetPositions(&to, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(IsBlue(CentrePixel(vr.get()))) << "a stopped graph keeps its picture after a seek";
+  ASSERT_EQ(S_OK, control->StopWhenReady());
+  EXPECT_TRUE(IsRed(CentrePixel(vr.get()))) << std::hex << CentrePixel(vr.get());
+  control->GetState(0, &st);
+  EXPECT_EQ(State_Stopped, st);
+  seeking->GetCurrentPosition(&pos);
+  EXPECT_EQ(to, pos);
+  // Played on from there, it ends as usual.
+  ASSERT_EQ(S_OK, control->Run());
+  ASSERT_TRUE(WaitEvent(events.get(), EC_COMPLETE, kTimeoutMs));
+}
+
+// The end notice comes once per play to the end: a seek while playing, also
+// after the end was reached, arms it again.
+TEST_F(Playback, ASeekWhilePlayingArmsTheEndNoticeAgain) {
+  Render(Files().avMp4);
+  ASSERT_EQ(S_OK, control->Run());
+  ASSERT_TRUE(WaitPosition(seeking.get(), 3 * kSecond / 10));
+  LONGLONG to = 12 * kSecond / 10;
+  ASSERT_EQ(S_OK, seeking->SetPositions(&to, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning));
+  std::vector<LONG> seen;
+  ASSERT_TRUE(WaitEvent(events.get(), EC_COMPLETE, kTimeoutMs, &seen));
+  EXPECT_FALSE(WaitEvent(events.get(), EC_COMPLETE, 300, &seen)) << "once";
+  // At the end, still running: back to the middle, and to the end again.
+  to = kSecond;
+  ASSERT_EQ(S_OK, seeking->SetPositions(&to, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning));
+  ASSERT_TRUE(WaitEvent(events.get(), EC_COMPLETE, kTimeoutMs, &seen)) << "the second end is told as well";
+  EXPECT_FALSE(WaitEvent(events.get(), EC_COMPLETE, 300, &seen)) << "once";
+  LONGLONG pos = 0, dur = 0;
+  seeking->GetCurrentPosition(&pos);
+  seeking->GetDuration(&dur);
+  EXPECT_EQ(dur, pos);
+  for (LONG c : seen) EXPECT_NE(EC_ERRORABORT, c);
+}
+
 TEST_F(Playback, StopPositionEndsThePlayEarly) {
   Render(Files().avMp4);
   LONGLONG cur = kSecond / 2, stop = 8 * kSecond / 10;
