@@ -286,10 +286,8 @@ void TMainform::term_add_buttonClick(TObject*) {
     return;
   }
   const WideString e = Scramble(Trimmed(english_term_edit));
-  if (findifatermexist(e)) return ShowMessage(A(u"术语存在!"));
-  app::InsertRow(*sqlCommand, u"term", sqlStatements::NewTermColumns, {e, Scramble(Trimmed(chinese_term_edit))});
-  const WideString newId = findlastitem(u"term", u"id", u"", u"id");
-  app::InsertRow(*sqlCommand, u"termcattoterm", sqlStatements::NewLinkColumns, {Num(category), newId});
+  if (app::AddLinkedTerm(*sqlCommand, category, e, Scramble(Trimmed(chinese_term_edit))).empty())
+    return ShowMessage(A(u"术语存在!"));
   english_term_edit->SetText(u"");
   chinese_term_edit->SetText(u"");
   refreshTermslistbox(category);

@@ -30,6 +30,10 @@ constexpr char kNoDataSource[] = "No database file is named in the connection st
 constexpr char kNoProvider[] = "Provider cannot be found. It may not be properly installed.";
 constexpr char kOpenObject[] = "Operation is not allowed when the object is open.";
 constexpr char kFileExists[] = "Database already exists.";
+constexpr char kNoTransaction[] =
+    "You tried to commit or rollback a transaction without first beginning a transaction.";
+// How long a read or write waits for another program's lock on the file.
+constexpr int kBusyWaitMs = 5000;
 constexpr HRESULT kProviderNotFound = HRESULT(0x800A0E7A);
 constexpr HRESULT kObjectOpen = HRESULT(0x800A0E79);
 
@@ -37,7 +41,11 @@ constexpr char16_t kRowidColumn[] = u"tess$rowid";
 
 [[noreturn]] void EngineError(sqlite3* db, int rc) {
   const char* m = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  throw EOleException(Utf8ToWide(m ? m : "database error"), E_FAIL);
+  std::string text = m ? m : "database error";
+  // Another program holding the file past the wait is named as such.
+  if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+    text = "The database file is in use by another program and stayed locked (" + text + ")";
+  throw EOleException(Utf8ToWide(text), E_FAIL);
 }
 
 // A prepared statement, finalized on every path.
@@ -200,6 +208,8 @@ sqlite3* OpenEngineFile(const std::string& native, const WideString& password) {
   int rc = sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   try {
     if (rc != SQLITE_OK) EngineError(db, rc);
+    // The wait for another program's write holds from the first read on.
+    sqlite3_busy_timeout(db, kBusyWaitMs);
     ApplyKey(db, password);
     // The key is only tried on the first read: a wrong password or a file
     // that is no database fails here, not on the first query.
@@ -209,7 +219,6 @@ sqlite3* OpenEngineFile(const std::string& native, const WideString& password) {
     sqlite3_close_v2(db);
     throw;
   }
-  sqlite3_busy_timeout(db, 5000);
   return db;
 }
 
@@ -328,8 +337,10 @@ void TADOConnection::Close() {
   if (!db_) return;
   std::vector<TADOQuery*> open = queries_;
   for (TADOQuery* q : open) q->ConnectionClosing();
+  // An open transaction ends unfinished: the engine rolls it back.
   sqlite3_close_v2(db_);
   db_ = nullptr;
+  transactionLevel_ = 0;
 }
 
 int TADOConnection::Execute(const WideString& jetSql) {
@@ -338,6 +349,36 @@ int TADOConnection::Execute(const WideString& jetSql) {
   while (st.Step() == SQLITE_ROW) {
   }
   return sqlite3_changes(db_);
+}
+
+int TADOConnection::BeginTrans() {
+  if (!db_) Open();
+  // The outermost transaction takes the write lock at once, so that two
+  // programs adding rows queue up at the start instead of failing halfway.
+  const std::string sql = transactionLevel_ == 0 ? std::string("BEGIN IMMEDIATE")
+                                                  : "SAVEPOINT level" + std::to_string(transactionLevel_ + 1);
+  const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) EngineError(db_, rc);
+  return ++transactionLevel_;
+}
+
+void TADOConnection::CommitTrans() {
+  if (!db_ || transactionLevel_ == 0) throw EOleException(kNoTransaction, E_FAIL);
+  const std::string sql =
+      transactionLevel_ == 1 ? std::string("COMMIT") : "RELEASE level" + std::to_string(transactionLevel_);
+  const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) EngineError(db_, rc);
+  --transactionLevel_;
+}
+
+void TADOConnection::RollbackTrans() {
+  if (!db_ || transactionLevel_ == 0) throw EOleException(kNoTransaction, E_FAIL);
+  const std::string level = "level" + std::to_string(transactionLevel_);
+  const std::string sql =
+      transactionLevel_ == 1 ? std::string("ROLLBACK") : "ROLLBACK TO " + level + "; RELEASE " + level;
+  const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  --transactionLevel_;
+  if (rc != SQLITE_OK) EngineError(db_, rc);
 }
 
 void TADOConnection::Attach(TADOQuery* q) {

@@ -77,6 +77,15 @@ class TADOConnection {
   // Runs one statement without a result set; returns the rows it changed.
   int Execute(const WideString& jetSql);
 
+  // Transactions as the connection's BeginTrans, CommitTrans and
+  // RollbackTrans: BeginTrans returns the new nesting level (1 for the
+  // outermost); the outermost one holds the file's write lock until it ends.
+  // Committing or rolling back without one raises EOleException.
+  int BeginTrans();
+  void CommitTrans();
+  void RollbackTrans();
+  bool InTransaction() const { return transactionLevel_ > 0; }
+
   sqlite3* Handle() const { return db_; }
 
  private:
@@ -87,6 +96,7 @@ class TADOConnection {
   WideString connectionString_;
   WideString dataSource_;
   sqlite3* db_ = nullptr;
+  int transactionLevel_ = 0;
   std::vector<TADOQuery*> queries_;
 };
 

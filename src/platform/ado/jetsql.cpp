@@ -161,6 +161,13 @@ WideString TranslateJetSql(std::u16string_view jet) {
     out += before[i];
     if (dropped[i]) continue;
     const Token& tok = t[i];
+    // @@IDENTITY: the key of the row this connection inserted last.
+    if (tok.kind == Tok::Other && tok.text == u"@" && i + 2 < t.size() && t[i + 1].kind == Tok::Other &&
+        t[i + 1].text == u"@" && IsWord(t[i + 2], u"identity")) {
+      out += u"last_insert_rowid()";
+      i += 2;
+      continue;
+    }
     switch (tok.kind) {
       case Tok::DoubleQuoted: {
         bool closed = tok.text.size() >= 2 && tok.text.back() == u'"';

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <dirent.h>
+#include <signal.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -272,6 +273,30 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+// Temporaries of the file left by writers that died between writing them
+// and the rename (".<name>.tmp-<pid>-<n>" whose process is gone) are removed;
+// those of a writer still running are left to it.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
+  const std::string prefix = "." + name + ".tmp-";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string entry = e->d_name;
+    if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) continue;
+    // "<pid>-<n>", both decimal.
+    const std::string rest = entry.substr(prefix.size());
+    const size_t dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0 || dash > 9 || dash + 1 == rest.size() ||
+        rest.find_first_not_of("0123456789-") != std::string::npos || rest.find('-', dash + 1) != std::string::npos)
+      continue;
+    const pid_t pid = pid_t(std::stol(rest.substr(0, dash)));
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    ::unlinkat(::dirfd(dir), entry.c_str(), 0);
+  }
+  ::closedir(dir);
+}
+
 }  // namespace
 
 void WriteFileBytes(std::u16string_view path, std::string_view bytes, int mode) {
@@ -290,6 +315,7 @@ void WriteFileBytes(std::u16string_view path, std::string_view bytes, int mode) 
   // they replace only once they are wholly on the disk.
   static std::atomic<unsigned> serial{0};
   const std::string folder = NativeFolder(target);
+  RemoveStaleTemporaries(folder, target.substr(target.rfind('/') + 1));
   const std::string temp = folder + "/." + target.substr(target.rfind('/') + 1) + ".tmp-" +
                            std::to_string(::getpid()) + "-" + std::to_string(serial++);
   const mode_t created = mode >= 0 ? mode_t(mode) : existed ? mode_t(st.st_mode & 07777) : mode_t(0666);

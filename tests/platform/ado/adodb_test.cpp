@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sqlcipher/sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 
 #include <cstdio>
 #include <fstream>
@@ -511,3 +516,104 @@ TEST_F(AdoFile, APreparedConnectionIsWhatOpenWouldOpen) {
     if (std::string(c.expect).find(' ') != std::string::npos) EXPECT_FALSE(conn.Connected()) << c.what;
   }
 }
+
+namespace {
+
+// Another program holding the file's write lock, in a process of its own:
+// it opens the file, takes the exclusive lock, says so through the pipe,
+// holds the lock for holdMs and ends.
+pid_t HoldLockInAnotherProcess(const std::string& native, const WideString& password, int holdMs) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    std::string key = "PRAGMA key = '";
+    for (char c : WideToUtf8(password)) key += c == '\'' ? std::string("''") : std::string(1, c);
+    key += "';";
+    sqlite3_exec(db, key.c_str(), nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE; UPDATE term SET termC = termC;", nullptr, nullptr, nullptr);
+    char c = rc == SQLITE_OK ? 'y' : 'n';
+    (void)!write(ready[1], &c, 1);
+    usleep(useconds_t(holdMs) * 1000);
+    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    _exit(0);
+  }
+  close(ready[1]);
+  char c = 'n';
+  if (pid < 0 || read(ready[0], &c, 1) != 1 || c != 'y') {
+    close(ready[0]);
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    return -1;
+  }
+  close(ready[0]);
+  return pid;
+}
+
+TEST_F(AdoFile, OpeningWaitsForAnotherProgramsWriteThenNamesTheLock) {
+  const std::string native = rtl::NativePath(path_);
+  // A lock that ends within the wait: the open waits for it and succeeds.
+  pid_t writer = HoldLockInAnotherProcess(native, kPassword, 1500);
+  ASSERT_GT(writer, 0);
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_NO_THROW(Connect());
+  EXPECT_TRUE(conn_.Connected());
+  EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
+  waitpid(writer, nullptr, 0);
+  conn_.Close();
+
+  // A lock held past the wait: the open fails and says the file is in use.
+  writer = HoldLockInAnotherProcess(native, kPassword, 9000);
+  ASSERT_GT(writer, 0);
+  TADOConnection blocked;
+  blocked.SetConnectionString(ConnectionText(path_, kPassword));
+  try {
+    blocked.Open();
+    ADD_FAILURE() << "opened a file another program holds locked";
+  } catch (const EOleException& e) {
+    EXPECT_NE(std::string(e.what()).find("in use by another program"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(blocked.Connected());
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+}
+
+TEST_F(AdoFile, TransactionsNestCommitRollBackAndIdentityIsThisConnectionsLastInsert) {
+  Connect();
+  EXPECT_EQ(conn_.BeginTrans(), 1);
+  EXPECT_EQ(conn_.Execute(u"INSERT INTO termcat (termcatname) VALUES ('kept')"), 1);
+  TADOQuery id(&conn_);
+  id.SetSQL(u"SELECT @@IDENTITY");
+  id.Open();
+  const WideString kept = id.Fields(0).AsWideString();
+  id.Close();
+  EXPECT_EQ(Rows(u"SELECT id FROM termcat WHERE termcatname = 'kept'"), std::vector<WideString>{kept});
+  // A second connection's insert does not change this one's identity.
+  {
+    TADOConnection other;
+    other.SetConnectionString(ConnectionText(path_, kPassword));
+    other.Open();
+    conn_.CommitTrans();
+    other.Execute(u"INSERT INTO termcat (termcatname) VALUES ('other')");
+    EXPECT_EQ(Rows(u"SELECT @@IDENTITY"), std::vector<WideString>{kept});
+    EXPECT_EQ(conn_.BeginTrans(), 1);
+  }
+  EXPECT_EQ(conn_.BeginTrans(), 2);
+  conn_.Execute(u"INSERT INTO termcat (termcatname) VALUES ('dropped')");
+  conn_.RollbackTrans();
+  EXPECT_TRUE(conn_.InTransaction());
+  conn_.CommitTrans();
+  EXPECT_FALSE(conn_.InTransaction());
+  EXPECT_EQ(Rows(u"SELECT termcatname FROM termcat WHERE termcatname IN ('kept', 'dropped')"),
+            std::vector<WideString>{u"kept"});
+  EXPECT_THROW(conn_.CommitTrans(), EOleException);
+  EXPECT_THROW(conn_.RollbackTrans(), EOleException);
+}
+
+}  // namespace

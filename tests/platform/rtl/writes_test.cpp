@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -120,6 +122,57 @@ TEST_F(WholeFileWrites, AWriteThatCannotFinishRaisesAndLeavesTheOldFile) {
   EXPECT_EQ(Bytes(file), "remembered account\r\n");
   EXPECT_EQ(Bytes(Native("small.ini")), "fits");
   EXPECT_EQ(Names(), (std::vector<std::string>{"CGsetting.ini", "small.ini"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A writer killed between its temporary and the rename leaves the temporary;
+// the next write of the same file removes it, and only the temporaries of
+// writers that are gone.
+TEST_F(WholeFileWrites, TheNextWriteRemovesTheTemporariesOfKilledWriters) {
+  WriteFileBytes(Path("a.srt"), "old");
+  // A real writer, killed while its temporary is still being written.
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    try {
+      WriteFileBytes(Path("a.srt"), std::string(size_t(256) << 20, 'x'));
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  // The writer's temporary: ".a.srt.tmp-<its pid>-<its serial>".
+  const std::string tempStart = ".a.srt.tmp-" + std::to_string(writer) + "-";
+  std::string killedTemp;
+  for (int i = 0; i < 5000 && killedTemp.empty(); ++i) {
+    for (const std::string& name : Names())
+      if (name.rfind(tempStart, 0) == 0) killedTemp = name;
+    if (killedTemp.empty()) ::usleep(1000);
+  }
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
+  ASSERT_FALSE(killedTemp.empty()) << "the writer was killed before its temporary existed";
+
+  // A writer that is still running keeps its temporary, and so do the
+  // temporaries of other files and names that only look alike.
+  const pid_t alive = ::fork();
+  ASSERT_GE(alive, 0);
+  if (alive == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const std::vector<std::string> kept = {".a.srt.tmp-" + std::to_string(alive) + "-3", ".b.srt.tmp-" + std::to_string(writer) + "-0",
+                                         ".a.srt.tmp-x-1", ".a.srt.tmp-" + std::to_string(writer)};
+  for (const auto& name : kept) std::ofstream(root_ / name) << "x";
+
+  WriteFileBytes(Path("a.srt"), "new");
+  EXPECT_FALSE(std::filesystem::exists(root_ / killedTemp));
+  for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(root_ / name)) << name;
+  EXPECT_EQ(Bytes(Native("a.srt")), "new");
+  ::kill(alive, SIGKILL);
+  ::waitpid(alive, nullptr, 0);
 }
 
 }  // namespace
