@@ -1,5 +1,6 @@
 #include "skin2/SKUtils.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -114,14 +115,43 @@ TAlignment ReadAlignment(TCustomIniFile* ini, const AnsiString& section, const A
   return StrToAlignment(ini->ReadString(section, ident, "tacenter"));
 }
 
+IndexedKeys ReadIndexedKeys(TCustomIniFile* ini, const AnsiString& section, const AnsiString& prefix, int count) {
+  IndexedKeys out;
+  TStringList lines;
+  ini->ReadSectionValues(section, &lines);
+  const AnsiString lowPrefix = rtl::LowerCase(prefix);
+  for (int l = 0; l < lines.Count(); ++l) {
+    const AnsiString& line = lines[l];
+    const size_t eq = line.find('=');
+    if (eq == AnsiString::npos) continue;
+    ++out.keys;
+    // The key is the prefix (any case) and a decimal number as IntToStr
+    // writes it.
+    const AnsiString key = rtl::LowerCase(line.substr(0, eq));
+    if (key.size() <= lowPrefix.size() || key.compare(0, lowPrefix.size(), lowPrefix) != 0) continue;
+    const std::string_view digits = std::string_view(key).substr(lowPrefix.size());
+    if (digits.size() > 10 || (digits.size() > 1 && digits[0] == '0')) continue;
+    long long i = 0;
+    bool number = true;
+    for (char c : digits) {
+      if (c < '0' || c > '9') number = false;
+      i = i * 10 + (c - '0');
+    }
+    if (number && i < count) out.values.emplace(int(i), line.substr(eq + 1));
+  }
+  return out;
+}
+
 void ReadStrings(TCustomIniFile* ini, const AnsiString& section, const AnsiString& ident, TStrings* list) {
-  int count = ini->ReadInteger(section, ident + "linecount", 0);
-  for (int i = 0; i < count; ++i) list->Add(ini->ReadString(section, ident + "line" + rtl::IntToStr(i), ""));
+  const int count = ini->ReadInteger(section, ident + "linecount", 0);
+  const IndexedKeys lines = ReadIndexedKeys(ini, section, ident + "line", count);
+  for (int i = 0; i < std::min(count, lines.keys); ++i) list->Add(lines.Value(i));
 }
 
 void ReadList(TCustomIniFile* ini, const AnsiString& section, const AnsiString& ident, TStrings* list) {
-  int count = ini->ReadInteger(section, ident + "count", 0);
-  for (int i = 0; i < count; ++i) list->Add(ini->ReadString(section, rtl::IntToStr(i), ""));
+  const int count = ini->ReadInteger(section, ident + "count", 0);
+  const IndexedKeys items = ReadIndexedKeys(ini, section, "", count);
+  for (int i = 0; i < std::min(count, items.keys); ++i) list->Add(items.Value(i));
 }
 
 void WriteRect(TCustomIniFile* ini, const AnsiString& section, const AnsiString& ident, const RECT& r) {

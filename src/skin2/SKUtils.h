@@ -3,6 +3,8 @@
 // under a section and an ident.
 #pragma once
 
+#include <map>
+
 #include "classlib/Classes.h"
 #include "classlib/ExtCtrls.h"
 #include "classlib/Graphics.h"
@@ -24,6 +26,20 @@ RECT StrToRect(const AnsiString& text);
 POINT StrToPoint(const AnsiString& text);
 AnsiString RectToStr(const RECT& r);
 AnsiString PointToStr(const POINT& p);
+
+// The numbered keys of a section: "<prefix><i>" for every whole number i
+// from 0 below `count` that the section holds (first value of a key wins),
+// and how many keys the section holds in all. Counts read from a file are
+// bounded by `keys`: a list never grows past what the section really has.
+struct IndexedKeys {
+  int keys = 0;
+  std::map<int, AnsiString> values;
+  AnsiString Value(int i) const {
+    auto it = values.find(i);
+    return it == values.end() ? AnsiString() : it->second;
+  }
+};
+IndexedKeys ReadIndexedKeys(TCustomIniFile* ini, const AnsiString& section, const AnsiString& prefix, int count);
 
 RECT ReadRect(TCustomIniFile* ini, const AnsiString& section, const AnsiString& ident);
 POINT ReadPoint(TCustomIniFile* ini, const AnsiString& section, const AnsiString& ident);

@@ -565,12 +565,14 @@ void TskSkinData::ReadHintWindow(TCustomIniFile* ini) {
 }
 
 void TskSkinData::ReadAreas(TCustomIniFile* ini) {
-  // The count is believed up to the first missing entry.
-  int count = ini->ReadInteger("SKINAREAS", "count", 0);
-  for (int i = 0; i < count && ini->ValueExists("SKINAREAS", rtl::IntToStr(i)); ++i) {
-    AnsiString entry = ini->ReadString("SKINAREAS", rtl::IntToStr(i), "");
+  // Every index up to the count and the last one present, a missing one as
+  // an empty area; never more areas than the section has keys.
+  const int count = ini->ReadInteger("SKINAREAS", "count", 0);
+  const skutils::IndexedKeys keys = skutils::ReadIndexedKeys(ini, "SKINAREAS", "", count);
+  const int last = keys.values.empty() ? -1 : keys.values.rbegin()->first;
+  for (int i = 0; i <= last && i < keys.keys; ++i) {
     AnsiString name, rect;
-    if (SplitAtColon(entry, name, rect))
+    if (SplitAtColon(keys.Value(i), name, rect))
       AreaList.push_back(std::make_unique<TskDataSkinArea>(name, skutils::StrToRect(rect)));
     else
       AreaList.push_back(std::make_unique<TskDataSkinArea>(AnsiString(), skutils::NullRect()));
@@ -578,11 +580,11 @@ void TskSkinData::ReadAreas(TCustomIniFile* ini) {
 }
 
 void TskSkinData::ReadObjects(TCustomIniFile* ini) {
-  // The count is believed up to the first missing entry.
-  int count = ini->ReadInteger("SKINOBJECTS", "count", 0);
-  for (int i = 0; i < count && ini->ValueExists("SKINOBJECTS", rtl::IntToStr(i)); ++i) {
+  // Every index up to the count that the section holds, in index order.
+  const int count = ini->ReadInteger("SKINOBJECTS", "count", 0);
+  for (const auto& [i, entry] : skutils::ReadIndexedKeys(ini, "SKINOBJECTS", "", count).values) {
     AnsiString name, kind;
-    if (!SplitAtColon(ini->ReadString("SKINOBJECTS", rtl::IntToStr(i), ""), name, kind)) continue;
+    if (!SplitAtColon(entry, name, kind)) continue;
     std::unique_ptr<TskDataSkinObject> o(CreateSkinObject(kind, name));
     if (!o) continue;
     ObjectList.push_back(std::move(o));
@@ -591,11 +593,11 @@ void TskSkinData::ReadObjects(TCustomIniFile* ini) {
 }
 
 void TskSkinData::ReadControls(TCustomIniFile* ini) {
-  // The count is believed up to the first missing entry.
-  int count = ini->ReadInteger("SKINCONTROLS", "count", 0);
-  for (int i = 0; i < count && ini->ValueExists("SKINCONTROLS", rtl::IntToStr(i)); ++i) {
+  // Every index up to the count that the section holds, in index order.
+  const int count = ini->ReadInteger("SKINCONTROLS", "count", 0);
+  for (const auto& [i, entry] : skutils::ReadIndexedKeys(ini, "SKINCONTROLS", "", count).values) {
     AnsiString name, kind;
-    if (!SplitAtColon(ini->ReadString("SKINCONTROLS", rtl::IntToStr(i), ""), name, kind)) continue;
+    if (!SplitAtColon(entry, name, kind)) continue;
     std::unique_ptr<TskDataSkinControl> c(CreateSkinControl(kind, name));
     if (!c) continue;
     CtrlList.push_back(std::move(c));

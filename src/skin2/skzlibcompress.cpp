@@ -197,14 +197,21 @@ void CompressStream(TStream* source, TStream* dest) {
   z.Finish();
 }
 
-void DecompressStream(TStream* dest, TStream* source) {
+void DecompressStream(TStream* dest, TStream* source, int64_t limit) {
   source->SetPosition(0);
   TDecompressionStream z(source);
   uint8_t block[TCustomZlibStream::kBufferSize];
-  for (;;) {
-    int64_t n = z.Read(block, sizeof block);
+  for (int64_t left = limit;;) {
+    // One byte past the limit tells data that ends there from data that
+    // goes on.
+    int64_t n = z.Read(block, std::min<int64_t>(sizeof block, left + 1));
     if (n <= 0) break;
+    if (n > left) {
+      dest->WriteBuffer(block, left);
+      throw EDecompressionError(kDecompressError);
+    }
     dest->WriteBuffer(block, n);
+    left -= n;
   }
   if (!z.AtEnd()) throw EDecompressionError(kDecompressError);
 }

@@ -79,7 +79,12 @@ class TDecompressionStream : public TCustomZlibStream {
 
 // Compresses the whole of source (from its start) into dest at the maximum level.
 void CompressStream(TStream* source, TStream* dest);
-// Expands the whole compressed source (from its start) into dest. Damaged
-// data, and data that ends before the compressed stream does, raise
-// EDecompressionError; dest then holds what was expanded before.
-void DecompressStream(TStream* dest, TStream* source);
+// What DecompressStream expands at most unless its caller says otherwise.
+constexpr int64_t kDecompressLimit = int64_t(256) << 20;
+
+// Expands the whole compressed source (from its start) into dest, at most
+// `limit` bytes. Damaged data, data that ends before the compressed stream
+// does, and data that expands to more than `limit` bytes raise
+// EDecompressionError; dest then holds what was expanded before (never more
+// than `limit` bytes).
+void DecompressStream(TStream* dest, TStream* source, int64_t limit = kDecompressLimit);

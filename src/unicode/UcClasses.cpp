@@ -310,6 +310,11 @@ void TUcStringList::InsertObject(int index, const WideString& s, TObject* obj) {
   InsertItem(index, s, obj);
 }
 
+void TUcStringList::Move(int from, int to) {
+  if (sorted_ && from != to) ListError(rtl::msg::SortedListError);
+  TWideStrings::Move(from, to);
+}
+
 void TUcStringList::Delete(int index) {
   CheckIndex(index);
   Changing();

@@ -156,6 +156,8 @@ class TUcStringList : public TUcStrings {
   int IndexOfName(const WideString& name) const override;
   void Insert(int index, const WideString& s) override;
   void InsertObject(int index, const WideString& s, TObject* obj) override;
+  // Refused on a sorted list before anything changes.
+  void Move(int from, int to) override;
 
   // Halving search of a sorted list. Found: with dupAccept index is the
   // first of equal lines. Not found: index is where s belongs.

@@ -169,8 +169,20 @@ void TWideStrings::Move(int from, int to) {
   UpdateBracket update(this);
   WideString s = Get(from);
   TObject* obj = GetObject(from);
+  // A move that cannot insert the line leaves the list as it was: the new
+  // place is checked before the line is taken out, and a list that refuses
+  // the insert gets the line back where it was.
+  if (to < 0 || to >= GetCount()) Error(rtl::msg::ListIndexError, to);
   Delete(from);
-  InsertObject(to, s, obj);
+  try {
+    InsertObject(to, s, obj);
+  } catch (...) {
+    try {
+      InsertObject(from, s, obj);
+    } catch (...) {
+    }
+    throw;
+  }
 }
 
 int TWideStrings::IndexOf(const WideString& s) const {

@@ -219,6 +219,35 @@ TEST_F(SkinDataTest, CountsEndWhereTheDataDoes) {
   EXPECT_TRUE(data->ActivePictures.empty());
 }
 
+TEST_F(SkinDataTest, ListsReadEveryIndexUpToTheCount) {
+  // A gap in the numbering: an empty area in its place, a missing object or
+  // control skipped, the entries after it kept.
+  std::string ini = MinimalIni("[SKINAREAS]\r\ncount=4\r\n0=a:1,2,3,4\r\n2=c:5,6,7,8\r\n");
+  for (const char* section : {"[SKINOBJECTS]\r\ncount=0", "[SKINCONTROLS]\r\ncount=0"}) {
+    const bool objects = std::string(section).find("OBJECTS") != std::string::npos;
+    const std::string entries = objects ? "count=3\r\n1=one:button\r\n2=two:button\r\n"
+                                        : "count=3\r\n0=b0:button\r\n2=b2:button\r\n";
+    ini.replace(ini.find(section), std::string(section).size(), std::string(section).substr(0, std::string(section).find('\r')) + "\r\n" + entries);
+  }
+  LoadIni(ini);
+  ASSERT_FALSE(data->Empty);
+  ASSERT_EQ(data->AreaList.size(), 3u);
+  EXPECT_EQ(data->AreaList[0]->IDName, "a");
+  EXPECT_EQ(data->AreaList[1]->IDName, "");
+  EXPECT_EQ(data->AreaList[2]->IDName, "c");
+  EXPECT_EQ(data->AreaList[2]->AreaRect.left, 5);
+  ASSERT_EQ(data->ObjectList.size(), 2u);
+  EXPECT_EQ(data->ObjectList[0]->IDName, "one");
+  EXPECT_EQ(data->ObjectList[1]->IDName, "two");
+  ASSERT_EQ(data->CtrlList.size(), 2u);
+  EXPECT_EQ(data->CtrlList[0]->IDName, "b0");
+  EXPECT_EQ(data->CtrlList[1]->IDName, "b2");
+
+  // A count far past the keys: no more entries than the section holds.
+  LoadIni(MinimalIni("[SKINAREAS]\r\ncount=2000000000\r\n5=f:1,1,2,2\r\n"));
+  EXPECT_LE(data->AreaList.size(), 2u);
+}
+
 struct FormInfoCase {
   const char* name;
   const char* pictures;

@@ -1,6 +1,10 @@
 // Ini value forms of the stored skins.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "skin2/SKUtils.h"
 
 using namespace skutils;
@@ -177,6 +181,52 @@ TEST_F(IniValues, NumberedListReadsCountAndDigitKeys) {
   TStringList none;
   ReadList(&ini, "PICTURES", "other", &none);
   EXPECT_EQ(none.Count(), 0);
+}
+
+
+// An ini that refuses to be asked for more values than a reader bounded by
+// the file could need.
+class CountedIni : public TMemIniFile {
+ public:
+  CountedIni() : TMemIniFile(u"") {}
+  AnsiString ReadString(const AnsiString& section, const AnsiString& ident, const AnsiString& def) override {
+    if (++asked > 1000) throw std::runtime_error("read past what the section holds");
+    return TMemIniFile::ReadString(section, ident, def);
+  }
+  int asked = 0;
+};
+
+TEST(IniCounts, CountsAreBoundedByTheKeysTheSectionHolds) {
+  struct Case {
+    const char* name;
+    const char* ini;
+    bool lines;  // ReadStrings of "symbols", else ReadList of "activepictures"
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"huge line count", "[S]\r\nsymbolslinecount=2000000000\r\nsymbolsline0=a\r\nsymbolsline1=b\r\n", true,
+       {"a", "b", ""}},
+      {"huge picture count", "[PICTURES]\r\nactivepicturescount=2000000000\r\n0=a.bmp\r\n", false, {"a.bmp", ""}},
+      {"a gap is an empty line", "[S]\r\nsymbolslinecount=3\r\nsymbolsline0=a\r\nSYMBOLSLINE2=c\r\n", true,
+       {"a", "", "c"}},
+      {"keys past the count and odd numbers are not lines",
+       "[S]\r\nsymbolslinecount=2\r\nsymbolsline00=x\r\nsymbolsline1=b\r\nsymbolsline2=y\r\nsymbolsline-1=z\r\n", true,
+       {"", "b"}},
+      {"the first of two equal keys", "[PICTURES]\r\nactivepicturescount=1\r\n0=a\r\n0=b\r\n", false, {"a"}},
+      {"negative count", "[PICTURES]\r\nactivepicturescount=-5\r\n0=a\r\n", false, {}},
+  };
+  for (const auto& c : cases) {
+    CountedIni ini;
+    TStringList text;
+    text.SetTextStr(c.ini);
+    ini.SetStrings(&text);
+    TStringList got;
+    if (c.lines) ReadStrings(&ini, c.lines ? "S" : "PICTURES", "symbols", &got);
+    else ReadList(&ini, "PICTURES", "activepictures", &got);
+    std::vector<std::string> have;
+    for (int i = 0; i < got.Count(); ++i) have.push_back(got[i]);
+    EXPECT_EQ(have, c.want) << c.name;
+  }
 }
 
 }  // namespace

@@ -256,3 +256,56 @@ TEST(DecompressionStreamTest, ReadsFromTheSourcesPositionAndFollowsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A destination that keeps only the number of bytes written to it.
+class CountingStream : public TStream {
+ public:
+  int64_t Read(void*, int64_t) override { return 0; }
+  int64_t Write(const void*, int64_t count) override {
+    written += count;
+    return count;
+  }
+  int64_t Seek(int64_t, TSeekOrigin) override { return written; }
+  int64_t written = 0;
+};
+
+// Compressed zeros, written a block at a time.
+std::string ZeroBomb(int64_t size) {
+  TMemoryStream packed;
+  {
+    TCompressionStream z(TCompressionLevel::clMax, &packed);
+    const std::string zeros(64 * 1024, '\0');
+    for (int64_t left = size; left > 0; left -= int64_t(zeros.size()))
+      z.Write(zeros.data(), std::min<int64_t>(left, int64_t(zeros.size())));
+    z.Finish();
+  }
+  return packed.Bytes();
+}
+
+}  // namespace
+
+TEST(DecompressStreamTest, ExpandsNoMoreThanItsLimit) {
+  struct Case {
+    int64_t plain, limit;
+    bool refused;
+  };
+  const Case cases[] = {{0, 0, false},         {1, 0, true},          {4096, 4096, false}, {4097, 4096, true},
+                        {1 << 20, 100000, true}, {100000, 100000, false}, {8191, 8192, false}};
+  for (const Case& c : cases) {
+    TStringStream src(ZeroBomb(c.plain));
+    CountingStream dst;
+    if (c.refused) EXPECT_THROW(DecompressStream(&dst, &src, c.limit), EDecompressionError) << c.plain << " " << c.limit;
+    else EXPECT_NO_THROW(DecompressStream(&dst, &src, c.limit)) << c.plain << " " << c.limit;
+    EXPECT_EQ(dst.written, std::min(c.plain, c.limit)) << c.plain << " " << c.limit;
+  }
+  // Without a limit of the caller's: a kilobyte or so that would expand past
+  // the default limit stops there.
+  const std::string bomb = ZeroBomb(kDecompressLimit + 4096);
+  EXPECT_LT(bomb.size(), size_t(1) << 20);
+  TStringStream src(bomb);
+  CountingStream dst;
+  EXPECT_THROW(DecompressStream(&dst, &src), EDecompressionError);
+  EXPECT_EQ(dst.written, kDecompressLimit);
+}
