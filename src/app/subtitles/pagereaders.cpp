@@ -197,7 +197,9 @@ WideString FileNameFromUrl(std::u16string_view url, std::u16string_view extensio
   // The query goes first, so that a "/" inside it cannot pass for the
   // path's last one.
   std::u16string_view name = url.substr(0, url.find(u'?'));
-  if (const size_t slash = name.rfind(u'/'); slash != npos) name.remove_prefix(slash + 1);
+  // The last segment of an address, or of a local video's path (whose
+  // folders the program joins with "\").
+  if (const size_t slash = name.find_last_of(u"/\\"); slash != npos) name.remove_prefix(slash + 1);
   WideString out(name.size() > 4 ? name.substr(0, name.size() - 4) : std::u16string_view());
   return out.append(extension);
 }

@@ -312,7 +312,7 @@ TEST_F(Player, MembersDownloadTheVideoWithItsEnglishSubtitles) {
     std::u16string url, name;
   };
   for (const NameCase& c : {NameCase{u"http://h/v/intro.mp4?token=1&x=/y", u"intro.srt"},
-                            NameCase{u"http://h/v/intro.mp4", u"intro.srt"}, NameCase{u"C:\\v\\a b.mp4", u"C:\\v\\a b.srt"},
+                            NameCase{u"http://h/v/intro.mp4", u"intro.srt"}, NameCase{u"C:\\v\\a b.mp4", u"a b.srt"},
                             NameCase{u"http://h/v/", u".srt"}})
     EXPECT_EQ(TMainform::getFilernamefromUrl(c.url, u".srt"), c.name) << rtl::WideToUtf8(c.url);
 
