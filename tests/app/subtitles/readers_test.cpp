@@ -261,7 +261,7 @@ TEST(DownloadName, TheLastPathPartLessItsExtension) {
   const std::vector<Case> cases = {{"http://h/a/b/video.mp4", "video.srt"},
                                    {"http://h/v/x.mp4?p=/a/b", "x.srt"},
                                    {"video.mp4", "video.srt"},
-                                   {"C:\\\\v\\\\a b.mp4", "a b.srt"},  // a local video
+                                   {"C:\\v\\a b.mp4", "a b.srt"},  // a local video
                                    {"http://h/a/", ".srt"},
                                    {"http://h/abc", ".srt"}};
   for (const auto& c : cases) EXPECT_EQ(app::FileNameFromUrl(W(c.url), u".srt"), W(c.want)) << c.url;
