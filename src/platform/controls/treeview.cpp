@@ -790,6 +790,16 @@ void DrawImage(HWND hwnd, TreeView* tv, TreeNode* n, HDC dc, int x, int y, int h
   if (image >= 0) ImageList_Draw(tv->normal, image, dc, x, y + (h - cy) / 2, ILD_TRANSPARENT);
 }
 
+// One custom-draw notification in the tree's own structure: the parent may
+// change the text colours of an item (and, answering CDRF_NEWFONT, the font
+// selected into the DC), and the tree draws with what it finds there.
+LRESULT TreeCustomDraw(HWND hwnd, NMTVCUSTOMDRAW& cd, DWORD stage) {
+  cd.nmcd.dwDrawStage = stage;
+  return SendNotify(hwnd, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+}
+
+COLORREF OrDefault(COLORREF c, COLORREF def) { return c == CLR_DEFAULT || c == CLR_NONE ? def : c; }
+
 void Paint(HWND hwnd, TreeView* tv, HDC dc) {
   RECT client;
   GetClientRect(hwnd, &client);
@@ -797,71 +807,107 @@ void Paint(HWND hwnd, TreeView* tv, HDC dc) {
   COLORREF bk = tv->bk == CLR_NONE ? GetSysColor(COLOR_WINDOW) : tv->bk;
   COLORREF fg = tv->text == CLR_NONE ? GetSysColor(COLOR_WINDOWTEXT) : tv->text;
   COLORREF lc = tv->line == CLR_DEFAULT ? GetSysColor(COLOR_GRAYTEXT) : tv->line;
-  LRESULT pre = CustomDraw(hwnd, CDDS_PREPAINT, dc, client);
-  if (pre & CDRF_SKIPDEFAULT) return;
-  FillSolid(dc, client, bk);
-  std::vector<TreeNode*> rows = tv->model.VisibleRows();
-  int h = RowHeight(tv);
-  bool focused = GetFocus() == hwnd;
-  bool rootLines = (style & TVS_LINESATROOT) != 0;
-  for (int row = tv->topRow; row < int(rows.size()); ++row) {
-    int y = (row - tv->topRow) * h;
-    if (y >= client.bottom) break;
-    TreeNode* n = rows[size_t(row)];
-    int depth = tv->model.Depth(n);
-    int x = LevelX(hwnd, tv, n);
-    int cy = y + h / 2;
-    // Lines: from the parent's column down to this row, and across to the item.
-    if ((style & TVS_HASLINES) && (depth > 0 || rootLines)) {
-      int col = x - tv->indent / 2 - 1;
-      DottedLine(dc, col, cy, x - 2, cy, lc);
-      // The very first row has nothing above it to connect to.
-      int lineTop = (n->prev || n->parent != tv->model.Root()) ? y : cy;
-      DottedLine(dc, col, lineTop, col, n->next ? y + h : cy, lc);
-      // The ancestors' columns continue while they have later siblings.
-      int ax = col;
-      for (TreeNode* p = n->parent; p && p != tv->model.Root(); p = p->parent) {
-        ax -= tv->indent;
-        if (p->next && (tv->model.Depth(p) > 0 || rootLines)) DottedLine(dc, ax, y, ax, y + h, lc);
+  // The parent finds the tree's font and colours in the DC.
+  HFONT font = ControlFont(tv->font);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  COLORREF oldText = SetTextColor(dc, fg);
+  COLORREF oldBk = SetBkColor(dc, bk);
+  NMTVCUSTOMDRAW cd;
+  cd.nmcd.hdc = dc;
+  cd.nmcd.rc = client;
+  cd.clrText = fg;
+  cd.clrTextBk = bk;
+  LRESULT pre = TreeCustomDraw(hwnd, cd, CDDS_PREPAINT);
+  if (!(pre & CDRF_SKIPDEFAULT)) {
+    FillSolid(dc, client, bk);
+    std::vector<TreeNode*> rows = tv->model.VisibleRows();
+    int h = RowHeight(tv);
+    bool focused = GetFocus() == hwnd;
+    bool rootLines = (style & TVS_LINESATROOT) != 0;
+    for (int row = tv->topRow; row < int(rows.size()); ++row) {
+      int y = (row - tv->topRow) * h;
+      if (y >= client.bottom) break;
+      TreeNode* n = rows[size_t(row)];
+      int depth = tv->model.Depth(n);
+      int x = LevelX(hwnd, tv, n);
+      int cy = y + h / 2;
+      RECT text = TextRect(hwnd, tv, n, row);
+      bool selected = n == tv->caret && (focused || (style & TVS_SHOWSELALWAYS));
+      bool hilite = selected || n == tv->dropHilite;
+      bool strong = hilite && (focused || n == tv->dropHilite);
+      UINT state = (n == tv->caret ? CDIS_SELECTED : 0) | (n == tv->caret && focused ? CDIS_FOCUS : 0);
+      SelectObject(dc, font);
+      cd.nmcd.rc = RECT{0, y, client.right, y + h};
+      cd.nmcd.dwItemSpec = DWORD_PTR(Handle(n));
+      cd.nmcd.uItemState = state;
+      cd.nmcd.lItemlParam = n->lParam;
+      cd.iLevel = depth;
+      cd.clrText = strong ? GetSysColor(COLOR_HIGHLIGHTTEXT) : fg;
+      cd.clrTextBk = strong ? GetSysColor(COLOR_HIGHLIGHT) : hilite ? GetSysColor(COLOR_BTNFACE) : bk;
+      LRESULT ir = (pre & CDRF_NOTIFYITEMDRAW) ? TreeCustomDraw(hwnd, cd, CDDS_ITEMPREPAINT) : CDRF_DODEFAULT;
+      if (!tv->model.Contains(n)) break;  // the parent deleted items while it was told
+      if (!(ir & CDRF_SKIPDEFAULT)) {
+        // Lines: from the parent's column down to this row, and across to the item.
+        if ((style & TVS_HASLINES) && (depth > 0 || rootLines)) {
+          int col = x - tv->indent / 2 - 1;
+          DottedLine(dc, col, cy, x - 2, cy, lc);
+          // The very first row has nothing above it to connect to.
+          int lineTop = (n->prev || n->parent != tv->model.Root()) ? y : cy;
+          DottedLine(dc, col, lineTop, col, n->next ? y + h : cy, lc);
+          // The ancestors' columns continue while they have later siblings.
+          int ax = col;
+          for (TreeNode* p = n->parent; p && p != tv->model.Root(); p = p->parent) {
+            ax -= tv->indent;
+            if (p->next && (tv->model.Depth(p) > 0 || rootLines)) DottedLine(dc, ax, y, ax, y + h, lc);
+          }
+        }
+        if ((style & TVS_HASBUTTONS) && (depth > 0 || rootLines) && ShowsButton(hwnd, tv, n)) {
+          int bx = x - tv->indent / 2 - 1;
+          RECT box{bx - 4, cy - 4, bx + 5, cy + 5};
+          FillSolid(dc, box, bk);
+          HBRUSH frame = CreateSolidBrush(lc);
+          FrameRect(dc, &box, frame);
+          DeleteObject(frame);
+          RECT minus{bx - 2, cy, bx + 3, cy + 1};
+          FillSolid(dc, minus, fg);
+          if (!n->expanded) {
+            RECT plus{bx, cy - 2, bx + 1, cy + 3};
+            FillSolid(dc, plus, fg);
+          }
+        }
+        if (tv->normal) DrawImage(hwnd, tv, n, dc, x, y, h);
+        // A new font from the parent is the one it left selected in the DC.
+        HFONT itemFont = (ir & CDRF_NEWFONT) ? static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT)) : font;
+        std::u16string label = TextOf(hwnd, tv, n);
+        if (itemFont != font) text.right = text.left + TextExtent(dc, itemFont, label).cx + 2 * kTextMargin;
+        COLORREF textBk = OrDefault(cd.clrTextBk, bk);
+        if (textBk != bk || hilite) FillSolid(dc, text, textBk);
+        RECT tr = text;
+        tr.left += kTextMargin;
+        DrawTextIn(dc, itemFont, label, tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
+                   OrDefault(cd.clrText, fg));
+        if (n == tv->caret && focused) {
+          RECT f = text;
+          DrawFocusRect(dc, &f);
+        }
       }
+      if (ir & CDRF_NOTIFYPOSTPAINT) TreeCustomDraw(hwnd, cd, CDDS_ITEMPOSTPAINT);
     }
-    if ((style & TVS_HASBUTTONS) && (depth > 0 || rootLines) && ShowsButton(hwnd, tv, n)) {
-      int bx = x - tv->indent / 2 - 1;
-      RECT box{bx - 4, cy - 4, bx + 5, cy + 5};
-      FillSolid(dc, box, bk);
-      HBRUSH frame = CreateSolidBrush(lc);
-      FrameRect(dc, &box, frame);
-      DeleteObject(frame);
-      RECT minus{bx - 2, cy, bx + 3, cy + 1};
-      FillSolid(dc, minus, fg);
-      if (!n->expanded) {
-        RECT plus{bx, cy - 2, bx + 1, cy + 3};
-        FillSolid(dc, plus, fg);
-      }
+    if (pre & CDRF_NOTIFYPOSTPAINT) {
+      SelectObject(dc, font);
+      cd.nmcd.rc = client;
+      cd.nmcd.dwItemSpec = 0;
+      cd.nmcd.uItemState = 0;
+      cd.nmcd.lItemlParam = 0;
+      cd.iLevel = 0;
+      cd.clrText = fg;
+      cd.clrTextBk = bk;
+      TreeCustomDraw(hwnd, cd, CDDS_POSTPAINT);
     }
-    RECT text = TextRect(hwnd, tv, n, row);
-    bool selected = n == tv->caret && (focused || (style & TVS_SHOWSELALWAYS));
-    bool hilite = selected || n == tv->dropHilite;
-    UINT state = (n == tv->caret ? CDIS_SELECTED : 0) | (n == tv->caret && focused ? CDIS_FOCUS : 0);
-    LRESULT ir = (pre & CDRF_NOTIFYITEMDRAW) ? CustomDraw(hwnd, CDDS_ITEMPREPAINT, dc, text, DWORD_PTR(Handle(n)),
-                                                          state, n->lParam)
-                                             : CDRF_DODEFAULT;
-    if (!(ir & CDRF_SKIPDEFAULT)) {
-      if (tv->normal) DrawImage(hwnd, tv, n, dc, x, y, h);
-      if (hilite) FillSys(dc, text, focused || n == tv->dropHilite ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
-      RECT tr = text;
-      tr.left += kTextMargin;
-      DrawTextIn(dc, tv->font, TextOf(hwnd, tv, n), tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
-                 hilite && (focused || n == tv->dropHilite) ? GetSysColor(COLOR_HIGHLIGHTTEXT) : fg);
-      if (n == tv->caret && focused) {
-        RECT f = text;
-        DrawFocusRect(dc, &f);
-      }
-    }
-    if (ir & CDRF_NOTIFYPOSTPAINT)
-      CustomDraw(hwnd, CDDS_ITEMPOSTPAINT, dc, text, DWORD_PTR(Handle(n)), state, n->lParam);
   }
-  if (pre & CDRF_NOTIFYPOSTPAINT) CustomDraw(hwnd, CDDS_POSTPAINT, dc, client);
+  SetBkColor(dc, oldBk);
+  SetTextColor(dc, oldText);
+  SelectObject(dc, oldFont);
 }
 
 // ---------------------------------------------------------------------------

@@ -477,3 +477,67 @@ TEST_F(TreeTest, TypingSelectsByLabelPrefix) {
     EXPECT_EQ(Next(tv, TVGN_CARET), items[c.want]) << rtl::WideToUtf8(c.typed);
   }
 }
+
+// A parent that colours items writes the tree's own custom-draw structure
+// (text and background colours past the plain header); the tree draws with
+// those colours, with the font the parent selects when it answers
+// CDRF_NEWFONT, and runs the item stages the parent's answers ask for.
+TEST_F(TreeTest, CustomDrawColoursFontsAndItemStagesComeFromTheParent) {
+  HWND tv = Tree(TVS_HASLINES | TVS_LINESATROOT);
+  HTREEITEM a = Add(tv, TVI_ROOT, u"WWWW", 1);
+  HTREEITEM b = Add(tv, TVI_ROOT, u"WWWW", 2);
+  HTREEITEM c = Add(tv, TVI_ROOT, u"WWWW", 3);
+  HFONT big = CreateFontW(40, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, u"Sans");
+  std::vector<std::pair<DWORD, LPARAM>> stages;
+  std::vector<int> levels;
+  onNotify = [&](NMHDR* h, LRESULT* r) {
+    if (h->code != NM_CUSTOMDRAW || h->hwndFrom != tv) return false;
+    auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(h);
+    stages.emplace_back(cd->nmcd.dwDrawStage, cd->nmcd.lItemlParam);
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
+      *r = CDRF_NOTIFYITEMDRAW;
+    } else if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+      levels.push_back(cd->iLevel);
+      if (cd->nmcd.lItemlParam == 2) {
+        cd->clrText = RGB(255, 0, 0);
+        cd->clrTextBk = RGB(0, 0, 255);
+        *r = CDRF_NOTIFYPOSTPAINT;
+      } else if (cd->nmcd.lItemlParam == 3) {
+        SelectObject(cd->nmcd.hdc, big);
+        *r = CDRF_NEWFONT;
+      } else {
+        // A font selected without CDRF_NEWFONT is not used.
+        SelectObject(cd->nmcd.hdc, big);
+        *r = CDRF_DODEFAULT;
+      }
+    }
+    return true;
+  };
+  cctest::Canvas canvas(200, 160, RGB(255, 0, 255));
+  SendMessageW(tv, WM_PRINTCLIENT, WPARAM(canvas.dc()), PRF_CLIENT);
+  using S = std::pair<DWORD, LPARAM>;
+  EXPECT_EQ(stages, (std::vector<S>{{CDDS_PREPAINT, 0},
+                                    {CDDS_ITEMPREPAINT, 1},
+                                    {CDDS_ITEMPREPAINT, 2},
+                                    {CDDS_ITEMPOSTPAINT, 2},
+                                    {CDDS_ITEMPREPAINT, 3}}));
+  EXPECT_EQ(levels, (std::vector<int>{0, 0, 0}));
+
+  auto count = [&](const RECT& rc, COLORREF col) {
+    int n = 0;
+    for (LONG y = rc.top; y < rc.bottom; ++y)
+      for (LONG x = rc.left; x < rc.right; ++x) n += canvas.At(int(x), int(y)) == col;
+    return n;
+  };
+  RECT ra = ItemRect(tv, a), rb = ItemRect(tv, b), rc = ItemRect(tv, c);
+  EXPECT_EQ(count(ra, RGB(0, 0, 255)), 0);
+  EXPECT_GT(count(rb, RGB(0, 0, 255)), (rb.right - rb.left) * (rb.bottom - rb.top) / 2) << "background";
+  EXPECT_GT(count(rb, RGB(255, 0, 0)), 0) << "text";
+  // The big font's text reaches far past where the tree's own font ends.
+  RECT wide{ra.right + 4, 0, 200, 160};
+  RECT rowA{wide.left, ra.top, wide.right, ra.bottom}, rowC{wide.left, rc.top, wide.right, rc.bottom};
+  EXPECT_EQ(count(rowA, GetSysColor(COLOR_WINDOWTEXT)), 0) << "a font without CDRF_NEWFONT";
+  EXPECT_GT(count(rowC, GetSysColor(COLOR_WINDOWTEXT)), 0) << "CDRF_NEWFONT";
+  DestroyWindow(tv);
+  DeleteObject(big);
+}
