@@ -19,9 +19,14 @@ constexpr int kPaneInset = 4;  // between the pane's edge and the display area
 constexpr int kButtonGap = 3;
 constexpr int kScrollerWidth = 32;
 constexpr int kImageGap = 3;  // between a tab's image and its text
+constexpr int kDefaultPadX = 6;
+constexpr int kDefaultMinWidth = 54;  // with the default padding
+constexpr int kFixedImageRoom = 4;    // beside the image of a fixed-width tab
+constexpr int kExtraImagePad = 3;
 
 struct TabItem {
   std::u16string text;
+  bool hasText = false;  // set with TCIF_TEXT
   int image = -1;
   LPARAM param = 0;
   DWORD state = 0;
@@ -32,9 +37,10 @@ struct Tab {
   int cur = -1, focus = -1;
   HFONT font = nullptr;
   HIMAGELIST images = nullptr;
-  int padX = 6, padY = 3;
-  SIZE fixed{};
-  int minWidth = -1;
+  int padX = kDefaultPadX, padY = 3;
+  int tabWidth = 96;       // of fixed-width tabs (TCM_SETITEMSIZE); one logical inch at first
+  int fixedHeight = 0;     // 0: from the font and the images
+  int minWidth = -1;       // below 0: the default minimum
   int first = 0;  // first tab shown of a scrolled single line
   HWND scroller = nullptr;
   HWND tooltips = nullptr;
@@ -64,6 +70,13 @@ int ImageRoom(const Tab* t, const TabItem& it) {
   return cx + kImageGap;
 }
 
+// The least width of a tab that is not fixed-width: set by
+// TCM_SETMINTABWIDTH, else a default that shrinks with the padding.
+int MinWidth(const Tab* t) {
+  if (t->minWidth >= 0) return t->minWidth;
+  return kDefaultMinWidth - (kDefaultPadX - t->padX) * (t->images ? 3 : 2);
+}
+
 void Layout(HWND hwnd, Tab* t) {
   DWORD s = StyleOf(hwnd);
   RECT client;
@@ -71,18 +84,26 @@ void Layout(HWND hwnd, Tab* t) {
   int fontH = FontHeight(t->font);
   int imageCx = 0, imageCy = 0;
   if (t->images) ImageList_GetIconSize(t->images, &imageCx, &imageCy);
-  t->tabHeight = t->fixed.cy > 0 ? t->fixed.cy : std::max(fontH, imageCy) + 2 * t->padY + 2;
+  int itemH = fontH > imageCy ? fontH + 2 : imageCy;
+  t->tabHeight = t->fixedHeight > 0 ? t->fixedHeight : itemH + (Buttons(s) ? 2 : 1) * t->padY;
   int along = Vertical(s) ? client.bottom : client.right;
   int gap = Buttons(s) ? kButtonGap : 0;
+  // With an image list every tab keeps room for an image.
+  int imageRoom = !t->images ? 0 : (s & TCS_FIXEDWIDTH) ? imageCx + kFixedImageRoom : imageCx + t->padX;
   std::vector<int> widths;
   for (const TabItem& it : t->items) {
     int w;
-    if ((s & TCS_FIXEDWIDTH) && t->fixed.cx > 0)
-      w = t->fixed.cx;
-    else
-      w = int(TextExtent(nullptr, t->font, it.text).cx) + ImageRoom(t, it) + 2 * t->padX;
-    if (t->minWidth > 0) w = std::max(w, t->minWidth);
-    widths.push_back(std::max(w, 2 * t->padX));
+    if (s & TCS_FIXEDWIDTH) {
+      w = std::max(t->tabWidth, imageRoom);
+    } else if (!it.hasText) {
+      w = MinWidth(t);
+      if (t->images && t->minWidth > 0 && t->minWidth < kDefaultMinWidth && t->padX > 1)
+        w += kExtraImagePad * (t->padX - 1);
+    } else {
+      w = int(TextExtent(nullptr, t->font, it.text).cx) + imageRoom + 2 * t->padX;
+      w = std::max(w, MinWidth(t));
+    }
+    widths.push_back(w);
   }
   // Rows: several when the style asks for them, else a single line.
   std::vector<int> rowOf(widths.size(), 0);
@@ -280,6 +301,7 @@ void Paint(HWND hwnd, Tab* t, HDC dc) {
 template <class ITEM>
 void ReadItem(const ITEM* in, TabItem& it) {
   if (in->mask & TCIF_TEXT) {
+    it.hasText = in->pszText != nullptr;
     if constexpr (std::is_same_v<decltype(in->pszText), LPWSTR>)
       it.text = in->pszText ? std::u16string(in->pszText) : std::u16string();
     else
@@ -315,10 +337,14 @@ LRESULT TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY:
       States().Drop(hwnd);
       break;
-    case WM_CREATE:
+    case WM_CREATE: {
       t->unicodeNotify = QueryUnicodeNotify(hwnd);
+      HDC screen = GetDC(nullptr);
+      if (int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0) t->tabWidth = dpi;
+      if (screen) ReleaseDC(nullptr, screen);
       Layout(hwnd, t);
       return 0;
+    }
     case WM_SIZE:
     case WM_STYLECHANGED:
       Changed(hwnd, t);
@@ -490,10 +516,11 @@ LRESULT TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (lParam) Adjust(hwnd, t, wParam != 0, reinterpret_cast<RECT*>(lParam));
       return 0;
     case TCM_SETITEMSIZE: {
-      LRESULT old = MAKELRESULT(WORD(t->rects.empty() ? t->fixed.cx : t->rects[0].right - t->rects[0].left),
-                                WORD(t->tabHeight));
-      t->fixed.cx = LOWORD(DWORD_PTR(lParam));
-      t->fixed.cy = HIWORD(DWORD_PTR(lParam));
+      // The width counts for fixed-width tabs only; a height of 0 goes back
+      // to the height from the font and the images.
+      LRESULT old = MAKELRESULT(WORD(t->tabWidth), WORD(t->tabHeight));
+      if (StyleOf(hwnd) & TCS_FIXEDWIDTH) t->tabWidth = SHORT(LOWORD(DWORD_PTR(lParam)));
+      t->fixedHeight = SHORT(HIWORD(DWORD_PTR(lParam)));
       Changed(hwnd, t);
       return old;
     }

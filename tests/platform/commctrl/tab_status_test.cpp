@@ -1,5 +1,6 @@
 // The tab control and the status bar.
 #include "cctest.h"
+#include "platform/controls/imagelist.h"
 
 using cctest::ControlTest;
 using cctest::Event;
@@ -179,6 +180,95 @@ TEST_F(TabTest, ASingleLineThatOverflowsScrollsWithAnUpDown) {
   HWND wide = Tabs(0, {u"A", u"B"}, 300, 100);
   HWND none = FindWindowExW(wide, nullptr, UPDOWN_CLASSW, nullptr);
   EXPECT_TRUE(none == nullptr || !IsWindowVisible(none));
+}
+
+// Tab widths and heights: fixed-width tabs are one logical inch wide until
+// TCM_SETITEMSIZE says otherwise (0 included), and never narrower than their
+// image; other tabs are as wide as their text, image and padding, but not
+// narrower than the minimum (TCM_SETMINTABWIDTH, -1 the default, which
+// shrinks with the padding); TCM_SETITEMSIZE sets their height only.
+TEST_F(TabTest, TabSizesFollowTheStyleTheSetSizeTheMinimumAndTheImages) {
+  HIMAGELIST images = ImageList_Create(21, 21, ILC_COLOR, 3, 4);
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  const int kDefaultMin = 54;
+  struct Size {
+    DWORD style;
+    int minWidth;                // TCM_SETMINTABWIDTH, before anything else
+    bool withImages;             // the image list is set
+    int padX;                    // TCM_SETPADDING, -1: left alone
+    int setCx, setCy;            // TCM_SETITEMSIZE, -1: not sent
+    int expectCx, expectCy;      // -1: the text width / not checked
+    int textPad;                 // with expectCx -1: times the padding beside the text
+  };
+  const Size cases[] = {
+      // Fixed width.
+      {TCS_FIXEDWIDTH, -1, false, -1, -1, -1, dpi, -1, 0},
+      {TCS_FIXEDWIDTH, -1, false, -1, 50, 20, 50, 20, 0},
+      {TCS_FIXEDWIDTH, -1, false, -1, 0, 1, 0, 1, 0},
+      {TCS_FIXEDWIDTH, 94, false, -1, 0, 1, 0, 1, 0},
+      {TCS_FIXEDWIDTH, -1, true, -1, 50, 30, 50, 30, 0},
+      {TCS_FIXEDWIDTH, -1, true, -1, 20, 20, 25, 20, 0},
+      {TCS_FIXEDWIDTH, -1, true, -1, 0, 1, 25, 1, 0},
+      {TCS_FIXEDWIDTH | TCS_BUTTONS, -1, false, -1, -1, -1, dpi, -1, 0},
+      {TCS_FIXEDWIDTH | TCS_BUTTONS, -1, false, -1, 10, 50, 10, 50, 0},
+      {TCS_FIXEDWIDTH | TCS_BUTTONS, -1, true, 4, 0, 1, 25, 1, 0},
+      {TCS_FIXEDWIDTH | TCS_BOTTOM, -1, true, 4, 20, 20, 25, 20, 0},
+      // Text width: the set width does not count, the set height does.
+      {0, -1, false, -1, -1, -1, -1, -1, 2},
+      {0, -1, false, -1, 50, 20, -1, 20, 2},
+      {0, 24, false, -1, 0, 1, -1, 1, 2},
+      {0, 94, false, -1, -1, -1, 94, -1, 0},
+      {0, -3, false, -1, -1, -1, -1, -1, 2},
+      {0, -1, false, 2, -1, -1, kDefaultMin - 4 * 2, -1, 0},
+      {0, -1, true, 2, 50, 30, -1, 30, 3},
+      {0, -1, true, 0, -1, -1, -1, -1, 3},
+      {0, 200, true, 0, -1, -1, 200, -1, 0},
+  };
+  for (const Size& c : cases) {
+    HWND tc = Tabs(c.style, {u"Tab 1"}, 300, 150);
+    SCOPED_TRACE(testing::Message() << "style " << c.style << " min " << c.minWidth << " images " << c.withImages
+                                    << " pad " << c.padX << " set " << c.setCx << "x" << c.setCy);
+    SendMessageW(tc, TCM_SETMINTABWIDTH, 0, c.minWidth);
+    if (c.withImages) SendMessageW(tc, TCM_SETIMAGELIST, 0, LPARAM(images));
+    if (c.padX >= 0) SendMessageW(tc, TCM_SETPADDING, 0, MAKELPARAM(c.padX, c.padX));
+    if (c.setCx >= 0) SendMessageW(tc, TCM_SETITEMSIZE, 0, MAKELPARAM(c.setCx, c.setCy));
+    int expectCx = c.expectCx;
+    if (expectCx < 0) {
+      HDC dc = GetDC(tc);
+      HGDIOBJ font = HGDIOBJ(SendMessageW(tc, WM_GETFONT, 0, 0));
+      HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+      SIZE text{};
+      GetTextExtentPoint32W(dc, u"Tab 1", 5, &text);
+      SelectObject(dc, old);
+      ReleaseDC(tc, dc);
+      int pad = c.padX >= 0 ? c.padX : 6;
+      int least = c.minWidth >= 0 ? c.minWidth : kDefaultMin - (6 - pad) * (c.withImages ? 3 : 2);
+      expectCx = std::max(int(text.cx) + (c.withImages ? 21 : 0) + c.textPad * pad, least);
+    }
+    RECT r = Item(tc, 0);
+    EXPECT_EQ(r.right - r.left, expectCx);
+    if (c.expectCy >= 0) EXPECT_EQ(r.bottom - r.top, c.expectCy);
+    DestroyWindow(tc);
+  }
+  ImageList_Destroy(images);
+}
+
+// What the size messages answer: TCM_SETITEMSIZE the width and height in
+// force before, TCM_SETMINTABWIDTH the minimum set before (-1 at first).
+TEST_F(TabTest, SizeMessagesAnswerThePreviousValues) {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  HWND tc = Tabs(TCS_FIXEDWIDTH, {u"Tab 1"});
+  int height = Item(tc, 0).bottom - Item(tc, 0).top;
+  EXPECT_EQ(SendMessageW(tc, TCM_SETITEMSIZE, 0, MAKELPARAM(40, 22)), MAKELRESULT(dpi, height));
+  EXPECT_EQ(SendMessageW(tc, TCM_SETITEMSIZE, 0, MAKELPARAM(70, 0)), MAKELRESULT(40, 22));
+  EXPECT_EQ(Item(tc, 0).bottom - Item(tc, 0).top, height) << "height 0 goes back to the font's";
+  EXPECT_EQ(SendMessageW(tc, TCM_SETMINTABWIDTH, 0, 30), -1);
+  EXPECT_EQ(SendMessageW(tc, TCM_SETMINTABWIDTH, 0, -1), 30);
+  EXPECT_EQ(SendMessageW(tc, TCM_SETMINTABWIDTH, 0, 10), -1);
 }
 
 namespace {
