@@ -21,16 +21,31 @@ LONG MulDivRound(int64_t a, int64_t b, int64_t c) {
 }  // namespace
 
 void TrackBarModel::SetRange(LONG min, LONG max) {
-  if (min > max) std::swap(min, max);
+  if (autoTicks_ && (min != min_ || max != max_)) tics_.clear();
   min_ = min;
   max_ = max;
   pos_ = Clamp(pos_);
+  if (!pageSet_) page_ = std::max<LONG>((int64_t(max_) - min_) / 5, 1);
 }
 
-void TrackBarModel::SetRangeMin(LONG min) { SetRange(min, std::max(min, max_)); }
-void TrackBarModel::SetRangeMax(LONG max) { SetRange(std::min(min_, max), max); }
+void TrackBarModel::SetRangeMin(LONG min) { SetRange(min, max_); }
+void TrackBarModel::SetRangeMax(LONG max) { SetRange(min_, max); }
 
-LONG TrackBarModel::Clamp(LONG pos) const { return std::clamp(pos, min_, max_); }
+LONG TrackBarModel::Clamp(LONG pos) const {
+  if (pos < min_) pos = min_;
+  if (pos > max_) pos = max_;
+  return pos;
+}
+
+void TrackBarModel::SetPageSize(LONG v) {
+  pageSet_ = v != -1;
+  page_ = pageSet_ ? v : std::max<LONG>((int64_t(max_) - min_) / 5, 1);
+}
+
+void TrackBarModel::SetTicFreq(LONG freq) {
+  freq_ = freq > 0 ? freq : 1;
+  if (autoTicks_) tics_.clear();
+}
 
 LONG TrackBarModel::SetPos(LONG pos) {
   pos_ = Clamp(pos);
@@ -38,7 +53,7 @@ LONG TrackBarModel::SetPos(LONG pos) {
 }
 
 bool TrackBarModel::AddTic(LONG pos) {
-  if (pos <= min_ || pos >= max_) return false;
+  if (pos < min_ || pos > max_) return false;
   if (std::find(tics_.begin(), tics_.end(), pos) == tics_.end()) tics_.push_back(pos);
   return true;
 }
@@ -54,11 +69,20 @@ std::vector<LONG> TrackBarModel::InnerTics() const {
   return out;
 }
 
-void TrackBarModel::SetSelection(LONG start, LONG end) {
-  if (start > end) std::swap(start, end);
-  selStart_ = start;
-  selEnd_ = end;
+int TrackBarModel::NumTics() const {
+  // The ends always count; tics set on them count once more.
+  int atEnds = 0;
+  for (LONG t : tics_)
+    if (t == min_ || t == max_) ++atEnds;
+  return int(InnerTics().size()) + 2 + atEnds;
 }
+
+void TrackBarModel::SetSelection(LONG start, LONG end) {
+  SetSelStart(start);
+  SetSelEnd(end);
+}
+void TrackBarModel::SetSelStart(LONG start) { selStart_ = std::max(start, min_); }
+void TrackBarModel::SetSelEnd(LONG end) { selEnd_ = std::min(end, max_); }
 
 int TrackBarModel::ThumbLength() const {
   if (layout_.fixedThumbLength > 0) return layout_.fixedThumbLength;

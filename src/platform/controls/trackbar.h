@@ -19,7 +19,9 @@ class TrackBarModel {
     int fixedThumbLength = 0;  // 0: derived from the client size
   };
 
-  // Range; a reversed pair is put in order, the position is clamped into it.
+  // Range, kept in the order given; the position is moved up to the minimum,
+  // then down to the maximum. The page size follows the range (a fifth of
+  // it) until one is set.
   void SetRange(LONG min, LONG max);
   void SetRangeMin(LONG min);
   void SetRangeMax(LONG max);
@@ -31,23 +33,32 @@ class TrackBarModel {
   LONG Clamp(LONG pos) const;
 
   void SetLineSize(LONG v) { line_ = v; }
-  void SetPageSize(LONG v) { page_ = v; }
+  // -1 goes back to the page size that follows the range.
+  void SetPageSize(LONG v);
   LONG LineSize() const { return line_; }
   LONG PageSize() const { return page_; }
 
   // Tic marks: the automatic ones every `freq` positions (auto-ticks style)
   // and the ones set one by one. The first and last positions always carry a
   // tic and are not listed among the inner ones.
-  void SetTicFreq(LONG freq) { freq_ = freq > 0 ? freq : 1; }
+  // With automatic tics a new frequency (or range) puts them in place of
+  // the ones set one by one.
+  void SetTicFreq(LONG freq);
+  // A tic anywhere in the range, its ends included.
   bool AddTic(LONG pos);
   void ClearTics() { tics_.clear(); }
   void SetAutoTicks(bool on) { autoTicks_ = on; }
   // Inner tics in ascending order.
   std::vector<LONG> InnerTics() const;
   const std::vector<LONG>& ExplicitTics() const { return tics_; }
-  int NumTics() const { return int(InnerTics().size()) + 2; }
+  int NumTics() const;
 
+  // The selection: its start is kept at or above the minimum, its end at or
+  // below the maximum, as given otherwise.
   void SetSelection(LONG start, LONG end);
+  void SetSelStart(LONG start);
+  void SetSelEnd(LONG end);
+  void ClearSelection() { selStart_ = selEnd_ = 0; }
   LONG SelStart() const { return selStart_; }
   LONG SelEnd() const { return selEnd_; }
 
@@ -87,6 +98,7 @@ class TrackBarModel {
 
   LONG min_ = 0, max_ = 100, pos_ = 0;
   LONG line_ = 1, page_ = 20, freq_ = 1;
+  bool pageSet_ = false;
   LONG selStart_ = 0, selEnd_ = 0;
   bool autoTicks_ = false;
   std::vector<LONG> tics_;

@@ -20,6 +20,7 @@ struct TrackBar {
   TrackBarModel m;
   HWND buddyBefore = nullptr, buddyAfter = nullptr, tooltip = nullptr;
   bool unicodeNotify = true;
+  int tipSide = TBTS_TOP;
   bool dragging = false;
   int grab = 0;              // cursor offset from the thumb's centre at the press
   bool paging = false;       // a press on the channel pages toward the cursor
@@ -385,22 +386,32 @@ LRESULT TrackBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       for (LONG t : tb->m.InnerTics()) tb->ticsOut.push_back(DWORD(t));
       return tb->ticsOut.empty() ? 0 : LRESULT(tb->ticsOut.data());
     }
+    // A selection is kept only by a bar with TBS_ENABLESELRANGE.
     case TBM_SETSEL:
-      tb->m.SetSelection(SignedLow(lParam), SignedHigh(lParam));
+      if (StyleOf(hwnd) & TBS_ENABLESELRANGE)
+        tb->m.SetSelection(SignedLow(lParam), SignedHigh(lParam));
+      else
+        tb->m.ClearSelection();
       Redraw(hwnd, wParam);
       return 0;
     case TBM_SETSELSTART:
-      tb->m.SetSelection(LONG(lParam), std::max(LONG(lParam), tb->m.SelEnd()));
+      if (StyleOf(hwnd) & TBS_ENABLESELRANGE)
+        tb->m.SetSelStart(LONG(lParam));
+      else
+        tb->m.ClearSelection();
       Redraw(hwnd, wParam);
       return 0;
     case TBM_SETSELEND:
-      tb->m.SetSelection(std::min(LONG(lParam), tb->m.SelStart()), LONG(lParam));
+      if (StyleOf(hwnd) & TBS_ENABLESELRANGE)
+        tb->m.SetSelEnd(LONG(lParam));
+      else
+        tb->m.ClearSelection();
       Redraw(hwnd, wParam);
       return 0;
     case TBM_GETSELSTART: return tb->m.SelStart();
     case TBM_GETSELEND: return tb->m.SelEnd();
     case TBM_CLEARSEL:
-      tb->m.SetSelection(0, 0);
+      tb->m.ClearSelection();
       Redraw(hwnd, wParam);
       return 0;
     case TBM_SETPAGESIZE: {
@@ -434,7 +445,11 @@ LRESULT TrackBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       tb->tooltip = reinterpret_cast<HWND>(wParam);
       return 0;
     case TBM_GETTOOLTIPS: return LRESULT(tb->tooltip);
-    case TBM_SETTIPSIDE: return 0;
+    case TBM_SETTIPSIDE: {
+      int old = tb->tipSide;
+      tb->tipSide = int(wParam);
+      return old;
+    }
     case TBM_SETBUDDY: {
       HWND& slot = wParam ? tb->buddyBefore : tb->buddyAfter;
       HWND old = slot;

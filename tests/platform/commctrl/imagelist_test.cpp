@@ -236,6 +236,7 @@ TEST_F(ImageControlTest, TabShowsItsImageLeftOfItsText) {
   il = Solid(16, 16, {kGreen, kBlue});
   HWND tc = Child(WC_TABCONTROLW, 0, 10, 10, 300, 150);
   ASSERT_NE(tc, nullptr);
+  SendMessageW(tc, TCM_SETMINTABWIDTH, 0, 0);  // widths from the contents alone
   TCITEMW it;
   it.mask = TCIF_TEXT | TCIF_IMAGE;
   it.pszText = const_cast<LPWSTR>(u"字幕");

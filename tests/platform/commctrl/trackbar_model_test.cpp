@@ -32,7 +32,7 @@ TEST(TrackBarModel, RangeAndPositionAreKeptInOrder) {
       {0, 100, 50, 0, 100, 50},
       {0, 100, 150, 0, 100, 100},
       {0, 100, -5, 0, 100, 0},
-      {100, 0, 30, 0, 100, 30},     // reversed range is put in order
+      {100, 0, 30, 100, 0, 0},      // a reversed range stays as given; up to the minimum, then down to the maximum
       {-50, -10, 0, -50, -10, -10}, // negative range
       {7, 7, 3, 7, 7, 7},           // empty range
   };
@@ -51,7 +51,8 @@ TEST(TrackBarModel, RangeAndPositionAreKeptInOrder) {
   EXPECT_EQ(m.Pos(), 40) << "shrinking the range clamps the position";
   m.SetRangeMin(60);
   EXPECT_EQ(m.Min(), 60);
-  EXPECT_EQ(m.Max(), 60);
+  EXPECT_EQ(m.Max(), 40) << "a minimum above the maximum leaves the maximum alone";
+  EXPECT_EQ(m.Pos(), 40);
 }
 
 TEST(TrackBarModel, ThumbFollowsThePositionAlongTheChannel) {
@@ -105,13 +106,18 @@ TEST(TrackBarModel, TicsFromFrequencyAndSingleMarks) {
   EXPECT_EQ(m.NumTics(), 2) << "only the ends";
   EXPECT_TRUE(m.AddTic(4));
   EXPECT_TRUE(m.AddTic(4));
-  EXPECT_FALSE(m.AddTic(0)) << "the ends are not inner tics";
+  EXPECT_TRUE(m.AddTic(0)) << "the ends take tics too";
   EXPECT_FALSE(m.AddTic(11));
   EXPECT_EQ(m.InnerTics(), (std::vector<LONG>{4}));
+  EXPECT_EQ(m.NumTics(), 4);
+  m.ClearTics();
+  EXPECT_TRUE(m.AddTic(4));
   m.SetAutoTicks(true);
   m.SetTicFreq(3);
+  EXPECT_EQ(m.InnerTics(), (std::vector<LONG>{3, 6, 9})) << "automatic tics take the place of single ones";
+  EXPECT_EQ(m.NumTics(), 5);
+  EXPECT_TRUE(m.AddTic(4));
   EXPECT_EQ(m.InnerTics(), (std::vector<LONG>{3, 4, 6, 9}));
-  EXPECT_EQ(m.NumTics(), 6);
   m.ClearTics();
   EXPECT_EQ(m.InnerTics(), (std::vector<LONG>{3, 6, 9}));
   m.SetTicFreq(0);  // a frequency of 0 counts as 1 rather than looping forever

@@ -37,7 +37,7 @@ class TrackBarTest : public ControlTest {
 }  // namespace
 
 TEST_F(TrackBarTest, MessagesSetAndReadTheState) {
-  HWND tb = Bar(TBS_AUTOTICKS);
+  HWND tb = Bar(TBS_AUTOTICKS | TBS_ENABLESELRANGE);
   SendMessageW(tb, TBM_SETRANGE, TRUE, MAKELPARAM(WORD(-20), 20));
   EXPECT_EQ(SendMessageW(tb, TBM_GETRANGEMIN, 0, 0), -20) << "the words of the range are signed";
   EXPECT_EQ(SendMessageW(tb, TBM_GETRANGEMAX, 0, 0), 20);
@@ -71,6 +71,79 @@ TEST_F(TrackBarTest, MessagesSetAndReadTheState) {
   auto ev = TakeEvents();
   ASSERT_EQ(ev.size(), 1u);
   EXPECT_EQ(ev[0].code, TB_THUMBPOSITION);
+}
+
+// What the range, selection, page, tic and tip-side messages keep and
+// answer, message by message, on a bar whose range runs 5..10.
+TEST_F(TrackBarTest, MessagesAnswerAsThePlatformDoes) {
+  enum Read { kMin, kMax, kPos, kSelStart, kSelEnd, kPage, kNumTics };
+  const UINT readMsg[] = {TBM_GETRANGEMIN, TBM_GETRANGEMAX, TBM_GETPOS, TBM_GETSELSTART,
+                          TBM_GETSELEND,   TBM_GETPAGESIZE, TBM_GETNUMTICS};
+  struct Step {
+    const char* what;
+    DWORD style;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT answer;  // of the message itself
+    Read read;
+    LRESULT value;   // read back afterwards
+  };
+  const LPARAM none = 0;
+  const Step steps[] = {
+      {"range in the order given", 0, TBM_SETRANGE, TRUE, MAKELPARAM(10, 0), 0, kMin, 10},
+      {"range in the order given", 0, TBM_SETRANGE, TRUE, MAKELPARAM(10, 0), 0, kMax, 0},
+      {"reversed range: up to the minimum, down to the maximum", 0, TBM_SETRANGE, TRUE, MAKELPARAM(10, 0), 0,
+       kPos, 0},
+      {"range max below the min is kept", 0, TBM_SETRANGEMAX, TRUE, 2, 0, kMax, 2},
+      {"range min above the max is kept", 0, TBM_SETRANGEMIN, TRUE, 20, 0, kMin, 20},
+      {"range min", 0, TBM_SETRANGEMIN, TRUE, -10, 0, kMin, -10},
+      {"selection start below the range", TBS_ENABLESELRANGE, TBM_SETSEL, TRUE, MAKELPARAM(0, 10), 0, kSelStart, 5},
+      {"selection end in the range", TBS_ENABLESELRANGE, TBM_SETSEL, TRUE, MAKELPARAM(0, 10), 0, kSelEnd, 10},
+      {"selection end past the range", TBS_ENABLESELRANGE, TBM_SETSEL, TRUE, MAKELPARAM(5, 20), 0, kSelEnd, 10},
+      {"selection end past the range", TBS_ENABLESELRANGE, TBM_SETSELEND, TRUE, 20, 0, kSelEnd, 10},
+      {"selection end before its start", TBS_ENABLESELRANGE, TBM_SETSELEND, FALSE, 2, 0, kSelEnd, 2},
+      {"selection start below the range", TBS_ENABLESELRANGE, TBM_SETSELSTART, TRUE, 0, 0, kSelStart, 5},
+      {"selection start past the range", TBS_ENABLESELRANGE, TBM_SETSELSTART, TRUE, 20, 0, kSelStart, 20},
+      {"no selection without TBS_ENABLESELRANGE", 0, TBM_SETSEL, TRUE, MAKELPARAM(6, 8), 0, kSelStart, 0},
+      {"no selection without TBS_ENABLESELRANGE", 0, TBM_SETSEL, TRUE, MAKELPARAM(6, 8), 0, kSelEnd, 0},
+      {"no selection without TBS_ENABLESELRANGE", 0, TBM_SETSELEND, TRUE, 8, 0, kSelEnd, 0},
+      {"no selection without TBS_ENABLESELRANGE", 0, TBM_SETSELSTART, TRUE, 6, 0, kSelStart, 0},
+      {"page size answers the old one", 0, TBM_SETPAGESIZE, 0, 3, 1, kPage, 3},
+      {"page size -1 is the default again", 0, TBM_SETPAGESIZE, 0, -1, 1, kPage, 1},
+      {"page size 0 is kept", 0, TBM_SETPAGESIZE, 0, 0, 1, kPage, 0},
+      {"page size below -1 is kept", 0, TBM_SETPAGESIZE, 0, -2, 1, kPage, -2},
+      {"the default page follows the range", 0, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100), 0, kPage, 20},
+      {"tic on the minimum", 0, TBM_SETTIC, 0, 5, TRUE, kNumTics, 3},
+      {"tic on the maximum", 0, TBM_SETTIC, 0, 10, TRUE, kNumTics, 3},
+      {"tic inside", 0, TBM_SETTIC, 0, 7, TRUE, kNumTics, 3},
+      {"tic below the range", 0, TBM_SETTIC, 0, 4, FALSE, kNumTics, 2},
+      {"tic past the range", 0, TBM_SETTIC, 0, 11, FALSE, kNumTics, 2},
+      {"automatic tics replace single ones", TBS_AUTOTICKS, TBM_SETTICFREQ, 3, none, 0, kNumTics, 3},
+  };
+  for (const Step& s : steps) {
+    HWND tb = Child(TRACKBAR_CLASSW, s.style, 10, 10, 220, 40);
+    SendMessageW(tb, TBM_SETRANGE, FALSE, MAKELPARAM(5, 10));
+    SendMessageW(tb, TBM_SETPOS, FALSE, 7);
+    if (s.msg == TBM_SETTICFREQ) SendMessageW(tb, TBM_SETTIC, 0, 7);
+    EXPECT_EQ(SendMessageW(tb, s.msg, s.wParam, s.lParam), s.answer) << s.what;
+    EXPECT_EQ(SendMessageW(tb, readMsg[s.read], 0, 0), s.value) << s.what;
+    DestroyWindow(tb);
+  }
+  // -1 brings back the page size that follows the range.
+  HWND tb = Bar();
+  EXPECT_EQ(SendMessageW(tb, TBM_SETPAGESIZE, 0, -1), 10);
+  EXPECT_EQ(SendMessageW(tb, TBM_GETPAGESIZE, 0, 0), 20);
+  SendMessageW(tb, TBM_SETRANGE, TRUE, MAKELPARAM(0, 50));
+  EXPECT_EQ(SendMessageW(tb, TBM_GETPAGESIZE, 0, 0), 10);
+  SendMessageW(tb, TBM_SETPAGESIZE, 0, 7);
+  SendMessageW(tb, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+  EXPECT_EQ(SendMessageW(tb, TBM_GETPAGESIZE, 0, 0), 7) << "a page size set stays";
+  // The tip side answers the side before.
+  EXPECT_EQ(SendMessageW(tb, TBM_SETTIPSIDE, TBTS_TOP, 0), LRESULT(TBTS_TOP));
+  EXPECT_EQ(SendMessageW(tb, TBM_SETTIPSIDE, TBTS_LEFT, 0), LRESULT(TBTS_TOP));
+  EXPECT_EQ(SendMessageW(tb, TBM_SETTIPSIDE, TBTS_BOTTOM, 0), LRESULT(TBTS_LEFT));
+  EXPECT_EQ(SendMessageW(tb, TBM_SETTIPSIDE, TBTS_RIGHT, 0), LRESULT(TBTS_BOTTOM));
 }
 
 TEST_F(TrackBarTest, DraggingTheThumbMovesItAndTellsTheParent) {
