@@ -21,11 +21,15 @@ StateTable<Progress>& States() {
 
 int Clamp(const Progress* p, int v) { return std::clamp(v, std::min(p->low, p->high), std::max(p->low, p->high)); }
 
-// Sets the position; returns the previous one. Redraws on a change.
+// Sets the position; returns the previous one. A change is painted at once,
+// so that a program busy in a loop without reading messages shows it.
 int SetPos(HWND hwnd, Progress* p, int v) {
   int old = p->pos;
   p->pos = Clamp(p, v);
-  if (p->pos != old) InvalidateRect(hwnd, nullptr, FALSE);
+  if (p->pos != old) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+  }
   return old;
 }
 
@@ -120,7 +124,7 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case PBM_SETPOS: return SetPos(hwnd, p, int(wParam));
     case PBM_GETPOS: return p->pos;
-    case PBM_DELTAPOS: return SetPos(hwnd, p, p->pos + int(wParam));
+    case PBM_DELTAPOS: return wParam ? SetPos(hwnd, p, p->pos + int(wParam)) : p->pos;
     case PBM_SETSTEP: {
       int old = p->step;
       p->step = int(wParam);
@@ -128,14 +132,15 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case PBM_GETSTEP: return p->step;
     case PBM_STEPIT: {
-      // Stepping past the end starts over from the beginning.
+      // Stepping past one end goes on from the other, round the range as
+      // often as the step reaches.
       int old = p->pos;
-      int next = p->pos + p->step;
-      if (next > p->high) next = p->low + (next - p->high);
-      if (next < p->low) next = p->high - (p->low - next);
-      p->pos = Clamp(p, next);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return old;
+      if (p->high == p->low) return old;
+      int64_t span = int64_t(p->high) - p->low;
+      int64_t next = int64_t(p->pos) + p->step;
+      if (next > p->high) next = (next - p->low) % span + p->low;
+      if (next < p->low) next = (next - p->low) % span + p->high;
+      return SetPos(hwnd, p, int(next));
     }
     case PBM_SETBARCOLOR: {
       COLORREF old = p->bar;
@@ -152,8 +157,10 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case PBM_GETBKCOLOR: return p->bk;
     case PBM_SETSTATE: {
+      // A state that is none of the three is refused with 0.
+      if (wParam < PBST_NORMAL || wParam > PBST_PAUSED) return 0;
       WPARAM old = p->state;
-      if (wParam >= PBST_NORMAL && wParam <= PBST_PAUSED) p->state = wParam;
+      p->state = wParam;
       InvalidateRect(hwnd, nullptr, FALSE);
       return LRESULT(old);
     }

@@ -310,13 +310,16 @@ LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case UDM_GETPOS:
     case UDM_GETPOS32: {
-      bool error = false;
+      // The position is read from a buddy that shows it as a number; without
+      // such a buddy, or when its number lies outside the range, the answer
+      // carries the error flag.
+      bool error = true;
       if (StyleOf(hwnd) & UDS_SETBUDDYINT) {
         int v;
-        if (ParseBuddy(u, &v))
+        if (ParseBuddy(u, &v)) {
+          error = v < Lo(u) || v > Hi(u);
           u->pos = std::clamp(v, Lo(u), Hi(u));
-        else
-          error = u->buddy != nullptr;
+        }
       }
       if (msg == UDM_GETPOS32) {
         if (lParam) *reinterpret_cast<BOOL*>(lParam) = error;

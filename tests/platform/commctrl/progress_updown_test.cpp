@@ -51,6 +51,65 @@ TEST_F(ProgressTest, RangePositionAndSteps) {
   EXPECT_EQ(SendMessageW(pb, PBM_GETRANGE, FALSE, 0), 200);
 }
 
+// PBM_STEPIT goes round the range from either end as often as the step
+// reaches; an empty range does not move.
+TEST_F(ProgressTest, SteppingWrapsRoundTheRange) {
+  struct Case {
+    int low, high, step;
+  } cases[] = {{3, 15, 5}, {3, 15, -5}, {3, 15, 50}, {-15, 15, 5}, {-15, 15, -5}, {-15, 15, 50}, {4, 4, 3}};
+  for (const Case& c : cases) {
+    HWND pb = Child(PROGRESS_CLASSW, 0, 10, 10, 200, 20);
+    SendMessageW(pb, PBM_SETRANGE32, c.low, c.high);
+    SendMessageW(pb, PBM_SETSTEP, WPARAM(c.step), 0);
+    SendMessageW(pb, PBM_SETPOS, 0, 0);
+    for (int i = 0; i < 10; ++i) {
+      int old = int(SendMessageW(pb, PBM_GETPOS, 0, 0));
+      int want = old;
+      if (c.low != c.high) {
+        want = old + c.step;
+        if (want > c.high) want = (want - c.low) % (c.high - c.low) + c.low;
+        if (want < c.low) want = (want - c.low) % (c.high - c.low) + c.high;
+      }
+      EXPECT_EQ(SendMessageW(pb, PBM_STEPIT, 0, 0), old) << c.low << ".." << c.high << " by " << c.step;
+      EXPECT_EQ(SendMessageW(pb, PBM_GETPOS, 0, 0), want) << c.low << ".." << c.high << " by " << c.step;
+    }
+    DestroyWindow(pb);
+  }
+}
+
+// A program busy in a loop reads no messages: the bar is painted at once by
+// every message that moves it, and nothing waits to be painted afterwards.
+TEST_F(ProgressTest, MovingThePositionPaintsAtOnce) {
+  struct Case {
+    UINT msg;
+    WPARAM w;
+  } cases[] = {{PBM_SETPOS, 40}, {PBM_DELTAPOS, 15}, {PBM_STEPIT, 0}};
+  for (const Case& c : cases) {
+    HWND pb = Child(PROGRESS_CLASSW, PBS_SMOOTH, 10, 10, 200, 20);
+    Pump();
+    RECT dirty;
+    ASSERT_FALSE(GetUpdateRect(pb, &dirty, FALSE));
+    SendMessageW(pb, c.msg, c.w, 0);
+    EXPECT_FALSE(GetUpdateRect(pb, &dirty, FALSE)) << std::hex << c.msg;
+    DestroyWindow(pb);
+  }
+}
+
+// PBM_SETSTATE answers the state before; a state that is none of the three
+// is refused with 0 and changes nothing.
+TEST_F(ProgressTest, StatesAreChecked) {
+  HWND pb = Child(PROGRESS_CLASSW, 0, 10, 10, 200, 20);
+  struct Case {
+    WPARAM set;
+    LRESULT answer, after;
+  } cases[] = {{PBST_ERROR, PBST_NORMAL, PBST_ERROR}, {0, 0, PBST_ERROR},      {4, 0, PBST_ERROR},
+               {PBST_PAUSED, PBST_ERROR, PBST_PAUSED}, {PBST_NORMAL, PBST_PAUSED, PBST_NORMAL}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(SendMessageW(pb, PBM_SETSTATE, c.set, 0), c.answer) << c.set;
+    EXPECT_EQ(SendMessageW(pb, PBM_GETSTATE, 0, 0), c.after) << c.set;
+  }
+}
+
 TEST_F(ProgressTest, FilledPartGrowsFromTheStartSide) {
   const COLORREF bar = RGB(200, 0, 0), bk = RGB(0, 0, 200);
   struct Case {
@@ -115,6 +174,45 @@ TEST_F(UpDownTest, ClickingTheArrowsStepsAndNotifies) {
   BOOL err = FALSE;
   SendMessageW(ud, UDM_GETPOS32, 0, LPARAM(&err));
   EXPECT_TRUE(err);
+}
+
+// UDM_GETPOS carries the error flag in its high word (UDM_GETPOS32 through
+// lParam) whenever the position does not come from a buddy's number.
+TEST_F(UpDownTest, GetPosFlagsAnErrorWithoutABuddyNumber) {
+  struct Case {
+    const char* what;
+    DWORD style;
+    bool withBuddy;
+    const char16_t* text;
+    LRESULT pos;
+    BOOL error;
+  } cases[] = {
+      {"no buddy", 0, false, nullptr, 50, TRUE},
+      {"a buddy but no UDS_SETBUDDYINT", 0, true, u"7", 50, TRUE},
+      {"UDS_SETBUDDYINT without a buddy", UDS_SETBUDDYINT, false, nullptr, 50, TRUE},
+      {"a buddy's number", UDS_SETBUDDYINT, true, u"7", 7, FALSE},
+      {"a buddy's number with thousands", UDS_SETBUDDYINT, true, u"1,000", 100, TRUE},
+      {"a buddy's text that is no number", UDS_SETBUDDYINT, true, u"x", 50, TRUE},
+  };
+  for (const Case& c : cases) {
+    HWND ud = Child(UPDOWN_CLASSW, c.style, 90, 10, 16, 20, 5);
+    SendMessageW(ud, UDM_SETRANGE32, 0, 100);
+    SendMessageW(ud, UDM_SETPOS32, 0, 50);
+    HWND b = nullptr;
+    if (c.withBuddy) {
+      b = Make("buddy", WS_CHILD | WS_VISIBLE, 10, 10, 80, 20, parent);
+      SendMessageW(ud, UDM_SETBUDDY, WPARAM(b), 0);
+      SetWindowTextW(b, c.text);
+    }
+    LRESULT r = SendMessageW(ud, UDM_GETPOS, 0, 0);
+    EXPECT_EQ(LOWORD(r), c.pos) << c.what;
+    EXPECT_EQ(HIWORD(r) != 0, bool(c.error)) << c.what;
+    BOOL err = !c.error;
+    EXPECT_EQ(SendMessageW(ud, UDM_GETPOS32, 0, LPARAM(&err)), c.pos) << c.what;
+    EXPECT_EQ(err, c.error) << c.what;
+    DestroyWindow(ud);
+    if (b) DestroyWindow(b);
+  }
 }
 
 TEST_F(UpDownTest, RangeEndsClampOrWrap) {
