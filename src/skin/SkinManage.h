@@ -20,6 +20,7 @@ class TTimer;
 // Private messages of the engine. The marker in lParam and in the answer
 // shows that both sides belong to the engine.
 constexpr LPARAM SkinMarker = 0x41A2;
+constexpr UINT SM_REAPPLY = 0x33F5;         // re-apply the skin to a skinned form
 constexpr UINT SM_REPAINTFRAME = 0x3502;    // repaint the whole skinned frame
 constexpr UINT SM_STARTSKIN = 0x3503;       // posted to a window just attached
 constexpr UINT SM_PAINTERSWITCH = 0x3506;   // wParam > 0: painter on and repaint; <= 0 off

@@ -56,6 +56,7 @@ void TSkinChildren::WalkChildren(TWinControl* Control) {
 
 void TSkinChildren::SkinVclChildren(TWinControl* Form) {
   Painters->PurgeFinished();
+  SkinnedForm = Form;
   std::vector<TComponent*> components;
   for (int i = 0; i < Form->ComponentCount(); ++i) components.push_back(Form->Components(i));
   for (TComponent* c : components)
@@ -212,7 +213,7 @@ void TSkinChildren::SkinVclControls(TControl* Control, TWinControl* Parent) {
   AnsiString upper = rtl::UpperCase(Control->ClassName());
   if (Data->OnSkinControl) {
     TComponent* chosen = nullptr;
-    Data->OnSkinControl(Painters ? static_cast<TObject*>(Data) : nullptr, Data, nullptr, Control, upper, chosen);
+    Data->OnSkinControl(Painters ? static_cast<TObject*>(Data) : nullptr, Data, SkinnedForm, Control, upper, chosen);
     if (auto* p = dynamic_cast<TSkinControl*>(chosen)) {
       if (auto* sb = dynamic_cast<TSkinSpeedButton*>(p)) sb->InitGraphicControl(Painters, Data, FormValue);
       else p->InitControl(Painters, Data, true, FormValue);

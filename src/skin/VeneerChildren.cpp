@@ -43,3 +43,23 @@ void SkinChildWindow(TVeneerForm* Form, HWND Child) {
   children.FrameSkinned = Form->FrameSkinned();
   children.SkinChildWindowsByClass(Child);
 }
+
+void RefreshChildPainters(TVeneerForm* Form) {
+  if (!Form) return;
+  PainterListOf(Form)->RefreshAll();
+}
+
+void ReplaceScrollPainter(TVeneerForm* Form, HWND Old) {
+  if (!Form || !Form->SkinData() || !Old) return;
+  TSkinPainterList* list = PainterListOf(Form);
+  TSkinControl* old = list->FindWindow(Old);
+  if (!old) return;
+  TWinControl* control = old->Control();
+  bool listView = old->Is<TSkinListView>();
+  delete old;
+  // The control may have gone meanwhile, or not yet have its new window.
+  if (!control || IsWindow(Old) || !control->HandleAllocated()) return;
+  TSkinScrollbar* fresh = listView ? new TSkinListView(control) : new TSkinScrollbar(control);
+  fresh->InitControl(list, Form->SkinData(), true, 0);
+  RedrawWindow(control->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}

@@ -14,3 +14,11 @@ void SkinChildControls(TVeneerForm* Form);
 // Attaches a painter to one plain child window of Form's window made after
 // skinning started (a size grip).
 void SkinChildWindow(TVeneerForm* Form, HWND Child);
+
+// Skin changed: every painter of Form's window re-applies the skin.
+void RefreshChildPainters(TVeneerForm* Form);
+
+// A control of Form's window made a new window in place of Old (its
+// scroll-bar painter asked for this): the painter of the dead window goes,
+// and the control gets a fresh painter of its kind on its new window.
+void ReplaceScrollPainter(TVeneerForm* Form, HWND Old);

@@ -318,6 +318,9 @@ LRESULT TVeneerForm::SkinWindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
         return SkinMarker;
       }
       break;
+    case SM_NEWSCROLLPAINTER:
+      ReplaceScrollPainter(this, reinterpret_cast<HWND>(wParam));
+      return 0;
     default:
       break;
   }
@@ -1030,7 +1033,21 @@ void TVeneerForm::Unskin() {
 }
 
 void TVeneerForm::Reapply() {
-  if (form_) form_->SetColor(TColor(data_->Colour(scButtonFace)));
+  if (form_) {
+    const TColor face = TColor(data_->Colour(scButtonFace));
+    form_->SetColor(face);
+    // Forms shown inside this one take the skin's colour too.
+    std::function<void(TWinControl*)> embedded = [&](TWinControl* parent) {
+      for (int i = 0; i < parent->ControlCount(); ++i) {
+        auto* c = dynamic_cast<TWinControl*>(parent->Controls(i));
+        if (!c) continue;
+        if (auto* f = dynamic_cast<TCustomForm*>(c)) f->SetColor(face);
+        embedded(c);
+      }
+    };
+    embedded(form_);
+  }
+  RefreshChildPainters(this);
   state_ = vsApplying;
   // The form's popup menus are the engine's again.
   for (TMenu* menu : std::vector<TMenu*>(skinnedMenus_)) SkinMenuComponent(menu);
@@ -1126,6 +1143,13 @@ void TVeneerForm::FormWindowProc(TMessage& Message) {
       inFormProc_ = false;
       return;
     }
+    case SM_REAPPLY:
+      if (frameSkinned_) {
+        Reapply();
+        Message.Result = 0;
+        return;
+      }
+      break;
     default:
       break;
   }

@@ -806,6 +806,9 @@ class TSkinChildren {
   bool FrameSkinned = true;
   // Makes a menu component owner-drawn by the engine; left empty, menus are left alone.
   std::function<void(TComponent* Menu)> SkinMenu;
+  // The form whose controls are being skinned (told to the painter-choosing
+  // event); set by SkinVclChildren.
+  TWinControl* SkinnedForm = nullptr;
 
   // Every component and tab-order control of a class-library form.
   void SkinVclChildren(TWinControl* Form);

@@ -701,6 +701,19 @@ TEST_F(PainterTest, GatesAndTheChoosingEventDecide) {
   }
 }
 
+// The painter-choosing event is told the form whose controls are skinned.
+TEST_F(PainterTest, ThePainterChoosingEventIsGivenTheForm) {
+  Make<TButton>(10, 10, 100, 30);
+  std::vector<TObject*> forms;
+  skin->OnSkinControl = TSkinControlEvent::Func(
+      [&](TObject*, TObject*, TObject* f, TControl*, const AnsiString&, TComponent*&) { forms.push_back(f); });
+  TSkinChildren children(list.get(), skin.get());
+  children.SkinVclChildren(form);
+  skin->OnSkinControl = nullptr;
+  ASSERT_FALSE(forms.empty());
+  for (TObject* f : forms) EXPECT_EQ(static_cast<TObject*>(form), f);
+}
+
 TEST_F(PainterTest, PlainChildWindowsArePaintedByTheirClassAndStyle) {
   struct Case {
     const char* cls;

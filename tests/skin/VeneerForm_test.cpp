@@ -9,14 +9,18 @@
 #include <thread>
 
 #include "classlib/Forms.h"
+#include "classlib/ComCtrls.h"
+#include "classlib/ExtCtrls.h"
 #include "classlib/Menus.h"
 #include "classlib/StdCtrls.h"
+#include "platform/controls/commctrl.h"
 #include "platform/controls/controls.h"
 #include "platform/gdi/surface.h"
 #include "platform/win/screen.h"
 #include "skin/SkinManage.h"
 #include "skin/VeneerData.h"
 #include "skin/VeneerForm.h"
+#include "skin/VeneerSubClass.h"
 #include "skin/ProgramSkin.h"
 #include "skinpack/SkinPack.h"
 #include "skin/bmp_file.h"
@@ -36,7 +40,7 @@ const COLORREF MaxFrames[4] = {RGB(50, 50, 50), RGB(60, 60, 60), RGB(70, 70, 70)
 const COLORREF RestoreFrames[4] = {RGB(90, 90, 90), RGB(100, 100, 100), RGB(110, 110, 110), RGB(120, 120, 120)};
 
 std::string SyntheticSkin(const std::string& extraIni = "", std::vector<skinpack::ArchiveEntry> extra = {},
-                          int caption = Caption) {
+                          int caption = Caption, const std::string& face = "240,240,240") {
   std::string ini = std::string(
       "[TitlebarSkin]\r\nSkinName=Test\r\n"
       "[Personality]\r\n"
@@ -45,7 +49,7 @@ std::string SyntheticSkin(const std::string& extraIni = "", std::vector<skinpack
       "Top=top.bmp\r\nTopTopHeight=2\r\nTopBotHeight=2\r\nTopFrame=2\r\nTopTrans=0\r\n"
       "Bottom=bottom.bmp\r\nBottomTopHeight=2\r\nBottomBotHeight=2\r\nBottomFrame=2\r\nBottomTrans=0\r\n"
       "TextShift=10\r\nTextRightClip=4\r\n"
-      "[Colours]\r\nButtonFace=240,240,240\r\nTitleTextActive=255,255,255\r\nTitleTextNoActive=0,0,0\r\n"
+      "[Colours]\r\nButtonFace=" + face + "\r\nTitleTextActive=255,255,255\r\nTitleTextNoActive=0,0,0\r\n"
       "[BUTTONCLOSE]\r\nAction=0\r\nAlign=1\r\nXcoord=30\r\nYcoord=4\r\nframe=4\r\nButtonImage=close.bmp\r\n"
       "[BUTTONMAX]\r\nAction=1\r\nAlign=1\r\nXcoord=50\r\nYcoord=4\r\nVisibility=2\r\nframe=4\r\nButtonImage=max.bmp\r\n"
       "[BUTTONRESTORE]\r\nAction=1\r\nAlign=1\r\nXcoord=50\r\nYcoord=4\r\nVisibility=1\r\nframe=4\r\nButtonImage=restore.bmp\r\n") + extraIni;
@@ -778,4 +782,125 @@ TEST_F(SkinnedWindow, ANewSkinFileIsAppliedToTheSkinnedWindow) {
   EXPECT_EQ(wr.bottom - wr.top, clientBefore.bottom + Caption + 10 + Bottom);
   SetForegroundWindow(form->Handle());
   EXPECT_EQ(At(150, Caption + 5), TopA) << "the taller caption is painted";
+}
+
+namespace {
+
+constexpr COLORREF TabA = RGB(30, 140, 60), TabB = RGB(150, 40, 160);
+
+// The synthetic skin with tabs in one colour (both frames) and a face.
+std::string TabbedSkin(COLORREF tab, const char* face) {
+  return SyntheticSkin("[Tabs]\r\nImage=tabs.bmp\r\nFrame=2\r\n",
+                       {{"tabs.bmp", BmpFile(40, 20, [tab](int, int) { return tab; })}}, Caption, face);
+}
+
+// A form with a page control, a panel, a memo with scroll bars and a form
+// shown inside it, skinned with the tabbed skin.
+class SkinnedWindowWithControls : public SkinnedWindow {
+ protected:
+  std::string Skin() override { return TabbedSkin(TabA, "200,210,220"); }
+  void SetUp() override {
+    SkinnedWindow::SetUp();
+    pages = new TPageControl(form);
+    pages->SetParent(form);
+    pages->SetBounds(10, 10, 180, 100);
+    auto* sheet = new TTabSheet(form);
+    sheet->SetCaption("One");
+    sheet->SetPageControl(pages);
+    panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(200, 10, 150, 60);
+    memo = new TMemo(form);
+    memo->SetParent(form);
+    memo->SetBounds(10, 120, 180, 100);
+    memo->SetScrollBars(ssVertical);
+    for (int i = 0; i < 40; ++i) memo->Lines()->Add("line");
+    inner = new TForm(form);
+    inner->SetParent(panel);
+    inner->SetBorderStyle(bsNone);
+    inner->SetBounds(0, 0, 60, 40);
+    inner->Show();
+    // Off and on again: the new controls get their painters.
+    data->SetActive(false);
+    RunCommand();
+    data->SetActive(true);
+    RunCommand();
+    SetForegroundWindow(form->Handle());
+    Pump();
+  }
+  COLORREF TabPixel() {
+    RECT t;
+    SendMessageA(pages->Handle(), TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&t));
+    POINT p = pages->ClientToScreen(POINT{(t.left + t.right) / 2, t.top + 3});
+    RECT w = WindowRect();
+    return At(p.x - w.left, p.y - w.top);
+  }
+  // No painter of the window is left on a window that is gone.
+  int DeadPainters() {
+    int n = 0;
+    for (TComponent* c : Veneer()->Painters())
+      if (auto* p = dynamic_cast<TSkinControl*>(c); p && p->Window() && !IsWindow(p->Window())) ++n;
+    return n;
+  }
+  TPageControl* pages = nullptr;
+  TPanel* panel = nullptr;
+  TMemo* memo = nullptr;
+  TForm* inner = nullptr;
+};
+
+}  // namespace
+
+// Switched off, on, and to a second skin: the tab pictures, the panels and
+// the embedded form all follow the skin in force.
+TEST_F(SkinnedWindowWithControls, ASkinChangeReachesEveryPainterAndTheEmbeddedForms) {
+  ASSERT_TRUE(Veneer());
+  ASSERT_TRUE(SkinManager()->FindSkinForm(form->Handle()));
+  EXPECT_EQ(TabA, TabPixel());
+  EXPECT_EQ(RGB(200, 210, 220), ColorToRGB(panel->Color()));
+  std::string skin = TabbedSkin(TabB, "90,100,110");
+  std::string path = ::testing::TempDir() + "skinform-second.skn";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fwrite(skin.data(), 1, skin.size(), f);
+  std::fclose(f);
+  data->SetSkinFile(path);
+  std::remove(path.c_str());
+  RunCommand();
+  ASSERT_TRUE(Veneer());
+  EXPECT_EQ(TabB, TabPixel()) << "the tab painter drew the old skin's tabs";
+  EXPECT_EQ(RGB(90, 100, 110), ColorToRGB(panel->Color())) << "the panel's painter kept the old face";
+  EXPECT_EQ(RGB(90, 100, 110), ColorToRGB(inner->Color())) << "the embedded form kept the old face";
+  EXPECT_EQ(0, DeadPainters());
+}
+
+// The re-apply message reaches the form's window procedure.
+TEST_F(SkinnedWindowWithControls, TheReapplyMessageReappliesTheSkin) {
+  ASSERT_TRUE(Veneer());
+  panel->SetColor(clRed);
+  form->SetColor(clRed);
+  form->Perform(SM_REAPPLY, 0, 0);
+  Pump();
+  EXPECT_EQ(RGB(200, 210, 220), ColorToRGB(form->Color()));
+  EXPECT_EQ(RGB(200, 210, 220), ColorToRGB(panel->Color()));
+}
+
+// A control that makes its window again keeps a painter, on its new window.
+TEST_F(SkinnedWindowWithControls, AControlThatRemakesItsWindowGetsAFreshPainter) {
+  ASSERT_TRUE(Veneer());
+  TVeneerForm* v = Veneer();
+  auto painterOn = [&](HWND h) -> TSkinControl* {
+    for (TComponent* c : v->Painters())
+      if (auto* p = dynamic_cast<TSkinControl*>(c); p && p->Window() == h) return p;
+    return nullptr;
+  };
+  HWND old = memo->Handle();
+  ASSERT_TRUE(painterOn(old));
+  memo->RecreateWnd();
+  memo->HandleNeeded();
+  Pump();
+  ASSERT_NE(old, memo->Handle());
+  EXPECT_EQ(0, DeadPainters()) << "a painter stayed on the dead window";
+  TSkinControl* fresh = painterOn(memo->Handle());
+  ASSERT_TRUE(fresh);
+  EXPECT_TRUE(fresh->Is<TSkinScrollbar>());
 }
