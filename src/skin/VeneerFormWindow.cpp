@@ -536,7 +536,7 @@ void TVeneerForm::ResizeToSkinnedFrame() {
     SelectObject(dc, old);
     ReleaseDC(hwnd_, dc);
     TDataSkinTitle* t = data_->Title();
-    int need = sz.cx + t->TXTBackleft + t->TXTBackRight + 100;
+    int need = sz.cx + t->TXTBackleft + t->TXTBackRight;
     if (need > w) {
       int grow = need - w;
       w += grow;
@@ -709,16 +709,29 @@ void TVeneerForm::ComposeCaption(HDC Target, int Wd, int Ht) {
   int w = W(strip), tw = W(tr);
   int dx = 0;
   int shift = title->LeftWidth, vshift = title->TopHeight, rightClip = title->RightWidth;
-  switch (title->TextAlignment) {
-    case 0: dx = shift; break;
-    case 1: dx = (w - tw) / 2; break;
-    case 2: dx = w - rightClip - tw; break;
-    default: dx = 0;
+  if (!rtl_) {
+    switch (title->TextAlignment) {
+      case 0: dx = shift; break;
+      case 1: dx = (w - tw) / 2; break;
+      case 2: dx = w - rightClip - tw; break;
+      default: dx = 0;
+    }
+  } else {
+    // Right to left: the text stands at the right, clear of the buttons.
+    switch (title->TextAlignment) {
+      case 0: dx = w - tw - reserve; break;
+      case 1: dx = (w - tw - reserve) / 2; break;
+      case 2: dx = shift; break;
+      default: dx = 0;
+    }
   }
   int dy = (H(strip) - H(tr)) / 2 + vshift / 2;
   OffsetRect(&tr, dx, dy);
+  if (rtl_ && dx <= 0) tr.left = shift;  // a text wider than the caption starts at the shift
   LONG style = GetWindowLongA(hwnd_, GWL_STYLE);
-  if (!(style & WS_POPUP))
+  if (rtl_)
+    OffsetRect(&tr, 10, 0);  // no right limit
+  else if (!(style & WS_POPUP))
     tr.right = std::min<LONG>(tr.right, strip.right - rightClip);
   else if (reserve >= 6)
     tr.right = std::min<LONG>(tr.right, strip.right - reserve - 5);
@@ -730,7 +743,9 @@ void TVeneerForm::ComposeCaption(HDC Target, int Wd, int Ht) {
   }
   tr.left += title->TXTBackleft;
   tr.right -= title->TXTBackRight;
-  SkinDrawText(dc, text, tr, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SkinDrawText(dc, text, tr,
+               rtl_ ? DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_RIGHT | DT_RTLREADING
+                    : DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   textRect_ = tr;
   SetBkMode(dc, oldMode);
   SelectObject(dc, oldFont);
@@ -859,10 +874,14 @@ LRESULT TVeneerForm::NCMouse(UINT Msg, WPARAM wParam, LPARAM lParam) {
         int action = hit->Skin()->Action;
         bool enabled = hit->Enabled;
         switch (action) {
-          case 0:
+          case 0: {
+            // Only a window whose system menu offers closing is closed.
+            HMENU sys = GetSystemMenu(hwnd_, FALSE);
+            if (!sys || GetMenuState(sys, SC_CLOSE, MF_BYCOMMAND) == UINT(-1)) break;
             if (hover_) hover_->SetEnabled(false);
             PostMessageA(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
+          }
           case 1:
           case 22:
             if (!enabled) break;

@@ -14,6 +14,7 @@
 #include "classlib/Menus.h"
 #include "classlib/StdCtrls.h"
 #include "platform/controls/commctrl.h"
+#include "platform/controls/menu.h"
 #include "platform/controls/controls.h"
 #include "platform/gdi/surface.h"
 #include "platform/win/screen.h"
@@ -282,6 +283,18 @@ TEST_F(SkinnedWindow, CloseButtonClosesTheWindow) {
   int w = WindowRect().right - WindowRect().left;
   Click(w - 30 + 8, 12);
   EXPECT_FALSE(form->Visible());
+}
+
+// A window whose system menu has lost its close item is not closed by the
+// skin's close button.
+TEST_F(SkinnedWindow, CloseButtonLeavesAWindowWithoutACloseItem) {
+  ASSERT_TRUE(Veneer());
+  ASSERT_TRUE(DeleteMenu(GetSystemMenu(form->Handle(), FALSE), SC_CLOSE, MF_BYCOMMAND));
+  SetForegroundWindow(form->Handle());
+  Pump();
+  int w = WindowRect().right - WindowRect().left;
+  Click(w - 30 + 8, 12);
+  EXPECT_TRUE(form->Visible());
 }
 
 TEST_F(SkinnedWindow, RegionLeavesOutTheKeyColourCorner) {
@@ -903,4 +916,80 @@ TEST_F(SkinnedWindowWithControls, AControlThatRemakesItsWindowGetsAFreshPainter)
   TSkinControl* fresh = painterOn(memo->Handle());
   ASSERT_TRUE(fresh);
   EXPECT_TRUE(fresh->Is<TSkinScrollbar>());
+}
+
+// A right-to-left window's caption: the text at the right, before the
+// caption buttons' reserve and 10 pixels past it, with no right limit; a
+// text wider than the caption starts at the text shift.
+TEST_F(SkinnedWindow, ARightToLeftCaptionStandsAtTheRight) {
+  ASSERT_TRUE(Veneer());
+  SetWindowLongA(form->Handle(), GWL_EXSTYLE, GetWindowLongA(form->Handle(), GWL_EXSTYLE) | WS_EX_LEFTSCROLLBAR);
+  data->SetActive(false);
+  RunCommand();
+  data->SetActive(true);
+  RunCommand();
+  SetForegroundWindow(form->Handle());
+  form->SetCaption("RTL");
+  Pump();
+  ASSERT_TRUE(Veneer());
+  ASSERT_TRUE(Veneer()->RightToLeft());
+  int w = WindowRect().right - WindowRect().left;
+  // The widest right-aligned button's Xcoord is 50; the title strip ends
+  // at the right border.
+  const RECT t = Veneer()->CaptionTextRect();
+  EXPECT_EQ(w - Side - 50 + 10, t.right);
+  const COLORREF white = RGB(255, 255, 255);
+  At(0, 0);
+  const gdi::Surface& s = win::ComposeScreen();
+  RECT wr = WindowRect();
+  int left = w, right = -1;
+  for (int y = 2; y < Caption - 2; ++y)
+    for (int x = 0; x < w - 50; ++x)
+      if (gdi::ColorFromPixel(s.pixels[size_t(wr.top + y) * size_t(s.width) + size_t(wr.left + x)]) == white) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_GE(right, 0) << "the caption text is drawn";
+  EXPECT_GT(left, w / 2) << "the text stands at the right";
+  EXPECT_GE(right, t.right - 12) << "right-aligned in its rectangle";
+  // Wider than the caption: from the text shift on.
+  form->SetCaption(AnsiString(120, 'W'));
+  Pump();
+  At(0, 0);
+  EXPECT_EQ(10 + 10, Veneer()->CaptionTextRect().left) << "the text shift, then the 10-pixel move";
+}
+
+// A dialog whose caption is wider than it grows by just the difference (the
+// text and its margins), its controls moved by half of it.
+TEST_F(SkinnedWindow, ADialogGrowsToItsCaptionAndNoMore) {
+  TSkinManage* m = SkinManager();
+  ASSERT_TRUE(m);
+  const char* caption = "A dialog caption far wider than the dialog";
+  HWND dialog = CreateWindowExA(0, "#32770", caption, WS_POPUP | WS_CAPTION | WS_VISIBLE, 20, 20, 80, 120, nullptr,
+                                nullptr, nullptr, nullptr);
+  HWND child = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, dialog, nullptr, nullptr, nullptr);
+  if (!m->FindSkinForm(dialog)) m->SkinWindow(dialog);
+  Pump();
+  ASSERT_TRUE(m->FindSkinForm(dialog));
+  // The caption as the frame measures it: two spaces, the text, one space.
+  NONCLIENTMETRICSW nc;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(nc), &nc, 0));
+  HFONT font = CreateFontIndirectW(&nc.lfCaptionFont);
+  HDC dc = GetDC(dialog);
+  HGDIOBJ old = SelectObject(dc, font);
+  std::u16string text = u"  " + rtl::Utf8ToWide(caption) + u" ";
+  SIZE sz{};
+  GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &sz);
+  SelectObject(dc, old);
+  ReleaseDC(dialog, dc);
+  DeleteObject(font);
+  RECT r;
+  GetWindowRect(dialog, &r);
+  EXPECT_EQ(sz.cx, r.right - r.left);
+  RECT cr;
+  GetWindowRect(child, &cr);
+  POINT p{cr.left, cr.top};
+  ScreenToClient(dialog, &p);
+  EXPECT_NEAR(10 + (sz.cx - 80) / 2, p.x, 6) << "moved by half the growth";
+  DestroyWindow(dialog);
 }
