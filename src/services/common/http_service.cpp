@@ -9,7 +9,9 @@
 // The kernel's own TCP header: its connection statistics count the bytes
 // received, which the C library's copy of the structure lacks.
 #include <linux/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -33,6 +35,13 @@ std::string HttpRequest::Header(const std::string& lowerName) const {
   return it == headers.end() ? std::string() : it->second;
 }
 
+void HttpResponse::SendFile(const std::string& path, uint64_t offset, uint64_t length) {
+  filePath = path;
+  fileOffset = offset;
+  fileLength = length;
+  body.clear();
+}
+
 void HttpResponse::SetNoCache() {
   headers.emplace("Cache-Control", "no-cache, no-store, must-revalidate");
   headers.emplace("Pragma", "no-cache");
@@ -50,6 +59,17 @@ constexpr unsigned kIdleSeconds = 15;
 // headers are refused with 431.
 constexpr size_t kConnectionMemory = 64 * 1024;
 constexpr unsigned kMaxConnections = 10000;
+// Descriptors kept back from connections: the log, the files being sent, the
+// libraries' own.
+constexpr rlim_t kReservedDescriptors = 64;
+// Blocks of memory at least this large are mapped on their own and go back
+// to the system as soon as they are freed, so that the bodies of closed
+// connections do not stay in the process.
+constexpr int kOwnMappingFrom = 128 * 1024;
+// TLS 1.3, or TLS 1.2 with forward secrecy and AEAD suites only.
+constexpr char kTlsPriorities[] =
+    "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2:-CIPHER-ALL:+AES-256-GCM:+AES-128-GCM:+CHACHA20-POLY1305:"
+    "-MAC-ALL:+AEAD:-KX-ALL:+ECDHE-ECDSA:+ECDHE-RSA:%SERVER_PRECEDENCE";
 // A body past the limit is read and dropped up to this much, so that the
 // client sees the 413 instead of a reset connection; beyond it the
 // connection is closed.
@@ -101,17 +121,40 @@ int ListenBacklog() {
 }
 
 // One request while it arrives: the raw target (seen before the library
-// decodes it), the body so far, and whether it outgrew the limit.
+// decodes it), the body so far, whether it outgrew the limit, and the part of
+// the service's body budget it holds (given back when it ends).
 struct Pending {
+  explicit Pending(std::atomic<size_t>* budget) : budget(budget) {}
+  ~Pending() {
+    if (charged) *budget += charged;
+  }
+  std::atomic<size_t>* budget;
   std::string target;
   std::string body;
   bool started = false;
   bool tooLarge = false;
+  bool overBudget = false;
   size_t discarded = 0;
+  size_t charged = 0;
+  // Takes room for n body bytes from the budget; false when it has none.
+  bool Charge(size_t n) {
+    if (n <= charged) return true;
+    // Room grows in steps, each at least as large as what is held.
+    size_t want = std::min(std::max(n, charged * 2), kMaxPayload);
+    size_t extra = want - charged;
+    size_t left = budget->load();
+    do {
+      if (left < extra) return false;
+    } while (!budget->compare_exchange_weak(left, left - extra));
+    charged = want;
+    body.reserve(want);
+    return true;
+  }
 };
 
-void* OnUri(void*, const char* uri, MHD_Connection*) {
-  auto* p = new Pending;
+// cls: the service's body budget.
+void* OnUri(void* cls, const char* uri, MHD_Connection*) {
+  auto* p = new Pending(static_cast<std::atomic<size_t>*>(cls));
   p->target = uri ? uri : "";
   return p;
 }
@@ -139,11 +182,15 @@ struct Watched {
   // next request has begun.
   std::atomic<uint64_t> receivedAtLastEnd{0};
   std::atomic<uint64_t> requestsEnded{0};
+  // True from the end of a request's header until its body has arrived.
+  std::atomic<bool> bodyArriving{false};
   // The watch's own.
   uint64_t seenEnded = 0;
   bool clockRunning = false;
+  bool bodyClockRunning = false;
   bool cut = false;
   Clock::time_point headerBegan;
+  Clock::time_point bodyBegan;
 };
 
 Watched* WatchedOf(MHD_Connection* connection) {
@@ -171,6 +218,8 @@ MHD_Result CollectHeader(void* cls, MHD_ValueKind, const char* key, const char* 
 
 struct HttpService::Impl {
   HttpService* owner = nullptr;
+  std::string tlsCertificate, tlsKey;  // PEM; empty: plain HTTP
+  std::atomic<size_t> bodyBudget{kBodyMemoryBudget};
   std::map<std::string, HttpHandler> getRoutes;
   std::map<std::string, HttpHandler> postRoutes;
   std::ostream* log = &std::cerr;
@@ -180,6 +229,7 @@ struct HttpService::Impl {
   // The header watch: every open connection, and a thread that closes those
   // whose request header outlives the deadline.
   std::chrono::milliseconds headerDeadline = kHeaderDeadline;
+  std::chrono::milliseconds bodyDeadline = kBodyDeadline;
   std::mutex watchMutex;
   std::unordered_set<Watched*> watched;
   std::condition_variable watchWake;
@@ -193,6 +243,11 @@ struct HttpService::Impl {
     setsockopt(fdInfo->connect_fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     auto* w = new Watched;
     w->fd = fdInfo->connect_fd;
+    if (!tlsCertificate.empty()) {
+      // The handshake counts against the first request's header deadline.
+      w->clockRunning = true;
+      w->headerBegan = Clock::now();
+    }
     const MHD_ConnectionInfo* addr = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
     w->address = AddressText(addr ? addr->client_addr : nullptr);
     *socketContext = w;
@@ -217,12 +272,22 @@ struct HttpService::Impl {
     Watched* w = WatchedOf(connection);
     if (!w) return;
     w->receivedAtLastEnd = BytesReceived(w->fd);
+    w->bodyArriving = false;
     w->awaitingHeader = true;
     ++w->requestsEnded;
   }
 
+  void Cut(Watched* w, const std::string& why) {
+    // Shutting the socket down wakes the library's event loop, which sees
+    // the end of the stream and closes the connection itself.
+    w->cut = true;
+    shutdown(w->fd, SHUT_RDWR);
+    Log(w->address + " " + why + ": connection closed");
+  }
+
   void Watch() {
-    const auto tick = std::clamp(headerDeadline / 10, std::chrono::milliseconds(20), std::chrono::milliseconds(250));
+    const auto tick = std::clamp(std::min(headerDeadline, bodyDeadline) / 10, std::chrono::milliseconds(20),
+                                 std::chrono::milliseconds(250));
     std::unique_lock<std::mutex> lock(watchMutex);
     while (!watchStopping) {
       watchWake.wait_for(lock, tick);
@@ -234,11 +299,19 @@ struct HttpService::Impl {
           w->seenEnded = ended;
           w->clockRunning = false;
         }
+        if (w->cut) continue;
         if (!w->awaitingHeader) {
           w->clockRunning = false;
+          if (!w->bodyArriving) {
+            w->bodyClockRunning = false;
+          } else if (!w->bodyClockRunning) {
+            w->bodyClockRunning = true;
+            w->bodyBegan = now;
+          } else if (now - w->bodyBegan >= bodyDeadline) {
+            Cut(w, "request body not complete within " + std::to_string(bodyDeadline.count()) + " ms");
+          }
           continue;
         }
-        if (w->cut) continue;
         if (!w->clockRunning) {
           // The clock starts with the request's first byte; a connection
           // with nothing sent is idle, not slow.
@@ -249,12 +322,7 @@ struct HttpService::Impl {
           continue;
         }
         if (now - w->headerBegan < headerDeadline) continue;
-        // Shutting the socket down wakes the library's event loop, which
-        // sees the end of the stream and closes the connection itself.
-        w->cut = true;
-        shutdown(w->fd, SHUT_RDWR);
-        Log(w->address + " request header not complete within " + std::to_string(headerDeadline.count()) +
-            " ms: connection closed");
+        Cut(w, "request header not complete within " + std::to_string(headerDeadline.count()) + " ms");
       }
     }
   }
@@ -282,9 +350,28 @@ struct HttpService::Impl {
     *log << NowText() << ' ' << owner->Name() << ' ' << line << std::endl;
   }
 
-  MHD_Result Send(MHD_Connection* connection, const Pending& p, const std::string& method, const HttpResponse& out) {
-    MHD_Response* response =
-        MHD_create_response_from_buffer(out.body.size(), const_cast<char*>(out.body.data()), MHD_RESPMEM_MUST_COPY);
+  MHD_Result Send(MHD_Connection* connection, const Pending& p, const std::string& method, HttpResponse out) {
+    MHD_Response* response = nullptr;
+    uint64_t size = out.body.size();
+    if (!out.filePath.empty()) {
+      // The library reads the file as the connection takes it and closes it
+      // with the response.
+      const int fd = open(out.filePath.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) {
+        response = MHD_create_response_from_fd_at_offset64(out.fileLength, fd, out.fileOffset);
+        if (!response) close(fd);
+        size = out.fileLength;
+      } else {
+        out.status = 404;
+        out.contentType = "text/html; charset=utf-8";
+        out.body = StatusPage(404);
+        size = out.body.size();
+        out.headers.clear();
+      }
+    }
+    if (!response)
+      response =
+          MHD_create_response_from_buffer(out.body.size(), const_cast<char*>(out.body.data()), MHD_RESPMEM_MUST_COPY);
     if (!response) return MHD_NO;
     MHD_add_response_header(response, "Content-Type", out.contentType.c_str());
     for (const auto& [k, v] : out.headers) MHD_add_response_header(response, k.c_str(), v.c_str());
@@ -292,7 +379,7 @@ struct HttpService::Impl {
     MHD_destroy_response(response);
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
     Log(AddressText(info ? info->client_addr : nullptr) + " \"" + method + ' ' + Printable(p.target) + "\" " +
-        std::to_string(out.status) + ' ' + std::to_string(out.body.size()));
+        std::to_string(out.status) + ' ' + std::to_string(size));
     return queued;
   }
 
@@ -307,24 +394,43 @@ struct HttpService::Impl {
   MHD_Result Answer(MHD_Connection* connection, const char* url, const char* methodText, const char* upload,
                     size_t* uploadSize, void** context) {
     auto* p = static_cast<Pending*>(*context);
-    if (!p) *context = p = static_cast<Pending*>(OnUri(nullptr, url, connection));
+    if (!p) *context = p = static_cast<Pending*>(OnUri(&bodyBudget, url, connection));
     const std::string method = methodText ? methodText : "";
+    Watched* w = WatchedOf(connection);
     if (!p->started) {
       p->started = true;
-      if (Watched* w = WatchedOf(connection)) w->awaitingHeader = false;
+      if (w) w->awaitingHeader = false;
       std::multimap<std::string, std::string> headers;
       MHD_get_connection_values(connection, MHD_HEADER_KIND, CollectHeader, &headers);
       if (headers.size() > kMaxHeaderCount) return Refuse(connection, *p, method, 431);
-      auto length = headers.find("content-length");
-      if (length != headers.end()) {
-        const std::string& v = length->second;
+      // A CR is only ever part of a line end; one inside a header would be
+      // read as a line end by some other reader on the way.
+      for (const auto& [k, v] : headers)
+        if (k.find_first_of("\r\n") != std::string::npos || v.find_first_of("\r\n") != std::string::npos)
+          return Refuse(connection, *p, method, 400);
+      // A NUL in the path would end it early for anything that reads it as
+      // a C text.
+      const std::string rawPath = p->target.substr(0, p->target.find('?'));
+      if (rawPath.find("%00") != std::string::npos) return Refuse(connection, *p, method, 400);
+      const auto lengths = headers.equal_range("content-length");
+      for (auto it = lengths.first; it != lengths.second; ++it)
+        if (it->second != lengths.first->second) return Refuse(connection, *p, method, 400);
+      bool body = headers.count("transfer-encoding") > 0;
+      if (lengths.first != lengths.second) {
+        const std::string& v = lengths.first->second;
         char* end = nullptr;
         errno = 0;
         unsigned long long n = v.empty() ? 0 : std::strtoull(v.c_str(), &end, 10);
         if (v.empty() || *end || errno || v[0] == '-' || v[0] == '+') return Refuse(connection, *p, method, 400);
         if (n > kMaxDiscard) return Refuse(connection, *p, method, 413);
         p->tooLarge = n > kMaxPayload;
+        // A client waiting for "100 Continue" hears the refusal instead.
+        auto expect = headers.find("expect");
+        if (p->tooLarge && expect != headers.end() && LowerAscii(expect->second) == "100-continue")
+          return Refuse(connection, *p, method, 413);
+        body = body || n > 0;
       }
+      if (w && body) w->bodyArriving = true;
       return MHD_YES;
     }
     if (*uploadSize) {
@@ -333,7 +439,11 @@ struct HttpService::Impl {
         p->tooLarge = true;
         p->body = std::string();
       }
-      if (p->tooLarge)
+      if (!p->tooLarge && !p->overBudget && !p->Charge(p->body.size() + *uploadSize)) {
+        p->overBudget = true;
+        p->body = std::string();
+      }
+      if (p->tooLarge || p->overBudget)
         p->discarded += *uploadSize;
       else
         p->body.append(upload, *uploadSize);
@@ -341,7 +451,12 @@ struct HttpService::Impl {
       if (p->discarded > kMaxDiscard) return MHD_NO;
       return MHD_YES;
     }
+    if (w) w->bodyArriving = false;
     if (p->tooLarge) return Refuse(connection, *p, method, 413);
+    if (p->overBudget) {
+      Log("request bodies are over their memory budget: 503");
+      return Refuse(connection, *p, method, 503);
+    }
     return Dispatch(connection, *p, url ? url : "", method);
   }
 
@@ -379,12 +494,11 @@ struct HttpService::Impl {
       }
     }
     const bool large = r.body.size() + out.body.size() > kLargeRequest;
-    MHD_Result sent = Send(connection, p, method, out);
+    MHD_Result sent = Send(connection, p, method, std::move(out));
     // Give the memory of a large request back to the system instead of
     // leaving it in this thread's allocator arena.
     if (large) {
       r = HttpRequest();
-      out = HttpResponse();
       malloc_trim(0);
     }
     return sent;
@@ -424,6 +538,23 @@ int ListenOn(const std::string& host, int port, std::string& error) {
   return fd;
 }
 
+// As many connections as the process's descriptors allow, two for each
+// (its socket and a file being sent), some kept back. The soft limit is
+// raised to the hard one first. When they do run out anyway, the library
+// stops accepting until a connection closes instead of trying again at once.
+unsigned ConnectionLimit() {
+  rlimit r{};
+  if (getrlimit(RLIMIT_NOFILE, &r) != 0) return 1000;
+  if (r.rlim_cur < r.rlim_max) {
+    r.rlim_cur = r.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &r);
+    getrlimit(RLIMIT_NOFILE, &r);
+  }
+  if (r.rlim_cur == RLIM_INFINITY) return kMaxConnections;
+  const rlim_t usable = r.rlim_cur > 2 * kReservedDescriptors ? r.rlim_cur - kReservedDescriptors : r.rlim_cur / 2;
+  return unsigned(std::min<rlim_t>(kMaxConnections, std::max<rlim_t>(usable / 2, 1)));
+}
+
 int BoundPort(int fd) {
   sockaddr_storage ss{};
   socklen_t len = sizeof ss;
@@ -446,6 +577,13 @@ void HttpService::Post(const std::string& path, HttpHandler handler) { impl_->po
 void HttpService::SetHeaderDeadline(std::chrono::milliseconds deadline) {
   impl_->headerDeadline = std::max(deadline, std::chrono::milliseconds(1));
 }
+void HttpService::SetBodyDeadline(std::chrono::milliseconds deadline) {
+  impl_->bodyDeadline = std::max(deadline, std::chrono::milliseconds(1));
+}
+void HttpService::UseTls(std::string certificatePem, std::string keyPem) {
+  impl_->tlsCertificate = std::move(certificatePem);
+  impl_->tlsKey = std::move(keyPem);
+}
 void HttpService::SetLog(std::ostream* log) { impl_->log = log; }
 
 int HttpService::Start(const std::string& host, int port) {
@@ -460,8 +598,13 @@ int HttpService::Start(const std::string& host, int port) {
   };
   MHD_RequestCompletedCallback onCompleted = [](void* cls, MHD_Connection* connection, void** context,
                                                 MHD_RequestTerminationCode) {
-    delete static_cast<Pending*>(*context);
+    auto* p = static_cast<Pending*>(*context);
+    const bool large = p && p->charged > kLargeRequest;
+    delete p;
     *context = nullptr;
+    // A large body of a request that ended (or was cut off) goes back to the
+    // system, not only to this thread's arena.
+    if (large) malloc_trim(0);
     static_cast<Impl*>(cls)->RequestEnded(connection);
   };
   MHD_NotifyConnectionCallback onConnection = [](void* cls, MHD_Connection* connection, void** socketContext,
@@ -472,16 +615,26 @@ int HttpService::Start(const std::string& host, int port) {
     else if (code == MHD_CONNECTION_NOTIFY_CLOSED)
       impl->ConnectionClosed(socketContext);
   };
+  // Large blocks are mapped on their own and given back when freed.
+  mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
+  const bool tls = !impl_->tlsCertificate.empty();
+  MHD_OptionItem tlsOptions[] = {
+      {tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END, 0, const_cast<char*>(impl_->tlsCertificate.c_str())},
+      {MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(impl_->tlsKey.c_str())},
+      {MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(kTlsPriorities)},
+      {MHD_OPTION_END, 0, nullptr},
+  };
   impl_->daemon = MHD_start_daemon(
-      MHD_USE_EPOLL_INTERNAL_THREAD, 0, nullptr, nullptr, onRequest, impl_.get(),       //
+      MHD_USE_EPOLL_INTERNAL_THREAD | (tls ? MHD_USE_TLS : 0), 0, nullptr, nullptr, onRequest, impl_.get(),  //
       MHD_OPTION_LISTEN_SOCKET, fd,                                                 //
       MHD_OPTION_THREAD_POOL_SIZE, kWorkerThreads,                                  //
       MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,                                  //
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,                        //
-      MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,                                 //
-      MHD_OPTION_URI_LOG_CALLBACK, &OnUri, nullptr,                                 //
+      MHD_OPTION_CONNECTION_LIMIT, ConnectionLimit(),                               //
+      MHD_OPTION_URI_LOG_CALLBACK, &OnUri, &impl_->bodyBudget,                      //
       MHD_OPTION_NOTIFY_COMPLETED, onCompleted, impl_.get(),                        //
       MHD_OPTION_NOTIFY_CONNECTION, onConnection, impl_.get(),                      //
+      MHD_OPTION_ARRAY, tlsOptions,                                                 //
       MHD_OPTION_END);
   if (!impl_->daemon) {
     close(fd);

@@ -4,13 +4,17 @@
 // http_service.cpp.
 //
 // What every service gets from it: a body limit however the body arrives
-// (413, chunked bodies included), header count and size limits (431), 400
-// for a malformed Content-Length, 405 with Allow for a method a path does not
+// (413, chunked bodies included, at once when the declared length is over it),
+// a deadline for the whole body and a memory budget for all bodies together
+// (503), header count and size limits (431), 400 for a malformed or repeated
+// Content-Length, a CR inside a header or a NUL in the path, 405 with Allow for a method a path does not
 // take (HEAD is taken wherever GET is), Range ignored (pages are dynamic),
 // TCP_NODELAY, an accept queue as long as the system allows, idle and slow
 // connections that hold no worker, a deadline for each request's header
-// (a client that trickles it is cut off however steadily it sends), and Stop
-// closing every open connection.
+// (a client that trickles it is cut off however steadily it sends), as many
+// connections as the process's descriptors allow (and no busy loop when they
+// run out), files sent from the disk by ranges, HTTPS when asked for, and
+// Stop closing every open connection.
 #pragma once
 
 #include <chrono>
@@ -42,6 +46,14 @@ struct HttpResponse {
   std::string body;
   std::multimap<std::string, std::string> headers;
   void SetNoCache();
+  // Sends fileLength bytes of a file from fileOffset instead of the body,
+  // read from the disk as the connection takes them (a small buffer per
+  // connection, whatever the file's size). A file that cannot be opened is
+  // answered 404.
+  void SendFile(const std::string& path, uint64_t offset, uint64_t length);
+  std::string filePath;
+  uint64_t fileOffset = 0;
+  uint64_t fileLength = 0;
 };
 
 // Larger request bodies are refused (413).
@@ -53,8 +65,14 @@ inline constexpr size_t kMaxHeaderCount = 100;
 // A request's header (request line and header fields) must have arrived in
 // full this long after its first byte, or the connection is closed. Idle
 // connections are not held to it: they close after a quiet spell of their
-// own.
+// own. Over TLS the first request's clock starts when the connection is
+// accepted, so that the handshake is inside the deadline too.
 inline constexpr std::chrono::milliseconds kHeaderDeadline{10000};
+// A request's body must have arrived in full this long after its header.
+inline constexpr std::chrono::milliseconds kBodyDeadline{30000};
+// The bodies being received on all connections together may hold this much
+// memory; a body that would pass it is refused with 503.
+inline constexpr size_t kBodyMemoryBudget = 64 * 1024 * 1024;
 
 using HttpHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
 
@@ -72,6 +90,13 @@ class HttpService {
 
   // The header deadline (default kHeaderDeadline); set before Start.
   void SetHeaderDeadline(std::chrono::milliseconds deadline);
+  // The body deadline (default kBodyDeadline); set before Start.
+  void SetBodyDeadline(std::chrono::milliseconds deadline);
+
+  // Serves HTTPS with this certificate chain and its private key (PEM
+  // texts): TLS 1.2 with AEAD suites and forward secrecy only, or TLS 1.3.
+  // Set before Start.
+  void UseTls(std::string certificatePem, std::string keyPem);
 
   // Where the log lines go (default std::cerr); nullptr silences them.
   void SetLog(std::ostream* log);

@@ -5,6 +5,8 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -14,6 +16,7 @@
 #include <stdexcept>
 
 #include "services/common/http_service.h"
+#include "services/common/login_throttle.h"
 #include "services/common/web_text.h"
 
 namespace course {
@@ -105,7 +108,8 @@ class CourseSite::Site {
     http.Post("/signin/organization", bind(&Site::OrganisationCheck));
     http.Get("/signin/sip", bind(&Site::CardForm));
     http.Post("/signin/sip", bind(&Site::CardCheck));
-    http.Get("/signout", bind(&Site::SignOut));
+    http.Post("/signout", bind(&Site::SignOut));
+    http_ = &http;
     for (const Course& c : data_.courses) {
       http.Get("/learning/" + c.slug, [this, &c](const HttpRequest& q, HttpResponse& r) { CoursePage(q, r, c); });
       for (size_t i = 0; i < c.videos.size(); ++i) {
@@ -123,7 +127,10 @@ class CourseSite::Site {
 
  private:
   std::string Signature(const std::string& file, int64_t expires) const {
-    const std::string message = file + "\n" + std::to_string(expires);
+    return Mac(file + "\n" + std::to_string(expires));
+  }
+
+  std::string Mac(const std::string& message) const {
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     HMAC(EVP_sha256(), secret_.data(), int(secret_.size()), reinterpret_cast<const unsigned char*>(message.data()),
@@ -131,26 +138,61 @@ class CourseSite::Site {
     return Hex(mac, len);
   }
 
-  std::string Base(const services::HttpRequest& req) const {
+  // A proof tied to the site's secret: the form token of a form cookie, the
+  // sign-out token of a session.
+  std::string Proof(const std::string& purpose, const std::string& value) const {
+    return Mac("proof\n" + purpose + "\n" + value);
+  }
+
+  bool SameText(const std::string& a, const std::string& b) const {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+  }
+
+  // The base of the absolute addresses: the public address given, else this
+  // machine's name and the site's port (never the request's Host header).
+  std::string Base(const services::HttpRequest&) const {
     if (!options_.publicUrl.empty()) return options_.publicUrl;
-    std::string host = req.Header("host");
-    return "https://" + (services::SaneHost(host) ? host : std::string("localhost"));
+    return "https://localhost:" + std::to_string(http_ ? http_->Port() : 0);
+  }
+
+  // The request's session token when it names a live session ("" when it
+  // does not); a session ends after an idle spell or a lifetime, whichever
+  // comes first.
+  std::string SessionToken(const services::HttpRequest& req, std::string* holder = nullptr) const {
+    std::string token = CookieValue(req.Header("cookie"), kSessionCookie);
+    if (token.empty()) return std::string();
+    const int64_t now = options_.now();
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = sessions_.find(token);
+    if (it == sessions_.end()) return std::string();
+    Session& s = it->second;
+    if (now - s.lastSeen >= kSessionIdleSeconds || now - s.created >= kSessionLifetimeSeconds) {
+      sessions_.erase(it);
+      return std::string();
+    }
+    s.lastSeen = now;
+    if (holder) *holder = s.holder;
+    return token;
   }
 
   // The card holder of the request's session ("" when it is not signed in).
   std::string Holder(const services::HttpRequest& req) const {
-    std::string token = CookieValue(req.Header("cookie"), kSessionCookie);
-    if (token.empty()) return std::string();
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = sessions_.find(token);
-    return it == sessions_.end() ? std::string() : it->second;
+    std::string holder;
+    SessionToken(req, &holder);
+    return holder;
   }
 
   void Page(services::HttpResponse& res, const std::string& title, bool member, const std::string& main,
-            const std::string& holder = std::string()) const {
+            const std::string& holder = std::string(), const std::string& session = std::string()) const {
     res.SetNoCache();
     std::string top = "<header><a href=\"/learning\">" + Escape(data_.siteName) + "</a>";
-    if (member) top += " &middot; " + Escape(holder) + " &middot; <a href=\"/signout\">Sign out</a>";
+    // Signing out is a form of the page itself: another site can neither
+    // link nor post it.
+    if (member)
+      top += " &middot; " + Escape(holder) +
+             " &middot; <form method=\"post\" action=\"/signout\" style=\"display:inline\"><input type=\"hidden\" "
+             "name=\"token\" value=\"" + Proof("signout", session) +
+             "\"><button id=\"signout\" type=\"submit\">Sign out</button></form>";
     else top += " &middot; <a href=\"/signin?sso=off\">Sign in</a>";
     top += "</header>";
     res.body = "<!DOCTYPE html><html lang=\"en\" class=\"" + std::string(member ? "member" : "no member") +
@@ -171,7 +213,8 @@ class CourseSite::Site {
   }
 
   void CourseList(const services::HttpRequest& req, services::HttpResponse& res) {
-    const std::string holder = Holder(req);
+    std::string holder;
+    const std::string session = SessionToken(req, &holder);
     std::string main = holder.empty()
                            ? "<div class=\"card\"><h1>Welcome</h1><p>Sign in with your library card to watch every "
                              "course.</p><p><a href=\"/signin?sso=off\">Sign in</a></p></div>"
@@ -182,7 +225,7 @@ class CourseSite::Site {
               Escape(c.title) + "</a><p>" + Escape(c.description) + "</p><span>" +
               std::to_string(c.videos.size()) + " videos</span></li>";
     main += "</ul>";
-    Page(res, data_.siteName, !holder.empty(), main, holder);
+    Page(res, data_.siteName, !holder.empty(), main, holder, session);
   }
 
   void SignInStart(const services::HttpRequest& req, services::HttpResponse& res) {
@@ -216,13 +259,23 @@ class CourseSite::Site {
   // The card form. The submit button is large and stands where a page of
   // 800 pixels' width has its middle-left area, so that a click there sends
   // the form.
-  void CardPage(services::HttpResponse& res, const std::string& error) const {
+  // The card form carries a token bound to a cookie of its own, which a
+  // browser sends only with the site's own pages: a form posted from another
+  // site lacks one of the two.
+  void CardPage(const services::HttpRequest& req, services::HttpResponse& res, const std::string& error) const {
+    std::string formCookie = CookieValue(req.Header("cookie"), kFormCookie);
+    if (formCookie.size() != 32 || formCookie.find_first_not_of("0123456789abcdef") != std::string::npos) {
+      formCookie = RandomHex(16);
+      res.headers.emplace("Set-Cookie", std::string(kFormCookie) + "=" + formCookie +
+                                            "; Path=/signin; Secure; HttpOnly; SameSite=Strict");
+    }
     std::string main = "<div class=\"card\" style=\"position:relative;height:640px\"><h1>" +
                        Escape(data_.organisationName) + "</h1><p>Sign in with your library card.</p>";
     if (!error.empty()) main += "<p class=\"error\">" + Escape(error) + "</p>";
     main +=
         "<form method=\"post\" action=\"/signin/sip\"><input type=\"hidden\" name=\"org\" value=\"" +
-        Escape(data_.organisationId) +
+        Escape(data_.organisationId) + "\"><input type=\"hidden\" name=\"form_token\" value=\"" +
+        Proof("card-form", formCookie) +
         "\"><label for=\"card-number\">Library card number</label><input id=\"card-number\" name=\"card\" "
         "autocomplete=\"off\"><label for=\"card-pin\">PIN</label><input id=\"card-pin\" name=\"pin\" "
         "type=\"password\" autocomplete=\"off\"><button id=\"card-submit\" type=\"submit\" "
@@ -234,18 +287,40 @@ class CourseSite::Site {
   void CardForm(const services::HttpRequest& req, services::HttpResponse& res) {
     if (services::AsciiLower(services::QueryValue(req.rawQuery, "org")) != services::AsciiLower(data_.organisationId))
       return Redirect(res, "/signin/organization");
-    CardPage(res, "");
+    CardPage(req, res, "");
   }
 
   void CardCheck(const services::HttpRequest& req, services::HttpResponse& res) {
+    const std::string formCookie = CookieValue(req.Header("cookie"), kFormCookie);
+    if (formCookie.empty() ||
+        !SameText(services::QueryValue(req.body, "form_token"), Proof("card-form", formCookie))) {
+      CardPage(req, res, "This form has expired. Please enter your card again.");
+      res.status = 403;
+      return;
+    }
     const std::string number = services::TrimAscii(services::QueryValue(req.body, "card"));
     const std::string pin = services::QueryValue(req.body, "pin");
+    const std::string refused = "The card number or PIN is not valid.";
+    // A card or an address that has failed too often must wait; the
+    // attempt then gets the ordinary refusal unchecked.
+    if (!throttle_.Allowed(number, req.remoteAddr)) return CardPage(req, res, refused);
     const Card* card = data_.FindCard(number, pin);
-    if (!card) return CardPage(res, "The card number or PIN is not valid.");
+    if (!card) {
+      throttle_.Failed(number, req.remoteAddr);
+      return CardPage(req, res, refused);
+    }
+    throttle_.Succeeded(number);
     const std::string token = RandomHex(24);
+    const int64_t now = options_.now();
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      sessions_[token] = card->holder;
+      if (sessions_.size() >= kMaxSessions)
+        for (auto it = sessions_.begin(); it != sessions_.end();)
+          it = now - it->second.lastSeen >= kSessionIdleSeconds || now - it->second.created >= kSessionLifetimeSeconds
+                   ? sessions_.erase(it)
+                   : std::next(it);
+      if (sessions_.size() >= kMaxSessions) sessions_.erase(sessions_.begin());
+      sessions_[token] = Session{card->holder, now, now};
     }
     Redirect(res, "/learning");
     res.headers.emplace("Set-Cookie",
@@ -253,8 +328,15 @@ class CourseSite::Site {
   }
 
   void SignOut(const services::HttpRequest& req, services::HttpResponse& res) {
-    std::string token = CookieValue(req.Header("cookie"), kSessionCookie);
-    {
+    const std::string token = SessionToken(req);
+    if (!token.empty()) {
+      // Only the site's own sign-out form ends the session.
+      if (!SameText(services::QueryValue(req.body, "token"), Proof("signout", token))) {
+        res.status = 403;
+        res.contentType = "text/plain; charset=utf-8";
+        res.body = "This sign-out did not come from the site's own page.\n";
+        return;
+      }
       std::lock_guard<std::mutex> lock(mutex_);
       sessions_.erase(token);
     }
@@ -263,7 +345,8 @@ class CourseSite::Site {
   }
 
   void CoursePage(const services::HttpRequest& req, services::HttpResponse& res, const Course& c) {
-    const std::string holder = Holder(req);
+    std::string holder;
+    const std::string session = SessionToken(req, &holder);
     const std::string base = Base(req);
     std::string main = "<div class=\"card\"><h1 class=\"course-title\">" + Escape(c.title) + "</h1><p>" +
                        Escape(c.description) + "</p><ul class=\"course-toc\">";
@@ -275,11 +358,12 @@ class CourseSite::Site {
               Escape(v.title) + "</a><span class=\"video-duration\">" + Duration(v.seconds) + "</span></li>";
     }
     main += "</ul></div>";
-    Page(res, c.title + " | " + data_.siteName, !holder.empty(), main, holder);
+    Page(res, c.title + " | " + data_.siteName, !holder.empty(), main, holder, session);
   }
 
   void VideoPage(const services::HttpRequest& req, services::HttpResponse& res, const Course& c, size_t index) {
-    const std::string holder = Holder(req);
+    std::string holder;
+    const std::string session = SessionToken(req, &holder);
     const Video& v = c.videos[index];
     std::string main = "<div class=\"card\"><p><a href=\"" + Base(req) + "/learning/" + c.slug + "\">" +
                        Escape(c.title) + "</a></p><h1>" + Escape(v.title) + "</h1>";
@@ -295,7 +379,7 @@ class CourseSite::Site {
     for (const TranscriptLine& t : v.transcript)
       main += "<span class=\"transcript-line\" data-duration=\"" + t.start + "\">" + Escape(t.text) + "</span> ";
     main += "</p></div>";
-    Page(res, v.title + " | " + data_.siteName, !holder.empty(), main, holder);
+    Page(res, v.title + " | " + data_.siteName, !holder.empty(), main, holder, session);
   }
 
   void Media(const services::HttpRequest& req, services::HttpResponse& res, const Video& v) {
@@ -313,18 +397,18 @@ class CourseSite::Site {
       res.body = "This video address is not valid or has expired.\n";
       return;
     }
-    std::ifstream in(options_.mediaFolder + "/" + v.file, std::ios::binary);
-    if (!in) return Missing(res);
-    std::ostringstream all;
-    all << in.rdbuf();
-    std::string body = all.str();
+    // The file is sent from the disk as the connection takes it.
+    const std::string path = options_.mediaFolder + "/" + v.file;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Missing(res);
+    const uint64_t size = uint64_t(st.st_size);
     res.contentType = "video/mp4";
     res.headers.emplace("Accept-Ranges", "bytes");
     uint64_t first = 0, last = 0;
-    const int status = ResolveByteRange(req.Header("range"), body.size(), first, last);
+    const int status = ResolveByteRange(req.Header("range"), size, first, last);
     if (status == 416) {
       res.status = 416;
-      res.headers.emplace("Content-Range", "bytes */" + std::to_string(body.size()));
+      res.headers.emplace("Content-Range", "bytes */" + std::to_string(size));
       res.contentType = "text/plain; charset=utf-8";
       res.body.clear();
       return;
@@ -332,18 +416,23 @@ class CourseSite::Site {
     if (status == 206) {
       res.status = 206;
       res.headers.emplace("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
-                                               std::to_string(body.size()));
-      res.body = body.substr(size_t(first), size_t(last - first + 1));
-      return;
+                                               std::to_string(size));
+      return res.SendFile(path, first, last - first + 1);
     }
-    res.body = std::move(body);
+    res.SendFile(path, 0, size);
   }
 
   SiteData data_;
   SiteOptions options_;
   std::string secret_;
+  struct Session {
+    std::string holder;
+    int64_t created = 0, lastSeen = 0;  // seconds of options_.now
+  };
+  services::HttpService* http_ = nullptr;
+  services::LoginThrottle throttle_;  // by card number and address
   mutable std::mutex mutex_;
-  std::map<std::string, std::string> sessions_;  // token -> card holder
+  mutable std::map<std::string, Session> sessions_;  // by token
 };
 
 int ResolveByteRange(const std::string& header, uint64_t size, uint64_t& first, uint64_t& last) {

@@ -8,12 +8,14 @@
 //   /signin                           the sign-in start ("Sign In")
 //   /signin/organization              the organisation step ("Sign In", org-input / org-submit)
 //   /signin/sip?org=<id>              the library card step ("SIP Login", card-number / card-pin)
-//   /signout
-//   /media/<file>?expires=&sig=       the video files, with byte ranges
+//   /signout                          (POST, with the sign-out form's token)
+//   /media/<file>?expires=&sig=       the video files, with byte ranges, sent from the disk
 //
 // Pages of a browser that is not signed in carry class="no member" on their
 // root element; signed-in pages carry class="member". A valid card and PIN
-// give a session cookie.
+// (posted with the card form's token) give a session cookie; a session ends
+// after kSessionIdleSeconds without a request or kSessionLifetimeSeconds
+// after the sign-in. Failed card sign-ins back off per card and per address.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +33,7 @@ namespace course {
 
 struct SiteOptions {
   // Base of the absolute addresses in the pages ("https://host:port"); empty =
-  // "https://" + the request's Host header.
+  // "https://localhost:" + the port the site is served on.
   std::string publicUrl;
   // Folder of the video files.
   std::string mediaFolder;
@@ -41,6 +43,11 @@ struct SiteOptions {
 
 // The name of the session cookie.
 inline constexpr const char* kSessionCookie = "skillway_session";
+// The card form's cookie, which its form token is bound to.
+inline constexpr const char* kFormCookie = "skillway_form";
+inline constexpr int64_t kSessionIdleSeconds = 2 * 3600;
+inline constexpr int64_t kSessionLifetimeSeconds = 12 * 3600;
+inline constexpr size_t kMaxSessions = 100000;
 // How long a signed video address stays valid.
 inline constexpr int64_t kMediaLifetimeSeconds = 6 * 3600;
 

@@ -12,12 +12,10 @@
 // of a row as the row's lower-case letter; the program reverses it.
 #pragma once
 
-#include <chrono>
-#include <functional>
-#include <map>
-#include <mutex>
 #include <string>
 #include <string_view>
+
+#include "services/common/login_throttle.h"
 
 namespace maker {
 
@@ -42,34 +40,8 @@ struct LoginForm {
 LoginForm ParseLoginForm(std::string_view body, std::string_view contentType);
 
 // Failed logins slow further attempts down, per user name and per client
-// address: after a few failures each attempt must wait twice as long as the
-// last (up to a quarter of an hour); a success clears the name's count.
-class LoginThrottle {
- public:
-  using Clock = std::function<std::chrono::steady_clock::time_point()>;
-  explicit LoginThrottle(Clock clock = [] { return std::chrono::steady_clock::now(); });
-  // False while the name or the address must still wait.
-  bool Allowed(const std::string& username, const std::string& address);
-  void Failed(const std::string& username, const std::string& address);
-  void Succeeded(const std::string& username);
-
-  // Failures allowed before the waits begin: a name is guessed at from many
-  // places, while one address may serve many members.
-  static constexpr int kFreeAttemptsPerName = 5;
-  static constexpr int kFreeAttemptsPerAddress = 20;
-
- private:
-  struct Record {
-    int failures = 0;
-    std::chrono::steady_clock::time_point until{};
-  };
-  void Note(std::map<std::string, Record>& records, const std::string& key, int freeAttempts);
-  bool Waiting(const std::map<std::string, Record>& records, const std::string& key) const;
-  Clock clock_;
-  std::mutex mutex_;
-  std::map<std::string, Record> byName_;
-  std::map<std::string, Record> byAddress_;
-};
+// address (see LoginThrottle).
+using services::LoginThrottle;
 
 // The reply between the frame markers (without them). today is "YYYY-MM-DD";
 // a membership whose end day lies before it is refused. Names and passwords

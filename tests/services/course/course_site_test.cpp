@@ -17,6 +17,7 @@ using coursetest::Client;
 using coursetest::FirstClassOf;
 using coursetest::Reply;
 using coursetest::RunningCourseSite;
+using coursetest::FieldValue;
 using coursetest::TitleOf;
 
 std::string FileBytes(const std::string& path) {
@@ -130,9 +131,18 @@ class CourseSiteServer : public ::testing::Test {
   // A client through the whole sign-in with the first card.
   void SignIn(Client& c) {
     ASSERT_EQ(c.Post("/signin/organization", "org=" + Data().organisationId).status, 303);
-    Reply r = c.Post("/signin/sip", "org=" + Data().organisationId + "&card=" + Data().cards[0].number +
-                                        "&pin=" + Data().cards[0].pin);
+    Reply r = c.Post("/signin/sip", CardForm(c, Data().cards[0].number, Data().cards[0].pin));
     ASSERT_EQ(r.status, 303) << r.body;
+  }
+  // The card form as the site's own page posts it: its token, the card, the PIN.
+  std::string CardForm(Client& c, const std::string& card, const std::string& pin) {
+    const std::string page = c.Get("/signin/sip?org=" + Data().organisationId).body;
+    return "org=" + Data().organisationId + "&form_token=" + FieldValue(page, "form_token") + "&card=" + card +
+           "&pin=" + pin;
+  }
+  // Signs out through the page's own sign-out form.
+  Reply SignOut(Client& c) {
+    return c.Post("/signout", "token=" + FieldValue(c.Get("/learning").body, "token"));
   }
   static RunningCourseSite* site_;
 };
@@ -168,19 +178,19 @@ TEST_F(CourseSiteServer, SignInGoesThroughOrganisationAndLibraryCard) {
   EXPECT_EQ(c.Get("/signin/sip?org=elsewhere.example.org").Header("location"), "/signin/organization");
 
   // A wrong PIN, a card of nobody: the card page again, no session.
-  for (const std::string& form : {"card=" + Data().cards[0].number + "&pin=0000", std::string("card=999&pin=4321"),
-                                  "card=" + Data().cards[0].number + "&pin=" + Data().cards[1].pin}) {
-    Reply bad = c.Post("/signin/sip", "org=" + Data().organisationId + "&" + form);
+  for (const auto& [card, pin] : std::vector<std::pair<std::string, std::string>>{
+           {Data().cards[0].number, "0000"}, {"999", "4321"}, {Data().cards[0].number, Data().cards[1].pin}}) {
+    const std::string form = card + "/" + pin;
+    Reply bad = c.Post("/signin/sip", CardForm(c, card, pin));
     EXPECT_EQ(bad.status, 200) << form;
     EXPECT_EQ(TitleOf(bad.body), "SIP Login") << form;
     EXPECT_EQ(FirstClassOf(bad.body), "no member") << form;
     EXPECT_TRUE(Has(bad.body, "not valid")) << form;
   }
-  EXPECT_EQ(c.Cookies(), "");
+  EXPECT_FALSE(Has(c.Cookies(), course::kSessionCookie));
   EXPECT_EQ(FirstClassOf(c.Get("/learning").body), "no member");
 
-  Reply ok = c.Post("/signin/sip", "org=" + Data().organisationId + "&card=" + Data().cards[1].number +
-                                       "&pin=" + Data().cards[1].pin);
+  Reply ok = c.Post("/signin/sip", CardForm(c, Data().cards[1].number, Data().cards[1].pin));
   ASSERT_EQ(ok.status, 303);
   EXPECT_EQ(ok.Header("location"), "/learning");
   EXPECT_TRUE(Has(ok.Header("set-cookie"), "Secure") && Has(ok.Header("set-cookie"), "HttpOnly"));
@@ -196,7 +206,7 @@ TEST_F(CourseSiteServer, SignInGoesThroughOrganisationAndLibraryCard) {
   Client other(site_->base);
   EXPECT_EQ(FirstClassOf(other.Get("/learning").body), "no member");
 
-  c.Get("/signout");
+  EXPECT_EQ(SignOut(c).status, 303);
   EXPECT_EQ(FirstClassOf(c.Get("/learning").body), "no member");
 }
 

@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -14,7 +15,6 @@
 #include "services/common/http_service.h"
 #include "services/course/course_data.h"
 #include "services/course/course_site.h"
-#include "services/course/tls_front.h"
 
 namespace coursetest {
 
@@ -32,22 +32,24 @@ class RunningCourseSite {
  public:
   explicit RunningCourseSite(course::SiteData data = course::LoadSiteData(TESS_COURSE_DATA_DIR))
       : site(std::move(data), course::SiteOptions{"", TESS_COURSE_MEDIA_DIR, [this] { return now.load(); }}),
-        http("course-test"),
-        front(TESS_COURSE_CERT, TESS_COURSE_KEY) {
+        http("course-test") {
     http.SetLog(&log);
+    http.UseTls(FileText(TESS_COURSE_CERT), FileText(TESS_COURSE_KEY));
     site.Register(http);
-    port = front.Start("127.0.0.1", 0, http.Start("127.0.0.1", 0));
+    port = http.Start("127.0.0.1", 0);
     base = "https://localhost:" + std::to_string(port);
   }
-  ~RunningCourseSite() {
-    front.Stop();
-    http.Stop();
+  ~RunningCourseSite() { http.Stop(); }
+  static std::string FileText(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
   }
 
   std::atomic<int64_t> now{1800000000};
   course::CourseSite site;
   services::HttpService http;
-  course::TlsFront front;
   std::ostringstream log;
   int port = 0;
   std::string base;
@@ -128,6 +130,15 @@ class Client {
   std::string base_;
   CURL* curl_;
 };
+
+// The value of the first hidden field of that name ("" when there is none).
+inline std::string FieldValue(const std::string& html, const std::string& name) {
+  const std::string start = "name=\"" + name + "\" value=\"";
+  auto b = html.find(start);
+  if (b == std::string::npos) return std::string();
+  b += start.size();
+  return html.substr(b, html.find('"', b) - b);
+}
 
 // The text between the first "<title>" and "</title>".
 inline std::string TitleOf(const std::string& html) {

@@ -212,9 +212,14 @@ TEST_F(LoginHardening, FailuresSlowDownFurtherAttemptsOfTheNameAndTheAddress) {
   maker::LoginThrottle throttle([&] { return now; });
   for (int i = 0; i < maker::LoginThrottle::kFreeAttemptsPerName; ++i)
     EXPECT_FALSE(Accepted("learner", "guess" + std::to_string(i), &throttle, "10.0.0.1"));
-  // Now even the right password gets the ordinary refusal, from any address.
-  EXPECT_FALSE(Accepted("learner", "Tessivo-2026", &throttle, "10.0.0.2"));
-  now += std::chrono::milliseconds(1100);
+  // Now even the right password gets the ordinary refusal from the guessing
+  // address, while the member's own address (which has not failed) is heard.
+  EXPECT_FALSE(Accepted("learner", "Tessivo-2026", &throttle, "10.0.0.1"));
+  EXPECT_FALSE(Accepted("learner", "guess-9", &throttle, "10.0.0.4"));
+  // An address heard that way counts its failures: after a few it waits for
+  // the name's wait like the first one.
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(Accepted("learner", "guess" + std::to_string(i), &throttle, "10.0.0.5"));
+  EXPECT_FALSE(Accepted("learner", "Tessivo-2026", &throttle, "10.0.0.5"));
   EXPECT_TRUE(Accepted("learner", "Tessivo-2026", &throttle, "10.0.0.2"));
   // A success clears the name's count.
   EXPECT_FALSE(Accepted("learner", "wrong", &throttle, "10.0.0.2"));
