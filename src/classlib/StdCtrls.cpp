@@ -657,13 +657,20 @@ void TWindowListStrings::PutObject(int index, TObject* obj) {
     throw EListError(tess::Fmt("List index out of bounds (%d)", {index}));
 }
 
+// A virtual list box keeps a count only: its texts come from OnData.
+bool TWindowListStrings::KeepsNoItems() const {
+  return owner_->Is<TCustomListBox>() && static_cast<TCustomListBox*>(owner_)->IsVirtual();
+}
+
 int TWindowListStrings::Add(const AnsiString& s) {
+  if (KeepsNoItems()) throw EOutOfResources("Unable to insert a line");
   LRESULT r = SendMessageA(Wnd(), m_.add, 0, reinterpret_cast<LPARAM>(s.c_str()));
   if (r < 0) throw EOutOfResources("Unable to insert a line");
   return int(r);
 }
 
 void TWindowListStrings::Insert(int index, const AnsiString& s) {
+  if (KeepsNoItems()) throw EOutOfResources("Unable to insert a line");
   LRESULT r = SendMessageA(Wnd(), m_.insert, WPARAM(index), reinterpret_cast<LPARAM>(s.c_str()));
   if (r < 0) throw EOutOfResources("Unable to insert a line");
 }

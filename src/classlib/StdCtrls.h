@@ -289,6 +289,7 @@ class TWindowListStrings : public TStrings {
  protected:
   void SetUpdateState(bool updating) override;
   HWND Wnd() const;
+  bool KeepsNoItems() const;
   TWinControl* owner_;
   Messages m_;
 };

@@ -93,6 +93,24 @@ void PlaceChildren(HWND hwnd, ComboState* st) {
   }
 }
 
+// The height of the window of a drop-down kind: its selection field and
+// the frame around the client area.
+int FieldWindowHeight(HWND hwnd, ComboState* st) {
+  RECT wr, cr;
+  GetWindowRect(hwnd, &wr);
+  GetClientRect(hwnd, &cr);
+  return st->fieldHeight + int((wr.bottom - wr.top) - cr.bottom);
+}
+
+// A drop-down kind is always as tall as its selection field.
+void FitToField(HWND hwnd, ComboState* st) {
+  if (Kind(hwnd) == CBS_SIMPLE) return;
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  SetWindowPos(hwnd, nullptr, 0, 0, wr.right - wr.left, FieldWindowHeight(hwnd, st),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Drop(HWND hwnd, ComboState* st) {
   if (st->dropped || Kind(hwnd) == CBS_SIMPLE || !st->list) return;
   NotifyParent(hwnd, CBN_DROPDOWN);
@@ -134,8 +152,13 @@ void CloseUp(HWND hwnd, ComboState* st, bool chosen) {
   NotifyParent(hwnd, CBN_CLOSEUP);
   if (!IsWindow(hwnd)) return;
   if (chosen) {
+    // The parent hears of the change while the field still shows the old
+    // selection.
+    if (sel != st->selAtDrop) {
+      NotifyParent(hwnd, CBN_SELCHANGE);
+      if (!(st = States().Get(hwnd))) return;
+    }
     ShowSelectionInField(hwnd, st);
-    if (sel != st->selAtDrop) NotifyParent(hwnd, CBN_SELCHANGE);
   }
   InvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -159,8 +182,8 @@ bool StepSelection(HWND hwnd, ComboState* st, WPARAM vk) {
   if (target == cur) return true;
   SendMessageW(st->list, LB_SETCURSEL, WPARAM(target), 0);
   if (st->dropped) return true;
-  ShowSelectionInField(hwnd, st);
   NotifyParent(hwnd, CBN_SELCHANGE);
+  if ((st = States().Get(hwnd))) ShowSelectionInField(hwnd, st);
   return true;
 }
 
@@ -302,14 +325,7 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         st->editProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(st->edit, GWLP_WNDPROC, LONG_PTR(ControlProcW(&ComboEditProc))));
       }
-      if (kind != CBS_SIMPLE) {
-        // The combo box itself is as tall as its selection field.
-        RECT wr;
-        GetWindowRect(hwnd, &wr);
-        int nc = (wr.bottom - wr.top) - rc.bottom;
-        SetWindowPos(hwnd, nullptr, 0, 0, wr.right - wr.left, st->fieldHeight + nc,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
+      FitToField(hwnd, st);
       PlaceChildren(hwnd, st);
       return 0;
     }
@@ -317,6 +333,17 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (st->list && (StyleOf(st->list) & WS_POPUP)) DestroyWindow(st->list);
       st->list = nullptr;
       return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_WINDOWPOSCHANGING: {
+      // Sizing a drop-down kind taller sets the height of its list; the
+      // window keeps the height of its field.
+      auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+      if (wp && Kind(hwnd) != CBS_SIMPLE && !(wp->flags & SWP_NOSIZE)) {
+        int field = FieldWindowHeight(hwnd, st);
+        if (wp->cy > field) st->dropHeight = wp->cy - field;
+        wp->cy = field;
+      }
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
     case WM_SIZE:
       PlaceChildren(hwnd, st);
       return 0;
@@ -341,6 +368,7 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         MeasureDC m(ControlFont(st->font));
         st->fieldHeight = m.LineHeight() + 8;
       }
+      FitToField(hwnd, st);
       PlaceChildren(hwnd, st);
       if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
@@ -410,8 +438,8 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (i >= 0 && i != CurSel(st)) {
           SendMessageW(st->list, LB_SETCURSEL, WPARAM(i), 0);
           if (!st->dropped) {
-            ShowSelectionInField(hwnd, st);
             NotifyParent(hwnd, CBN_SELCHANGE);
+            if ((st = States().Get(hwnd))) ShowSelectionInField(hwnd, st);
           }
         }
         return 0;
@@ -453,7 +481,7 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DELETEITEM:
     case WM_COMPAREITEM: {
       // Owner-draw requests of the list are the parent's business.
-      HWND parent = GetParent(hwnd);
+      HWND parent = NotifyWindow(hwnd);
       return parent ? SendMessageW(parent, msg, WPARAM(GetDlgCtrlID(hwnd)), lParam) : 0;
     }
     case CB_ADDSTRING: return ToList(st, LB_ADDSTRING, wParam, lParam);
@@ -509,6 +537,7 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (h <= 0) return CB_ERR;
       if (int(INT_PTR(wParam)) == -1) {
         st->fieldHeight = h + 6;
+        FitToField(hwnd, st);
         PlaceChildren(hwnd, st);
         InvalidateRect(hwnd, nullptr, TRUE);
         return CB_OKAY;
@@ -563,9 +592,11 @@ void ComboListClosed(HWND combo, bool chosen) {
 void ComboListSelected(HWND combo, int) {
   ComboState* st = States().Get(combo);
   if (!st || st->dropped) return;
-  ShowSelectionInField(combo, st);
   NotifyParent(combo, CBN_SELCHANGE);
+  if ((st = States().Get(combo))) ShowSelectionInField(combo, st);
 }
+
+bool IsComboBox(HWND hwnd) { return hwnd && States().Get(hwnd); }
 
 void ComboListDoubleClick(HWND combo) {
   if (States().Get(combo)) NotifyParent(combo, CBN_DBLCLK);

@@ -9,8 +9,27 @@
 
 namespace ctl {
 
+namespace {
+// The parent each control window was created with.
+std::unordered_map<HWND, HWND>& CreationParents() {
+  static auto* m = [] {
+    auto* map = new std::unordered_map<HWND, HWND>();
+    AddResetHandler([map] { map->clear(); });
+    return map;
+  }();
+  return *m;
+}
+}  // namespace
+
+HWND NotifyWindow(HWND hwnd) {
+  auto& m = CreationParents();
+  auto it = m.find(hwnd);
+  if (it != m.end() && IsWindow(it->second)) return it->second;
+  return GetParent(hwnd);
+}
+
 void NotifyParent(HWND hwnd, WORD code) {
-  HWND parent = GetParent(hwnd);
+  HWND parent = NotifyWindow(hwnd);
   if (!parent) return;
   SendMessageW(parent, WM_COMMAND, MAKEWPARAM(WORD(GetDlgCtrlID(hwnd)), code), LPARAM(hwnd));
 }
@@ -160,7 +179,11 @@ WNDPROC ControlProcW(WNDPROCFN fn) {
     token = MakeObjectInstance(
         [fn](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           ProcFrame frame;
-          return fn(hwnd, msg, wParam, lParam);
+          if (msg == WM_NCCREATE && lParam)
+            CreationParents()[hwnd] = reinterpret_cast<CREATESTRUCTW*>(lParam)->hwndParent;
+          LRESULT r = fn(hwnd, msg, wParam, lParam);
+          if (msg == WM_NCDESTROY) CreationParents().erase(hwnd);
+          return r;
         },
         true);
   }

@@ -70,7 +70,10 @@ class StateTable {
 inline DWORD StyleOf(HWND hwnd) { return DWORD(GetWindowLongPtrW(hwnd, GWL_STYLE)); }
 inline DWORD ExStyleOf(HWND hwnd) { return DWORD(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)); }
 
-// WM_COMMAND with the control's id and a notification code, sent to the parent.
+// The window a control notifies: the parent given at its creation (for a
+// top-level control, its owner), whatever SetParent did since.
+HWND NotifyWindow(HWND hwnd);
+// WM_COMMAND with the control's id and a notification code, sent to that window.
 void NotifyParent(HWND hwnd, WORD code);
 // Sends msg (WM_CTLCOLOR*) to the parent and sets up dc; falls back to the
 // default colours when the parent answers no brush.
@@ -125,6 +128,7 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix);
 void ComboListClosed(HWND combo, bool chosen);  // the dropped list ends, chosen or cancelled
 void ComboListSelected(HWND combo, int index);  // a simple combo's list changed selection
 void ComboListDoubleClick(HWND combo);
+bool IsComboBox(HWND hwnd);
 bool ListIsTracking(HWND list);
 
 // The non-client scroll bars of a window, for the default frame handling.

@@ -9,17 +9,30 @@
 #include <cstring>
 
 #include "platform/controls/ctlcommon.h"
+#include "platform/controls/dialogs.h"
 #include "platform/controls/edit_layout.h"
 
 namespace ctl {
 namespace {
 
+// What a user may type before EM_SETLIMITTEXT, and the most each kind of
+// edit takes.
+constexpr UINT kDefaultLimit = 30000;
+constexpr UINT kSingleLineMax = 0x7FFFFFFE;
+constexpr UINT kMultiLineMax = 0xFFFFFFFF;
+
+// Where text comes from: set as a whole (WM_SETTEXT, EM_REPLACESEL), typed,
+// or pasted.
+enum class Source { Set, Typed, Pasted };
+
 struct EditState {
   std::u16string text;
   int anchor = 0;   // selection start as the user made it
   int caret = 0;    // selection end, where the caret stands
-  int limit = 30000;
+  UINT limit = kDefaultLimit;
   bool modified = false;
+  bool dialogMode = false;  // asked for its dialog code by a dialog's message loop
+  bool inCombo = false;     // the edit of a combo box
   bool focused = false;
   bool selecting = false;  // left button held after a click
   char16_t passwordChar = 0;
@@ -195,12 +208,13 @@ void Changed(HWND hwnd) {
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-// Text as the edit keeps it: a single-line edit keeps only the first line;
-// case styles and the number style filter typed text.
-std::u16string Filter(HWND hwnd, std::u16string s, bool typed, bool* rejected) {
+// Text as the edit keeps it: a paste into a single-line edit stops at the
+// first line break (text set as a whole is kept whole); case styles apply to
+// all text and the number style refuses typed text that is not a digit.
+std::u16string Filter(HWND hwnd, std::u16string s, Source from, bool* rejected) {
   DWORD style = StyleOf(hwnd);
   if (!(style & ES_MULTILINE)) {
-    size_t cut = s.find_first_of(u"\r\n");
+    size_t cut = from == Source::Pasted ? s.find_first_of(u"\r\n") : std::u16string::npos;
     if (cut != std::u16string::npos) s.resize(cut);
   } else {
     // Lone LF or CR become CR LF so that lines always end the same way.
@@ -223,7 +237,7 @@ std::u16string Filter(HWND hwnd, std::u16string s, bool typed, bool* rejected) {
     for (auto& c : s) if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
   if (style & ES_LOWERCASE)
     for (auto& c : s) if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-  if (typed && (style & ES_NUMBER)) {
+  if (from == Source::Typed && (style & ES_NUMBER)) {
     for (char16_t c : s)
       if (c < u'0' || c > u'9') {
         *rejected = true;
@@ -240,30 +254,79 @@ void SaveUndo(EditState* st) {
   st->undoCaret = st->caret;
 }
 
-// Replaces the selection. Returns false when nothing could be inserted.
-bool ReplaceSelection(HWND hwnd, EditState* st, std::u16string ins, bool undoable, bool typed) {
+// Drops the last character of ins, never half a CR LF or a surrogate pair.
+void DropLast(std::u16string& ins) {
+  if (ins.empty()) return;
+  ins.pop_back();
+  if (!ins.empty() && ins.back() == u'\r') ins.pop_back();
+  if (!ins.empty() && ins.back() >= 0xD800 && ins.back() < 0xDC00) ins.pop_back();
+}
+
+// Whether the text fits a control that does not scroll to follow it: a
+// single line without ES_AUTOHSCROLL within the formatting width, a
+// multi-line edit without ES_AUTOVSCROLL within its visible lines.
+bool Fits(HWND hwnd, EditState* st) {
+  DWORD style = StyleOf(hwnd);
+  if (!(style & ES_MULTILINE)) {
+    if (style & ES_AUTOHSCROLL) return true;
+    RECT f = FormatRect(hwnd, st);
+    std::u16string shown = Shown(hwnd, st);
+    return CharWidthSum(st, shown, 0, int(shown.size())) <= f.right - f.left;
+  }
+  if (style & ES_AUTOVSCROLL) return true;
+  return int(st->lines.size()) <= VisibleLines(hwnd, st);
+}
+
+// Replaces the selection with text from a user or a caller (not WM_SETTEXT):
+// within the text limit, counting the room the selection frees, and within
+// the control when it does not scroll. Returns false when nothing changed.
+bool ReplaceSelection(HWND hwnd, EditState* st, std::u16string ins, bool undoable, Source from) {
   bool rejected = false;
-  ins = Filter(hwnd, std::move(ins), typed, &rejected);
+  ins = Filter(hwnd, std::move(ins), from, &rejected);
   if (rejected) {
     MessageBeep(0);
     return false;
   }
   int a = SelMin(st), b = SelMax(st);
-  int room = st->limit - (int(st->text.size()) - (b - a));
-  if (int(ins.size()) > room) {
-    ins.resize(size_t(std::max(0, room)));
-    // Do not leave half a CR LF or half a surrogate pair.
-    if (!ins.empty() && ins.back() == u'\r') ins.pop_back();
-    if (!ins.empty() && ins.back() >= 0xD800 && ins.back() < 0xDC00) ins.pop_back();
-    NotifyParent(hwnd, EN_MAXTEXT);
-    if (ins.empty() && a == b) return false;
+  bool full = false;
+  long long room = (long long)st->limit - ((long long)st->text.size() - (b - a));
+  if ((long long)ins.size() > room) {
+    ins.resize(size_t(std::max(0LL, room)));
+    if (!ins.empty() && (ins.back() == u'\r' || (ins.back() >= 0xD800 && ins.back() < 0xDC00))) DropLast(ins);
+    full = true;
   }
-  if (undoable) SaveUndo(st);
+  std::u16string before = st->text;
+  int beforeAnchor = st->anchor, beforeCaret = st->caret;
   st->text.replace(size_t(a), size_t(b - a), ins);
+  Relayout(hwnd, st);
+  while (!ins.empty() && !Fits(hwnd, st)) {
+    // Take back characters from the end of what was inserted until it fits.
+    size_t n = ins.size();
+    DropLast(ins);
+    st->text.erase(size_t(a) + ins.size(), n - ins.size());
+    Relayout(hwnd, st);
+    full = true;
+  }
+  if (full) {
+    if (ins.empty() && a == b) {
+      st->text = before;
+      st->anchor = beforeAnchor;
+      st->caret = beforeCaret;
+      Relayout(hwnd, st);
+      NotifyParent(hwnd, EN_MAXTEXT);
+      return false;
+    }
+  }
+  if (undoable) {
+    st->canUndo = true;
+    st->undoText = before;
+    st->undoAnchor = beforeAnchor;
+    st->undoCaret = beforeCaret;
+  }
   st->anchor = st->caret = a + int(ins.size());
   st->modified = true;
-  Relayout(hwnd, st);
   ScrollCaretIntoView(hwnd, st);
+  if (full) NotifyParent(hwnd, EN_MAXTEXT);
   Changed(hwnd);
   NotifyParent(hwnd, EN_UPDATE);
   NotifyParent(hwnd, EN_CHANGE);
@@ -351,7 +414,7 @@ void Paste(HWND hwnd, EditState* st) {
   if (StyleOf(hwnd) & ES_READONLY) return;
   std::u16string s;
   if (!GetClipboardText(hwnd, &s)) return;
-  ReplaceSelection(hwnd, st, s, true, true);
+  ReplaceSelection(hwnd, st, s, true, Source::Pasted);
 }
 
 // --- painting ---------------------------------------------------------------
@@ -451,16 +514,32 @@ void KeyDown(HWND hwnd, EditState* st, WPARAM vk) {
       if (shift) {
         SendMessageW(hwnd, WM_CUT, 0, 0);
       } else if (st->anchor != st->caret) {
-        ReplaceSelection(hwnd, st, u"", true, false);
+        ReplaceSelection(hwnd, st, u"", true, Source::Set);
       } else if (st->caret < int(t.size())) {
         st->caret = NextChar(t, st->caret);
-        ReplaceSelection(hwnd, st, u"", true, false);
+        ReplaceSelection(hwnd, st, u"", true, Source::Set);
       }
       break;
     case VK_INSERT:
       if (ctrl) SendMessageW(hwnd, WM_COPY, 0, 0);
       else if (shift) SendMessageW(hwnd, WM_PASTE, 0, 0);
       break;
+    case VK_ESCAPE:
+      // A multi-line edit of a dialog takes Escape itself: it closes the
+      // dialog.
+      if (Multi(hwnd) && st->dialogMode) PostMessageW(NotifyWindow(hwnd), WM_CLOSE, 0, 0);
+      break;
+    case VK_RETURN: {
+      // Without ES_WANTRETURN, Enter in a dialog presses the default button.
+      if (!Multi(hwnd) || !st->dialogMode || (StyleOf(hwnd) & ES_WANTRETURN) || ctrl) break;
+      HWND dialog = NotifyWindow(hwnd);
+      DWORD def = DWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0));
+      if (HIWORD(def) != DC_HASDEFID) break;
+      HWND button = GetDlgItem(dialog, LOWORD(def));
+      if (button && IsWindowEnabled(button))
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(LOWORD(def), BN_CLICKED), LPARAM(button));
+      break;
+    }
     default:
       break;
   }
@@ -484,13 +563,14 @@ void Char(HWND hwnd, EditState* st, char16_t c) {
         if (st->caret == 0) return;
         st->anchor = PrevChar(st->text, st->caret);
       }
-      ReplaceSelection(hwnd, st, u"", true, false);
+      ReplaceSelection(hwnd, st, u"", true, Source::Set);
       return;
     case u'\r':
     case u'\n':
       if (!Multi(hwnd)) return;
+      if (st->dialogMode && !(StyleOf(hwnd) & ES_WANTRETURN)) return;
       if (ro) { MessageBeep(0); return; }
-      ReplaceSelection(hwnd, st, u"\r\n", true, true);
+      ReplaceSelection(hwnd, st, u"\r\n", true, Source::Typed);
       return;
     case u'\t':
       if (!Multi(hwnd)) return;
@@ -503,7 +583,7 @@ void Char(HWND hwnd, EditState* st, char16_t c) {
     MessageBeep(0);
     return;
   }
-  ReplaceSelection(hwnd, st, std::u16string(1, c), true, true);
+  ReplaceSelection(hwnd, st, std::u16string(1, c), true, Source::Typed);
 }
 
 void ScrollLines(HWND hwnd, EditState* st, int delta) {
@@ -523,9 +603,9 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
     DWORD style = cs ? DWORD(cs->style) : 0;
     if (style & ES_PASSWORD) st->passwordChar = u'*';
-    if (style & ES_MULTILINE) st->limit = 0x7FFFFFFE;
+    st->inCombo = cs && IsComboBox(cs->hwndParent);
     if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) {
-      st->text = Filter(hwnd, std::u16string(cs->lpszName), false, nullptr);
+      st->text = Filter(hwnd, std::u16string(cs->lpszName), Source::Set, nullptr);
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
@@ -547,11 +627,12 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       Changed(hwnd);
       return 0;
     case WM_GETDLGCODE: {
+      // A multi-line edit wants every key, Enter and Escape included; asked
+      // from a dialog's loop (with the message), it answers those keys as a
+      // dialog expects (see KeyDown).
       LRESULT r = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
       if (Multi(hwnd)) r |= DLGC_WANTALLKEYS;
-      auto* m = reinterpret_cast<MSG*>(lParam);
-      if (m && Multi(hwnd) && m->message == WM_KEYDOWN && (m->wParam == VK_ESCAPE))
-        r &= ~DLGC_WANTALLKEYS;
+      if (lParam) st->dialogMode = true;
       return r;
     }
     case WM_ERASEBKGND:
@@ -572,7 +653,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return LRESULT(st->font);
     case WM_SETTEXT: {
       std::u16string s = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
-      s = Filter(hwnd, s, false, nullptr);
+      s = Filter(hwnd, s, Source::Set, nullptr);
       DefWindowProcW(hwnd, msg, 0, LPARAM(s.c_str()));
       st->text = s;
       st->anchor = st->caret = 0;
@@ -582,7 +663,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       st->canUndo = false;
       Relayout(hwnd, st);
       Changed(hwnd);
-      if (!Multi(hwnd)) {
+      // Text set as a whole is news only from a single-line edit of its own.
+      if (!Multi(hwnd) && !st->inCombo) {
         NotifyParent(hwnd, EN_UPDATE);
         NotifyParent(hwnd, EN_CHANGE);
       }
@@ -617,7 +699,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CHAR:
       Char(hwnd, st, char16_t(wParam));
-      return 0;
+      return 1;
     case WM_LBUTTONDOWN: {
       if (GetFocus() != hwnd) SetFocus(hwnd);
       POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -697,10 +779,10 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CUT:
       if (StyleOf(hwnd) & ES_READONLY) return 0;
       CopySelection(hwnd, st);
-      if (!st->passwordChar && st->anchor != st->caret) ReplaceSelection(hwnd, st, u"", true, false);
+      if (!st->passwordChar && st->anchor != st->caret) ReplaceSelection(hwnd, st, u"", true, Source::Set);
       return 0;
     case WM_CLEAR:
-      if (!(StyleOf(hwnd) & ES_READONLY) && st->anchor != st->caret) ReplaceSelection(hwnd, st, u"", true, false);
+      if (!(StyleOf(hwnd) & ES_READONLY) && st->anchor != st->caret) ReplaceSelection(hwnd, st, u"", true, Source::Set);
       return 0;
     case WM_PASTE:
       Paste(hwnd, st);
@@ -750,7 +832,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case EM_REPLACESEL: {
       if (!lParam) return 0;
-      ReplaceSelection(hwnd, st, std::u16string(reinterpret_cast<LPCWSTR>(lParam)), wParam != 0, false);
+      ReplaceSelection(hwnd, st, std::u16string(reinterpret_cast<LPCWSTR>(lParam)), wParam != 0, Source::Set);
       return 0;
     }
     case EM_GETMODIFY:
@@ -809,8 +891,11 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case EM_SCROLL: {
       if (!Multi(hwnd)) return FALSE;
+      if (wParam != SB_LINEUP && wParam != SB_LINEDOWN && wParam != SB_PAGEUP && wParam != SB_PAGEDOWN) return FALSE;
       int before = st->firstLine;
       SendMessageW(hwnd, WM_VSCROLL, wParam, 0);
+      st = States().Get(hwnd);
+      if (!st || st->firstLine == before) return 0;
       return MAKELRESULT(WORD(st->firstLine - before), TRUE);
     }
     case EM_SCROLLCARET:
@@ -818,12 +903,15 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       Changed(hwnd);
       return TRUE;
     case EM_LIMITTEXT: {
-      int v = int(wParam);
-      st->limit = v <= 0 ? (Multi(hwnd) ? 0x7FFFFFFE : 0x7FFFFFFE) : v;
+      // 0 asks for the most the kind of edit takes.
+      UINT v = UINT(wParam);
+      if (v == 0) v = Multi(hwnd) ? kMultiLineMax : kSingleLineMax;
+      if (!Multi(hwnd)) v = std::min(v, kSingleLineMax);
+      st->limit = v;
       return 0;
     }
     case EM_GETLIMITTEXT:
-      return st->limit;
+      return LRESULT(st->limit);
     case EM_SETPASSWORDCHAR:
       if (Multi(hwnd)) return 0;
       st->passwordChar = char16_t(wParam);
@@ -865,8 +953,11 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_GETMARGINS:
       return MAKELRESULT(WORD(st->leftMargin), WORD(st->rightMargin));
     case EM_POSFROMCHAR: {
+      // A multi-line edit answers for the end of its text too; a single
+      // line only for its characters.
       int pos = int(wParam);
-      if (pos < 0 || pos > int(st->text.size())) return -1;
+      int last = int(st->text.size()) - (Multi(hwnd) ? 0 : 1);
+      if (pos < 0 || pos > last) return -1;
       POINT p = PosFromChar(hwnd, st, pos);
       return MAKELRESULT(WORD(short(p.x)), WORD(short(p.y)));
     }

@@ -23,7 +23,7 @@ struct ListState {
   int noDataCount = 0;     // LBS_NODATA lists keep a count only
   int curSel = -1;         // single selection
   int caret = 0;           // the item with the focus rectangle
-  int anchor = 0;
+  int anchor = -1;         // LB_ERR until a selection sets it
   int top = 0;
   int itemHeight = 16;
   bool focused = false;
@@ -42,12 +42,14 @@ StateTable<ListState>& States() {
 
 DWORD Style(HWND hwnd) { return StyleOf(hwnd); }
 bool OwnerDraw(HWND hwnd) { return Style(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE); }
-bool Variable(HWND hwnd) { return (Style(hwnd) & LBS_OWNERDRAWVARIABLE) && !(Style(hwnd) & LBS_NODATA); }
-bool HasStrings(HWND hwnd) { return !OwnerDraw(hwnd) || (Style(hwnd) & LBS_HASSTRINGS); }
-bool NoData(HWND hwnd) {
-  DWORD s = Style(hwnd);
-  return (s & LBS_NODATA) && (s & LBS_OWNERDRAWFIXED) && !(s & (LBS_SORT | LBS_HASSTRINGS));
+// With both owner-draw styles the fixed one wins.
+bool Variable(HWND hwnd) {
+  return (Style(hwnd) & LBS_OWNERDRAWVARIABLE) && !(Style(hwnd) & (LBS_NODATA | LBS_OWNERDRAWFIXED));
 }
+bool HasStrings(HWND hwnd) { return !OwnerDraw(hwnd) || (Style(hwnd) & LBS_HASSTRINGS); }
+// LBS_NODATA holds only for fixed owner-drawn lists without strings or
+// sorting; the list drops the style otherwise (see WM_NCCREATE).
+bool NoData(HWND hwnd) { return (Style(hwnd) & LBS_NODATA) != 0; }
 bool MultiSel(HWND hwnd) { return Style(hwnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL); }
 bool Extended(HWND hwnd) { return Style(hwnd) & LBS_EXTENDEDSEL; }
 
@@ -57,9 +59,7 @@ HWND Owner(HWND hwnd) {
   // The popup list of a combo box is owned by the top-level window; it
   // answers to the combo box that created it.
   if (ListState* st = States().Get(hwnd); st && st->comboBox) return st->comboBox;
-  HWND o = GetParent(hwnd);
-  if (!o) o = GetWindow(hwnd, GW_OWNER);
-  return o;
+  return NotifyWindow(hwnd);
 }
 
 void Notify(HWND hwnd, WORD code) {
@@ -234,7 +234,19 @@ void MeasureItem(HWND hwnd, ListState* st, int i) {
 }
 
 LRESULT Insert(HWND hwnd, ListState* st, int index, LPARAM lParam, bool sort) {
-  if (NoData(hwnd)) return LB_ERR;
+  if (NoData(hwnd)) {
+    // A no-data list counts the item and keeps nothing of it.
+    int n = st->noDataCount;
+    if (index < 0 || sort) index = n;
+    if (index > n) return LB_ERR;
+    ++st->noDataCount;
+    if (st->curSel >= index) ++st->curSel;
+    if (st->caret >= index && n > 0) ++st->caret;
+    if (st->anchor >= index && n > 0) ++st->anchor;
+    UpdateScroll(hwnd, st);
+    Redraw(hwnd);
+    return index;
+  }
   Item it;
   if (HasStrings(hwnd)) {
     it.text = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
@@ -300,7 +312,8 @@ void Reset(HWND hwnd, ListState* st) {
   st->items.clear();
   st->noDataCount = 0;
   st->curSel = -1;
-  st->caret = st->anchor = st->top = 0;
+  st->caret = st->top = 0;
+  st->anchor = -1;
   UpdateScroll(hwnd, st);
   Redraw(hwnd);
 }
@@ -489,6 +502,10 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     st->combo = CompareNoCase(cls, u"ComboLBox") == 0 || (Style(hwnd) & LBS_COMBOBOX);
     auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
     st->vscroll = cs && (DWORD(cs->style) & WS_VSCROLL);
+    DWORD style = Style(hwnd);
+    if ((style & LBS_NODATA) &&
+        (!(style & LBS_OWNERDRAWFIXED) || (style & (LBS_OWNERDRAWVARIABLE | LBS_SORT | LBS_HASSTRINGS))))
+      SetWindowLongPtrW(hwnd, GWL_STYLE, LONG_PTR(style & ~DWORD(LBS_NODATA)));
     if (st->combo && cs) st->comboBox = cs->hwndParent;
     MeasureDC m(ControlFont(nullptr));
     st->itemHeight = std::max(1, m.LineHeight());
@@ -717,12 +734,13 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case LB_GETITEMDATA: {
       int i = int(INT_PTR(wParam));
-      if (NoData(hwnd) || i < 0 || i >= Count(hwnd, st)) return LB_ERR;
-      return LRESULT(st->items[size_t(i)].data);
+      if (i < 0 || i >= Count(hwnd, st)) return LB_ERR;
+      return NoData(hwnd) ? 0 : LRESULT(st->items[size_t(i)].data);
     }
     case LB_SETITEMDATA: {
       int i = int(INT_PTR(wParam));
-      if (NoData(hwnd) || i < -1 || i >= Count(hwnd, st)) return LB_ERR;
+      if (i < -1 || i >= Count(hwnd, st)) return LB_ERR;
+      if (NoData(hwnd)) return TRUE;  // nothing is kept
       if (i == -1) {
         for (auto& it : st->items) it.data = ULONG_PTR(lParam);
       } else {
@@ -849,7 +867,7 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_GETCARETINDEX:
       return st->caret;
     case LB_SETANCHORINDEX:
-      if (int(wParam) >= Count(hwnd, st)) return LB_ERR;
+      if (int(wParam) < -1 || int(wParam) >= Count(hwnd, st)) return LB_ERR;
       st->anchor = int(wParam);
       return 0;
     case LB_GETANCHORINDEX:

@@ -30,8 +30,11 @@ struct Bar {
   int pressed = kNone;   // part drawn pressed
 };
 
+// A window's bars get their information one by one, when first asked for
+// or set: 0 to 100 when the window has a bar style by then, else empty.
 struct WindowBars {
   Bar horz, vert;
+  bool hasHorz = false, hasVert = false;
 };
 
 std::unordered_map<HWND, WindowBars>& NcBars() {
@@ -68,7 +71,15 @@ Bar* FindBar(HWND hwnd, int which, bool create) {
     if (!create) return nullptr;
     it = m.emplace(hwnd, WindowBars{}).first;
   }
-  return which == SB_HORZ ? &it->second.horz : &it->second.vert;
+  bool& has = which == SB_HORZ ? it->second.hasHorz : it->second.hasVert;
+  Bar& bar = which == SB_HORZ ? it->second.horz : it->second.vert;
+  if (!has) {
+    if (!create) return nullptr;
+    has = true;
+    bar = Bar{};
+    bar.max = (StyleOf(hwnd) & (WS_HSCROLL | WS_VSCROLL)) ? 100 : 0;
+  }
+  return &bar;
 }
 
 bool Vertical(HWND hwnd, int which) {
@@ -449,6 +460,7 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       st->focused = false;
       return 0;
     case WM_ENABLE:
+      st->bar.disabled = wParam ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH;
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case WM_GETDLGCODE:
@@ -478,9 +490,13 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case SBM_GETPOS:
       return st->bar.pos;
     case SBM_SETRANGE:
-    case SBM_SETRANGEREDRAW:
+    case SBM_SETRANGEREDRAW: {
+      // The position before, when the new range moved it; else 0.
+      int old = st->bar.pos;
       SetScrollRange(hwnd, SB_CTL, int(wParam), int(lParam), msg == SBM_SETRANGEREDRAW);
-      return st->bar.pos;
+      st = Controls().Get(hwnd);
+      return st && st->bar.pos != old ? old : 0;
+    }
     case SBM_GETRANGE:
       if (wParam) *reinterpret_cast<int*>(wParam) = st->bar.min;
       if (lParam) *reinterpret_cast<int*>(lParam) = st->bar.max;
@@ -538,42 +554,66 @@ void RegisterScrollBarClass() {
 
 using namespace ctl;
 
+namespace {
+// A window has scroll information for its bars once it has a bar style or a
+// scroll function set some; before that, the get functions find none.
+Bar* StandardOrControlBar(HWND hwnd, int which) {
+  bool has = which == SB_CTL || (StyleOf(hwnd) & (WS_HSCROLL | WS_VSCROLL));
+  return FindBar(hwnd, which, has);
+}
+
+bool SizeIsValid(const SCROLLINFO* info) {
+  return info->cbSize == sizeof(SCROLLINFO) || info->cbSize == sizeof(SCROLLINFO) - sizeof(info->nTrackPos);
+}
+}  // namespace
+
 int SetScrollInfo(HWND hwnd, int which, const SCROLLINFO* info, BOOL redraw) {
-  if (!info) return 0;
+  if (!info || !SizeIsValid(info)) return 0;
   Bar* b = FindBar(hwnd, which, true);
   if (!b) return 0;
-  bool wasScrollable = Scrollable(*b);
+  bool changed = false;  // range or page
   if (info->fMask & SIF_RANGE) {
-    b->min = info->nMin;
-    b->max = std::max(info->nMin, info->nMax);
+    // An inverted or too wide range is an empty one.
+    int lo = info->nMin, hi = info->nMax;
+    if (lo > hi || UINT(hi - lo) >= 0x80000000u) lo = hi = 0;
+    changed |= lo != b->min || hi != b->max;
+    b->min = lo;
+    b->max = hi;
   }
   if (info->fMask & SIF_PAGE) {
-    int64_t span = int64_t(b->max) - b->min + 1;
-    b->page = UINT(std::min<int64_t>(info->nPage, span));
+    changed |= info->nPage != b->page;
+    b->page = info->nPage;
   }
+  int64_t span = int64_t(b->max) - b->min + 1;
+  if (int64_t(b->page) > span) b->page = UINT(span);
   if (info->fMask & SIF_POS) b->pos = info->nPos;
   b->pos = ClampPos(*b, b->pos);
   if (!b->tracking) b->trackPos = b->pos;
   int result = b->pos;
-  if (info->fMask & (SIF_RANGE | SIF_PAGE)) {
-    bool now = Scrollable(*b);
-    if (info->fMask & SIF_DISABLENOSCROLL) {
-      if (which != SB_CTL) SetBarVisible(hwnd, which, true);
-      b->disabled = now ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH;
-    } else if (which != SB_CTL) {
-      if (now) b->disabled = ESB_ENABLE_BOTH;
-      if (now != wasScrollable || !now) SetBarVisible(hwnd, which, now);
-      b = FindBar(hwnd, which, false);
-      if (!b) return result;
+  if (info->fMask & (SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL)) {
+    if (!Scrollable(*b)) {
+      // Disabled when asked, else a window's bar goes away.
+      if (info->fMask & SIF_DISABLENOSCROLL) {
+        b->disabled = ESB_DISABLE_BOTH;
+        if (which != SB_CTL) SetBarVisible(hwnd, which, true);
+      } else if (which != SB_CTL && changed) {
+        SetBarVisible(hwnd, which, false);
+      }
+    } else if ((info->fMask & (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL)) != SIF_PAGE) {
+      // A page alone neither shows nor enables the bar.
+      b->disabled = ESB_ENABLE_BOTH;
+      if (which != SB_CTL && changed) SetBarVisible(hwnd, which, true);
     }
+    b = FindBar(hwnd, which, false);
+    if (!b) return result;
   }
   if (redraw) RedrawBar(hwnd, which);
   return result;
 }
 
 BOOL GetScrollInfo(HWND hwnd, int which, SCROLLINFO* info) {
-  if (!info) return FALSE;
-  Bar* b = FindBar(hwnd, which, which != SB_CTL);
+  if (!info || !SizeIsValid(info)) return FALSE;
+  Bar* b = StandardOrControlBar(hwnd, which);
   if (!b) return FALSE;
   if (info->fMask & SIF_RANGE) {
     info->nMin = b->min;
@@ -597,7 +637,7 @@ int SetScrollPos(HWND hwnd, int which, int pos, BOOL redraw) {
 }
 
 int GetScrollPos(HWND hwnd, int which) {
-  Bar* b = FindBar(hwnd, which, which != SB_CTL);
+  Bar* b = StandardOrControlBar(hwnd, which);
   return b ? b->pos : 0;
 }
 
@@ -610,8 +650,13 @@ BOOL SetScrollRange(HWND hwnd, int which, int minPos, int maxPos, BOOL redraw) {
 }
 
 BOOL GetScrollRange(HWND hwnd, int which, int* minPos, int* maxPos) {
-  Bar* b = FindBar(hwnd, which, which != SB_CTL);
-  if (!b) return FALSE;
+  Bar* b = StandardOrControlBar(hwnd, which);
+  if (!b) {
+    // A window without bars has an empty range.
+    if (minPos) *minPos = 0;
+    if (maxPos) *maxPos = 0;
+    return (which == SB_HORZ || which == SB_VERT) && IsWindow(hwnd);
+  }
   if (minPos) *minPos = b->min;
   if (maxPos) *maxPos = b->max;
   return TRUE;
@@ -628,19 +673,32 @@ BOOL ShowScrollBar(HWND hwnd, int which, BOOL show) {
   return TRUE;
 }
 
+// A window's bar answers FALSE when its arrows already were as asked; a
+// scroll bar control always answers TRUE, and enabling or disabling both
+// its arrows enables or disables the control window.
 BOOL EnableScrollBar(HWND hwnd, UINT which, UINT arrows) {
-  bool any = false;
-  for (int w : {SB_HORZ, SB_VERT, SB_CTL}) {
-    bool match = int(which) == w || (which == SB_BOTH && w != SB_CTL);
-    if (!match) continue;
-    Bar* b = FindBar(hwnd, w, w != SB_CTL);
-    if (!b) continue;
-    if (b->disabled == (arrows & ESB_DISABLE_BOTH)) continue;
-    b->disabled = arrows & ESB_DISABLE_BOTH;
-    any = true;
-    RedrawBar(hwnd, w);
+  arrows &= ESB_DISABLE_BOTH;
+  bool unchanged = true;
+  if (which == SB_BOTH) {
+    Bar* v = FindBar(hwnd, SB_VERT, true);
+    if (!v) return FALSE;
+    if (v->disabled != arrows) {
+      v->disabled = arrows;
+      unchanged = false;
+      RedrawBar(hwnd, SB_VERT);
+    }
+    which = SB_HORZ;
+  } else {
+    unchanged = which != SB_CTL;
   }
-  return any ? TRUE : FALSE;
+  Bar* b = FindBar(hwnd, int(which), true);
+  if (!b) return FALSE;
+  if (unchanged && b->disabled == arrows) return FALSE;
+  b->disabled = arrows;
+  if (which == SB_CTL && (arrows == ESB_DISABLE_BOTH || arrows == ESB_ENABLE_BOTH))
+    EnableWindow(hwnd, arrows == ESB_ENABLE_BOTH);
+  RedrawBar(hwnd, int(which));
+  return TRUE;
 }
 
 BOOL GetScrollBarInfo(HWND hwnd, LONG object, SCROLLBARINFO* info) {

@@ -129,5 +129,111 @@ TEST_F(ComboBoxTest, SimpleComboShowsItsListAlways) {
   EXPECT_EQ(log.Codes(WM_COMMAND, 22).back(), CBN_SELCHANGE);
 }
 
+// A drop-down that is cancelled, by Escape or by a click outside it, keeps
+// the selection it had when it dropped, whatever row the mouse went over.
+TEST_F(ComboBoxTest, CancelledDropDownKeepsTheSelectionItHadWhenItDropped) {
+  struct Case {
+    const char* what;
+    DWORD kind;
+    int hovered;     // row the mouse goes over while the list is open
+    bool byEscape;   // else a click outside
+  } cases[] = {
+      {"list, Escape over another row", CBS_DROPDOWNLIST, 3, true},
+      {"list, click outside after another row", CBS_DROPDOWNLIST, 0, false},
+      {"drop-down, Escape over another row", CBS_DROPDOWN, 2, true},
+      {"drop-down, click outside after another row", CBS_DROPDOWN, 3, false},
+  };
+  int id = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND cb = Combo(c.kind, id++);
+    SendMessageW(cb, CB_SETCURSEL, 1, 0);
+    std::u16string before = TextW(cb);
+    COMBOBOXINFO info;
+    GetComboBoxInfo(cb, &info);
+    Click(cb, info.rcButton.left + 3, info.rcButton.top + 3);
+    ASSERT_TRUE(IsWindowVisible(info.hwndList));
+    log.notes.clear();
+    MoveTo(ScreenOf(info.hwndList, 20, 16 * c.hovered + 8));
+    Pump();
+    ASSERT_EQ(SendMessageW(info.hwndList, LB_GETCURSEL, 0, 0), c.hovered) << "the hovered row is lit";
+    if (c.byEscape) {
+      Key(VK_ESCAPE);
+      Pump();
+    } else {
+      Click(host, 400, 300);
+    }
+    EXPECT_FALSE(IsWindowVisible(info.hwndList));
+    EXPECT_EQ(SendMessageW(cb, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(TextW(cb), before);
+    EXPECT_EQ(log.Codes(WM_COMMAND, WORD(id - 1)), (std::vector<WORD>{CBN_SELENDCANCEL, CBN_CLOSEUP}));
+    DestroyWindow(cb);
+  }
+}
+
+// The parent hears CBN_SELCHANGE while the edit still shows the old text,
+// and a selection set by the program is no edit change.
+TEST_F(ComboBoxTest, SelectionChangeIsHeardBeforeTheEditShowsIt) {
+  HWND cb = Combo(CBS_DROPDOWN, 50);
+  COMBOBOXINFO info;
+  GetComboBoxInfo(cb, &info);
+  SendMessageW(cb, CB_SETCURSEL, 1, 0);
+  EXPECT_EQ(TextW(info.hwndItem), u"green");
+  EXPECT_TRUE(log.Codes(WM_COMMAND, 50).empty()) << "CB_SETCURSEL notifies nothing";
+  std::vector<std::u16string> seen;
+  log.handler = [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT*) {
+    if (m == WM_COMMAND && LOWORD(w) == 50 && HIWORD(w) == CBN_SELCHANGE) seen.push_back(TextW(info.hwndItem));
+    return false;
+  };
+  SetFocus(info.hwndItem);
+  Key(VK_DOWN);  // by key: blue
+  Pump();
+  Click(cb, info.rcButton.left + 3, info.rcButton.top + 3);
+  POINT p = ScreenOf(info.hwndList, 20, 16 * 3 + 8);  // by mouse: black
+  MoveTo(p);
+  Down(p);
+  Up(p);
+  Pump();
+  log.handler = nullptr;
+  EXPECT_EQ(seen, (std::vector<std::u16string>{u"green", u"blue"}));
+  EXPECT_EQ(TextW(info.hwndItem), u"black");
+  std::vector<WORD> codes = log.Codes(WM_COMMAND, 50);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), WORD(CBN_EDITCHANGE)), 0) << "the edit was set, not typed in";
+}
+
+// A drop-down kind is as tall as its field: sizing it taller sets the
+// height of the list; CB_SETITEMHEIGHT(-1) sets the field.
+TEST_F(ComboBoxTest, TheFieldKeepsItsHeightAndSizingSetsTheList) {
+  for (DWORD kind : {DWORD(CBS_DROPDOWN), DWORD(CBS_DROPDOWNLIST)}) {
+    SCOPED_TRACE(kind);
+    HWND cb = Combo(kind, 60);
+    RECT wr;
+    GetWindowRect(cb, &wr);
+    int field = wr.bottom - wr.top;
+    EXPECT_EQ(field, 16 + 8) << "the font height and the frame of the field";
+    EXPECT_EQ(SendMessageW(cb, CB_GETITEMHEIGHT, WPARAM(-1), 0), 16 + 2);
+    SetWindowPos(cb, nullptr, 0, 0, 160, 150, SWP_NOMOVE | SWP_NOZORDER);
+    GetWindowRect(cb, &wr);
+    EXPECT_EQ(wr.bottom - wr.top, field) << "the field keeps its height";
+    RECT dropped{};
+    SendMessageW(cb, CB_GETDROPPEDCONTROLRECT, 0, LPARAM(&dropped));
+    EXPECT_EQ(dropped.bottom - dropped.top, 150) << "the list takes the rest";
+    MoveWindow(cb, 20, 20, 160, 100, TRUE);
+    GetWindowRect(cb, &wr);
+    EXPECT_EQ(wr.bottom - wr.top, field);
+    SendMessageW(cb, CB_GETDROPPEDCONTROLRECT, 0, LPARAM(&dropped));
+    EXPECT_EQ(dropped.bottom - dropped.top, 100);
+    for (int h : {10, 21, 30}) {
+      SCOPED_TRACE(h);
+      EXPECT_NE(SendMessageW(cb, CB_SETITEMHEIGHT, WPARAM(-1), h), CB_ERR);
+      RECT cr;
+      GetClientRect(cb, &cr);
+      EXPECT_EQ(cr.bottom, h + 6);
+      EXPECT_EQ(SendMessageW(cb, CB_GETITEMHEIGHT, WPARAM(-1), 0), h);
+    }
+    DestroyWindow(cb);
+  }
+}
+
 }  // namespace
 }  // namespace ctltest

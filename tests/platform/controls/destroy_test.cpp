@@ -278,7 +278,7 @@ const DestroyCase kCases[] = {
     {"EditChangeByDelete", u"Edit", kEdit, WM_COMMAND, EN_CHANGE, FocusIt, PressDelete},
     {"EditChangeBySetText", u"Edit", kEdit, WM_COMMAND, EN_CHANGE, Nothing, SetText},
     {"EditMaxText", u"Edit", kEdit, WM_COMMAND, EN_MAXTEXT, FocusFullEdit, TypeC},
-    {"MultiLineEditChangeByReturn", u"Edit", kEdit | ES_MULTILINE | ES_WANTRETURN, WM_COMMAND, EN_CHANGE, FocusIt,
+    {"MultiLineEditChangeByReturn", u"Edit", kEdit | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, WM_COMMAND, EN_CHANGE, FocusIt,
      PressReturn},
 
     {"ComboSetFocus", u"ComboBox", kDropList, WM_COMMAND, CBN_SETFOCUS, FillCombo, ClickCombo},

@@ -1,5 +1,6 @@
 // Edit controls driven by typed text and keys.
 #include "ctltest.h"
+#include "platform/controls/dialogs.h"
 
 namespace ctltest {
 namespace {
@@ -108,13 +109,228 @@ TEST_F(EditTest, LimitReadOnlyNumberAndPassword) {
   EXPECT_EQ(SendMessageW(pw, EM_GETPASSWORDCHAR, 0, 0), u'#');
 }
 
-TEST_F(EditTest, SingleLineKeepsOnlyTheFirstLine) {
-  HWND e = Edit(ES_AUTOHSCROLL);
-  SetWindowTextW(e, u"first\r\nsecond");
-  EXPECT_EQ(TextW(e), u"first");
-  SendMessageW(e, EM_SETSEL, 5, 5);
-  SendMessageW(e, EM_REPLACESEL, TRUE, LPARAM(u" more\nlines"));
-  EXPECT_EQ(TextW(e), u"first more");
+// Text set as a whole is kept whole, also in a single-line edit; only a
+// paste stops at the first line break there.
+TEST_F(EditTest, TextSetAsAWholeKeepsItsLineBreaks) {
+  struct Case {
+    DWORD style;
+    const char16_t* text;
+    const char16_t* expect;
+  } cases[] = {
+      {ES_AUTOHSCROLL, u"first\r\nsecond", u"first\r\nsecond"},
+      {ES_AUTOHSCROLL, u"a\nb\rc", u"a\nb\rc"},
+      {ES_MULTILINE | ES_AUTOVSCROLL, u"first\r\nsecond", u"first\r\nsecond"},
+  };
+  int id = 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.style);
+    HWND e = Edit(c.style, 200, 60, id++);
+    EXPECT_EQ(SendMessageW(e, WM_SETTEXT, 0, LPARAM(c.text)), TRUE);
+    EXPECT_EQ(TextW(e), c.expect);
+    SendMessageW(e, EM_SETSEL, 0, 0);
+    SendMessageW(e, EM_REPLACESEL, TRUE, LPARAM(u"x\r\ny"));
+    EXPECT_EQ(TextW(e), u"x\r\ny" + std::u16string(c.expect));
+  }
+  HWND created = Child(u"Edit", u"one\r\ntwo", ES_AUTOHSCROLL, 10, 100, 200, 24, 40);
+  EXPECT_EQ(TextW(created), u"one\r\ntwo") << "the text given at creation";
+
+  // A paste into a single line takes the first line; a number edit takes a
+  // pasted text as it is (only typing is checked).
+  HWND from = Edit(ES_MULTILINE | ES_AUTOVSCROLL, 200, 60, 41);
+  SetWindowTextW(from, u"12a\r\nnext");
+  SendMessageW(from, EM_SETSEL, 0, -1);
+  SendMessageW(from, WM_COPY, 0, 0);
+  HWND single = Edit(ES_AUTOHSCROLL, 200, 24, 42);
+  KeyWith(VK_CONTROL, 'V');
+  EXPECT_EQ(TextW(single), u"12a");
+  HWND number = Edit(ES_AUTOHSCROLL | ES_NUMBER, 200, 24, 43);
+  KeyWith(VK_CONTROL, 'V');
+  EXPECT_EQ(TextW(number), u"12a");
+  win::InjectText(u"b4");
+  Pump();
+  EXPECT_EQ(TextW(number), u"12a4") << "typed letters are refused";
+}
+
+// Answers to messages, each as the original gives it.
+TEST_F(EditTest, MessagesAnswerAsTheOriginal) {
+  HWND single = Edit(ES_AUTOHSCROLL, 200, 24, 50);
+  HWND multi = Edit(ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL, 200, 16 * 3 + 4, 51);
+  SetWindowTextW(single, u"abc");
+  SetWindowTextW(multi, u"abc");
+  MSG escape{multi, WM_KEYDOWN, VK_ESCAPE, 0};
+  struct Case {
+    const char* what;
+    HWND hwnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT expect;
+  } cases[] = {
+      {"single default limit", single, EM_GETLIMITTEXT, 0, 0, 30000},
+      {"multi default limit", multi, EM_GETLIMITTEXT, 0, 0, 30000},
+      {"single position at the end", single, EM_POSFROMCHAR, 3, 0, -1},
+      {"single position past the end", single, EM_POSFROMCHAR, 4, 0, -1},
+      {"multi position past the end", multi, EM_POSFROMCHAR, 4, 0, -1},
+      {"single position of the last character", single, EM_POSFROMCHAR, 2, 0, MAKELRESULT(1 + 16, 4)},
+      {"multi position at the end", multi, EM_POSFROMCHAR, 3, 0, MAKELRESULT(1 + 24, 0)},
+      {"typed character", single, WM_CHAR, 'd', 0, 1},
+      {"typed control character", single, WM_CHAR, 0x01, 0, 1},
+      {"multi nothing to scroll", multi, EM_SCROLL, SB_LINEDOWN, 0, 0},
+      {"multi unknown scroll request", multi, EM_SCROLL, SB_THUMBPOSITION, 0, FALSE},
+      {"single scroll", single, EM_SCROLL, SB_LINEDOWN, 0, FALSE},
+      {"single dialog code", single, WM_GETDLGCODE, 0, 0,
+       DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS},
+      {"multi dialog code", multi, WM_GETDLGCODE, 0, 0,
+       DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | DLGC_WANTALLKEYS},
+      {"multi dialog code for Escape", multi, WM_GETDLGCODE, VK_ESCAPE, LPARAM(&escape),
+       DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | DLGC_WANTALLKEYS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SendMessageW(c.hwnd, c.msg, c.wParam, c.lParam), c.expect);
+  }
+
+  // Limits: 0 asks for the most each kind takes.
+  struct Limit {
+    HWND hwnd;
+    WPARAM set;
+    LRESULT expect;
+  } limits[] = {
+      {single, 0, 0x7FFFFFFE}, {multi, 0, LRESULT(0xFFFFFFFFu)}, {single, 0xFFFFFFFFu, 0x7FFFFFFE},
+      {multi, 12, 12},         {single, 5, 5},
+  };
+  for (const Limit& l : limits) {
+    SCOPED_TRACE(l.set);
+    SendMessageW(l.hwnd, EM_SETLIMITTEXT, l.set, 0);
+    EXPECT_EQ(SendMessageW(l.hwnd, EM_GETLIMITTEXT, 0, 0), l.expect);
+  }
+
+  // Scrolling a text longer than the window answers the lines scrolled.
+  SetWindowTextW(multi, u"1\r\n2\r\n3\r\n4\r\n5\r\n6");
+  EXPECT_EQ(SendMessageW(multi, EM_SCROLL, SB_LINEDOWN, 0), MAKELRESULT(1, TRUE));
+  EXPECT_EQ(SendMessageW(multi, EM_SCROLL, SB_LINEUP, 0), MAKELRESULT(WORD(-1), TRUE));
+  EXPECT_EQ(SendMessageW(multi, EM_SCROLL, SB_LINEUP, 0), 0) << "already at the top";
+}
+
+// Without automatic scrolling an edit takes no more text than it shows:
+// what does not fit is refused and the parent hears EN_MAXTEXT.
+TEST_F(EditTest, WithoutAutoScrollTextThatDoesNotFitIsRefused) {
+  struct Case {
+    const char* what;
+    DWORD style;
+    int w, h;
+    const char16_t* typed;
+    const char16_t* expect;
+    bool maxText;
+  } cases[] = {
+      // 8 pixels a character, one pixel of margin each side: 6 fit in 50.
+      {"single line", 0, 50, 24, u"abcdefghij", u"abcdef", true},
+      {"single line scrolling", ES_AUTOHSCROLL, 50, 24, u"abcdefghij", u"abcdefghij", false},
+      // Two lines of 16 pixels show; the third is refused, and the letters
+      // after the refused line break stay on the second line.
+      {"multi-line", ES_MULTILINE | ES_WANTRETURN, 100, 36, u"ab\rcd\ref", u"ab\r\ncdef", true},
+      {"multi-line scrolling", ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, 100, 36, u"ab\rcd\ref",
+       u"ab\r\ncd\r\nef", false},
+  };
+  int id = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND e = Edit(c.style, c.w, c.h, id);
+    win::InjectText(c.typed);
+    Pump();
+    EXPECT_EQ(TextW(e), c.expect);
+    EXPECT_EQ(Count(EN_MAXTEXT) > 0, c.maxText);
+    log.notes.clear();
+    // Text set as a whole is never refused.
+    const char16_t* whole = (c.style & ES_MULTILINE) ? u"1\r\n2\r\n3\r\n4" : u"0123456789abc";
+    SetWindowTextW(e, whole);
+    EXPECT_EQ(TextW(e), whole);
+    ++id;
+  }
+}
+
+// Notifications go to the window given as the parent at creation: a control
+// moved under another parent, and a top-level edit owned by the host.
+TEST_F(EditTest, NotificationsGoToTheParentGivenAtCreation) {
+  HWND other = CreateWindowExW(0, u"Host", u"other", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+  HWND moved = Edit(ES_AUTOHSCROLL, 200, 24, 70);
+  SetParent(moved, other);
+  HWND owned = CreateWindowExW(0, u"Edit", u"", WS_OVERLAPPED | WS_VISIBLE | ES_AUTOHSCROLL, 50, 50, 100, 30, host,
+                               reinterpret_cast<HMENU>(intptr_t(71)), nullptr, nullptr);
+  ASSERT_NE(owned, nullptr);
+  for (HWND e : {moved, owned}) {
+    log.notes.clear();
+    SetFocus(e);
+    win::InjectText(u"x");
+    Pump();
+    bool heard = false;
+    for (const Note& n : log.notes) heard |= n.from == e && n.code == EN_CHANGE;
+    EXPECT_TRUE(heard) << "the host created it";
+  }
+  DestroyWindow(owned);
+  DestroyWindow(other);
+}
+
+int gEnded = 0;
+INT_PTR RecordingDialogProc(HWND, UINT m, WPARAM w, LPARAM) {
+  if (m != WM_COMMAND || (LOWORD(w) != IDOK && LOWORD(w) != IDCANCEL)) return FALSE;
+  gEnded = LOWORD(w);
+  return TRUE;
+}
+
+// A multi-line edit of a dialog takes Enter and Escape from the dialog's
+// loop: Escape closes the dialog, Enter without ES_WANTRETURN presses the
+// default button, with it starts a new line.
+TEST_F(EditTest, MultiLineEditInADialogAnswersEnterAndEscape) {
+  struct Case {
+    DWORD style;
+    UINT key;
+    int endedWith;           // the dialog's end code, 0 when it stays open
+    const char16_t* text;    // what the edit holds after the key
+  } cases[] = {
+      {ES_MULTILINE, VK_ESCAPE, IDCANCEL, u"ab"},
+      {ES_MULTILINE, VK_RETURN, IDOK, u"ab"},
+      {ES_MULTILINE | ES_WANTRETURN, VK_RETURN, 0, u"ab\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    gEnded = 0;
+    ctl::DialogTemplate tpl;
+    tpl.style |= WS_VISIBLE;
+    tpl.clientWidth = 300;
+    tpl.clientHeight = 150;
+    ctl::DialogItem edit;
+    edit.className = u"Edit";
+    edit.text = u"ab";
+    edit.style = WS_VISIBLE | WS_TABSTOP | c.style;
+    edit.rect = RECT{10, 10, 210, 70};
+    edit.id = 80;
+    ctl::DialogItem ok;
+    ok.className = u"Button";
+    ok.text = u"OK";
+    ok.style = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
+    ok.rect = RECT{10, 100, 70, 124};
+    ok.id = IDOK;
+    tpl.items = {edit, ok};
+    HWND dlg = ctl::CreateDialogFromTemplate(tpl, host, &RecordingDialogProc, 0);
+    ASSERT_NE(dlg, nullptr);
+    HWND e = GetDlgItem(dlg, 80);
+    SetFocus(e);
+    SendMessageW(e, EM_SETSEL, 2, 2);
+    win::InjectKey(c.key, true);
+    win::InjectKey(c.key, false);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (!IsDialogMessageW(dlg, &m)) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+      }
+    }
+    EXPECT_EQ(TextW(e), c.text);
+    EXPECT_EQ(gEnded, c.endedWith);
+    DestroyWindow(dlg);
+  }
 }
 
 TEST_F(EditTest, LineFunctionsCountWrappedVisualLines) {
@@ -227,6 +443,57 @@ TEST_F(EditTest, ClipboardCutCopyPasteButNeverThePassword) {
   SendMessageW(b, EM_SETSEL, 0, -1);
   SendMessageW(b, WM_PASTE, 0, 0);
   EXPECT_EQ(TextW(b), u" this") << "the clipboard still holds the cut text, not the password";
+}
+
+// In an edit whose text is at its limit, typing over a selection has the
+// room the selection frees.
+TEST_F(EditTest, TypingOverASelectionInAFullEditUsesTheRoomItFrees) {
+  struct Case {
+    const char* what;
+    bool byMouse;             // double-click on "world", else Shift+Ctrl+Left from the end
+    const char16_t* typed;
+    const char16_t* expect;
+    bool maxText;
+  } cases[] = {
+      {"a word for a word by mouse", true, u"there", u"hello there", false},
+      {"a word for a word by keys", false, u"there", u"hello there", false},
+      {"a shorter word", true, u"you", u"hello you", false},
+      {"a longer word is cut at the limit", false, u"everyone", u"hello every", true},
+  };
+  int id = 90;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND e = Edit(ES_AUTOHSCROLL, 200, 24, id++);
+    SendMessageW(e, EM_SETLIMITTEXT, 11, 0);
+    win::InjectText(u"hello world");
+    Pump();
+    ASSERT_EQ(TextW(e), u"hello world");
+    log.notes.clear();
+    win::InjectText(u"!");
+    Pump();
+    EXPECT_EQ(TextW(e), u"hello world") << "full: nothing more goes in";
+    EXPECT_EQ(Count(EN_MAXTEXT), 1);
+    log.notes.clear();
+    if (c.byMouse) {
+      Click(e, 1 + 8 * 8, 8);
+      Click(e, 1 + 8 * 8, 8);
+    } else {
+      win::InjectKey(VK_SHIFT, true);
+      Pump();
+      KeyWith(VK_CONTROL, VK_LEFT);
+      win::InjectKey(VK_SHIFT, false);
+      Pump();
+    }
+    DWORD a = 0, b = 0;
+    SendMessageW(e, EM_GETSEL, WPARAM(&a), LPARAM(&b));
+    ASSERT_EQ(a, 6u);
+    ASSERT_EQ(b, 11u);
+    win::InjectText(c.typed);
+    Pump();
+    EXPECT_EQ(TextW(e), c.expect);
+    EXPECT_EQ(Count(EN_MAXTEXT) > 0, c.maxText);
+    DestroyWindow(e);
+  }
 }
 
 }  // namespace

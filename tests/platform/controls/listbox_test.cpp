@@ -155,7 +155,7 @@ TEST_F(ListBoxTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheParent) {
 
 TEST_F(ListBoxTest, NoDataListsKeepACountOnly) {
   HWND l = List(LBS_OWNERDRAWFIXED | LBS_NODATA, 16 * 4, 15);
-  EXPECT_EQ(SendMessageW(l, LB_ADDSTRING, 0, LPARAM(u"x")), LB_ERR);
+  EXPECT_EQ(SendMessageW(l, LB_ADDSTRING, 0, LPARAM(u"x")), 0) << "counted, nothing kept";
   EXPECT_EQ(SendMessageW(l, LB_SETCOUNT, 1000, 0), 0);
   EXPECT_EQ(SendMessageW(l, LB_GETCOUNT, 0, 0), 1000);
   log.draws.clear();
@@ -189,6 +189,115 @@ TEST_F(ListBoxTest, TopIndexAndTheScrollBarFollowTheList) {
   EXPECT_EQ(SendMessageW(l, LB_GETTOPINDEX, 0, 0), 4);
   SendMessageW(l, WM_VSCROLL, SB_BOTTOM, 0);
   EXPECT_EQ(SendMessageW(l, LB_GETTOPINDEX, 0, 0), 6) << "never past the last full page";
+}
+
+// A no-data list counts items and keeps nothing; the style holds only for a
+// fixed owner-drawn list without strings or sorting.
+TEST_F(ListBoxTest, NoDataListsAnswerAsTheOriginal) {
+  HWND l = List(LBS_OWNERDRAWFIXED | LBS_NODATA, 16 * 4, 17);
+  EXPECT_EQ(SendMessageW(l, LB_INSERTSTRING, WPARAM(-1), 0), 0);
+  EXPECT_EQ(SendMessageW(l, LB_INSERTSTRING, WPARAM(-1), 0), 1);
+  EXPECT_EQ(SendMessageW(l, LB_GETCOUNT, 0, 0), 2);
+  ULONG_PTR data = 0;
+  struct Case {
+    const char* what;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT expect;
+  } cases[] = {
+      {"set data", LB_SETITEMDATA, 1, 42, TRUE},
+      {"get data", LB_GETITEMDATA, 1, 0, 0},
+      {"text length", LB_GETTEXTLEN, 0, 0, LRESULT(sizeof(ULONG_PTR))},
+      {"text", LB_GETTEXT, 0, LPARAM(&data), LRESULT(sizeof(ULONG_PTR))},
+      {"set data below", LB_SETITEMDATA, WPARAM(-2), 42, LB_ERR},
+      {"set data past", LB_SETITEMDATA, 2, 42, LB_ERR},
+      {"get data past", LB_GETITEMDATA, 2, 0, LB_ERR},
+      {"text length past", LB_GETTEXTLEN, 2, 0, LB_ERR},
+      {"find", LB_FINDSTRING, 1, 42, LB_ERR},
+      {"find exact", LB_FINDSTRINGEXACT, 1, 0, LB_ERR},
+      {"select string", LB_SELECTSTRING, 1, 42, LB_ERR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SendMessageW(l, c.msg, c.wParam, c.lParam), c.expect);
+  }
+  data = ~ULONG_PTR(0);
+  SendMessageW(l, LB_GETTEXT, 1, LPARAM(&data));
+  EXPECT_EQ(data, 0u) << "the text of a no-data item is empty data";
+
+  int id = 18;
+  for (DWORD extra : {DWORD(0), DWORD(LBS_OWNERDRAWVARIABLE), DWORD(LBS_SORT), DWORD(LBS_HASSTRINGS)}) {
+    SCOPED_TRACE(extra);
+    DWORD ownerDraw = extra == LBS_OWNERDRAWVARIABLE ? 0 : LBS_OWNERDRAWFIXED;
+    if (extra == 0) ownerDraw = 0;
+    HWND bad = List(LBS_NODATA | ownerDraw | extra, 16 * 4, id++);
+    EXPECT_FALSE(GetWindowLongPtrW(bad, GWL_STYLE) & LBS_NODATA);
+  }
+}
+
+// The anchor of a new list is LB_ERR; LB_SETANCHORINDEX takes -1 up to the
+// last item.
+TEST_F(ListBoxTest, AnchorStartsAtErrAndIsChecked) {
+  HWND l = List(LBS_EXTENDEDSEL, 16 * 4, 19);
+  EXPECT_EQ(SendMessageW(l, LB_GETANCHORINDEX, 0, 0), LB_ERR);
+  Add(l, {u"a", u"b", u"c"});
+  EXPECT_EQ(SendMessageW(l, LB_GETANCHORINDEX, 0, 0), LB_ERR) << "adding items sets no anchor";
+  struct Case {
+    WPARAM set;
+    LRESULT answer;
+    LRESULT anchor;
+  } cases[] = {{2, 0, 2}, {3, LB_ERR, 2}, {WPARAM(-2), LB_ERR, 2}, {WPARAM(-1), 0, LB_ERR}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.set));
+    EXPECT_EQ(SendMessageW(l, LB_SETANCHORINDEX, c.set, 0), c.answer);
+    EXPECT_EQ(SendMessageW(l, LB_GETANCHORINDEX, 0, 0), c.anchor);
+  }
+  SendMessageW(l, LB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(SendMessageW(l, LB_GETANCHORINDEX, 0, 0), LB_ERR);
+}
+
+// Items inserted or deleted around the selection leave the same item
+// selected: its index follows.
+TEST_F(ListBoxTest, TheSelectedItemStaysSelectedWhenOthersComeAndGo) {
+  struct Case {
+    const char* what;
+    DWORD style;
+    bool insert;
+    int at;
+    int selected;          // index of "d" after the change, LB_ERR when none
+  } cases[] = {
+      {"delete above", 0, false, 1, 2},
+      {"delete first", 0, false, 0, 2},
+      {"delete below", 0, false, 4, 3},
+      {"delete the selected", 0, false, 3, LB_ERR},
+      {"insert above", 0, true, 0, 4},
+      {"insert just above", 0, true, 3, 4},
+      {"insert below", 0, true, 4, 3},
+      {"multiple: delete above", LBS_MULTIPLESEL, false, 1, 2},
+      {"multiple: insert above", LBS_MULTIPLESEL, true, 1, 4},
+  };
+  int id = 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND l = List(c.style | LBS_NOTIFY, 16 * 6, id++);
+    Add(l, {u"a", u"b", u"c", u"d", u"e"});
+    Click(l, 20, 16 * 3 + 8);  // "d"
+    if (c.insert) SendMessageW(l, LB_INSERTSTRING, WPARAM(c.at), LPARAM(u"new"));
+    else SendMessageW(l, LB_DELETESTRING, WPARAM(c.at), 0);
+    if (c.style & LBS_MULTIPLESEL) {
+      int sel[8] = {};
+      LRESULT n = SendMessageW(l, LB_GETSELITEMS, 8, LPARAM(sel));
+      ASSERT_EQ(n, 1);
+      EXPECT_EQ(sel[0], c.selected);
+      EXPECT_EQ(Item(l, sel[0]), u"d");
+    } else {
+      LRESULT sel = SendMessageW(l, LB_GETCURSEL, 0, 0);
+      EXPECT_EQ(sel, c.selected);
+      if (sel >= 0) EXPECT_EQ(Item(l, int(sel)), u"d");
+    }
+    DestroyWindow(l);
+  }
 }
 
 }  // namespace
