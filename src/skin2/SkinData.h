@@ -9,6 +9,7 @@
 // and writes its ancestors' keys first, then its own.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,14 @@ AnsiString skDefaultFontName();
 
 // ---------------------------------------------------------------- element bases
 
+// One key of an element's section: how it is read into the element and
+// written from it.
+struct TskElementKey {
+  std::function<void(TObject*, TCustomIniFile*, const AnsiString&)> Load;
+  std::function<void(TObject*, TCustomIniFile*, const AnsiString&)> Save;
+};
+using TskElementKeys = std::vector<TskElementKey>;
+
 class TskDataSkinControl : public TObject {
   TESS_CLASS(TskDataSkinControl, TObject)
  public:
@@ -48,6 +57,8 @@ class TskDataSkinControl : public TObject {
   virtual void LoadFromFile(TCustomIniFile* ini);
   // Erases the section named IDName and writes every key of the element.
   virtual void SaveToFile(TCustomIniFile* ini);
+  // The keys of the element's section: its base's, then its own.
+  virtual const TskElementKeys& Keys() const;
   AnsiString IDName;
   int PictureIndex = -1;
   int MaskPictureIndex = -1;
@@ -61,6 +72,7 @@ class TskDataSkinObject : public TObject {
   explicit TskDataSkinObject(const AnsiString& idName);
   virtual void LoadFromFile(TCustomIniFile* ini);
   virtual void SaveToFile(TCustomIniFile* ini);
+  virtual const TskElementKeys& Keys() const;
   AnsiString IDName;
   AnsiString Hint;
   bool RollUp = false;
@@ -79,9 +91,8 @@ class TskDataSkinObject : public TObject {
 class TskDataSkinBevel : public TskDataSkinControl {
   TESS_CLASS(TskDataSkinBevel, TskDataSkinControl)
  public:
-  explicit TskDataSkinBevel(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinControl::TskDataSkinControl;
+  const TskElementKeys& Keys() const override;
   int LightColor = 0;
   int DarkColor = 0;
 };
@@ -89,9 +100,8 @@ class TskDataSkinBevel : public TskDataSkinControl {
 class TskDataSkinSlider : public TskDataSkinControl {
   TESS_CLASS(TskDataSkinSlider, TskDataSkinControl)
  public:
-  explicit TskDataSkinSlider(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinControl::TskDataSkinControl;
+  const TskElementKeys& Keys() const override;
   int BGColor = 0;
   RECT HRulerRect = {0, 0, 0, 0};
   RECT HThumbRect = {0, 0, 0, 0};
@@ -104,9 +114,8 @@ class TskDataSkinSlider : public TskDataSkinControl {
 class TskDataSkinTreeView : public TskDataSkinControl {
   TESS_CLASS(TskDataSkinTreeView, TskDataSkinControl)
  public:
-  explicit TskDataSkinTreeView(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinControl::TskDataSkinControl;
+  const TskElementKeys& Keys() const override;
   AnsiString FontName = skDefaultFontName();
   int FontHeight = 14;
   TFontStyles FontStyle;
@@ -117,9 +126,8 @@ class TskDataSkinTreeView : public TskDataSkinControl {
 class TskDataSkinRichEdit : public TskDataSkinControl {
   TESS_CLASS(TskDataSkinRichEdit, TskDataSkinControl)
  public:
-  explicit TskDataSkinRichEdit(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinControl::TskDataSkinControl;
+  const TskElementKeys& Keys() const override;
   AnsiString FontName = skDefaultFontName();
   int FontHeight = 14;
   TFontStyles FontStyle;
@@ -130,9 +138,8 @@ class TskDataSkinRichEdit : public TskDataSkinControl {
 class TskDataSkinListView : public TskDataSkinControl {
   TESS_CLASS(TskDataSkinListView, TskDataSkinControl)
  public:
-  explicit TskDataSkinListView(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinControl::TskDataSkinControl;
+  const TskElementKeys& Keys() const override;
   AnsiString FontName = skDefaultFontName();
   int FontHeight = 14;
   TFontStyles FontStyle;
@@ -143,9 +150,8 @@ class TskDataSkinListView : public TskDataSkinControl {
 class TskDataSkinMainMenuBar : public TskDataSkinControl {
   TESS_CLASS(TskDataSkinMainMenuBar, TskDataSkinControl)
  public:
-  explicit TskDataSkinMainMenuBar(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinControl::TskDataSkinControl;
+  const TskElementKeys& Keys() const override;
   RECT ItemsRect = {0, 0, 0, 0};
   AnsiString MenuBarItem;
   AnsiString CloseButton;
@@ -159,9 +165,8 @@ class TskDataSkinMainMenuBar : public TskDataSkinControl {
 class TskDataSkinTabControl : public TskDataSkinControl {
   TESS_CLASS(TskDataSkinTabControl, TskDataSkinControl)
  public:
-  explicit TskDataSkinTabControl(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinControl::TskDataSkinControl;
+  const TskElementKeys& Keys() const override;
   RECT TabRect = {0, 0, 0, 0};
   RECT ActiveTabRect = {0, 0, 0, 0};
   RECT FocusTabRect = {0, 0, 0, 0};
@@ -189,9 +194,8 @@ class TskDataSkinTabControl : public TskDataSkinControl {
 class TskDataSkinGridControl : public TskDataSkinControl {
   TESS_CLASS(TskDataSkinGridControl, TskDataSkinControl)
  public:
-  explicit TskDataSkinGridControl(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinControl::TskDataSkinControl;
+  const TskElementKeys& Keys() const override;
   RECT FixedCellRect = {0, 0, 0, 0};
   RECT SelectCellRect = {0, 0, 0, 0};
   RECT FocusCellRect = {0, 0, 0, 0};
@@ -221,9 +225,9 @@ class TskDataSkinGridControl : public TskDataSkinControl {
 class TskDataSkinFrameControl : public TskDataSkinControl {
   TESS_CLASS(TskDataSkinFrameControl, TskDataSkinControl)
  public:
-  explicit TskDataSkinFrameControl(const AnsiString& idName);
+  using TskDataSkinControl::TskDataSkinControl;
+  const TskElementKeys& Keys() const override;
   void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
   int FramesCount = 1;
   int FramesPlacement = 0;
 };
@@ -231,36 +235,34 @@ class TskDataSkinFrameControl : public TskDataSkinControl {
 class TskDataSkinAnimateControl : public TskDataSkinFrameControl {
   TESS_CLASS(TskDataSkinAnimateControl, TskDataSkinFrameControl)
  public:
-  explicit TskDataSkinAnimateControl(const AnsiString& idName);
+  using TskDataSkinFrameControl::TskDataSkinFrameControl;
 };
 
 class TskDataSkinSwitchControl : public TskDataSkinFrameControl {
   TESS_CLASS(TskDataSkinSwitchControl, TskDataSkinFrameControl)
  public:
-  explicit TskDataSkinSwitchControl(const AnsiString& idName);
+  using TskDataSkinFrameControl::TskDataSkinFrameControl;
 };
 
 class TskDataSkinFrameGauge : public TskDataSkinFrameControl {
   TESS_CLASS(TskDataSkinFrameGauge, TskDataSkinFrameControl)
  public:
-  explicit TskDataSkinFrameGauge(const AnsiString& idName);
+  using TskDataSkinFrameControl::TskDataSkinFrameControl;
 };
 
 class TskDataSkinFrameRegulator : public TskDataSkinFrameControl {
   TESS_CLASS(TskDataSkinFrameRegulator, TskDataSkinFrameControl)
  public:
-  explicit TskDataSkinFrameRegulator(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinFrameControl::TskDataSkinFrameControl;
+  const TskElementKeys& Keys() const override;
   int Kind = 0;
 };
 
 class TskDataSkinCustomControl : public TskDataSkinControl {
   TESS_CLASS(TskDataSkinCustomControl, TskDataSkinControl)
  public:
-  explicit TskDataSkinCustomControl(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinControl::TskDataSkinControl;
+  const TskElementKeys& Keys() const override;
   POINT LeftTopPoint = {0, 0};
   POINT RightTopPoint = {0, 0};
   POINT LeftBottomPoint = {0, 0};
@@ -272,9 +274,8 @@ class TskDataSkinCustomControl : public TskDataSkinControl {
 class TskDataSkinControlBar : public TskDataSkinCustomControl {
   TESS_CLASS(TskDataSkinControlBar, TskDataSkinCustomControl)
  public:
-  explicit TskDataSkinControlBar(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinCustomControl::TskDataSkinCustomControl;
+  const TskElementKeys& Keys() const override;
   RECT ItemRect = {0, 0, 0, 0};
   int BGPictureIndex = -1;
 };
@@ -282,7 +283,8 @@ class TskDataSkinControlBar : public TskDataSkinCustomControl {
 class TskDataSkinUpDownControl : public TskDataSkinCustomControl {
   TESS_CLASS(TskDataSkinUpDownControl, TskDataSkinCustomControl)
  public:
-  explicit TskDataSkinUpDownControl(const AnsiString& idName);
+  using TskDataSkinCustomControl::TskDataSkinCustomControl;
+  const TskElementKeys& Keys() const override;
   void LoadFromFile(TCustomIniFile* ini) override;
   void SaveToFile(TCustomIniFile* ini) override;
   RECT UpButtonRect = {0, 0, 0, 0};
@@ -296,9 +298,8 @@ class TskDataSkinUpDownControl : public TskDataSkinCustomControl {
 class TskDataSkinComboBox : public TskDataSkinCustomControl {
   TESS_CLASS(TskDataSkinComboBox, TskDataSkinCustomControl)
  public:
-  explicit TskDataSkinComboBox(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinCustomControl::TskDataSkinCustomControl;
+  const TskElementKeys& Keys() const override;
   RECT ItemRect = {0, 0, 0, 0};
   RECT FocusItemRect = {0, 0, 0, 0};
   int ItemLeftOffset = 0;
@@ -321,9 +322,8 @@ class TskDataSkinComboBox : public TskDataSkinCustomControl {
 class TskDataSkinListBox : public TskDataSkinCustomControl {
   TESS_CLASS(TskDataSkinListBox, TskDataSkinCustomControl)
  public:
-  explicit TskDataSkinListBox(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinCustomControl::TskDataSkinCustomControl;
+  const TskElementKeys& Keys() const override;
   RECT ItemRect = {0, 0, 0, 0};
   RECT ActiveItemRect = {0, 0, 0, 0};
   RECT FocusItemRect = {0, 0, 0, 0};
@@ -358,9 +358,8 @@ class TskDataSkinListBox : public TskDataSkinCustomControl {
 class TskDataSkinCheckListBox : public TskDataSkinListBox {
   TESS_CLASS(TskDataSkinCheckListBox, TskDataSkinListBox)
  public:
-  explicit TskDataSkinCheckListBox(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinListBox::TskDataSkinListBox;
+  const TskElementKeys& Keys() const override;
   RECT CheckImageRect = {0, 0, 0, 0};
   RECT ItemCheckRect = {0, 0, 0, 0};
   RECT UnCheckImageRect = {0, 0, 0, 0};
@@ -369,9 +368,8 @@ class TskDataSkinCheckListBox : public TskDataSkinListBox {
 class TskDataSkinScrollBarControl : public TskDataSkinCustomControl {
   TESS_CLASS(TskDataSkinScrollBarControl, TskDataSkinCustomControl)
  public:
-  explicit TskDataSkinScrollBarControl(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinCustomControl::TskDataSkinCustomControl;
+  const TskElementKeys& Keys() const override;
   RECT TrackArea = {0, 0, 0, 0};
   RECT UpButtonRect = {0, 0, 0, 0};
   RECT ActiveUpButtonRect = {0, 0, 0, 0};
@@ -394,9 +392,8 @@ class TskDataSkinScrollBarControl : public TskDataSkinCustomControl {
 class TskDataSkinSpinEditControl : public TskDataSkinCustomControl {
   TESS_CLASS(TskDataSkinSpinEditControl, TskDataSkinCustomControl)
  public:
-  explicit TskDataSkinSpinEditControl(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinCustomControl::TskDataSkinCustomControl;
+  const TskElementKeys& Keys() const override;
   RECT ActiveSkinRect = {0, 0, 0, 0};
   AnsiString FontName = skDefaultFontName();
   int FontHeight = 14;
@@ -415,9 +412,8 @@ class TskDataSkinSpinEditControl : public TskDataSkinCustomControl {
 class TskDataSkinEditControl : public TskDataSkinCustomControl {
   TESS_CLASS(TskDataSkinEditControl, TskDataSkinCustomControl)
  public:
-  explicit TskDataSkinEditControl(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinCustomControl::TskDataSkinCustomControl;
+  const TskElementKeys& Keys() const override;
   RECT ActiveSkinRect = {0, 0, 0, 0};
   AnsiString FontName = skDefaultFontName();
   int FontHeight = 14;
@@ -434,9 +430,8 @@ class TskDataSkinEditControl : public TskDataSkinCustomControl {
 class TskDataSkinMemoControl : public TskDataSkinEditControl {
   TESS_CLASS(TskDataSkinMemoControl, TskDataSkinEditControl)
  public:
-  explicit TskDataSkinMemoControl(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinEditControl::TskDataSkinEditControl;
+  const TskElementKeys& Keys() const override;
   int BGColor = 0;
   int ActiveBGColor = 0;
 };
@@ -444,9 +439,8 @@ class TskDataSkinMemoControl : public TskDataSkinEditControl {
 class TskDataSkinStdLabelControl : public TskDataSkinControl {
   TESS_CLASS(TskDataSkinStdLabelControl, TskDataSkinControl)
  public:
-  explicit TskDataSkinStdLabelControl(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinControl::TskDataSkinControl;
+  const TskElementKeys& Keys() const override;
   AnsiString FontName = skDefaultFontName();
   int FontHeight = 14;
   TFontStyles FontStyle;
@@ -457,9 +451,8 @@ class TskDataSkinStdLabelControl : public TskDataSkinControl {
 class TskDataSkinLabelControl : public TskDataSkinCustomControl {
   TESS_CLASS(TskDataSkinLabelControl, TskDataSkinCustomControl)
  public:
-  explicit TskDataSkinLabelControl(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinCustomControl::TskDataSkinCustomControl;
+  const TskElementKeys& Keys() const override;
   AnsiString FontName = skDefaultFontName();
   int FontHeight = 14;
   TFontStyles FontStyle;
@@ -469,10 +462,9 @@ class TskDataSkinLabelControl : public TskDataSkinCustomControl {
 class TskDataSkinBitLabelControl : public TskDataSkinCustomControl {
   TESS_CLASS(TskDataSkinBitLabelControl, TskDataSkinCustomControl)
  public:
-  explicit TskDataSkinBitLabelControl(const AnsiString& idName);
+  using TskDataSkinCustomControl::TskDataSkinCustomControl;
+  const TskElementKeys& Keys() const override;
   ~TskDataSkinBitLabelControl() override;
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
   RECT SkinTextRect = {0, 0, 0, 0};
   int SymbolWidth = 0;
   int SymbolHeight = 0;
@@ -482,9 +474,8 @@ class TskDataSkinBitLabelControl : public TskDataSkinCustomControl {
 class TskDataSkinTrackBarControl : public TskDataSkinCustomControl {
   TESS_CLASS(TskDataSkinTrackBarControl, TskDataSkinCustomControl)
  public:
-  explicit TskDataSkinTrackBarControl(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinCustomControl::TskDataSkinCustomControl;
+  const TskElementKeys& Keys() const override;
   RECT TrackArea = {0, 0, 0, 0};
   RECT ButtonRect = {0, 0, 0, 0};
   RECT ActiveButtonRect = {0, 0, 0, 0};
@@ -496,15 +487,14 @@ class TskDataSkinTrackBarControl : public TskDataSkinCustomControl {
 class TskDataSkinSplitterControl : public TskDataSkinCustomControl {
   TESS_CLASS(TskDataSkinSplitterControl, TskDataSkinCustomControl)
  public:
-  explicit TskDataSkinSplitterControl(const AnsiString& idName);
+  using TskDataSkinCustomControl::TskDataSkinCustomControl;
 };
 
 class TskDataSkinGaugeControl : public TskDataSkinCustomControl {
   TESS_CLASS(TskDataSkinGaugeControl, TskDataSkinCustomControl)
  public:
-  explicit TskDataSkinGaugeControl(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinCustomControl::TskDataSkinCustomControl;
+  const TskElementKeys& Keys() const override;
   RECT ProgressArea = {0, 0, 0, 0};
   RECT ProgressRect = {0, 0, 0, 0};
   int BeginOffset = 0;
@@ -522,9 +512,8 @@ class TskDataSkinGaugeControl : public TskDataSkinCustomControl {
 class TskDataSkinButtonControl : public TskDataSkinCustomControl {
   TESS_CLASS(TskDataSkinButtonControl, TskDataSkinCustomControl)
  public:
-  explicit TskDataSkinButtonControl(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinCustomControl::TskDataSkinCustomControl;
+  const TskElementKeys& Keys() const override;
   AnsiString FontName = skDefaultFontName();
   int FontHeight = 14;
   TFontStyles FontStyle;
@@ -545,18 +534,16 @@ class TskDataSkinButtonControl : public TskDataSkinCustomControl {
 class TskDataSkinMenuButtonControl : public TskDataSkinButtonControl {
   TESS_CLASS(TskDataSkinMenuButtonControl, TskDataSkinButtonControl)
  public:
-  explicit TskDataSkinMenuButtonControl(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinButtonControl::TskDataSkinButtonControl;
+  const TskElementKeys& Keys() const override;
   RECT TrackButtonRect = {0, 0, 0, 0};
 };
 
 class TskDataSkinCheckRadioControl : public TskDataSkinCustomControl {
   TESS_CLASS(TskDataSkinCheckRadioControl, TskDataSkinCustomControl)
  public:
-  explicit TskDataSkinCheckRadioControl(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinCustomControl::TskDataSkinCustomControl;
+  const TskElementKeys& Keys() const override;
   AnsiString FontName = skDefaultFontName();
   int FontHeight = 14;
   TFontStyles FontStyle;
@@ -580,18 +567,16 @@ class TskDataSkinCheckRadioControl : public TskDataSkinCustomControl {
 class TskDataSkinScrollBoxControl : public TskDataSkinCustomControl {
   TESS_CLASS(TskDataSkinScrollBoxControl, TskDataSkinCustomControl)
  public:
-  explicit TskDataSkinScrollBoxControl(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinCustomControl::TskDataSkinCustomControl;
+  const TskElementKeys& Keys() const override;
   int BGPictureIndex = -1;
 };
 
 class TskDataSkinPanelControl : public TskDataSkinCustomControl {
   TESS_CLASS(TskDataSkinPanelControl, TskDataSkinCustomControl)
  public:
-  explicit TskDataSkinPanelControl(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinCustomControl::TskDataSkinCustomControl;
+  const TskElementKeys& Keys() const override;
   int BGPictureIndex = -1;
   RECT CaptionRect = {0, 0, 0, 0};
   TAlignment Alignment = taCenter;
@@ -611,9 +596,8 @@ class TskDataSkinPanelControl : public TskDataSkinCustomControl {
 class TskDataSkinExPanelControl : public TskDataSkinCustomControl {
   TESS_CLASS(TskDataSkinExPanelControl, TskDataSkinCustomControl)
  public:
-  explicit TskDataSkinExPanelControl(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinCustomControl::TskDataSkinCustomControl;
+  const TskElementKeys& Keys() const override;
   RECT RollHSkinRect = {0, 0, 0, 0};
   RECT RollVSkinRect = {0, 0, 0, 0};
   int RollLeftOffset = 0;
@@ -647,18 +631,16 @@ class TskDataSkinExPanelControl : public TskDataSkinCustomControl {
 class TskDataUserObject : public TskDataSkinObject {
   TESS_CLASS(TskDataUserObject, TskDataSkinObject)
  public:
-  explicit TskDataUserObject(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinObject::TskDataSkinObject;
+  const TskElementKeys& Keys() const override;
 };
 
 class TskDataSkinBitLabel : public TskDataSkinObject {
   TESS_CLASS(TskDataSkinBitLabel, TskDataSkinObject)
  public:
-  explicit TskDataSkinBitLabel(const AnsiString& idName);
+  using TskDataSkinObject::TskDataSkinObject;
+  const TskElementKeys& Keys() const override;
   ~TskDataSkinBitLabel() override;
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
   AnsiString TextValue;
   int SymbolWidth = 0;
   int SymbolHeight = 0;
@@ -670,9 +652,8 @@ class TskDataSkinBitLabel : public TskDataSkinObject {
 class TskDataSkinAnimate : public TskDataSkinObject {
   TESS_CLASS(TskDataSkinAnimate, TskDataSkinObject)
  public:
-  explicit TskDataSkinAnimate(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinObject::TskDataSkinObject;
+  const TskElementKeys& Keys() const override;
   int CountFrames = 1;
   bool Cycle = false;
   bool ButtonStyle = false;
@@ -684,9 +665,8 @@ class TskDataSkinAnimate : public TskDataSkinObject {
 class TskDataSkinLabel : public TskDataSkinObject {
   TESS_CLASS(TskDataSkinLabel, TskDataSkinObject)
  public:
-  explicit TskDataSkinLabel(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinObject::TskDataSkinObject;
+  const TskElementKeys& Keys() const override;
   AnsiString FontName = skDefaultFontName();
   int FontHeight = 14;
   TFontStyles FontStyle;
@@ -699,15 +679,14 @@ class TskDataSkinLabel : public TskDataSkinObject {
 class TskDataSkinSwitch : public TskDataSkinObject {
   TESS_CLASS(TskDataSkinSwitch, TskDataSkinObject)
  public:
-  explicit TskDataSkinSwitch(const AnsiString& idName);
+  using TskDataSkinObject::TskDataSkinObject;
 };
 
 class TskDataSkinGauge : public TskDataSkinObject {
   TESS_CLASS(TskDataSkinGauge, TskDataSkinObject)
  public:
-  explicit TskDataSkinGauge(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinObject::TskDataSkinObject;
+  const TskElementKeys& Keys() const override;
   int MinValue = 0;
   int MaxValue = 0;
   int Kind = 0;
@@ -716,9 +695,8 @@ class TskDataSkinGauge : public TskDataSkinObject {
 class TskDataSkinFrameRegulatorObject : public TskDataSkinObject {
   TESS_CLASS(TskDataSkinFrameRegulatorObject, TskDataSkinObject)
  public:
-  explicit TskDataSkinFrameRegulatorObject(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinObject::TskDataSkinObject;
+  const TskElementKeys& Keys() const override;
   int MinValue = 0;
   int MaxValue = 0;
   int CountFrames = 0;
@@ -729,9 +707,8 @@ class TskDataSkinFrameRegulatorObject : public TskDataSkinObject {
 class TskDataSkinFrameGaugeObject : public TskDataSkinObject {
   TESS_CLASS(TskDataSkinFrameGaugeObject, TskDataSkinObject)
  public:
-  explicit TskDataSkinFrameGaugeObject(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinObject::TskDataSkinObject;
+  const TskElementKeys& Keys() const override;
   int MinValue = 0;
   int MaxValue = 0;
   int CountFrames = 0;
@@ -741,9 +718,8 @@ class TskDataSkinFrameGaugeObject : public TskDataSkinObject {
 class TskDataSkinTrackBar : public TskDataSkinObject {
   TESS_CLASS(TskDataSkinTrackBar, TskDataSkinObject)
  public:
-  explicit TskDataSkinTrackBar(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinObject::TskDataSkinObject;
+  const TskElementKeys& Keys() const override;
   RECT ButtonRect = {0, 0, 0, 0};
   RECT ActiveButtonRect = {0, 0, 0, 0};
   POINT BeginPoint = {0, 0};
@@ -758,9 +734,8 @@ class TskDataSkinTrackBar : public TskDataSkinObject {
 class TskDataSkinButton : public TskDataSkinObject {
   TESS_CLASS(TskDataSkinButton, TskDataSkinObject)
  public:
-  explicit TskDataSkinButton(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinObject::TskDataSkinObject;
+  const TskElementKeys& Keys() const override;
   RECT DownRect = {0, 0, 0, 0};
   RECT DisabledSkinRect = {0, 0, 0, 0};
   int GroupIndex = -1;
@@ -769,9 +744,8 @@ class TskDataSkinButton : public TskDataSkinObject {
 class TskDataSkinStdButton : public TskDataSkinButton {
   TESS_CLASS(TskDataSkinStdButton, TskDataSkinButton)
  public:
-  explicit TskDataSkinStdButton(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinButton::TskDataSkinButton;
+  const TskElementKeys& Keys() const override;
   int Command = 4;
   RECT RestoreRect = {0, 0, 0, 0};
   RECT RestoreActiveRect = {0, 0, 0, 0};
@@ -782,15 +756,14 @@ class TskDataSkinStdButton : public TskDataSkinButton {
 class TskDataSkinMainMenuBarButton : public TskDataSkinStdButton {
   TESS_CLASS(TskDataSkinMainMenuBarButton, TskDataSkinStdButton)
  public:
-  explicit TskDataSkinMainMenuBarButton(const AnsiString& idName);
+  using TskDataSkinStdButton::TskDataSkinStdButton;
 };
 
 class TskDataSkinMenuItem : public TskDataSkinObject {
   TESS_CLASS(TskDataSkinMenuItem, TskDataSkinObject)
  public:
-  explicit TskDataSkinMenuItem(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinObject::TskDataSkinObject;
+  const TskElementKeys& Keys() const override;
   int ItemLeftOffset = 0;
   int ItemRightOffset = 0;
   RECT DividerRect = {0, 0, 0, 0};
@@ -810,9 +783,8 @@ class TskDataSkinMenuItem : public TskDataSkinObject {
 class TskDataSkinMainMenuItem : public TskDataSkinObject {
   TESS_CLASS(TskDataSkinMainMenuItem, TskDataSkinObject)
  public:
-  explicit TskDataSkinMainMenuItem(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinObject::TskDataSkinObject;
+  const TskElementKeys& Keys() const override;
   int ItemLeftOffset = 0;
   int ItemRightOffset = 0;
   RECT DownRect = {0, 0, 0, 0};
@@ -830,15 +802,14 @@ class TskDataSkinMainMenuItem : public TskDataSkinObject {
 class TskDataSkinMainMenuBarItem : public TskDataSkinMainMenuItem {
   TESS_CLASS(TskDataSkinMainMenuBarItem, TskDataSkinMainMenuItem)
  public:
-  explicit TskDataSkinMainMenuBarItem(const AnsiString& idName);
+  using TskDataSkinMainMenuItem::TskDataSkinMainMenuItem;
 };
 
 class TskDataSkinCaption : public TskDataSkinObject {
   TESS_CLASS(TskDataSkinCaption, TskDataSkinObject)
  public:
-  explicit TskDataSkinCaption(const AnsiString& idName);
-  void LoadFromFile(TCustomIniFile* ini) override;
-  void SaveToFile(TCustomIniFile* ini) override;
+  using TskDataSkinObject::TskDataSkinObject;
+  const TskElementKeys& Keys() const override;
   bool DefaultCaption = false;
   RECT TextRect = {0, 0, 0, 0};
   AnsiString FontName = skDefaultFontName();

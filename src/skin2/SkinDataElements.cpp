@@ -1,6 +1,6 @@
-// The element classes of a skin: each reads and writes the keys of its
-// section from a table (key, form, default, field).
-#include <variant>
+// The element classes of a skin: each names the keys of its section in a
+// table (key, form, default, field) after its base's; the two bases read
+// and write the whole table of whatever element they are.
 
 #include "skin2/SKUtils.h"
 #include "skin2/SkinData.h"
@@ -37,103 +37,109 @@ AnsiString OrdinalToWord(const EnumWords& w, int v) {
   return w.Words[size_t(w.Other)];
 }
 
-enum class Form { I, R, P, B, S, F, A, L, E };
-
-template <class C>
-struct KeyDef {
-  const char* ReadKey;
-  const char* WriteKey;
-  Form Kind;
-  std::variant<int C::*, RECT C::*, POINT C::*, bool C::*, AnsiString C::*, TFontStyles C::*, TAlignment C::*,
-               TStringList* C::*>
-      Field;
-  int DefInt = 0;
-  const char16_t* DefStr = u"";
-  const EnumWords* Words = nullptr;
-};
-template <class C>
-using KeyTable = std::vector<KeyDef<C>>;
-
-template <class C>
-KeyDef<C> KeyI(const char* k, int C::*f, int def) { return KeyDef<C>{k, k, Form::I, f, def}; }
-template <class C>
-KeyDef<C> KeyR(const char* k, RECT C::*f) { return KeyDef<C>{k, k, Form::R, f}; }
-template <class C>
-KeyDef<C> KeyP(const char* k, POINT C::*f) { return KeyDef<C>{k, k, Form::P, f}; }
-template <class C>
-KeyDef<C> KeyB(const char* k, bool C::*f) { return KeyDef<C>{k, k, Form::B, f}; }
-template <class C>
-KeyDef<C> KeyS(const char* readKey, const char* writeKey, AnsiString C::*f, const char16_t* def) {
-  return KeyDef<C>{readKey, writeKey, Form::S, f, 0, def};
-}
-template <class C>
-KeyDef<C> KeyF(const char* k, TFontStyles C::*f) { return KeyDef<C>{k, k, Form::F, f}; }
-template <class C>
-KeyDef<C> KeyA(const char* k, TAlignment C::*f) { return KeyDef<C>{k, k, Form::A, f}; }
-template <class C>
-KeyDef<C> KeyL(const char* k, TStringList* C::*f) { return KeyDef<C>{k, k, Form::L, f}; }
-template <class C>
-KeyDef<C> KeyE(const char* k, int C::*f, const EnumWords& words, const char* def) {
-  return KeyDef<C>{k, k, Form::E, f, WordToOrdinal(words, def), u"", &words};
+// How a key of each form is read into an element's field and written from it.
+template <class C, class F, class Read, class Write>
+TskElementKey MakeKey(F C::*field, Read read, Write write) {
+  return TskElementKey{
+      [field, read](TObject* o, TCustomIniFile* ini, const AnsiString& sec) { static_cast<C*>(o)->*field = read(ini, sec); },
+      [field, write](TObject* o, TCustomIniFile* ini, const AnsiString& sec) {
+        write(ini, sec, static_cast<const C*>(o)->*field);
+      }};
 }
 
 template <class C>
-void LoadKeys(C* obj, TCustomIniFile* ini, const KeyTable<C>& keys) {
-  const AnsiString& sec = obj->IDName;
-  for (const KeyDef<C>& k : keys) {
-    switch (k.Kind) {
-      case Form::I: obj->*std::get<int C::*>(k.Field) = ini->ReadInteger(sec, k.ReadKey, k.DefInt); break;
-      case Form::R: obj->*std::get<RECT C::*>(k.Field) = skutils::ReadRect(ini, sec, k.ReadKey); break;
-      case Form::P: obj->*std::get<POINT C::*>(k.Field) = skutils::ReadPoint(ini, sec, k.ReadKey); break;
-      case Form::B: obj->*std::get<bool C::*>(k.Field) = skutils::ReadBoolean(ini, sec, k.ReadKey); break;
-      case Form::S:
-        obj->*std::get<AnsiString C::*>(k.Field) = ini->ReadString(sec, k.ReadKey, rtl::WideToAnsi(k.DefStr));
-        break;
-      case Form::F: obj->*std::get<TFontStyles C::*>(k.Field) = skutils::ReadFontStyles(ini, sec, k.ReadKey); break;
-      case Form::A: obj->*std::get<TAlignment C::*>(k.Field) = skutils::ReadAlignment(ini, sec, k.ReadKey); break;
-      case Form::L: {
-        TStringList* list = obj->*std::get<TStringList* C::*>(k.Field);
-        list->Clear();
-        skutils::ReadStrings(ini, sec, k.ReadKey, list);
-        break;
-      }
-      case Form::E:
-        obj->*std::get<int C::*>(k.Field) =
-            WordToOrdinal(*k.Words, ini->ReadString(sec, k.ReadKey, OrdinalToWord(*k.Words, k.DefInt)));
-        break;
-    }
-  }
+TskElementKey KeyI(const char* k, int C::*f, int def) {
+  return MakeKey(
+      f, [k, def](TCustomIniFile* ini, const AnsiString& sec) { return ini->ReadInteger(sec, k, def); },
+      [k](TCustomIniFile* ini, const AnsiString& sec, int v) { ini->WriteInteger(sec, k, v); });
+}
+template <class C>
+TskElementKey KeyR(const char* k, RECT C::*f) {
+  return MakeKey(
+      f, [k](TCustomIniFile* ini, const AnsiString& sec) { return skutils::ReadRect(ini, sec, k); },
+      [k](TCustomIniFile* ini, const AnsiString& sec, const RECT& v) { skutils::WriteRect(ini, sec, k, v); });
+}
+template <class C>
+TskElementKey KeyP(const char* k, POINT C::*f) {
+  return MakeKey(
+      f, [k](TCustomIniFile* ini, const AnsiString& sec) { return skutils::ReadPoint(ini, sec, k); },
+      [k](TCustomIniFile* ini, const AnsiString& sec, const POINT& v) { skutils::WritePoint(ini, sec, k, v); });
+}
+template <class C>
+TskElementKey KeyB(const char* k, bool C::*f) {
+  return MakeKey(
+      f, [k](TCustomIniFile* ini, const AnsiString& sec) { return skutils::ReadBoolean(ini, sec, k); },
+      [k](TCustomIniFile* ini, const AnsiString& sec, bool v) { skutils::WriteBoolean(ini, sec, k, v); });
+}
+template <class C>
+TskElementKey KeyS(const char* readKey, const char* writeKey, AnsiString C::*f, const char16_t* def) {
+  const AnsiString fallback = rtl::WideToAnsi(def);
+  return MakeKey(
+      f, [readKey, fallback](TCustomIniFile* ini, const AnsiString& sec) { return ini->ReadString(sec, readKey, fallback); },
+      [writeKey](TCustomIniFile* ini, const AnsiString& sec, const AnsiString& v) { ini->WriteString(sec, writeKey, v); });
+}
+template <class C>
+TskElementKey KeyF(const char* k, TFontStyles C::*f) {
+  return MakeKey(
+      f, [k](TCustomIniFile* ini, const AnsiString& sec) { return skutils::ReadFontStyles(ini, sec, k); },
+      [k](TCustomIniFile* ini, const AnsiString& sec, const TFontStyles& v) { skutils::WriteFontStyles(ini, sec, k, v); });
+}
+template <class C>
+TskElementKey KeyA(const char* k, TAlignment C::*f) {
+  return MakeKey(
+      f, [k](TCustomIniFile* ini, const AnsiString& sec) { return skutils::ReadAlignment(ini, sec, k); },
+      [k](TCustomIniFile* ini, const AnsiString& sec, TAlignment v) { skutils::WriteAlignment(ini, sec, k, v); });
+}
+// A list key fills the element's own string list.
+template <class C>
+TskElementKey KeyL(const char* k, TStringList* C::*f) {
+  return TskElementKey{[f, k](TObject* o, TCustomIniFile* ini, const AnsiString& sec) {
+                         TStringList* list = static_cast<C*>(o)->*f;
+                         list->Clear();
+                         skutils::ReadStrings(ini, sec, k, list);
+                       },
+                       [f, k](TObject* o, TCustomIniFile* ini, const AnsiString& sec) {
+                         skutils::WriteStrings(ini, sec, k, static_cast<const C*>(o)->*f);
+                       }};
+}
+template <class C>
+TskElementKey KeyE(const char* k, int C::*f, const EnumWords& words, const char* def) {
+  const int fallback = WordToOrdinal(words, def);
+  return MakeKey(
+      f,
+      [k, &words, fallback](TCustomIniFile* ini, const AnsiString& sec) {
+        return WordToOrdinal(words, ini->ReadString(sec, k, OrdinalToWord(words, fallback)));
+      },
+      [k, &words](TCustomIniFile* ini, const AnsiString& sec, int v) { ini->WriteString(sec, k, OrdinalToWord(words, v)); });
 }
 
-template <class C>
-void SaveKeys(C* obj, TCustomIniFile* ini, const KeyTable<C>& keys) {
-  const AnsiString& sec = obj->IDName;
-  for (const KeyDef<C>& k : keys) {
-    switch (k.Kind) {
-      case Form::I: ini->WriteInteger(sec, k.WriteKey, obj->*std::get<int C::*>(k.Field)); break;
-      case Form::R: skutils::WriteRect(ini, sec, k.WriteKey, obj->*std::get<RECT C::*>(k.Field)); break;
-      case Form::P: skutils::WritePoint(ini, sec, k.WriteKey, obj->*std::get<POINT C::*>(k.Field)); break;
-      case Form::B: skutils::WriteBoolean(ini, sec, k.WriteKey, obj->*std::get<bool C::*>(k.Field)); break;
-      case Form::S: ini->WriteString(sec, k.WriteKey, obj->*std::get<AnsiString C::*>(k.Field)); break;
-      case Form::F: skutils::WriteFontStyles(ini, sec, k.WriteKey, obj->*std::get<TFontStyles C::*>(k.Field)); break;
-      case Form::A: skutils::WriteAlignment(ini, sec, k.WriteKey, obj->*std::get<TAlignment C::*>(k.Field)); break;
-      case Form::L: skutils::WriteStrings(ini, sec, k.WriteKey, obj->*std::get<TStringList* C::*>(k.Field)); break;
-      case Form::E:
-        ini->WriteString(sec, k.WriteKey, OrdinalToWord(*k.Words, obj->*std::get<int C::*>(k.Field)));
-        break;
-    }
-  }
+// A derived element's keys: its base's first, then its own.
+TskElementKeys WithBaseKeys(const TskElementKeys& base, std::initializer_list<TskElementKey> own) {
+  TskElementKeys keys = base;
+  keys.insert(keys.end(), own.begin(), own.end());
+  return keys;
+}
+
+void LoadElementKeys(TObject* element, const TskElementKeys& keys, TCustomIniFile* ini, const AnsiString& sec) {
+  for (const TskElementKey& k : keys) k.Load(element, ini, sec);
+}
+
+// The section is written anew: erased, then every key in order.
+void SaveElementKeys(TObject* element, const TskElementKeys& keys, TCustomIniFile* ini, const AnsiString& sec) {
+  ini->EraseSection(sec);
+  for (const TskElementKey& k : keys) k.Save(element, ini, sec);
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- bases
 
+
 TskDataSkinControl::TskDataSkinControl(const AnsiString& idName) : IDName(idName) {}
 
-static const KeyTable<TskDataSkinControl>& kDataSkinControlKeys() {
+const TskElementKeys& TskDataSkinControl::Keys() const {
   using C = TskDataSkinControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys{
       KeyI<C>("pictureindex", &C::PictureIndex, -1),
       KeyI<C>("maskpictureindex", &C::MaskPictureIndex, -1),
       KeyI<C>("cursorindex", &C::CursorIndex, -1),
@@ -142,18 +148,16 @@ static const KeyTable<TskDataSkinControl>& kDataSkinControlKeys() {
   return keys;
 }
 
-void TskDataSkinControl::LoadFromFile(TCustomIniFile* ini) { LoadKeys(this, ini, kDataSkinControlKeys()); }
+void TskDataSkinControl::LoadFromFile(TCustomIniFile* ini) { LoadElementKeys(this, Keys(), ini, IDName); }
 
-void TskDataSkinControl::SaveToFile(TCustomIniFile* ini) {
-  ini->EraseSection(IDName);
-  SaveKeys(this, ini, kDataSkinControlKeys());
-}
+void TskDataSkinControl::SaveToFile(TCustomIniFile* ini) { SaveElementKeys(this, Keys(), ini, IDName); }
+
 
 TskDataSkinObject::TskDataSkinObject(const AnsiString& idName) : IDName(idName) {}
 
-static const KeyTable<TskDataSkinObject>& kDataSkinObjectKeys() {
+const TskElementKeys& TskDataSkinObject::Keys() const {
   using C = TskDataSkinObject;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys{
       KeyS<C>("hint", "hint", &C::Hint, u""),
       KeyB<C>("rollup", &C::RollUp),
       KeyI<C>("activepictureindex", &C::ActivePictureIndex, -1),
@@ -168,37 +172,24 @@ static const KeyTable<TskDataSkinObject>& kDataSkinObjectKeys() {
   return keys;
 }
 
-void TskDataSkinObject::LoadFromFile(TCustomIniFile* ini) { LoadKeys(this, ini, kDataSkinObjectKeys()); }
+void TskDataSkinObject::LoadFromFile(TCustomIniFile* ini) { LoadElementKeys(this, Keys(), ini, IDName); }
 
-void TskDataSkinObject::SaveToFile(TCustomIniFile* ini) {
-  ini->EraseSection(IDName);
-  SaveKeys(this, ini, kDataSkinObjectKeys());
-}
+void TskDataSkinObject::SaveToFile(TCustomIniFile* ini) { SaveElementKeys(this, Keys(), ini, IDName); }
 
 // ---------------------------------------------------------------- element classes
 
-TskDataSkinBevel::TskDataSkinBevel(const AnsiString& idName) : TskDataSkinControl(idName) {}
-static const KeyTable<TskDataSkinBevel>& kDataSkinBevelKeys() {
+const TskElementKeys& TskDataSkinBevel::Keys() const {
   using C = TskDataSkinBevel;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinControl::Keys(), {
       KeyI<C>("lightcolor", &C::LightColor, 0),
       KeyI<C>("darkcolor", &C::DarkColor, 0),
-  };
+  });
   return keys;
 }
-void TskDataSkinBevel::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinBevelKeys());
-}
-void TskDataSkinBevel::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinBevelKeys());
-}
 
-TskDataSkinSlider::TskDataSkinSlider(const AnsiString& idName) : TskDataSkinControl(idName) {}
-static const KeyTable<TskDataSkinSlider>& kDataSkinSliderKeys() {
+const TskElementKeys& TskDataSkinSlider::Keys() const {
   using C = TskDataSkinSlider;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinControl::Keys(), {
       KeyI<C>("bgcolor", &C::BGColor, 0),
       KeyR<C>("hrulerrect", &C::HRulerRect),
       KeyR<C>("hthumbrect", &C::HThumbRect),
@@ -206,85 +197,49 @@ static const KeyTable<TskDataSkinSlider>& kDataSkinSliderKeys() {
       KeyR<C>("vthumbrect", &C::VThumbRect),
       KeyI<C>("edgesize", &C::EdgeSize, 0),
       KeyI<C>("pointscolor", &C::PointsColor, 0),
-  };
+  });
   return keys;
 }
-void TskDataSkinSlider::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinSliderKeys());
-}
-void TskDataSkinSlider::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinSliderKeys());
-}
 
-TskDataSkinTreeView::TskDataSkinTreeView(const AnsiString& idName) : TskDataSkinControl(idName) {}
-static const KeyTable<TskDataSkinTreeView>& kDataSkinTreeViewKeys() {
+const TskElementKeys& TskDataSkinTreeView::Keys() const {
   using C = TskDataSkinTreeView;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinControl::Keys(), {
       KeyS<C>("fontname", "fontname", &C::FontName, u"宋体"),
       KeyI<C>("fontheight", &C::FontHeight, 14),
       KeyF<C>("fontstyle", &C::FontStyle),
       KeyI<C>("fontcolor", &C::FontColor, 0),
       KeyI<C>("bgcolor", &C::BGColor, 0),
-  };
+  });
   return keys;
 }
-void TskDataSkinTreeView::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinTreeViewKeys());
-}
-void TskDataSkinTreeView::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinTreeViewKeys());
-}
 
-TskDataSkinRichEdit::TskDataSkinRichEdit(const AnsiString& idName) : TskDataSkinControl(idName) {}
-static const KeyTable<TskDataSkinRichEdit>& kDataSkinRichEditKeys() {
+const TskElementKeys& TskDataSkinRichEdit::Keys() const {
   using C = TskDataSkinRichEdit;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinControl::Keys(), {
       KeyS<C>("fontname", "fontname", &C::FontName, u"宋体"),
       KeyI<C>("fontheight", &C::FontHeight, 14),
       KeyF<C>("fontstyle", &C::FontStyle),
       KeyI<C>("fontcolor", &C::FontColor, 0),
       KeyI<C>("bgcolor", &C::BGColor, 0),
-  };
+  });
   return keys;
 }
-void TskDataSkinRichEdit::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinRichEditKeys());
-}
-void TskDataSkinRichEdit::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinRichEditKeys());
-}
 
-TskDataSkinListView::TskDataSkinListView(const AnsiString& idName) : TskDataSkinControl(idName) {}
-static const KeyTable<TskDataSkinListView>& kDataSkinListViewKeys() {
+const TskElementKeys& TskDataSkinListView::Keys() const {
   using C = TskDataSkinListView;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinControl::Keys(), {
       KeyS<C>("fontname", "fontname", &C::FontName, u"宋体"),
       KeyI<C>("fontheight", &C::FontHeight, 14),
       KeyF<C>("fontstyle", &C::FontStyle),
       KeyI<C>("fontcolor", &C::FontColor, 0),
       KeyI<C>("bgcolor", &C::BGColor, 0),
-  };
+  });
   return keys;
 }
-void TskDataSkinListView::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinListViewKeys());
-}
-void TskDataSkinListView::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinListViewKeys());
-}
 
-TskDataSkinMainMenuBar::TskDataSkinMainMenuBar(const AnsiString& idName) : TskDataSkinControl(idName) {}
-static const KeyTable<TskDataSkinMainMenuBar>& kDataSkinMainMenuBarKeys() {
+const TskElementKeys& TskDataSkinMainMenuBar::Keys() const {
   using C = TskDataSkinMainMenuBar;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinControl::Keys(), {
       KeyR<C>("itemsrect", &C::ItemsRect),
       KeyS<C>("menubaritem", "menubaritem", &C::MenuBarItem, u""),
       KeyS<C>("closebutton", "closebutton", &C::CloseButton, u""),
@@ -293,22 +248,13 @@ static const KeyTable<TskDataSkinMainMenuBar>& kDataSkinMainMenuBarKeys() {
       KeyS<C>("sysmenubutton", "sysmenubutton", &C::SysMenuButton, u""),
       KeyI<C>("trackmarkcolor", &C::TrackMarkColor, 0),
       KeyI<C>("trackmarkactivecolor", &C::TrackMarkActiveColor, 0),
-  };
+  });
   return keys;
 }
-void TskDataSkinMainMenuBar::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinMainMenuBarKeys());
-}
-void TskDataSkinMainMenuBar::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinMainMenuBarKeys());
-}
 
-TskDataSkinTabControl::TskDataSkinTabControl(const AnsiString& idName) : TskDataSkinControl(idName) {}
-static const KeyTable<TskDataSkinTabControl>& kDataSkinTabControlKeys() {
+const TskElementKeys& TskDataSkinTabControl::Keys() const {
   using C = TskDataSkinTabControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinControl::Keys(), {
       KeyR<C>("tabrect", &C::TabRect),
       KeyR<C>("activetabrect", &C::ActiveTabRect),
       KeyR<C>("focustabrect", &C::FocusTabRect),
@@ -331,22 +277,13 @@ static const KeyTable<TskDataSkinTabControl>& kDataSkinTabControlKeys() {
       KeyI<C>("focusfontcolor", &C::FocusFontColor, 0),
       KeyI<C>("mouseinfontcolor", &C::MouseInFontColor, 0),
       KeyS<C>("updown", "updown", &C::UpDown, u""),
-  };
+  });
   return keys;
 }
-void TskDataSkinTabControl::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinTabControlKeys());
-}
-void TskDataSkinTabControl::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinTabControlKeys());
-}
 
-TskDataSkinGridControl::TskDataSkinGridControl(const AnsiString& idName) : TskDataSkinControl(idName) {}
-static const KeyTable<TskDataSkinGridControl>& kDataSkinGridControlKeys() {
+const TskElementKeys& TskDataSkinGridControl::Keys() const {
   using C = TskDataSkinGridControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinControl::Keys(), {
       KeyR<C>("fixedcellrect", &C::FixedCellRect),
       KeyR<C>("selectcellrect", &C::SelectCellRect),
       KeyR<C>("focuscellrect", &C::FocusCellRect),
@@ -371,111 +308,66 @@ static const KeyTable<TskDataSkinGridControl>& kDataSkinGridControlKeys() {
       KeyI<C>("fixedfontcolor", &C::FixedFontColor, 0),
       KeyB<C>("cellstretcheffect", &C::CellStretchEffect),
       KeyB<C>("fixedcellstretcheffect", &C::FixedCellStretchEffect),
-  };
+  });
   return keys;
 }
-void TskDataSkinGridControl::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinGridControlKeys());
-}
-void TskDataSkinGridControl::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinGridControlKeys());
-}
 
-TskDataSkinFrameControl::TskDataSkinFrameControl(const AnsiString& idName) : TskDataSkinControl(idName) {}
-static const KeyTable<TskDataSkinFrameControl>& kDataSkinFrameControlKeys() {
+const TskElementKeys& TskDataSkinFrameControl::Keys() const {
   using C = TskDataSkinFrameControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinControl::Keys(), {
       KeyI<C>("framescount", &C::FramesCount, 1),
       KeyE<C>("framesplacement", &C::FramesPlacement, kPlacementWords, "fphorizontal"),
-  };
+  });
   return keys;
 }
 void TskDataSkinFrameControl::LoadFromFile(TCustomIniFile* ini) {
   TskDataSkinControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinFrameControlKeys());
   if (FramesCount < 1) FramesCount = 1;
 }
-void TskDataSkinFrameControl::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinFrameControlKeys());
-}
 
-TskDataSkinAnimateControl::TskDataSkinAnimateControl(const AnsiString& idName) : TskDataSkinFrameControl(idName) {}
 
-TskDataSkinSwitchControl::TskDataSkinSwitchControl(const AnsiString& idName) : TskDataSkinFrameControl(idName) {}
 
-TskDataSkinFrameGauge::TskDataSkinFrameGauge(const AnsiString& idName) : TskDataSkinFrameControl(idName) {}
 
-TskDataSkinFrameRegulator::TskDataSkinFrameRegulator(const AnsiString& idName) : TskDataSkinFrameControl(idName) {}
-static const KeyTable<TskDataSkinFrameRegulator>& kDataSkinFrameRegulatorKeys() {
+const TskElementKeys& TskDataSkinFrameRegulator::Keys() const {
   using C = TskDataSkinFrameRegulator;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinFrameControl::Keys(), {
       KeyE<C>("kind", &C::Kind, kRegulatorKindWords, "rkround"),
-  };
+  });
   return keys;
 }
-void TskDataSkinFrameRegulator::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinFrameControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinFrameRegulatorKeys());
-}
-void TskDataSkinFrameRegulator::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinFrameControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinFrameRegulatorKeys());
-}
 
-TskDataSkinCustomControl::TskDataSkinCustomControl(const AnsiString& idName) : TskDataSkinControl(idName) {}
-static const KeyTable<TskDataSkinCustomControl>& kDataSkinCustomControlKeys() {
+const TskElementKeys& TskDataSkinCustomControl::Keys() const {
   using C = TskDataSkinCustomControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinControl::Keys(), {
       KeyP<C>("lefttoppoint", &C::LeftTopPoint),
       KeyP<C>("righttoppoint", &C::RightTopPoint),
       KeyP<C>("leftbottompoint", &C::LeftBottomPoint),
       KeyP<C>("rightbottompoint", &C::RightBottomPoint),
       KeyR<C>("clientrect", &C::ClientRect),
       KeyB<C>("stretcheffect", &C::StretchEffect),
-  };
+  });
   return keys;
 }
-void TskDataSkinCustomControl::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinCustomControlKeys());
-}
-void TskDataSkinCustomControl::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinCustomControlKeys());
-}
 
-TskDataSkinControlBar::TskDataSkinControlBar(const AnsiString& idName) : TskDataSkinCustomControl(idName) {}
-static const KeyTable<TskDataSkinControlBar>& kDataSkinControlBarKeys() {
+const TskElementKeys& TskDataSkinControlBar::Keys() const {
   using C = TskDataSkinControlBar;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinCustomControl::Keys(), {
       KeyR<C>("itemrect", &C::ItemRect),
       KeyI<C>("bgpictureindex", &C::BGPictureIndex, -1),
-  };
+  });
   return keys;
 }
-void TskDataSkinControlBar::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinControlBarKeys());
-}
-void TskDataSkinControlBar::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinControlBarKeys());
-}
 
-TskDataSkinUpDownControl::TskDataSkinUpDownControl(const AnsiString& idName) : TskDataSkinCustomControl(idName) {}
-static const KeyTable<TskDataSkinUpDownControl>& kDataSkinUpDownControlKeys() {
+const TskElementKeys& TskDataSkinUpDownControl::Keys() const {
   using C = TskDataSkinUpDownControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinCustomControl::Keys(), {
       KeyR<C>("upbuttonrect", &C::UpButtonRect),
       KeyR<C>("activeupbuttonrect", &C::ActiveUpButtonRect),
       KeyR<C>("downupbuttonrect", &C::DownUpButtonRect),
       KeyR<C>("downbuttonrect", &C::DownButtonRect),
       KeyR<C>("activedownbuttonrect", &C::ActiveDownButtonRect),
       KeyR<C>("downdownbuttonrect", &C::DownDownButtonRect),
-  };
+  });
   return keys;
 }
 // An up-down control has no frame of its own: corners and client area stay empty.
@@ -485,19 +377,16 @@ static void ClearFrame(TskDataSkinUpDownControl* c) {
 }
 void TskDataSkinUpDownControl::LoadFromFile(TCustomIniFile* ini) {
   TskDataSkinCustomControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinUpDownControlKeys());
   ClearFrame(this);
 }
 void TskDataSkinUpDownControl::SaveToFile(TCustomIniFile* ini) {
   ClearFrame(this);
   TskDataSkinCustomControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinUpDownControlKeys());
 }
 
-TskDataSkinComboBox::TskDataSkinComboBox(const AnsiString& idName) : TskDataSkinCustomControl(idName) {}
-static const KeyTable<TskDataSkinComboBox>& kDataSkinComboBoxKeys() {
+const TskElementKeys& TskDataSkinComboBox::Keys() const {
   using C = TskDataSkinComboBox;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinCustomControl::Keys(), {
       KeyR<C>("itemrect", &C::ItemRect),
       KeyR<C>("focusitemrect", &C::FocusItemRect),
       KeyI<C>("itemleftoffset", &C::ItemLeftOffset, 0),
@@ -515,22 +404,13 @@ static const KeyTable<TskDataSkinComboBox>& kDataSkinComboBoxKeys() {
       KeyR<C>("unenabledbuttonrect", &C::UnenabledButtonRect),
       KeyB<C>("itemstretcheffect", &C::ItemStretchEffect),
       KeyB<C>("focusitemstretcheffect", &C::FocusItemStretchEffect),
-  };
+  });
   return keys;
 }
-void TskDataSkinComboBox::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinComboBoxKeys());
-}
-void TskDataSkinComboBox::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinComboBoxKeys());
-}
 
-TskDataSkinListBox::TskDataSkinListBox(const AnsiString& idName) : TskDataSkinCustomControl(idName) {}
-static const KeyTable<TskDataSkinListBox>& kDataSkinListBoxKeys() {
+const TskElementKeys& TskDataSkinListBox::Keys() const {
   using C = TskDataSkinListBox;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinCustomControl::Keys(), {
       KeyR<C>("itemrect", &C::ItemRect),
       KeyR<C>("activeitemrect", &C::ActiveItemRect),
       KeyR<C>("focusitemrect", &C::FocusItemRect),
@@ -560,41 +440,23 @@ static const KeyTable<TskDataSkinListBox>& kDataSkinListBoxKeys() {
       KeyS<C>("vscrollbarname", "vscrollbarname", &C::VScrollBarName, u"vscrollbar"),
       KeyS<C>("hscrollbarname", "hscrollbarname", &C::HScrollBarName, u"hscrollbar"),
       KeyS<C>("bothhscrollbarname", "bothhscrollbarname", &C::BothHScrollBarName, u"bothhscrollbar"),
-  };
+  });
   return keys;
 }
-void TskDataSkinListBox::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinListBoxKeys());
-}
-void TskDataSkinListBox::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinListBoxKeys());
-}
 
-TskDataSkinCheckListBox::TskDataSkinCheckListBox(const AnsiString& idName) : TskDataSkinListBox(idName) {}
-static const KeyTable<TskDataSkinCheckListBox>& kDataSkinCheckListBoxKeys() {
+const TskElementKeys& TskDataSkinCheckListBox::Keys() const {
   using C = TskDataSkinCheckListBox;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinListBox::Keys(), {
       KeyR<C>("checkimagerect", &C::CheckImageRect),
       KeyR<C>("itemcheckrect", &C::ItemCheckRect),
       KeyR<C>("uncheckimagerect", &C::UnCheckImageRect),
-  };
+  });
   return keys;
 }
-void TskDataSkinCheckListBox::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinListBox::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinCheckListBoxKeys());
-}
-void TskDataSkinCheckListBox::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinListBox::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinCheckListBoxKeys());
-}
 
-TskDataSkinScrollBarControl::TskDataSkinScrollBarControl(const AnsiString& idName) : TskDataSkinCustomControl(idName) {}
-static const KeyTable<TskDataSkinScrollBarControl>& kDataSkinScrollBarControlKeys() {
+const TskElementKeys& TskDataSkinScrollBarControl::Keys() const {
   using C = TskDataSkinScrollBarControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinCustomControl::Keys(), {
       KeyR<C>("trackarea", &C::TrackArea),
       KeyR<C>("upbuttonrect", &C::UpButtonRect),
       KeyR<C>("activeupbuttonrect", &C::ActiveUpButtonRect),
@@ -612,22 +474,13 @@ static const KeyTable<TskDataSkinScrollBarControl>& kDataSkinScrollBarControlKey
       KeyR<C>("glyphrect", &C::GlyphRect),
       KeyR<C>("activeglyphrect", &C::ActiveGlyphRect),
       KeyR<C>("downglyphrect", &C::DownGlyphRect),
-  };
+  });
   return keys;
 }
-void TskDataSkinScrollBarControl::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinScrollBarControlKeys());
-}
-void TskDataSkinScrollBarControl::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinScrollBarControlKeys());
-}
 
-TskDataSkinSpinEditControl::TskDataSkinSpinEditControl(const AnsiString& idName) : TskDataSkinCustomControl(idName) {}
-static const KeyTable<TskDataSkinSpinEditControl>& kDataSkinSpinEditControlKeys() {
+const TskElementKeys& TskDataSkinSpinEditControl::Keys() const {
   using C = TskDataSkinSpinEditControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinCustomControl::Keys(), {
       KeyR<C>("activeskinrect", &C::ActiveSkinRect),
       KeyS<C>("fontname", "fontname", &C::FontName, u"宋体"),
       KeyI<C>("fontheight", &C::FontHeight, 14),
@@ -641,22 +494,13 @@ static const KeyTable<TskDataSkinSpinEditControl>& kDataSkinSpinEditControlKeys(
       KeyR<C>("downbuttonrect", &C::DownButtonRect),
       KeyR<C>("activedownbuttonrect", &C::ActiveDownButtonRect),
       KeyR<C>("downdownbuttonrect", &C::DownDownButtonRect),
-  };
+  });
   return keys;
 }
-void TskDataSkinSpinEditControl::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinSpinEditControlKeys());
-}
-void TskDataSkinSpinEditControl::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinSpinEditControlKeys());
-}
 
-TskDataSkinEditControl::TskDataSkinEditControl(const AnsiString& idName) : TskDataSkinCustomControl(idName) {}
-static const KeyTable<TskDataSkinEditControl>& kDataSkinEditControlKeys() {
+const TskElementKeys& TskDataSkinEditControl::Keys() const {
   using C = TskDataSkinEditControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinCustomControl::Keys(), {
       KeyR<C>("activeskinrect", &C::ActiveSkinRect),
       KeyS<C>("fontname", "fontname", &C::FontName, u"宋体"),
       KeyI<C>("fontheight", &C::FontHeight, 14),
@@ -668,126 +512,71 @@ static const KeyTable<TskDataSkinEditControl>& kDataSkinEditControlKeys() {
       KeyR<C>("activebuttonrect", &C::ActiveButtonRect),
       KeyR<C>("downbuttonrect", &C::DownButtonRect),
       KeyR<C>("unenabledbuttonrect", &C::UnenabledButtonRect),
-  };
+  });
   return keys;
 }
-void TskDataSkinEditControl::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinEditControlKeys());
-}
-void TskDataSkinEditControl::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinEditControlKeys());
-}
 
-TskDataSkinMemoControl::TskDataSkinMemoControl(const AnsiString& idName) : TskDataSkinEditControl(idName) {}
-static const KeyTable<TskDataSkinMemoControl>& kDataSkinMemoControlKeys() {
+const TskElementKeys& TskDataSkinMemoControl::Keys() const {
   using C = TskDataSkinMemoControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinEditControl::Keys(), {
       KeyI<C>("bgcolor", &C::BGColor, 0),
       KeyI<C>("activebgcolor", &C::ActiveBGColor, 0),
-  };
+  });
   return keys;
 }
-void TskDataSkinMemoControl::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinEditControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinMemoControlKeys());
-}
-void TskDataSkinMemoControl::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinEditControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinMemoControlKeys());
-}
 
-TskDataSkinStdLabelControl::TskDataSkinStdLabelControl(const AnsiString& idName) : TskDataSkinControl(idName) {}
-static const KeyTable<TskDataSkinStdLabelControl>& kDataSkinStdLabelControlKeys() {
+const TskElementKeys& TskDataSkinStdLabelControl::Keys() const {
   using C = TskDataSkinStdLabelControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinControl::Keys(), {
       KeyS<C>("fontname", "fontname", &C::FontName, u"宋体"),
       KeyI<C>("fontheight", &C::FontHeight, 14),
       KeyF<C>("fontstyle", &C::FontStyle),
       KeyI<C>("fontcolor", &C::FontColor, 0),
       KeyI<C>("activefontcolor", &C::ActiveFontColor, 16711680),
-  };
+  });
   return keys;
 }
-void TskDataSkinStdLabelControl::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinStdLabelControlKeys());
-}
-void TskDataSkinStdLabelControl::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinStdLabelControlKeys());
-}
 
-TskDataSkinLabelControl::TskDataSkinLabelControl(const AnsiString& idName) : TskDataSkinCustomControl(idName) {}
-static const KeyTable<TskDataSkinLabelControl>& kDataSkinLabelControlKeys() {
+const TskElementKeys& TskDataSkinLabelControl::Keys() const {
   using C = TskDataSkinLabelControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinCustomControl::Keys(), {
       KeyS<C>("fontname", "fontname", &C::FontName, u"宋体"),
       KeyI<C>("fontheight", &C::FontHeight, 14),
       KeyF<C>("fontstyle", &C::FontStyle),
       KeyI<C>("fontcolor", &C::FontColor, 0),
-  };
+  });
   return keys;
 }
-void TskDataSkinLabelControl::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinLabelControlKeys());
-}
-void TskDataSkinLabelControl::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinLabelControlKeys());
-}
 
-TskDataSkinBitLabelControl::TskDataSkinBitLabelControl(const AnsiString& idName) : TskDataSkinCustomControl(idName) {}
 TskDataSkinBitLabelControl::~TskDataSkinBitLabelControl() { delete Symbols; }
-static const KeyTable<TskDataSkinBitLabelControl>& kDataSkinBitLabelControlKeys() {
+const TskElementKeys& TskDataSkinBitLabelControl::Keys() const {
   using C = TskDataSkinBitLabelControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinCustomControl::Keys(), {
       KeyR<C>("skintextrect", &C::SkinTextRect),
       KeyI<C>("symbolwidth", &C::SymbolWidth, 0),
       KeyI<C>("symbolheight", &C::SymbolHeight, 0),
       KeyL<C>("symbols", &C::Symbols),
-  };
+  });
   return keys;
 }
-void TskDataSkinBitLabelControl::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinBitLabelControlKeys());
-}
-void TskDataSkinBitLabelControl::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinBitLabelControlKeys());
-}
 
-TskDataSkinTrackBarControl::TskDataSkinTrackBarControl(const AnsiString& idName) : TskDataSkinCustomControl(idName) {}
-static const KeyTable<TskDataSkinTrackBarControl>& kDataSkinTrackBarControlKeys() {
+const TskElementKeys& TskDataSkinTrackBarControl::Keys() const {
   using C = TskDataSkinTrackBarControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinCustomControl::Keys(), {
       KeyR<C>("trackarea", &C::TrackArea),
       KeyR<C>("buttonrect", &C::ButtonRect),
       KeyR<C>("activebuttonrect", &C::ActiveButtonRect),
       KeyB<C>("vertical", &C::Vertical),
       KeyB<C>("buttontransparent", &C::ButtonTransparent),
       KeyI<C>("buttontransparentcolor", &C::ButtonTransparentColor, 0),
-  };
+  });
   return keys;
 }
-void TskDataSkinTrackBarControl::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinTrackBarControlKeys());
-}
-void TskDataSkinTrackBarControl::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinTrackBarControlKeys());
-}
 
-TskDataSkinSplitterControl::TskDataSkinSplitterControl(const AnsiString& idName) : TskDataSkinCustomControl(idName) {}
 
-TskDataSkinGaugeControl::TskDataSkinGaugeControl(const AnsiString& idName) : TskDataSkinCustomControl(idName) {}
-static const KeyTable<TskDataSkinGaugeControl>& kDataSkinGaugeControlKeys() {
+const TskElementKeys& TskDataSkinGaugeControl::Keys() const {
   using C = TskDataSkinGaugeControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinCustomControl::Keys(), {
       KeyR<C>("progressarea", &C::ProgressArea),
       KeyR<C>("progressrect", &C::ProgressRect),
       KeyI<C>("beginoffset", &C::BeginOffset, 0),
@@ -800,22 +589,13 @@ static const KeyTable<TskDataSkinGaugeControl>& kDataSkinGaugeControlKeys() {
       KeyB<C>("progresstransparent", &C::ProgressTransparent),
       KeyI<C>("progresstransparentcolor", &C::ProgressTransparentColor, 0),
       KeyB<C>("progressstretch", &C::ProgressStretch),
-  };
+  });
   return keys;
 }
-void TskDataSkinGaugeControl::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinGaugeControlKeys());
-}
-void TskDataSkinGaugeControl::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinGaugeControlKeys());
-}
 
-TskDataSkinButtonControl::TskDataSkinButtonControl(const AnsiString& idName) : TskDataSkinCustomControl(idName) {}
-static const KeyTable<TskDataSkinButtonControl>& kDataSkinButtonControlKeys() {
+const TskElementKeys& TskDataSkinButtonControl::Keys() const {
   using C = TskDataSkinButtonControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinCustomControl::Keys(), {
       KeyS<C>("fontname", "fontname", &C::FontName, u"宋体"),
       KeyI<C>("fontheight", &C::FontHeight, 14),
       KeyF<C>("fontstyle", &C::FontStyle),
@@ -831,39 +611,21 @@ static const KeyTable<TskDataSkinButtonControl>& kDataSkinButtonControlKeys() {
       KeyR<C>("animateskinrect", &C::AnimateSkinRect),
       KeyI<C>("framecount", &C::FrameCount, 0),
       KeyI<C>("animateinterval", &C::AnimateInterval, 25),
-  };
+  });
   return keys;
 }
-void TskDataSkinButtonControl::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinButtonControlKeys());
-}
-void TskDataSkinButtonControl::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinButtonControlKeys());
-}
 
-TskDataSkinMenuButtonControl::TskDataSkinMenuButtonControl(const AnsiString& idName) : TskDataSkinButtonControl(idName) {}
-static const KeyTable<TskDataSkinMenuButtonControl>& kDataSkinMenuButtonControlKeys() {
+const TskElementKeys& TskDataSkinMenuButtonControl::Keys() const {
   using C = TskDataSkinMenuButtonControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinButtonControl::Keys(), {
       KeyR<C>("trackbuttonrect", &C::TrackButtonRect),
-  };
+  });
   return keys;
 }
-void TskDataSkinMenuButtonControl::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinButtonControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinMenuButtonControlKeys());
-}
-void TskDataSkinMenuButtonControl::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinButtonControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinMenuButtonControlKeys());
-}
 
-TskDataSkinCheckRadioControl::TskDataSkinCheckRadioControl(const AnsiString& idName) : TskDataSkinCustomControl(idName) {}
-static const KeyTable<TskDataSkinCheckRadioControl>& kDataSkinCheckRadioControlKeys() {
+const TskElementKeys& TskDataSkinCheckRadioControl::Keys() const {
   using C = TskDataSkinCheckRadioControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinCustomControl::Keys(), {
       KeyS<C>("fontname", "fontname", &C::FontName, u"宋体"),
       KeyI<C>("fontheight", &C::FontHeight, 14),
       KeyF<C>("fontstyle", &C::FontStyle),
@@ -882,39 +644,21 @@ static const KeyTable<TskDataSkinCheckRadioControl>& kDataSkinCheckRadioControlK
       KeyR<C>("activeuncheckimagerect", &C::ActiveUnCheckImageRect),
       KeyR<C>("unenabledcheckimagerect", &C::UnenabledCheckImageRect),
       KeyR<C>("unenableduncheckimagerect", &C::UnenabledUnCheckImageRect),
-  };
+  });
   return keys;
 }
-void TskDataSkinCheckRadioControl::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinCheckRadioControlKeys());
-}
-void TskDataSkinCheckRadioControl::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinCheckRadioControlKeys());
-}
 
-TskDataSkinScrollBoxControl::TskDataSkinScrollBoxControl(const AnsiString& idName) : TskDataSkinCustomControl(idName) {}
-static const KeyTable<TskDataSkinScrollBoxControl>& kDataSkinScrollBoxControlKeys() {
+const TskElementKeys& TskDataSkinScrollBoxControl::Keys() const {
   using C = TskDataSkinScrollBoxControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinCustomControl::Keys(), {
       KeyI<C>("bgpictureindex", &C::BGPictureIndex, -1),
-  };
+  });
   return keys;
 }
-void TskDataSkinScrollBoxControl::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinScrollBoxControlKeys());
-}
-void TskDataSkinScrollBoxControl::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinScrollBoxControlKeys());
-}
 
-TskDataSkinPanelControl::TskDataSkinPanelControl(const AnsiString& idName) : TskDataSkinCustomControl(idName) {}
-static const KeyTable<TskDataSkinPanelControl>& kDataSkinPanelControlKeys() {
+const TskElementKeys& TskDataSkinPanelControl::Keys() const {
   using C = TskDataSkinPanelControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinCustomControl::Keys(), {
       KeyI<C>("bgpictureindex", &C::BGPictureIndex, -1),
       KeyR<C>("captionrect", &C::CaptionRect),
       KeyA<C>("alignment", &C::Alignment),
@@ -929,22 +673,13 @@ static const KeyTable<TskDataSkinPanelControl>& kDataSkinPanelControlKeys() {
       KeyR<C>("frametextrect", &C::FrameTextRect),
       KeyI<C>("frameleftoffset", &C::FrameLeftOffset, 0),
       KeyI<C>("framerightoffset", &C::FrameRightOffset, 0),
-  };
+  });
   return keys;
 }
-void TskDataSkinPanelControl::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinPanelControlKeys());
-}
-void TskDataSkinPanelControl::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinPanelControlKeys());
-}
 
-TskDataSkinExPanelControl::TskDataSkinExPanelControl(const AnsiString& idName) : TskDataSkinCustomControl(idName) {}
-static const KeyTable<TskDataSkinExPanelControl>& kDataSkinExPanelControlKeys() {
+const TskElementKeys& TskDataSkinExPanelControl::Keys() const {
   using C = TskDataSkinExPanelControl;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinCustomControl::Keys(), {
       KeyR<C>("rollhskinrect", &C::RollHSkinRect),
       KeyR<C>("rollvskinrect", &C::RollVSkinRect),
       KeyI<C>("rollleftoffset", &C::RollLeftOffset, 0),
@@ -973,83 +708,51 @@ static const KeyTable<TskDataSkinExPanelControl>& kDataSkinExPanelControlKeys() 
       KeyI<C>("fontheight", &C::FontHeight, 14),
       KeyF<C>("fontstyle", &C::FontStyle),
       KeyI<C>("fontcolor", &C::FontColor, 0),
-  };
+  });
   return keys;
 }
-void TskDataSkinExPanelControl::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinExPanelControlKeys());
-}
-void TskDataSkinExPanelControl::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinCustomControl::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinExPanelControlKeys());
-}
 
-TskDataUserObject::TskDataUserObject(const AnsiString& idName) : TskDataSkinObject(idName) {}
-static const KeyTable<TskDataUserObject>& kDataUserObjectKeys() {
+const TskElementKeys& TskDataUserObject::Keys() const {
   using C = TskDataUserObject;
-  static const KeyTable<C> keys{
+  // A user object has its own three keys, none of the other objects'.
+  static const TskElementKeys keys{
       KeyB<C>("rollup", &C::RollUp),
       KeyR<C>("skinrect", &C::SkinRect),
       KeyI<C>("cursorindex", &C::CursorIndex, -1),
   };
   return keys;
 }
-void TskDataUserObject::LoadFromFile(TCustomIniFile* ini) { LoadKeys(this, ini, kDataUserObjectKeys()); }
-void TskDataUserObject::SaveToFile(TCustomIniFile* ini) {
-  ini->EraseSection(IDName);
-  SaveKeys(this, ini, kDataUserObjectKeys());
-}
 
-TskDataSkinBitLabel::TskDataSkinBitLabel(const AnsiString& idName) : TskDataSkinObject(idName) {}
 TskDataSkinBitLabel::~TskDataSkinBitLabel() { delete Symbols; }
-static const KeyTable<TskDataSkinBitLabel>& kDataSkinBitLabelKeys() {
+const TskElementKeys& TskDataSkinBitLabel::Keys() const {
   using C = TskDataSkinBitLabel;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinObject::Keys(), {
       KeyS<C>("textvalue", "textvalue", &C::TextValue, u""),
       KeyI<C>("symbolwidth", &C::SymbolWidth, 0),
       KeyI<C>("symbolheight", &C::SymbolHeight, 0),
       KeyL<C>("symbols", &C::Symbols),
       KeyB<C>("transparent", &C::Transparent),
       KeyI<C>("transparentcolor", &C::TransparentColor, 16711935),
-  };
+  });
   return keys;
 }
-void TskDataSkinBitLabel::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinObject::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinBitLabelKeys());
-}
-void TskDataSkinBitLabel::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinObject::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinBitLabelKeys());
-}
 
-TskDataSkinAnimate::TskDataSkinAnimate(const AnsiString& idName) : TskDataSkinObject(idName) {}
-static const KeyTable<TskDataSkinAnimate>& kDataSkinAnimateKeys() {
+const TskElementKeys& TskDataSkinAnimate::Keys() const {
   using C = TskDataSkinAnimate;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinObject::Keys(), {
       KeyI<C>("countframes", &C::CountFrames, 1),
       KeyB<C>("cycle", &C::Cycle),
       KeyB<C>("buttonstyle", &C::ButtonStyle),
       KeyI<C>("timerinterval", &C::TimerInterval, 50),
       KeyE<C>("command", &C::Command, kCommandWords, "cmdefault"),
       KeyR<C>("downskinrect", &C::DownSkinRect),
-  };
+  });
   return keys;
 }
-void TskDataSkinAnimate::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinObject::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinAnimateKeys());
-}
-void TskDataSkinAnimate::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinObject::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinAnimateKeys());
-}
 
-TskDataSkinLabel::TskDataSkinLabel(const AnsiString& idName) : TskDataSkinObject(idName) {}
-static const KeyTable<TskDataSkinLabel>& kDataSkinLabelKeys() {
+const TskElementKeys& TskDataSkinLabel::Keys() const {
   using C = TskDataSkinLabel;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinObject::Keys(), {
       KeyS<C>("fontName", "fontname", &C::FontName, u"宋体"),
       KeyI<C>("fontheight", &C::FontHeight, 14),
       KeyF<C>("fontstyle", &C::FontStyle),
@@ -1057,84 +760,47 @@ static const KeyTable<TskDataSkinLabel>& kDataSkinLabelKeys() {
       KeyI<C>("activefontcolor", &C::ActiveFontColor, 0),
       KeyA<C>("alignment", &C::Alignment),
       KeyS<C>("textvalue", "textvalue", &C::TextValue, u""),
-  };
+  });
   return keys;
 }
-void TskDataSkinLabel::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinObject::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinLabelKeys());
-}
-void TskDataSkinLabel::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinObject::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinLabelKeys());
-}
 
-TskDataSkinSwitch::TskDataSkinSwitch(const AnsiString& idName) : TskDataSkinObject(idName) {}
 
-TskDataSkinGauge::TskDataSkinGauge(const AnsiString& idName) : TskDataSkinObject(idName) {}
-static const KeyTable<TskDataSkinGauge>& kDataSkinGaugeKeys() {
+const TskElementKeys& TskDataSkinGauge::Keys() const {
   using C = TskDataSkinGauge;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinObject::Keys(), {
       KeyI<C>("minvalue", &C::MinValue, 0),
       KeyI<C>("maxvalue", &C::MaxValue, 0),
       KeyE<C>("kind", &C::Kind, kGaugeKindWords, "gkhorizontal"),
-  };
+  });
   return keys;
 }
-void TskDataSkinGauge::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinObject::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinGaugeKeys());
-}
-void TskDataSkinGauge::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinObject::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinGaugeKeys());
-}
 
-TskDataSkinFrameRegulatorObject::TskDataSkinFrameRegulatorObject(const AnsiString& idName) : TskDataSkinObject(idName) {}
-static const KeyTable<TskDataSkinFrameRegulatorObject>& kDataSkinFrameRegulatorObjectKeys() {
+const TskElementKeys& TskDataSkinFrameRegulatorObject::Keys() const {
   using C = TskDataSkinFrameRegulatorObject;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinObject::Keys(), {
       KeyI<C>("minvalue", &C::MinValue, 0),
       KeyI<C>("maxvalue", &C::MaxValue, 0),
       KeyI<C>("countframes", &C::CountFrames, 0),
       KeyE<C>("framesplacement", &C::FramesPlacement, kPlacementWords, "fphorizontal"),
       KeyE<C>("kind", &C::Kind, kRegulatorKindWords, "rkround"),
-  };
+  });
   return keys;
 }
-void TskDataSkinFrameRegulatorObject::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinObject::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinFrameRegulatorObjectKeys());
-}
-void TskDataSkinFrameRegulatorObject::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinObject::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinFrameRegulatorObjectKeys());
-}
 
-TskDataSkinFrameGaugeObject::TskDataSkinFrameGaugeObject(const AnsiString& idName) : TskDataSkinObject(idName) {}
-static const KeyTable<TskDataSkinFrameGaugeObject>& kDataSkinFrameGaugeObjectKeys() {
+const TskElementKeys& TskDataSkinFrameGaugeObject::Keys() const {
   using C = TskDataSkinFrameGaugeObject;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinObject::Keys(), {
       KeyI<C>("minvalue", &C::MinValue, 0),
       KeyI<C>("maxvalue", &C::MaxValue, 0),
       KeyI<C>("countframes", &C::CountFrames, 0),
       KeyE<C>("framesplacement", &C::FramesPlacement, kPlacementWords, "fphorizontal"),
-  };
+  });
   return keys;
 }
-void TskDataSkinFrameGaugeObject::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinObject::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinFrameGaugeObjectKeys());
-}
-void TskDataSkinFrameGaugeObject::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinObject::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinFrameGaugeObjectKeys());
-}
 
-TskDataSkinTrackBar::TskDataSkinTrackBar(const AnsiString& idName) : TskDataSkinObject(idName) {}
-static const KeyTable<TskDataSkinTrackBar>& kDataSkinTrackBarKeys() {
+const TskElementKeys& TskDataSkinTrackBar::Keys() const {
   using C = TskDataSkinTrackBar;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinObject::Keys(), {
       KeyR<C>("buttonrect", &C::ButtonRect),
       KeyR<C>("activebuttonrect", &C::ActiveButtonRect),
       KeyP<C>("beginpoint", &C::BeginPoint),
@@ -1144,64 +810,36 @@ static const KeyTable<TskDataSkinTrackBar>& kDataSkinTrackBarKeys() {
       KeyB<C>("mousedownchangevalue", &C::MouseDownChangeValue),
       KeyB<C>("buttontransparent", &C::ButtonTransparent),
       KeyI<C>("buttontransparentcolor", &C::ButtonTransparentColor, 0),
-  };
+  });
   return keys;
 }
-void TskDataSkinTrackBar::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinObject::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinTrackBarKeys());
-}
-void TskDataSkinTrackBar::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinObject::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinTrackBarKeys());
-}
 
-TskDataSkinButton::TskDataSkinButton(const AnsiString& idName) : TskDataSkinObject(idName) {}
-static const KeyTable<TskDataSkinButton>& kDataSkinButtonKeys() {
+const TskElementKeys& TskDataSkinButton::Keys() const {
   using C = TskDataSkinButton;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinObject::Keys(), {
       KeyR<C>("downrect", &C::DownRect),
       KeyR<C>("disableskinrsect", &C::DisabledSkinRect),
       KeyI<C>("groupindex", &C::GroupIndex, -1),
-  };
+  });
   return keys;
 }
-void TskDataSkinButton::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinObject::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinButtonKeys());
-}
-void TskDataSkinButton::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinObject::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinButtonKeys());
-}
 
-TskDataSkinStdButton::TskDataSkinStdButton(const AnsiString& idName) : TskDataSkinButton(idName) {}
-static const KeyTable<TskDataSkinStdButton>& kDataSkinStdButtonKeys() {
+const TskElementKeys& TskDataSkinStdButton::Keys() const {
   using C = TskDataSkinStdButton;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinButton::Keys(), {
       KeyE<C>("command", &C::Command, kCommandWords, "cmdefault"),
       KeyR<C>("restorerect", &C::RestoreRect),
       KeyR<C>("restoreactiverect", &C::RestoreActiveRect),
       KeyR<C>("restoredownrect", &C::RestoreDownRect),
       KeyR<C>("restoreinactiverect", &C::RestoreInactiveRect),
-  };
+  });
   return keys;
 }
-void TskDataSkinStdButton::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinButton::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinStdButtonKeys());
-}
-void TskDataSkinStdButton::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinButton::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinStdButtonKeys());
-}
 
-TskDataSkinMainMenuBarButton::TskDataSkinMainMenuBarButton(const AnsiString& idName) : TskDataSkinStdButton(idName) {}
 
-TskDataSkinMenuItem::TskDataSkinMenuItem(const AnsiString& idName) : TskDataSkinObject(idName) {}
-static const KeyTable<TskDataSkinMenuItem>& kDataSkinMenuItemKeys() {
+const TskElementKeys& TskDataSkinMenuItem::Keys() const {
   using C = TskDataSkinMenuItem;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinObject::Keys(), {
       KeyI<C>("itemleftoffset", &C::ItemLeftOffset, 0),
       KeyI<C>("itemrightoffset", &C::ItemRightOffset, 0),
       KeyR<C>("dividerrect", &C::DividerRect),
@@ -1216,22 +854,13 @@ static const KeyTable<TskDataSkinMenuItem>& kDataSkinMenuItemKeys() {
       KeyI<C>("unenabledfontcolor", &C::UnenabledFontColor, 0),
       KeyB<C>("stretcheffect", &C::StretchEffect),
       KeyB<C>("dividerstretcheffect", &C::DividerStretchEffect),
-  };
+  });
   return keys;
 }
-void TskDataSkinMenuItem::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinObject::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinMenuItemKeys());
-}
-void TskDataSkinMenuItem::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinObject::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinMenuItemKeys());
-}
 
-TskDataSkinMainMenuItem::TskDataSkinMainMenuItem(const AnsiString& idName) : TskDataSkinObject(idName) {}
-static const KeyTable<TskDataSkinMainMenuItem>& kDataSkinMainMenuItemKeys() {
+const TskElementKeys& TskDataSkinMainMenuItem::Keys() const {
   using C = TskDataSkinMainMenuItem;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinObject::Keys(), {
       KeyI<C>("itemleftoffset", &C::ItemLeftOffset, 0),
       KeyI<C>("itemrightoffset", &C::ItemRightOffset, 0),
       KeyR<C>("downrect", &C::DownRect),
@@ -1244,24 +873,14 @@ static const KeyTable<TskDataSkinMainMenuItem>& kDataSkinMainMenuItemKeys() {
       KeyI<C>("downfontcolor", &C::DownFontColor, 0),
       KeyI<C>("unenabledfontColor", &C::UnenabledFontColor, 0),
       KeyB<C>("stretcheffect", &C::StretchEffect),
-  };
+  });
   return keys;
 }
-void TskDataSkinMainMenuItem::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinObject::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinMainMenuItemKeys());
-}
-void TskDataSkinMainMenuItem::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinObject::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinMainMenuItemKeys());
-}
 
-TskDataSkinMainMenuBarItem::TskDataSkinMainMenuBarItem(const AnsiString& idName) : TskDataSkinMainMenuItem(idName) {}
 
-TskDataSkinCaption::TskDataSkinCaption(const AnsiString& idName) : TskDataSkinObject(idName) {}
-static const KeyTable<TskDataSkinCaption>& kDataSkinCaptionKeys() {
+const TskElementKeys& TskDataSkinCaption::Keys() const {
   using C = TskDataSkinCaption;
-  static const KeyTable<C> keys{
+  static const TskElementKeys keys = WithBaseKeys(TskDataSkinObject::Keys(), {
       KeyB<C>("defaultcaption", &C::DefaultCaption),
       KeyR<C>("textrect", &C::TextRect),
       KeyS<C>("fontname", "fontname", &C::FontName, u"宋体"),
@@ -1281,16 +900,8 @@ static const KeyTable<TskDataSkinCaption>& kDataSkinCaptionKeys() {
       KeyR<C>("frametextrect", &C::FrameTextRect),
       KeyI<C>("frameleftoffset", &C::FrameLeftOffset, 0),
       KeyI<C>("framerightoffset", &C::FrameRightOffset, 0),
-  };
+  });
   return keys;
-}
-void TskDataSkinCaption::LoadFromFile(TCustomIniFile* ini) {
-  TskDataSkinObject::LoadFromFile(ini);
-  LoadKeys(this, ini, kDataSkinCaptionKeys());
-}
-void TskDataSkinCaption::SaveToFile(TCustomIniFile* ini) {
-  TskDataSkinObject::SaveToFile(ini);
-  SaveKeys(this, ini, kDataSkinCaptionKeys());
 }
 
 // ---------------------------------------------------------------- kinds
