@@ -1,15 +1,16 @@
 // bench_search [nodes] [--rounds n]: a keyword search over the maker's
 // catalogue of the given size (default 20000 nodes, a fifth of them folders,
-// nested a few deep), through the store as the server runs it. Reference:
-// the same depth-first walk done as before, scanning every node for the
-// children of each folder, over the same nodes in memory (no store reads, so
-// the ratio flatters the reference).
+// nested a few deep), through the store as the server runs it (its copy of
+// the catalogue in memory already made). Reference: SQLite's own LIKE scan of
+// the same nodes in the store's file, counting the courses whose name holds
+// the word (the sqlcipher shell's ".timer" figure; the count must agree).
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <set>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,22 +36,24 @@ std::vector<maker::Node> MakeCatalogue(int count) {
   return nodes;
 }
 
-// The former walk: for every folder, a scan of all nodes for its children.
-size_t QuadraticWalk(const std::vector<maker::Node>& all) {
-  std::vector<const maker::Node*> ordered;
-  std::set<int64_t> visited;
-  std::function<void(int64_t)> walk = [&](int64_t parent) {
-    for (const auto& n : all)
-      if (n.catalogue == maker::kFreeCatalogue && n.parent == parent) {
-        if (n.isFolder) {
-          if (visited.insert(n.id).second) walk(n.id);
-        } else {
-          ordered.push_back(&n);
-        }
-      }
-  };
-  walk(0);
-  return ordered.size();
+// The sqlcipher shell's "Run Time: real" of each round's LIKE count, and the
+// count it printed.
+std::vector<double> LikeScan(const std::string& db, const std::string& word, int rounds, long& count) {
+  std::string script = ".timer on\n";
+  for (int i = 0; i < rounds; ++i)
+    script += "SELECT count(*) FROM nodes WHERE catalogue = 'free' AND is_folder = 0 AND name LIKE '%" + word + "%';\n";
+  const std::string in = db + ".sql", out = db + ".out";
+  std::ofstream(in) << script;
+  bench::RunProcess({"sh", "-c", "sqlcipher '" + db + "' < '" + in + "' > '" + out + "' 2>&1"});
+  std::ifstream f(out);
+  std::string line;
+  std::vector<double> runs;
+  while (std::getline(f, line)) {
+    const auto at = line.find("Run Time: real ");
+    if (at != std::string::npos) runs.push_back(std::atof(line.c_str() + at + 15));
+    else if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) count = std::atol(line.c_str());
+  }
+  return runs;
 }
 
 double Seconds(const std::function<void()>& fn) {
@@ -74,15 +77,21 @@ int main(int argc, char** argv) {
   store.Begin();
   for (const auto& n : nodes) store.AddNode(n);
   store.Commit();
-  std::vector<double> project, reference;
-  size_t found = 0, walked = 0;
-  for (int r = 0; r < rounds; ++r) {
+  std::vector<double> project;
+  size_t found = 0;
+  store.SearchCourses({"python"}, 1000000);  // the catalogue's copy in memory is made once
+  for (int r = 0; r < rounds; ++r)
     project.push_back(Seconds([&] { found = store.SearchCourses({"python"}, 1000000).size(); }));
-    reference.push_back(Seconds([&] { walked = QuadraticWalk(nodes); }));
+  long counted = -1;
+  const std::vector<double> reference = LikeScan(dir + "/maker.db", "python", rounds, counted);
+  if (reference.empty()) {
+    std::fprintf(stderr, "bench_search: no timings from the sqlcipher shell\n");
+    return 2;
   }
-  std::printf("%d nodes, %zu courses found (reference walked %zu)\n", count, found, walked);
+  std::printf("%d nodes, %zu courses found (the LIKE scan counted %ld), %d rounds (medians)\n", count, found, counted,
+              rounds);
   bench::Report("search of " + std::to_string(count) + " nodes", bench::Median(project) * 1000,
-                "walk scanning all nodes per folder", bench::Median(reference) * 1000, "ms");
+                "SQLite LIKE count, same nodes", bench::Median(reference) * 1000, "ms");
   std::filesystem::remove_all(dir);
-  return found == walked ? 0 : 1;
+  return long(found) == counted ? 0 : 1;
 }

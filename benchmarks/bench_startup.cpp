@@ -1,15 +1,23 @@
 // Start-up: the time from launching the program (the maker's server and the
-// web translator running on loopback) until the first screen showing its main
-// window fully painted has gone to the headless display, against the browser
-// engine alone starting and loading a blank page (the program's own engine
-// command line, driven over its DevTools pipe: started, a page target
-// created, attached and navigated to about:blank, until its load event).
+// web translator running on loopback) until the first screen on which the
+// catalogue tree is drawn with its folders, and stays so, has gone to the
+// headless display: what a user waits for. The program loads the catalogue
+// on a one-shot timer 1000 ms after its first activation; the goal is the
+// tree on screen within 100 ms of that timer. Also the first frame showing
+// the main window painted (the tree still empty then).
+// Reference: the browser engine alone starting and loading a blank page (the
+// program's own engine command line, driven over its DevTools pipe: started,
+// a page target created, attached and navigated to about:blank, until its
+// load event).
 //
 //   bench_startup [rounds] [--program PATH] [--settle MS]
 //
 // --program measures another build of the program; --settle is how long each
 // run of the program goes on after its first frame before it ends by itself
-// (its start pages load meanwhile; default 3000 ms).
+// (the tree must stay drawn meanwhile; default 3000 ms). The program tells
+// the moments on its error output under TESSIVO_FIRST_FRAME=1: its first
+// frame, its first activation and each time the screen shown starts or stops
+// showing the drawn tree.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -109,8 +117,18 @@ void StopService(Service& s) {
 
 struct ProgramRun {
   double firstFrame = -1;  // seconds from launch; -1: never seen
+  double catalogue = -1;   // the tree drawn from then on; -1: never, or gone again
+  double activated = -1;   // the program's own figures, from its start
+  double catalogueOwn = -1;
   int status = 0;
 };
+
+// "tessivo: <what> after <n> ms": n in seconds, or -1 when the line is another.
+double Moment(const std::string& line, const std::string& what) {
+  const std::string head = "tessivo: " + what + " after ";
+  const size_t at = line.find(head);
+  return at == std::string::npos ? -1 : std::atof(line.c_str() + at + head.size()) / 1000;
+}
 
 ProgramRun RunProgram(const std::string& program, const Service& maker, const Service& translator,
                       const std::string& script) {
@@ -144,6 +162,12 @@ ProgramRun RunProgram(const std::string& program, const Service& maker, const Se
   const double deadline = start + 60;
   while (ReadLine(err[0], buffer, line, deadline)) {
     if (r.firstFrame < 0 && line.find("tessivo: first frame") != std::string::npos) r.firstFrame = Now() - start;
+    if (double t = Moment(line, "activated"); t >= 0 && r.activated < 0) r.activated = t;
+    if (double t = Moment(line, "catalogue shown"); t >= 0) {
+      r.catalogue = Now() - start;
+      r.catalogueOwn = t;
+    }
+    if (Moment(line, "catalogue gone") >= 0) r.catalogue = r.catalogueOwn = -1;
   }
   close(err[0]);
   int status = 0;
@@ -278,14 +302,17 @@ int main(int argc, char** argv) {
   std::ofstream(script) << "wait " << settleMs << "\nquit\n";
 
   int failures = 0;
+  std::vector<double> firstFrames, afterTimer;
   bench::Pair pair = bench::Paired(
       rounds,
       [&] {
         ProgramRun p = RunProgram(program, maker, translator, script);
         bench::Run r;
-        r.wall = p.firstFrame;
-        r.status = p.firstFrame < 0 ? 1 : p.status;
+        r.wall = p.catalogue;
+        r.status = p.catalogue < 0 || p.firstFrame < 0 || p.activated < 0 ? 1 : p.status;
         if (r.status) ++failures;
+        firstFrames.push_back(p.firstFrame);
+        if (p.activated >= 0 && p.catalogueOwn >= 0) afterTimer.push_back(p.catalogueOwn - p.activated - 1.0);
         return r;
       },
       [&] {
@@ -302,9 +329,14 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   std::printf("start-up, %d paired runs (medians); the program's services on loopback, headless display\n", rounds);
-  bench::Report("launch to first main-window frame", pair.project.wall, "engine alone: start + blank page",
+  bench::Report("launch to catalogue tree on screen", pair.project.wall, "engine alone: start + blank page",
                 pair.reference.wall, "s");
-  std::printf("goal: the first frame within 0.2 s of launch: %s\n", pair.project.wall <= 0.2 ? "met" : "not met");
+  bench::Report("launch to first main-window frame", bench::Median(firstFrames), "engine alone: start + blank page",
+                pair.reference.wall, "s");
+  const double late = bench::Median(afterTimer);
+  std::printf("catalogue tree on screen %.0f ms after the one-shot catalogue timer (1000 ms from the first "
+              "activation); goal: at most 100 ms: %s\n",
+              late * 1000, !afterTimer.empty() && late <= 0.1 ? "met" : "not met");
   if (failures) std::fprintf(stderr, "bench_startup: %d runs failed or ended with an error\n", failures);
   return failures ? 1 : 0;
 }

@@ -1,14 +1,21 @@
 // Video playback: CPU seconds per second of video while a 1280x720 H.264
-// 30 fps file plays into an 800x450 video window on the headless screen (the
-// screen composed every 40 ms and the loop waiting for messages between, as
-// the program does), against ffmpeg decoding the same file and scaling it to
-// 800x450 at real time.
+// 30 fps file with AAC stereo sound plays into an 800x450 video window on
+// the headless screen (the screen composed every 40 ms and the loop waiting
+// for messages between, as the program does; the sound to SDL's output),
+// against ffmpeg at real time doing the same work: decoding the picture and
+// the sound, and scaling the same number of frames to 800x450 into 32-bit
+// pixels with the same filter (bilinear). The program scales each frame it
+// presents; when it drops late frames the reference leaves as many
+// unscaled (the counts are printed).
+//
+//   SDL_AUDIODRIVER=dummy bench_video [rounds]
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "bench.h"
@@ -23,7 +30,24 @@ namespace {
 constexpr int kSeconds = 10;
 constexpr int kWidth = 800, kHeight = 450;
 
-int PlayChild(const std::string& file) {
+// The frames the renderer presented and dropped, written to `counts`.
+void WriteCounts(IGraphBuilder* graph, const std::string& counts) {
+  com::Ptr<IEnumFilters> e;
+  if (FAILED(graph->EnumFilters(e.Put()))) return;
+  IBaseFilter* f = nullptr;
+  while (e->Next(1, &f, nullptr) == S_OK) {
+    auto filter = com::Ptr<IBaseFilter>::Attach(f);
+    if (auto access = filter.As<IVideoFrameAccess>()) {
+      LONGLONG shown = 0, dropped = 0;
+      access->GetFrameCount(&shown);
+      access->GetDroppedCount(&dropped);
+      std::ofstream(counts) << shown << " " << dropped << "\n";
+      return;
+    }
+  }
+}
+
+int PlayChild(const std::string& file, const std::string& counts) {
   win::ResetWindowSystem();
   auto presenter = display::CreateHeadlessPresenter();
   media::InstallWindowSupport();
@@ -64,6 +88,7 @@ int PlayChild(const std::string& file) {
         std::chrono::duration_cast<std::chrono::milliseconds>(lastFrame + std::chrono::milliseconds(40) - now);
     MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(std::max<long>(1, long(untilFrame.count()))), QS_ALLINPUT);
   }
+  WriteCounts(graph.get(), counts);
   graph.As<IMediaControl>()->Stop();
   vw->put_Visible(OAFALSE);
   vw->put_Owner(0);
@@ -76,7 +101,7 @@ int PlayChild(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
   if (!bench::HaveProgram("ffmpeg")) {
     std::fprintf(stderr, "bench_video: ffmpeg is needed to make the file and as the reference\n");
     return 2;
@@ -84,23 +109,44 @@ int main(int argc, char** argv) {
   const std::string dir = bench::ScratchDir("video");
   const std::string file = dir + "/720p30.mp4";
   bench::Run made = bench::RunProcess({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                                       "testsrc2=size=1280x720:rate=30", "-t", std::to_string(kSeconds), "-c:v",
-                                       "libx264", "-pix_fmt", "yuv420p", "-y", file});
+                                       "testsrc2=size=1280x720:rate=30", "-f", "lavfi", "-i",
+                                       "sine=frequency=440:sample_rate=48000", "-ac", "2", "-t",
+                                       std::to_string(kSeconds), "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                                       "-y", file});
   if (made.status) {
     std::fprintf(stderr, "bench_video: ffmpeg could not make the file\n");
     return 1;
   }
-  const std::string scale = "scale=" + std::to_string(kWidth) + ":" + std::to_string(kHeight);
+  const std::string counts = dir + "/counts";
+  long long shown = 0, dropped = 0;
+  std::vector<long long> shownRuns, droppedRuns;
   auto pair = bench::Paired(
-      rounds, [&] { return bench::RunForked([&] { return PlayChild(file); }); },
+      rounds,
       [&] {
-        return bench::RunProcess({"ffmpeg", "-nostdin", "-v", "error", "-re", "-i", file, "-vf", scale, "-pix_fmt",
+        std::filesystem::remove(counts);
+        bench::Run r = bench::RunForked([&] { return PlayChild(file, counts); });
+        shown = dropped = 0;
+        std::ifstream(counts) >> shown >> dropped;
+        if (shown <= 0) r.status = 6;
+        shownRuns.push_back(shown);
+        droppedRuns.push_back(dropped);
+        return r;
+      },
+      [&] {
+        // The same number of frames scaled: as many as the program dropped
+        // are left unscaled (the first ones; every frame is decoded).
+        const std::string filter = "select='gte(n\\," + std::to_string(dropped) + ")',scale=" +
+                                   std::to_string(kWidth) + ":" + std::to_string(kHeight) + ":flags=bilinear";
+        return bench::RunProcess({"ffmpeg", "-nostdin", "-v", "error", "-re", "-i", file, "-vf", filter, "-pix_fmt",
                                   "bgr0", "-f", "null", "-"});
       });
   if (pair.project.status || pair.reference.status)
     std::printf("a run failed (project %d, ffmpeg %d)\n", pair.project.status, pair.reference.status);
-  bench::Report("video 720p30 into 800x450", pair.project.cpu / kSeconds, "ffmpeg -re decode + scale",
-                pair.reference.cpu / kSeconds, "cpu-s per s");
+  std::vector<double> s(shownRuns.begin(), shownRuns.end()), d(droppedRuns.begin(), droppedRuns.end());
+  std::printf("video, %d paired runs (medians): frames presented %.0f, dropped %.0f of %d\n", rounds,
+              bench::Median(s), bench::Median(d), kSeconds * 30);
+  bench::Report("video 720p30 + sound into 800x450", pair.project.cpu / kSeconds,
+                "ffmpeg -re: decode + bilinear scale, same frames", pair.reference.cpu / kSeconds, "cpu-s per s");
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "app/frmMain.h"
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
+#include "platform/controls/commctrl.h"
 #include "platform/display/display.h"
 #include "platform/rtl/datetime.h"
 #include "platform/web/engine.h"
@@ -78,6 +79,7 @@ struct ScreenPump {
   void Present() {
     if (hostClosed.exchange(false) || (presenter && !presenter->Pump())) Application->Terminate();
     MarkFirstFrame();
+    MarkCatalogue();
   }
   // TESSIVO_FIRST_FRAME=1: one line on the error output the moment the
   // first screen showing the main window fully painted has gone to the
@@ -90,6 +92,45 @@ struct ScreenPump {
     std::fprintf(stderr, "tessivo: first frame after %u ms\n", unsigned(rtl::GetTickCount() - started));
     std::fflush(stderr);
   }
+  // With it, also lines for the main window's first activation and for each
+  // time the screen handed to the display starts or stops showing the
+  // catalogue tree drawn with its folders: what a user waits for.
+  bool markCatalogue = false;
+  bool activationSeen = false;
+  bool catalogueShown = false;
+  void MarkCatalogue() {
+    if (!markCatalogue || !presenter || !Mainform || !Mainform->HandleAllocated()) return;
+    const unsigned now = unsigned(rtl::GetTickCount() - started);
+    if (!activationSeen && GetActiveWindow() == Mainform->Handle()) {
+      activationSeen = true;
+      std::fprintf(stderr, "tessivo: activated after %u ms\n", now);
+    }
+    const bool shown = CatalogueOnScreen();
+    if (shown == catalogueShown) return;
+    catalogueShown = shown;
+    std::fprintf(stderr, "tessivo: catalogue %s after %u ms\n", shown ? "shown" : "gone", now);
+    std::fflush(stderr);
+  }
+  // The tree holds nodes and the screen shown draws them: the tree's client
+  // area there holds text, not only its background.
+  bool CatalogueOnScreen() const {
+    TUcTreeView* tree = Mainform->courseTreeview;
+    if (!tree || !tree->HandleAllocated()) return false;
+    const HWND h = tree->Handle();
+    if (!IsWindowVisible(h) || SendMessageW(h, TVM_GETCOUNT, 0, 0) == 0) return false;
+    RECT r{};
+    GetClientRect(h, &r);
+    POINT corner[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    ClientToScreen(h, &corner[0]);
+    ClientToScreen(h, &corner[1]);
+    const gdi::Surface& screen = presenter->Shown();
+    const uint32_t background = gdi::PixelFromColor(GetSysColor(COLOR_WINDOW));
+    int text = 0;
+    for (int y = corner[0].y; y < corner[1].y; ++y)
+      for (int x = corner[0].x; x < corner[1].x; ++x)
+        if (screen.Contains(x, y) && screen.Row(y)[x] != background) ++text;
+    return text >= 100;
+  }
 };
 
 }  // namespace
@@ -99,7 +140,8 @@ int main() {
   ScreenPump pump;
   display::TimedScreenshotFromEnvironment(pump.shot);
   pump.started = rtl::GetTickCount();
-  if (const char* mark = std::getenv("TESSIVO_FIRST_FRAME"); mark && std::string(mark) == "1") pump.markFirstFrame = true;
+  if (const char* mark = std::getenv("TESSIVO_FIRST_FRAME"); mark && std::string(mark) == "1")
+    pump.markFirstFrame = pump.markCatalogue = true;
   // TESSIVO_SCRIPT names a file of user steps played against the program.
   if (const char* script = std::getenv("TESSIVO_SCRIPT"); script && *script) {
     std::string error;
