@@ -1,11 +1,11 @@
 // Scrambled text: unscrambling whatever arrives.
-#include "app/subtitles/scramble.h"
+#include "scramble/scramble.h"
 #include "fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AnsiString plain;
-  if (app::TryDec(fuzz::Bytes(data, size), plain)) {
-    if (app::Enc(plain).empty() != plain.empty()) __builtin_trap();
+  if (scramble::TryDec(fuzz::Bytes(data, size), plain)) {
+    if (scramble::Enc(plain).empty() != plain.empty()) __builtin_trap();
   }
   return 0;
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/subtitles/scramble.h"
+#include "scramble/scramble.h"
 #include "platform/rtl/codepage.h"
 #include "services/common/http_service.h"
 #include "services/common/web_text.h"
@@ -31,7 +31,7 @@ std::string CueText(const std::string& utf8) {
   return services::TrimAscii(s);
 }
 
-std::string Scramble(const std::string& utf8) { return app::Enc(rtl::WideToAnsi(rtl::Utf8ToWide(utf8), 936)); }
+std::string Scramble(const std::string& utf8) { return scramble::Enc(rtl::WideToAnsi(rtl::Utf8ToWide(utf8), 936)); }
 
 bool ParseId(const std::string& text, int64_t& id) {
   std::string t = services::TrimAscii(text);

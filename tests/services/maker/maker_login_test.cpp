@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "app/subtitles/scramble.h"
+#include "scramble/scramble.h"
 #include "client_view.h"
 #include "platform/rtl/codepage.h"
 #include "sample_site.h"
@@ -70,7 +70,7 @@ bool ReadMemberData(const std::string& page, const std::string& code, std::strin
   if (reply.rfind("登陆失败", 0) == 0) return false;
   std::string member = reply.substr(0, reply.find('/'));
   std::string plain;
-  if (!app::TryDec(testview::ReplaceBack(member, code), plain)) return false;
+  if (!scramble::TryDec(testview::ReplaceBack(member, code), plain)) return false;
   data = rtl::WideToUtf8(rtl::AnsiToWide(plain, 936));
   return true;
 }
@@ -149,7 +149,7 @@ TEST(LoginReply, MemberDataNeverHoldsTheEndMarker) {
   for (int i = 0; i < 60000 && !letter; ++i) {
     std::string candidate = "u";
     for (int v = i; v > 0; v /= 36) candidate += alphabet[v % 36];
-    std::string hex = app::Enc("member:" + candidate + ";level:1;expires:2099-12-31");
+    std::string hex = scramble::Enc("member:" + candidate + ";level:1;expires:2099-12-31");
     for (char c : std::string("ABCDE"))
       if (hex.find(std::string(3, c)) != std::string::npos) {
         name = candidate;
@@ -267,8 +267,8 @@ TEST(LoginSubstitution, UpperLettersBecomeSignsAndDigitsBecomeLetters) {
   // All 256 byte values survive Enc, the substitution and the way back.
   std::string bytes;
   for (int c = 0; c < 256; ++c) bytes += char(c);
-  std::string back = testview::ReplaceBack(maker::SubstituteWithRancode(app::Enc(bytes), code), code);
-  EXPECT_EQ(app::Dec(back), bytes);
+  std::string back = testview::ReplaceBack(maker::SubstituteWithRancode(scramble::Enc(bytes), code), code);
+  EXPECT_EQ(scramble::Dec(back), bytes);
 }
 
 }  // namespace

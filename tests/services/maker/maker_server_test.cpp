@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app/subtitles/scramble.h"
+#include "scramble/scramble.h"
 #include "app/subtitles/subtitles.h"
 #include "client_view.h"
 #include "platform/rtl/codepage.h"
@@ -92,13 +92,13 @@ TEST_F(SampleServer, CatalogueChainLeadsToSubtitleCuesTheProgramCanRead) {
   // The subtitle page holds the scrambled address of the subtitle text.
   std::string scrambledAddress = s.Body(entries[0][2]);
   ASSERT_TRUE(IsUpperHex(scrambledAddress)) << scrambledAddress;
-  std::string address = app::Dec(scrambledAddress);
+  std::string address = scramble::Dec(scrambledAddress);
   ASSERT_EQ(address.rfind(s.base + "/", 0), 0u) << address;
 
   std::string scrambledMarkup = s.Body(address);
   ASSERT_TRUE(IsUpperHex(scrambledMarkup));
   WideTable cues;
-  app::filtersubtitle_translateit(rtl::AnsiToWide(app::Dec(scrambledMarkup), 936), cues);
+  app::filtersubtitle_translateit(rtl::AnsiToWide(scramble::Dec(scrambledMarkup), 936), cues);
   ASSERT_EQ(cues.size(), 4u);
   int64_t previousEnd = -1;
   for (const auto& c : cues) {
@@ -180,7 +180,7 @@ TEST_F(SampleServer, GlossaryPairsUnscrambleToTheStoredPairs) {
     std::string zh = testview::Between(rest, "[quel2]", "[/quel2]");
     rest = rest.substr(rest.find("[/quel2]") + 8);
     ASSERT_TRUE(IsUpperHex(en) && IsUpperHex(zh));
-    read.emplace_back(FromGbk(app::Dec(en)), FromGbk(app::Dec(zh)));
+    read.emplace_back(FromGbk(scramble::Dec(en)), FromGbk(scramble::Dec(zh)));
   }
   ASSERT_EQ(read.size(), stored.size());
   for (size_t i = 0; i < read.size(); ++i) {
@@ -252,7 +252,7 @@ TEST(MakerPages, TextsCarryNothingTheBrowserWouldTurnIntoEntities) {
   EXPECT_EQ(rows[0][6], "a b");
 
   // Inside the scrambled markup the cue's own text cannot end the record.
-  std::string markup = FromGbk(app::Dec(s.Body("/vedorir/program/subtitletext.asp?id=" + std::to_string(entry))));
+  std::string markup = FromGbk(scramble::Dec(s.Body("/vedorir/program/subtitletext.asp?id=" + std::to_string(entry))));
   WideTable cues;
   app::filtersubtitle_translateit(rtl::Utf8ToWide(markup), cues);
   ASSERT_EQ(cues.size(), 1u);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/subtitles/scramble.h"
+#include "scramble/scramble.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
@@ -24,30 +24,30 @@ TEST(Scramble, KnownVectors) {
       {"ABCDEFGHI", "7DE314A648D22CB075"},   // the ninth byte uses the first key byte again
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(app::Enc(c.plain), c.scrambled);
-    EXPECT_EQ(app::Dec(c.scrambled), c.plain);
+    EXPECT_EQ(scramble::Enc(c.plain), c.scrambled);
+    EXPECT_EQ(scramble::Dec(c.scrambled), c.plain);
   }
 }
 
 TEST(Scramble, EveryByteRoundTripsAndEncodesAsUpperHex) {
   const std::string all = AllBytes();
-  const std::string enc = app::Enc(all);
+  const std::string enc = scramble::Enc(all);
   ASSERT_EQ(enc.size(), 512u);
   for (char c : enc) EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) << c;
-  EXPECT_EQ(app::Dec(enc), all);
+  EXPECT_EQ(scramble::Dec(enc), all);
   std::string viaTry;
-  ASSERT_TRUE(app::TryDec(enc, viaTry));
+  ASSERT_TRUE(scramble::TryDec(enc, viaTry));
   EXPECT_EQ(viaTry, all);
   // Every byte value at every key position, so that no key byte is wrong.
   for (size_t shift = 0; shift < 8; ++shift) {
     std::string t = std::string(shift, 'x') + all;
-    EXPECT_EQ(app::Dec(app::Enc(t)), t) << shift;
+    EXPECT_EQ(scramble::Dec(scramble::Enc(t)), t) << shift;
   }
 }
 
 TEST(Scramble, SameByteEightApartGivesSamePair) {
   const std::string same(20, 'q');
-  const std::string q = app::Enc(same);
+  const std::string q = scramble::Enc(same);
   ASSERT_EQ(q.size(), 40u);
   for (size_t i = 0; i + 8 < same.size(); ++i) {
     EXPECT_EQ(q.substr(2 * i, 2), q.substr(2 * (i + 8), 2)) << i;
@@ -60,18 +60,18 @@ TEST(Scramble, SameByteEightApartGivesSamePair) {
 
 TEST(Scramble, DecAcceptsLowerCaseAndIgnoresTrailingDigit) {
   const std::string plain = "Hello, \xD6\xD0\xCE\xC4!";
-  const std::string enc = app::Enc(plain);
+  const std::string enc = scramble::Enc(plain);
   std::string lower = enc;
   for (auto& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
   struct Case { std::string input; };
   const Case cases[] = {{enc}, {lower}, {enc + "7"}, {lower + "Z"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(app::Dec(c.input), plain) << c.input;
+    EXPECT_EQ(scramble::Dec(c.input), plain) << c.input;
     std::string got = "junk";
-    EXPECT_TRUE(app::TryDec(c.input, got)) << c.input;
+    EXPECT_TRUE(scramble::TryDec(c.input, got)) << c.input;
     EXPECT_EQ(got, plain) << c.input;
   }
-  EXPECT_EQ(app::Dec("7"), "");
+  EXPECT_EQ(scramble::Dec("7"), "");
 }
 
 TEST(Scramble, NonHexPairRaisesConversionErrorNamingThePair) {
@@ -85,13 +85,13 @@ TEST(Scramble, NonHexPairRaisesConversionErrorNamingThePair) {
   };
   for (const auto& c : cases) {
     try {
-      app::Dec(c.input);
+      scramble::Dec(c.input);
       ADD_FAILURE() << "no error for " << c.input;
     } catch (const EConvertError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
     std::string got = "junk";
-    EXPECT_FALSE(app::TryDec(c.input, got)) << c.input;
+    EXPECT_FALSE(scramble::TryDec(c.input, got)) << c.input;
     EXPECT_EQ(got, "") << c.input;
   }
 }

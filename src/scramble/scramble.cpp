@@ -1,8 +1,8 @@
-#include "app/subtitles/scramble.h"
+#include "scramble/scramble.h"
 
 #include "platform/rtl/sysutils.h"
 
-namespace app {
+namespace scramble {
 namespace {
 
 constexpr unsigned char kKey[8] = {0x3c, 0xa1, 0x57, 0xe2, 0x0d, 0x94, 0x6b, 0xf8};
@@ -60,4 +60,4 @@ bool TryDec(std::string_view scrambled, AnsiString& plain) {
   return true;
 }
 
-}  // namespace app
+}  // namespace scramble
