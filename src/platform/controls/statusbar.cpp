@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/controls/commctrl_internal.h"
+#include "platform/controls/controls.h"
 
 namespace commctrl {
 namespace {
@@ -16,6 +17,7 @@ struct Part {
   int right = -1;
   std::u16string text;
   UINT type = 0;
+  LPARAM data = 0;  // of an owner-drawn part: the value SB_SETTEXT brought
   HICON icon = nullptr;
   std::u16string tip;
 };
@@ -106,7 +108,18 @@ void Paint(HWND hwnd, StatusBar* s, HDC dc) {
       RECT e = rc;
       DrawEdge(dc, &e, (p.type & SBT_POPOUT) ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
     }
-    if (p.type & SBT_OWNERDRAW) continue;  // drawn by the parent
+    if (p.type & SBT_OWNERDRAW) {
+      // The parent draws the part, told its index, rectangle and value.
+      DRAWITEMSTRUCT dis;
+      dis.CtlID = UINT(GetDlgCtrlID(hwnd));
+      dis.itemID = s->isSimple ? UINT(SB_SIMPLEID) : UINT(i);
+      dis.hwndItem = hwnd;
+      dis.hDC = dc;
+      dis.rcItem = rc;
+      dis.itemData = ULONG_PTR(p.data);
+      if (HWND target = NotifyTarget(hwnd)) SendMessageW(target, WM_DRAWITEM, WPARAM(dis.CtlID), LPARAM(&dis));
+      continue;
+    }
     DrawPartText(dc, s, p, rc);
   }
   if (StyleOf(hwnd) & SBARS_SIZEGRIP) {
@@ -116,7 +129,8 @@ void Paint(HWND hwnd, StatusBar* s, HDC dc) {
   }
 }
 
-LRESULT SetText(HWND hwnd, StatusBar* s, WPARAM w, const std::u16string& text) {
+// An owner-drawn part's lParam is the parent's value, not a text.
+LRESULT SetText(HWND hwnd, StatusBar* s, WPARAM w, LPARAM lParam, bool wide) {
   size_t index = LOBYTE(w);
   UINT type = UINT(w) & 0xFF00;
   Part* p = nullptr;
@@ -125,8 +139,17 @@ LRESULT SetText(HWND hwnd, StatusBar* s, WPARAM w, const std::u16string& text) {
   else if (index < s->parts.size())
     p = &s->parts[index];
   if (!p) return FALSE;
-  p->text = text;
   p->type = type;
+  p->data = 0;
+  p->text.clear();
+  if (type & SBT_OWNERDRAW) {
+    p->data = lParam;
+  } else if (lParam) {
+    p->text = wide ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : FromAnsi(reinterpret_cast<LPCSTR>(lParam));
+    // Control characters other than the tab show (and read back) as spaces.
+    for (char16_t& c : p->text)
+      if (c < 0x20 && c != u'\t') c = u' ';
+  }
   InvalidateRect(hwnd, nullptr, FALSE);
   return TRUE;
 }
@@ -176,8 +199,7 @@ LRESULT StatusBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return LRESULT(s->font);
     case WM_SETTEXT: {
       DefWindowProcW(hwnd, msg, wParam, lParam);
-      auto* t = reinterpret_cast<LPCWSTR>(lParam);
-      SetText(hwnd, s, 0, t ? std::u16string(t) : std::u16string());
+      SetText(hwnd, s, 0, lParam, true);
       return TRUE;
     }
     case WM_NCHITTEST: {
@@ -253,16 +275,19 @@ LRESULT StatusBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       *reinterpret_cast<RECT*>(lParam) = PartRect(hwnd, s, s->isSimple ? 0 : i);
       return TRUE;
     }
-    case SB_SETTEXTW:
-      return SetText(hwnd, s, wParam, lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string());
-    case SB_SETTEXTA:
-      return SetText(hwnd, s, wParam, FromAnsi(reinterpret_cast<LPCSTR>(lParam)));
+    case SB_SETTEXTW: return SetText(hwnd, s, wParam, lParam, true);
+    case SB_SETTEXTA: return SetText(hwnd, s, wParam, lParam, false);
     case SB_GETTEXTW:
     case SB_GETTEXTA:
     case SB_GETTEXTLENGTHW:
     case SB_GETTEXTLENGTHA: {
       const Part* p = PartAt(s, wParam);
       if (!p) return 0;
+      // An owner-drawn part answers its value instead of a text.
+      if (p->type & SBT_OWNERDRAW) {
+        if (msg == SB_GETTEXTW || msg == SB_GETTEXTA) return p->data;
+        return MAKELRESULT(0, WORD(p->type));
+      }
       size_t len = (msg == SB_GETTEXTA || msg == SB_GETTEXTLENGTHA) ? ToAnsi(p->text).size() : p->text.size();
       if (lParam && msg == SB_GETTEXTW) {
         auto* out = reinterpret_cast<char16_t*>(lParam);

@@ -1,5 +1,6 @@
 // The tab control and the status bar.
 #include "cctest.h"
+#include "platform/controls/controls.h"
 #include "platform/controls/imagelist.h"
 
 using cctest::ControlTest;
@@ -361,3 +362,58 @@ TEST_F(StatusTest, TextsOfPartsAndTheSimpleMode) {
     EXPECT_GT(canvas.CountOther(p, GetSysColor(COLOR_BTNFACE)), 0) << "part " << i;
   }
 }
+
+// An owner-drawn part is drawn by the parent through WM_DRAWITEM, told the
+// part's index, rectangle and the value SB_SETTEXT brought (which SB_GETTEXT
+// answers); the bar reads that value as no text.
+TEST_F(StatusTest, OwnerDrawnPartsAreDrawnByTheParent) {
+  std::vector<DRAWITEMSTRUCT> drawn;
+  wintest::gHandlers[parent] = [&, old = wintest::gHandlers[parent]](HWND h, UINT m, WPARAM w, LPARAM l,
+                                                                     LRESULT* r) {
+    if (m == WM_DRAWITEM) {
+      drawn.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(l));
+      *r = TRUE;
+      return true;
+    }
+    return old(h, m, w, l, r);
+  };
+  HWND sb = Child(STATUSCLASSNAMEW, 0, 0, 0, 0, 0, 7);
+  int edges[] = {120, -1};
+  SendMessageW(sb, SB_SETPARTS, 2, LPARAM(edges));
+  const LPARAM value = 0x5A5A;  // no pointer: the bar must not read it as a text
+  EXPECT_TRUE(SendMessageW(sb, SB_SETTEXTW, 1 | SBT_OWNERDRAW, value));
+  EXPECT_EQ(SendMessageW(sb, SB_GETTEXTW, 1, 0), value);
+  EXPECT_EQ(SendMessageW(sb, SB_GETTEXTLENGTHW, 1, 0), MAKELRESULT(0, SBT_OWNERDRAW));
+  RECT client;
+  GetClientRect(sb, &client);
+  cctest::Canvas canvas(client.right, client.bottom, RGB(255, 0, 255));
+  SendMessageW(sb, WM_PRINTCLIENT, WPARAM(canvas.dc()), PRF_CLIENT);
+  ASSERT_EQ(drawn.size(), 1u);
+  RECT part;
+  SendMessageW(sb, SB_GETRECT, 1, LPARAM(&part));
+  EXPECT_EQ(drawn[0].CtlID, 7u);
+  EXPECT_EQ(drawn[0].itemID, 1u);
+  EXPECT_EQ(drawn[0].hwndItem, sb);
+  EXPECT_EQ(drawn[0].hDC, canvas.dc());
+  EXPECT_EQ(drawn[0].rcItem, part);
+  EXPECT_EQ(drawn[0].itemData, ULONG_PTR(value));
+}
+
+// Control characters of a part's text, the tab excepted, are kept as spaces.
+TEST_F(StatusTest, ControlCharactersBecomeSpaces) {
+  HWND sb = Child(STATUSCLASSNAMEW, 0, 0, 0, 0, 0);
+  for (char ch = 1; ch < 0x7F; ++ch) {
+    char text[] = {'a', ch, 'b', 0};
+    ASSERT_TRUE(SendMessageA(sb, SB_SETTEXTA, 0, LPARAM(text)));
+    char back[8] = {};
+    SendMessageA(sb, SB_GETTEXTA, 0, LPARAM(back));
+    char want[] = {'a', ch < 0x20 && ch != '\t' ? ' ' : ch, 'b', 0};
+    EXPECT_STREQ(back, want) << int(ch);
+  }
+  char16_t wtext[] = {u'x', 0x1B, u'\r', u'\n', u'y', 0};
+  SendMessageW(sb, SB_SETTEXTW, 0, LPARAM(wtext));
+  char16_t wback[8] = {};
+  SendMessageW(sb, SB_GETTEXTW, 0, LPARAM(wback));
+  EXPECT_EQ(std::u16string(wback), u"x   y");
+}
+
