@@ -24,10 +24,14 @@ constexpr UINT_PTR kEditTimer = 1;
 constexpr int kDefaultIndent = 19;
 constexpr int kTextMargin = 3;
 constexpr int kImageGap = 2;  // between an item's image and its label
+constexpr int kMaxLabel = 259;  // characters an edited label may have
+constexpr UINT kLimitText = 0x00C5;      // EM_LIMITTEXT of the label editor
+constexpr WORD kEditLostFocus = 0x0200;  // EN_KILLFOCUS from the label editor
 constexpr LRESULT kWantAllKeys = 0x0004 | 0x0001;  // WM_GETDLGCODE: all keys and arrows
 constexpr int kBarVert = 1, kBarHorz = 0;            // scroll bar kinds
 
 struct TreeView {
+  HWND self = nullptr;
   TreeModel model;
   TreeNode* caret = nullptr;
   TreeNode* dropHilite = nullptr;
@@ -38,6 +42,7 @@ struct TreeView {
   HFONT font = nullptr;
   COLORREF bk = CLR_NONE, text = CLR_NONE, line = CLR_DEFAULT;
   HIMAGELIST normal = nullptr, state = nullptr;
+  HIMAGELIST checkImages = nullptr;  // the check boxes' state images, made by the tree
   bool unicodeNotify = true;
   HWND edit = nullptr;
   TreeNode* editItem = nullptr;
@@ -68,18 +73,76 @@ TreeNode* Node(TreeView* tv, HTREEITEM h) {
 HTREEITEM Handle(TreeNode* n) { return reinterpret_cast<HTREEITEM>(n); }
 bool IsRootHandle(HTREEITEM h) { return h == nullptr || h == TVI_ROOT; }
 
+// Rows are as high as the font (with a margin) or the images, at least 16
+// pixels, and of an even height unless the style allows odd ones.
 int RowHeight(TreeView* tv) {
   if (tv->itemHeight > 0) return tv->itemHeight;
   int cx = 0, cy = 0;
   if (tv->normal) ImageList_GetIconSize(tv->normal, &cx, &cy);
-  return std::max({FontHeight(tv->font) + 3, 16, cy + 1});
+  int h = std::max({FontHeight(tv->font) + 3, 16, cy});
+  if (!(StyleOf(tv->self) & TVS_NONEVENHEIGHT)) h &= ~1;
+  return h;
 }
 
-// Room the normal image takes left of the label, 0 without an image list.
+// Room the state image takes left of the normal image, 0 without a list.
+int StateRoom(TreeView* tv) {
+  int cx = 0, cy = 0;
+  if (!tv->state || !ImageList_GetIconSize(tv->state, &cx, &cy)) return 0;
+  return cx;
+}
+
+// Room the state and normal images take left of the label.
 int ImageRoom(TreeView* tv) {
   int cx = 0, cy = 0;
-  if (!tv->normal || !ImageList_GetIconSize(tv->normal, &cx, &cy)) return 0;
-  return cx + kImageGap;
+  int room = StateRoom(tv);
+  if (tv->normal && ImageList_GetIconSize(tv->normal, &cx, &cy)) room += cx + kImageGap;
+  return room;
+}
+
+UINT StateImageOf(const TreeNode* n) { return (n->state & TVIS_STATEIMAGEMASK) >> 12; }
+void SetStateImage(TreeNode* n, UINT index) {
+  n->state = (n->state & ~TVIS_STATEIMAGEMASK) | ((index << 12) & TVIS_STATEIMAGEMASK);
+}
+
+// The check boxes' state images: none, unchecked, checked.
+HIMAGELIST MakeCheckImages() {
+  constexpr int kSize = 16;
+  HIMAGELIST list = ImageList_Create(kSize, kSize, ILC_COLOR32 | ILC_MASK, 3, 0);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  const COLORREF key = RGB(255, 0, 255);
+  for (int i = 0; i < 3; ++i) {
+    HBITMAP bmp = CreateCompatibleBitmap(screen, kSize, kSize);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    RECT all{0, 0, kSize, kSize};
+    FillSolid(dc, all, key);
+    if (i > 0) {
+      RECT box{2, 2, 15, 15};
+      DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (i == 2 ? DFCS_CHECKED : 0));
+    }
+    SelectObject(dc, old);
+    ImageList_AddMasked(list, bmp, key);
+    DeleteObject(bmp);
+  }
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return list;
+}
+
+// With TVS_CHECKBOXES the tree keeps its own state images.
+void EnsureCheckImages(TreeView* tv) {
+  if (tv->checkImages) return;
+  tv->checkImages = MakeCheckImages();
+  tv->state = tv->checkImages;
+}
+
+// A check box goes from unchecked to checked and back.
+void ToggleCheck(HWND hwnd, TreeView* tv, TreeNode* n) {
+  if (!n || !(StyleOf(hwnd) & TVS_CHECKBOXES)) return;
+  static const UINT kNext[] = {0, 2, 1};
+  UINT i = StateImageOf(n);
+  if (i < 3) SetStateImage(n, kNext[i]);
+  InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 int ClientHeight(HWND hwnd) {
@@ -292,6 +355,8 @@ void Changed(HWND hwnd, TreeView* tv) {
 // Expansion, selection, visibility
 // ---------------------------------------------------------------------------
 bool Expand(HWND hwnd, TreeView* tv, TreeNode* n, WPARAM how, bool notify, UINT cause = TVC_UNKNOWN);
+// The expansion notifications carry the item's images too.
+constexpr UINT kExpandMask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
 
 bool EnsureVisible(HWND hwnd, TreeView* tv, TreeNode* n) {
   bool changed = false;
@@ -341,7 +406,7 @@ bool Expand(HWND hwnd, TreeView* tv, TreeNode* n, WPARAM how, bool notify, UINT 
   bool tell = notify || !n->expandedOnce;
   UINT action = want ? UINT(TVE_EXPAND) : UINT(TVE_COLLAPSE);
   if (tell && want && !n->HasChildren() && !ShowsButton(hwnd, tv, n)) return false;
-  if (tell && NotifyTree(hwnd, tv, TVN_ITEMEXPANDINGW, TVN_ITEMEXPANDINGA, action, nullptr, n)) return false;
+  if (tell && NotifyTree(hwnd, tv, TVN_ITEMEXPANDINGW, TVN_ITEMEXPANDINGA, action, nullptr, n, kExpandMask)) return false;
   if (!tv->model.Contains(n)) return false;  // deleted by the parent meanwhile
   if (want && !n->HasChildren()) {
     // Nothing to show even after the parent had its say.
@@ -350,7 +415,6 @@ bool Expand(HWND hwnd, TreeView* tv, TreeNode* n, WPARAM how, bool notify, UINT 
     return false;
   }
   n->expanded = want;
-  if (want) n->expandedOnce = true;
   if (!want && tv->caret) {
     // A caret hidden inside the collapsed branch moves up to the branch.
     for (TreeNode* p = tv->caret->parent; p; p = p->parent)
@@ -363,7 +427,9 @@ bool Expand(HWND hwnd, TreeView* tv, TreeNode* n, WPARAM how, bool notify, UINT 
     while (n->firstChild) tv->model.Delete(n->firstChild);
     n->expandedOnce = false;
   }
-  if (tell) NotifyTree(hwnd, tv, TVN_ITEMEXPANDEDW, TVN_ITEMEXPANDEDA, action, nullptr, n);
+  // The parent is told of the expansion before the item counts as expanded once.
+  if (tell) NotifyTree(hwnd, tv, TVN_ITEMEXPANDEDW, TVN_ITEMEXPANDEDA, action, nullptr, n, kExpandMask);
+  if (want && tv->model.Contains(n)) n->expandedOnce = true;
   (void)cause;
   Changed(hwnd, tv);
   return true;
@@ -428,6 +494,8 @@ LRESULT InsertItem(HWND hwnd, TreeView* tv, const INSERT* ins, bool wide) {
     if (!parent) return 0;
   }
   TreeNode fields;
+  // Every item of a tree with check boxes starts unchecked.
+  if (StyleOf(hwnd) & TVS_CHECKBOXES) SetStateImage(&fields, 1);
   ReadItem(ins->item, fields, wide);
   if (ins->item.mask & TVIF_INTEGRAL) fields.integral = std::max(1, ins->itemex.iIntegral);
   TreeModel::Where where = TreeModel::Where::Last;
@@ -575,8 +643,10 @@ TreeNode* HitTest(HWND hwnd, TreeView* tv, POINT pt, UINT* flags) {
     f = TVHT_ONITEMRIGHT;
   else if (pt.x >= text.left)
     f = TVHT_ONITEMLABEL;
-  else if (pt.x >= level && tv->normal)
+  else if (pt.x >= level + StateRoom(tv) && tv->normal)
     f = TVHT_ONITEMICON;
+  else if (pt.x >= level && pt.x < level + StateRoom(tv))
+    f = TVHT_ONITEMSTATEICON;
   else if (pt.x >= level - tv->indent && (StyleOf(hwnd) & TVS_HASBUTTONS) && ShowsButton(hwnd, tv, n) &&
            (tv->model.Depth(n) > 0 || (StyleOf(hwnd) & TVS_LINESATROOT)))
     f = TVHT_ONITEMBUTTON;
@@ -666,12 +736,15 @@ HWND BeginEdit(HWND hwnd, TreeView* tv, TreeNode* n) {
   tv->edit = edit;
   tv->editItem = n;
   SendMessageW(edit, WM_SETFONT, WPARAM(tv->font), FALSE);
+  SendMessageW(edit, kLimitText, kMaxLabel, 0);
   // Enter accepts, Escape cancels, losing the focus accepts.
   tv->editHook = MakeObjectInstance(
       [hwnd](HWND e, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
         TreeView* st = States().Get(hwnd);
         WNDPROC old = st ? st->editOld : nullptr;
         if (!st || !old) return DefWindowProcW(e, msg, wParam, lParam);
+        // Losing the focus ends the edit with its text: the edit tells the
+        // tree with EN_KILLFOCUS.
         switch (msg) {
           case WM_GETDLGCODE:
             return CallWindowProcW(old, e, msg, wParam, lParam) | kWantAllKeys;
@@ -684,11 +757,6 @@ HWND BeginEdit(HWND hwnd, TreeView* tv, TreeNode* n) {
           case WM_CHAR:
             if (wParam == u'\r' || wParam == 27) return 0;
             break;
-          case WM_KILLFOCUS: {
-            LRESULT r = CallWindowProcW(old, e, msg, wParam, lParam);
-            if (st->edit == e) EndEdit(hwnd, st, false);
-            return r;
-          }
           default:
             break;
         }
@@ -875,7 +943,13 @@ void Paint(HWND hwnd, TreeView* tv, HDC dc) {
             FillSolid(dc, plus, fg);
           }
         }
-        if (tv->normal) DrawImage(hwnd, tv, n, dc, x, y, h);
+        int stateRoom = StateRoom(tv);
+        if (stateRoom && StateImageOf(n) > 0) {
+          int sx = 0, sy = 0;
+          ImageList_GetIconSize(tv->state, &sx, &sy);
+          ImageList_Draw(tv->state, int(StateImageOf(n)), dc, x, y + (h - sy) / 2, ILD_TRANSPARENT);
+        }
+        if (tv->normal) DrawImage(hwnd, tv, n, dc, x + stateRoom, y, h);
         // A new font from the parent is the one it left selected in the DC.
         HFONT itemFont = (ir & CDRF_NEWFONT) ? static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT)) : font;
         std::u16string label = TextOf(hwnd, tv, n);
@@ -954,9 +1028,31 @@ void OnKey(HWND hwnd, TreeView* tv, WPARAM vk) {
     case VK_RETURN:
       SendNotifyCode(hwnd, NM_RETURN);
       break;
+    case VK_SPACE:
+      ToggleCheck(hwnd, tv, c);
+      break;
     default: break;
   }
   if (target) Select(hwnd, tv, target, TVC_BYKEYBOARD);
+}
+
+// TVS_SINGLEEXPAND: a click on an item expands it and collapses the branch
+// of the item selected before, unless the parent's answer to
+// TVN_SINGLEEXPAND skips either.
+void SingleExpand(HWND hwnd, TreeView* tv, TreeNode* old, TreeNode* n) {
+  if (old && !tv->model.Contains(old)) old = nullptr;
+  LRESULT r = NotifyTree(hwnd, tv, TVN_SINGLEEXPAND, TVN_SINGLEEXPAND, TVC_BYMOUSE, old, n);
+  if (!(r & TVNRET_SKIPOLD) && old) {
+    std::vector<TreeNode*> chain;
+    for (TreeNode* p = old; p && p != tv->model.Root(); p = p->parent) chain.push_back(p);
+    for (TreeNode* p : chain) {
+      if (!tv->model.Contains(p) || !tv->model.Contains(n)) break;
+      bool holdsNew = false;
+      for (TreeNode* q = n; q; q = q->parent) holdsNew |= q == p;
+      if (!holdsNew && p->expanded) Expand(hwnd, tv, p, TVE_COLLAPSE, true, TVC_BYMOUSE);
+    }
+  }
+  if (!(r & TVNRET_SKIPNEW) && tv->model.Contains(n) && !n->expanded) Expand(hwnd, tv, n, TVE_EXPAND, true, TVC_BYMOUSE);
 }
 
 void OnButtonDown(HWND hwnd, TreeView* tv, POINT pt, bool dbl) {
@@ -969,10 +1065,19 @@ void OnButtonDown(HWND hwnd, TreeView* tv, POINT pt, bool dbl) {
     Expand(hwnd, tv, n, TVE_TOGGLE, true, TVC_BYMOUSE);
     return;
   }
+  if (flags & TVHT_ONITEMSTATEICON) {
+    // A click on a check box checks or clears it and selects nothing.
+    ToggleCheck(hwnd, tv, n);
+    return;
+  }
   bool onItem = (flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON)) || (StyleOf(hwnd) & TVS_FULLROWSELECT);
   if (!onItem) return;
   bool wasCaret = n == tv->caret;
-  Select(hwnd, tv, n, TVC_BYMOUSE);
+  TreeNode* before = tv->caret;
+  if (!Select(hwnd, tv, n, TVC_BYMOUSE)) return;
+  if (!tv->model.Contains(n)) return;
+  if (!dbl && (StyleOf(hwnd) & TVS_SINGLEEXPAND)) SingleExpand(hwnd, tv, before, n);
+  if (!tv->model.Contains(n)) return;
   if (dbl) {
     if (!SendNotifyCode(hwnd, NM_DBLCLK)) Expand(hwnd, tv, n, TVE_TOGGLE, true, TVC_BYMOUSE);
     KillTimer(hwnd, kEditTimer);
@@ -985,15 +1090,38 @@ void OnButtonDown(HWND hwnd, TreeView* tv, POINT pt, bool dbl) {
   }
 }
 
+void MakeTip(HWND hwnd, TreeView* tv) {
+  tv->tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, u"", WS_POPUP | TTS_NOPREFIX, 0, 0, 0, 0, hwnd,
+                                nullptr, nullptr, nullptr);
+  if (!tv->tooltip) return;
+  TTTOOLINFOW ti;
+  ti.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
+  ti.hwnd = hwnd;
+  ti.uId = UINT_PTR(hwnd);
+  ti.lpszText = const_cast<LPWSTR>(u"");
+  SendMessageW(tv->tooltip, TTM_ADDTOOLW, 0, LPARAM(&ti));
+}
+
+template <class F>
+void ForEachItem(TreeNode* parent, const F& f) {
+  for (TreeNode* c = parent->firstChild; c; c = c->next) {
+    f(c);
+    ForEachItem(c, f);
+  }
+}
+
 LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   TreeView* tv = States().Get(hwnd);
   if (msg == WM_NCCREATE) {
-    States().Create(hwnd);
+    States().Create(hwnd)->self = hwnd;
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
   if (!tv) return DefWindowProcW(hwnd, msg, wParam, lParam);
   switch (msg) {
     case WM_NCDESTROY:
+      if (tv->checkImages) ImageList_Destroy(tv->checkImages);
+      if (tv->state == tv->checkImages) tv->state = nullptr;
+      tv->checkImages = nullptr;
       if (tv->editHook) FreeObjectInstance(tv->editHook);
       if (tv->retiredHook) FreeObjectInstance(tv->retiredHook);
       {
@@ -1011,19 +1139,29 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_CREATE:
       tv->unicodeNotify = QueryUnicodeNotify(hwnd);
-      if (!(StyleOf(hwnd) & TVS_NOTOOLTIPS)) {
-        tv->tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, u"", WS_POPUP | TTS_NOPREFIX, 0, 0, 0, 0, hwnd,
-                                      nullptr, nullptr, nullptr);
-        if (tv->tooltip) {
-          TTTOOLINFOW ti;
-          ti.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
-          ti.hwnd = hwnd;
-          ti.uId = UINT_PTR(hwnd);
-          ti.lpszText = const_cast<LPWSTR>(u"");
-          SendMessageW(tv->tooltip, TTM_ADDTOOLW, 0, LPARAM(&ti));
-        }
-      }
+      if (!(StyleOf(hwnd) & TVS_NOTOOLTIPS)) MakeTip(hwnd, tv);
       UpdateScrollBars(hwnd, tv);
+      return 0;
+    case WM_STYLECHANGED:
+      if (wParam == WPARAM(GWL_STYLE) && lParam) {
+        const auto* ss = reinterpret_cast<const STYLESTRUCT*>(lParam);
+        DWORD changed = ss->styleOld ^ ss->styleNew;
+        // Check boxes turned on: the tree's state images, every item unchecked.
+        if ((changed & TVS_CHECKBOXES) && (ss->styleNew & TVS_CHECKBOXES)) {
+          EnsureCheckImages(tv);
+          ForEachItem(tv->model.Root(), [](TreeNode* n) { SetStateImage(n, 1); });
+        }
+        if (changed & TVS_NOTOOLTIPS) {
+          if (ss->styleNew & TVS_NOTOOLTIPS) {
+            if (tv->tooltip && IsWindow(tv->tooltip)) DestroyWindow(tv->tooltip);
+            tv->tooltip = nullptr;
+            tv->tipItem = nullptr;
+          } else if (!tv->tooltip) {
+            MakeTip(hwnd, tv);
+          }
+        }
+        Changed(hwnd, tv);
+      }
       return 0;
     case WM_DESTROY:
       if (tv->tooltip && IsWindow(tv->tooltip)) DestroyWindow(tv->tooltip);
@@ -1047,6 +1185,9 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_COMMAND:
+      if (tv->edit && HWND(lParam) == tv->edit && HIWORD(wParam) == kEditLostFocus) EndEdit(hwnd, tv, false);
+      return 0;
     case WM_NOTIFYFORMAT:
       if (lParam == NF_REQUERY) {
         tv->unicodeNotify = QueryUnicodeNotify(hwnd);
@@ -1076,6 +1217,8 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT: {
+      // A tree made with check boxes makes their images when it first shows.
+      if (StyleOf(hwnd) & TVS_CHECKBOXES) EnsureCheckImages(tv);
       PaintScope ps(hwnd, wParam);
       if (ps.dc()) Paint(hwnd, tv, ps.dc());
       return 0;
@@ -1143,6 +1286,7 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       OnKey(hwnd, tv, wParam);
       return 0;
     case WM_CHAR:
+      if (wParam == u' ' && (StyleOf(hwnd) & TVS_CHECKBOXES)) return 0;  // the space checked the item
       if (wParam >= 0x20 && !tv->edit) {
         // Typing selects the next visible item whose label starts with what
         // was typed; a pause of a second starts a new prefix.
@@ -1280,9 +1424,12 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return LRESULT(ht->hItem);
     }
     case TVM_SORTCHILDREN: {
+      // Sorts the children of an item (all levels below it when asked);
+      // the root sorts nothing. FALSE when there is nothing to sort.
       HTREEITEM h = reinterpret_cast<HTREEITEM>(lParam);
-      TreeNode* p = IsRootHandle(h) ? nullptr : Node(tv, h);
-      if (!IsRootHandle(h) && !p) return FALSE;
+      if (IsRootHandle(h)) return tv->model.Count() > 0;
+      TreeNode* p = Node(tv, h);
+      if (!p || !p->firstChild || p->firstChild == p->lastChild) return FALSE;
       tv->model.SortChildren(p, wParam != 0, [&](TreeNode* a, TreeNode* b) {
         return CompareText(TextOf(hwnd, tv, a), TextOf(hwnd, tv, b));
       });
@@ -1305,9 +1452,17 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return n ? EnsureVisible(hwnd, tv, n) : FALSE;
     }
     case TVM_SETITEMHEIGHT: {
+      // -1 goes back to the height from the font and images; a height is
+      // made even (down) unless the style allows odd ones, and 1 at least.
       int old = RowHeight(tv);
       int hgt = int(wParam);
-      tv->itemHeight = hgt <= 0 ? 0 : hgt;
+      if (hgt == -1) {
+        tv->itemHeight = 0;
+      } else {
+        hgt = std::max(hgt, 1);
+        if (!(StyleOf(hwnd) & TVS_NONEVENHEIGHT) && hgt != 1) hgt &= ~1;
+        tv->itemHeight = hgt;
+      }
       Changed(hwnd, tv);
       return old;
     }

@@ -257,13 +257,14 @@ TEST_F(TreeTest, SortingByTextAndWithACallback) {
   EXPECT_EQ(Children(tv, top), u"练习|附录|第三课 颜色|第二课 数字|第一课 问候");
   // By text: Latin letters without regard to case.
   HWND t2 = Tree();
-  for (const char16_t* s : {u"delta", u"Alpha", u"charlie", u"Bravo"}) Add(t2, TVI_ROOT, s);
-  ASSERT_TRUE(SendMessageW(t2, TVM_SORTCHILDREN, 0, LPARAM(TVI_ROOT)));
-  EXPECT_EQ(Children(t2, TVI_ROOT), u"Alpha|Bravo|charlie|delta");
+  HTREEITEM words = Add(t2, TVI_ROOT, u"words");
+  for (const char16_t* s : {u"delta", u"Alpha", u"charlie", u"Bravo"}) Add(t2, words, s);
+  ASSERT_TRUE(SendMessageW(t2, TVM_SORTCHILDREN, 0, LPARAM(words)));
+  EXPECT_EQ(Children(t2, words), u"Alpha|Bravo|charlie|delta");
   // Inserting with TVI_SORT keeps the order.
-  Add(t2, TVI_ROOT, u"Beta", 0, TVI_SORT);
-  Add(t2, TVI_ROOT, u"aardvark", 0, TVI_SORT);
-  EXPECT_EQ(Children(t2, TVI_ROOT), u"aardvark|Alpha|Beta|Bravo|charlie|delta");
+  Add(t2, words, u"Beta", 0, TVI_SORT);
+  Add(t2, words, u"aardvark", 0, TVI_SORT);
+  EXPECT_EQ(Children(t2, words), u"aardvark|Alpha|Beta|Bravo|charlie|delta");
   cb.hParent = HTREEITEM(intptr_t(0x1234));
   EXPECT_FALSE(SendMessageW(tv, TVM_SORTCHILDRENCB, 0, LPARAM(&cb))) << "an unknown parent is refused";
 }
@@ -540,4 +541,217 @@ TEST_F(TreeTest, CustomDrawColoursFontsAndItemStagesComeFromTheParent) {
   EXPECT_GT(count(rowC, GetSysColor(COLOR_WINDOWTEXT)), 0) << "CDRF_NEWFONT";
   DestroyWindow(tv);
   DeleteObject(big);
+}
+
+// Item heights: -1 goes back to the natural height, 0 counts as 1, and a
+// height is made even (down) unless the tree has TVS_NONEVENHEIGHT; each
+// message answers the height before.
+TEST_F(TreeTest, ItemHeightsAreEvenUnlessTheStyleAllowsOdd) {
+  HWND tv = Tree();
+  const LRESULT natural = SendMessageW(tv, TVM_GETITEMHEIGHT, 0, 0);
+  EXPECT_EQ(natural % 2, 0) << "the natural height is even";
+  struct Step {
+    bool nonEven;
+    WPARAM set;
+    LRESULT before, after;
+  } steps[] = {
+      {false, WPARAM(-1), natural, natural}, {false, WPARAM(2 * natural), natural, 2 * natural},
+      {false, 9, 2 * natural, 8},            {false, 3, 8, 2},
+      {false, 0, 2, 1},                      {false, 1, 1, 1},
+      {true, 3, 1, 3},                       {true, 10, 3, 10},
+      {true, 7, 10, 7},                      {false, WPARAM(-1), 7, natural},
+  };
+  for (const Step& s : steps) {
+    LONG_PTR style = GetWindowLongPtrW(tv, GWL_STYLE);
+    SetWindowLongPtrW(tv, GWL_STYLE, s.nonEven ? style | TVS_NONEVENHEIGHT : style & ~LONG_PTR(TVS_NONEVENHEIGHT));
+    EXPECT_EQ(SendMessageW(tv, TVM_SETITEMHEIGHT, s.set, 0), s.before) << int(s.set);
+    EXPECT_EQ(SendMessageW(tv, TVM_GETITEMHEIGHT, 0, 0), s.after) << int(s.set);
+  }
+}
+
+// TVM_SORTCHILDREN sorts an item's children, all levels below it only when
+// asked; NULL and TVI_ROOT sort nothing; FALSE when there is nothing to sort.
+TEST_F(TreeTest, SortChildrenSortsOneLevelUnlessAskedToRecurse) {
+  HWND empty = Tree();
+  EXPECT_FALSE(SendMessageW(empty, TVM_SORTCHILDREN, 0, 0));
+  EXPECT_FALSE(SendMessageW(empty, TVM_SORTCHILDREN, 0, LPARAM(TVI_ROOT)));
+  struct Case {
+    WPARAM recurse;
+    HTREEITEM* parent;
+    LRESULT answer;
+    const char16_t *top, *inner, *deep;
+  };
+  HTREEITEM root = TVI_ROOT, none = nullptr, top = nullptr, inner = nullptr, lone = nullptr;
+  const Case cases[] = {
+      {FALSE, &top, TRUE, u"c|a|b", u"a|b|c", u"z|y"},
+      {TRUE, &top, TRUE, u"c|a|b", u"a|b|c", u"y|z"},
+      {FALSE, &root, TRUE, u"c|a|b", u"b|c|a", u"z|y"},
+      {TRUE, &none, TRUE, u"c|a|b", u"b|c|a", u"z|y"},
+      {FALSE, &lone, FALSE, u"c|a|b", u"b|c|a", u"z|y"},
+  };
+  for (const Case& c : cases) {
+    HWND tv = Tree();
+    for (const char16_t* t : {u"c", u"a", u"b"}) Add(tv, TVI_ROOT, t);
+    top = Next(tv, TVGN_ROOT);
+    for (const char16_t* t : {u"b", u"c", u"a"}) Add(tv, top, t);
+    inner = Next(tv, TVGN_CHILD, top);
+    for (const char16_t* t : {u"z", u"y"}) Add(tv, inner, t);
+    lone = Add(tv, Next(tv, TVGN_NEXT, top), u"only");
+    EXPECT_EQ(SendMessageW(tv, TVM_SORTCHILDREN, c.recurse, LPARAM(*c.parent)), c.answer);
+    EXPECT_EQ(Children(tv, TVI_ROOT), c.top);
+    EXPECT_EQ(Children(tv, top), c.inner);
+    EXPECT_EQ(Children(tv, inner), c.deep);
+    DestroyWindow(tv);
+  }
+}
+
+// The expansion notifications carry the item's images; the item counts as
+// expanded once only after TVN_ITEMEXPANDED was sent.
+TEST_F(TreeTest, ExpansionNotificationsCarryImagesAndExpandedOnceComesAfter) {
+  HWND tv = Tree();
+  TVINSERTSTRUCTW ins;
+  ins.hParent = TVI_ROOT;
+  ins.hInsertAfter = TVI_LAST;
+  ins.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  ins.item.pszText = const_cast<LPWSTR>(u"Lessons");
+  ins.item.iImage = 3;
+  ins.item.iSelectedImage = 4;
+  HTREEITEM a = HTREEITEM(SendMessageW(tv, TVM_INSERTITEMW, 0, LPARAM(&ins)));
+  Add(tv, a, u"One");
+  struct Seen {
+    UINT code, mask, state;
+    int image, selImage;
+  };
+  std::vector<Seen> seen;
+  onNotify = [&](NMHDR* h, LRESULT*) {
+    if (h->code != TVN_ITEMEXPANDINGW && h->code != TVN_ITEMEXPANDEDW) return false;
+    auto* nm = reinterpret_cast<NMTREEVIEWW*>(h);
+    seen.push_back({h->code, nm->itemNew.mask, nm->itemNew.state, nm->itemNew.iImage, nm->itemNew.iSelectedImage});
+    return false;
+  };
+  SetFocus(tv);
+  SendMessageW(tv, TVM_SELECTITEM, TVGN_CARET, LPARAM(a));
+  Key(VK_RIGHT);
+  ASSERT_EQ(seen.size(), 2u);
+  for (const Seen& s : seen) {
+    EXPECT_EQ(s.mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE), TVIF_IMAGE | TVIF_SELECTEDIMAGE) << s.code;
+    EXPECT_EQ(s.image, 3);
+    EXPECT_EQ(s.selImage, 4);
+    EXPECT_EQ(s.state & TVIS_EXPANDEDONCE, 0u) << "not yet expanded once while told, " << s.code;
+  }
+  EXPECT_EQ(seen[1].state & TVIS_EXPANDED, UINT(TVIS_EXPANDED));
+  EXPECT_EQ(SendMessageW(tv, TVM_GETITEMSTATE, WPARAM(a), TVIS_EXPANDEDONCE), TVIS_EXPANDEDONCE);
+}
+
+// The label editor takes at most 259 characters and ends, keeping its text,
+// when it tells the tree it lost the focus.
+TEST_F(TreeTest, LabelEditorIsLimitedAndEndsOnItsFocusLossNotice) {
+  WNDCLASSW probe;
+  if (!GetClassInfoW(nullptr, u"Edit", &probe)) GTEST_SKIP() << "no edit control in this build";
+  HWND tv = Tree();
+  HTREEITEM a = Add(tv, TVI_ROOT, u"old");
+  HWND edit = HWND(SendMessageW(tv, TVM_EDITLABELW, 0, LPARAM(a)));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(SendMessageW(edit, 0x00D5 /* EM_GETLIMITTEXT */, 0, 0), 259);
+  SetWindowTextW(edit, u"new");
+  SendMessageW(tv, WM_COMMAND, MAKEWPARAM(0, 0x0200 /* EN_KILLFOCUS */), LPARAM(edit));
+  EXPECT_EQ(HWND(SendMessageW(tv, TVM_GETEDITCONTROL, 0, 0)), nullptr);
+  EXPECT_EQ(Text(tv, a), u"new");
+  EXPECT_EQ(edited, (std::vector<std::u16string>{u"new"}));
+}
+
+// Check boxes: a state image list of the tree's own, every item on state
+// image 1 (unchecked), a click on the box and the space key toggle 1 and 2.
+TEST_F(TreeTest, CheckBoxesStartUncheckedAndToggleByClickAndSpace) {
+  auto stateImage = [](HWND tv, HTREEITEM h) {
+    return UINT(SendMessageW(tv, TVM_GETITEMSTATE, WPARAM(h), TVIS_STATEIMAGEMASK)) >> 12;
+  };
+  // Turned on later: the list at once, every item unchecked.
+  HWND later = Tree(TVS_HASLINES);
+  HTREEITEM root = Add(later, TVI_ROOT, u"root");
+  HTREEITEM child = Add(later, root, u"child");
+  TVITEMW it;
+  it.mask = TVIF_STATE;
+  it.hItem = child;
+  it.state = 4 << 12;
+  it.stateMask = TVIS_STATEIMAGEMASK;
+  ASSERT_TRUE(SendMessageW(later, TVM_SETITEMW, 0, LPARAM(&it)));
+  EXPECT_EQ(SendMessageW(later, TVM_GETIMAGELIST, TVSIL_STATE, 0), 0);
+  SetWindowLongPtrW(later, GWL_STYLE, GetWindowLongPtrW(later, GWL_STYLE) | TVS_CHECKBOXES);
+  EXPECT_NE(SendMessageW(later, TVM_GETIMAGELIST, TVSIL_STATE, 0), 0);
+  EXPECT_EQ(stateImage(later, root), 1u);
+  EXPECT_EQ(stateImage(later, child), 1u);
+  DestroyWindow(later);
+
+  // Made with the style: items unchecked from the start, the list once it shows.
+  HWND tv = Tree(TVS_HASLINES | TVS_CHECKBOXES);
+  HTREEITEM a = Add(tv, TVI_ROOT, u"Alpha");
+  HTREEITEM b = Add(tv, TVI_ROOT, u"Beta");
+  EXPECT_EQ(stateImage(tv, a), 1u);
+  UpdateWindow(tv);
+  Pump();
+  ASSERT_NE(SendMessageW(tv, TVM_GETIMAGELIST, TVSIL_STATE, 0), 0);
+  RECT ra = ItemRect(tv, a);
+  TVHITTESTINFO ht;
+  ht.pt = POINT{ra.left - 8, (ra.top + ra.bottom) / 2};
+  EXPECT_EQ(HTREEITEM(SendMessageW(tv, TVM_HITTEST, 0, LPARAM(&ht))), a);
+  EXPECT_EQ(ht.flags, TVHT_ONITEMSTATEICON);
+  Click(tv, ht.pt.x, ht.pt.y);
+  EXPECT_EQ(stateImage(tv, a), 2u);
+  EXPECT_EQ(Next(tv, TVGN_CARET), nullptr) << "a click on the box selects nothing";
+  Click(tv, ht.pt.x, ht.pt.y);
+  EXPECT_EQ(stateImage(tv, a), 1u);
+  SendMessageW(tv, TVM_SELECTITEM, TVGN_CARET, LPARAM(b));
+  SetFocus(tv);
+  Key(VK_SPACE);
+  EXPECT_EQ(stateImage(tv, b), 2u);
+  EXPECT_EQ(Next(tv, TVGN_CARET), b) << "the space does not search";
+}
+
+// TVS_SINGLEEXPAND: a click on an item tells the parent (TVN_SINGLEEXPAND),
+// expands the item and collapses the branch selected before, unless the
+// parent's answer skips either.
+TEST_F(TreeTest, SingleExpandOpensTheClickedBranchAndClosesTheOldOne) {
+  struct Case {
+    LRESULT answer;
+    bool aOpen, bOpen;
+  } cases[] = {{TVNRET_DEFAULT, false, true}, {TVNRET_SKIPOLD, true, true}, {TVNRET_SKIPNEW, false, false}};
+  for (const Case& c : cases) {
+    HWND tv = Tree(TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SINGLEEXPAND);
+    HTREEITEM a = Add(tv, TVI_ROOT, u"Alpha");
+    Add(tv, a, u"a1");
+    HTREEITEM b = Add(tv, TVI_ROOT, u"Beta");
+    Add(tv, b, u"b1");
+    int told = 0;
+    onNotify = [&](NMHDR* h, LRESULT* r) {
+      if (h->code != TVN_SINGLEEXPAND) return false;
+      ++told;
+      *r = c.answer;
+      return true;
+    };
+    RECT ra = ItemRect(tv, a);
+    Click(tv, ra.left + 3, (ra.top + ra.bottom) / 2);
+    EXPECT_TRUE(SendMessageW(tv, TVM_GETITEMSTATE, WPARAM(a), TVIS_EXPANDED) || c.answer == TVNRET_SKIPNEW);
+    RECT rb = ItemRect(tv, b);
+    Click(tv, rb.left + 3, (rb.top + rb.bottom) / 2);
+    EXPECT_EQ(Next(tv, TVGN_CARET), b);
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(SendMessageW(tv, TVM_GETITEMSTATE, WPARAM(a), TVIS_EXPANDED) != 0, c.aOpen) << c.answer;
+    EXPECT_EQ(SendMessageW(tv, TVM_GETITEMSTATE, WPARAM(b), TVIS_EXPANDED) != 0, c.bOpen) << c.answer;
+    onNotify = [this](NMHDR* h, LRESULT* r) { return Answer(h, r); };
+    DestroyWindow(tv);
+  }
+}
+
+// The tool tip comes and goes with TVS_NOTOOLTIPS.
+TEST_F(TreeTest, TheToolTipFollowsTheNoToolTipsStyle) {
+  HWND none = Tree(TVS_HASLINES | TVS_NOTOOLTIPS);
+  EXPECT_EQ(SendMessageW(none, TVM_GETTOOLTIPS, 0, 0), 0);
+  SetWindowLongPtrW(none, GWL_STYLE, GetWindowLongPtrW(none, GWL_STYLE) & ~LONG_PTR(TVS_NOTOOLTIPS));
+  HWND tip = HWND(SendMessageW(none, TVM_GETTOOLTIPS, 0, 0));
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(IsWindow(tip));
+  SetWindowLongPtrW(none, GWL_STYLE, GetWindowLongPtrW(none, GWL_STYLE) | TVS_NOTOOLTIPS);
+  EXPECT_EQ(SendMessageW(none, TVM_GETTOOLTIPS, 0, 0), 0);
+  EXPECT_FALSE(IsWindow(tip));
 }
