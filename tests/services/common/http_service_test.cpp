@@ -166,6 +166,11 @@ TEST_F(HttpServiceLimits, RefusesOversizedAndMalformedRequests) {
       {"declared length", "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 1099511627776\r\n\r\n", 413},
       {"malformed length", "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 12abc\r\n\r\n", 400},
       {"negative length", "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: -5\r\n\r\n", 400},
+      {"length -1", "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: -1\r\n\r\n", 400},
+      {"two different lengths", "POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\nContent-Length: 5\r\n\r\nabcde",
+       400},
+      {"bare CR inside a header", "GET /page HTTP/1.1\r\nHost: a\r\nX-A: one\rX-B: two\r\n\r\n", 400},
+      {"NUL in the path", "GET /page%00.txt HTTP/1.1\r\nHost: a\r\n\r\n", 400},
       {"wrong method", "POST /page HTTP/1.1\r\nHost: a\r\nContent-Length: 0\r\n\r\n", 405},
       {"unknown method", "DELETE /both HTTP/1.1\r\nHost: a\r\n\r\n", 405},
   };
@@ -175,7 +180,23 @@ TEST_F(HttpServiceLimits, RefusesOversizedAndMalformedRequests) {
     client.Send(c.request);
     std::string reply = client.Read(3000);
     EXPECT_EQ(StatusOf(reply), c.status) << c.what << ": " << reply.substr(0, 200);
+    // One answer, whole: a single status line. (A malformed Content-Length
+    // is answered by the HTTP library itself, which repeats its header.)
+    if (std::string(c.what).find("length") == std::string::npos || c.status != 400)
+      EXPECT_EQ(reply.find("HTTP/1.", 1), std::string::npos) << c.what << ": " << reply.substr(0, 400);
   }
+  // The same length twice is one length.
+  RawClient same(port);
+  same.Send("POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\nContent-Length: 3\r\n\r\nabc");
+  EXPECT_EQ(StatusOf(same.Read(3000)), 200);
+  // A client that asks before sending an over-limit body hears the refusal
+  // at once, never "100 Continue".
+  RawClient asking(port);
+  asking.Send("POST /echo HTTP/1.1\r\nHost: a\r\nExpect: 100-continue\r\nContent-Length: " +
+              std::to_string(services::kMaxPayload + 1) + "\r\n\r\n");
+  const std::string answer = asking.Read(3000);
+  EXPECT_EQ(StatusOf(answer), 413) << answer.substr(0, 200);
+  EXPECT_EQ(answer.find("100 Continue"), std::string::npos);
   // 405 says which methods the path takes.
   RawClient a(port);
   a.Send("POST /page HTTP/1.1\r\nHost: a\r\nContent-Length: 0\r\n\r\n");
@@ -183,6 +204,47 @@ TEST_F(HttpServiceLimits, RefusesOversizedAndMalformedRequests) {
   RawClient b(port);
   b.Send("PUT /both HTTP/1.1\r\nHost: a\r\nContent-Length: 0\r\n\r\n");
   EXPECT_NE(b.Read(3000).find("Allow: GET, HEAD, POST\r\n"), std::string::npos);
+}
+
+TEST_F(HttpServiceLimits, ABodyExactlyAtTheLimitIsTakenAndOneByteMoreIsRefused) {
+  for (const auto& [size, status] : std::vector<std::pair<size_t, int>>{{services::kMaxPayload, 200},
+                                                                      {services::kMaxPayload + 1, 413}}) {
+    RawClient c(port);
+    c.Send("POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n" +
+           std::string(size, 'b'));
+    const std::string reply = c.Read(5000);
+    EXPECT_EQ(StatusOf(reply), status) << size;
+    if (status == 200) EXPECT_EQ(reply.substr(reply.find("\r\n\r\n") + 4), std::to_string(size));
+  }
+}
+
+// Bodies held open on many connections at once share one memory budget:
+// those past it are refused with 503 when they end, the others are taken.
+TEST_F(HttpServiceLimits, BodiesOnManyConnectionsShareOneMemoryBudget) {
+  const size_t each = 3 * 1024 * 1024;
+  const size_t count = services::kBodyMemoryBudget / each + 6;
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (size_t i = 0; i < count; ++i) {
+    clients.push_back(std::make_unique<RawClient>(port));
+    ASSERT_TRUE(clients.back()->Send("POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: " + std::to_string(each) +
+                                     "\r\n\r\n" + std::string(each - 1, 'm')));
+  }
+  int taken = 0, refused = 0;
+  for (auto& c : clients) {
+    c->Send("m");
+    const int status = StatusOf(c->Read(5000));
+    if (status == 200) ++taken;
+    else if (status == 503) ++refused;
+  }
+  EXPECT_GE(refused, 1) << taken << " taken";
+  EXPECT_GE(taken, int(services::kBodyMemoryBudget / each) / 2) << refused << " refused";
+  EXPECT_EQ(taken + refused, int(count));
+  // Once they have ended the budget is whole again.
+  clients.clear();
+  RawClient after(port);
+  after.Send("POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: " + std::to_string(each) + "\r\n\r\n" +
+             std::string(each, 'm'));
+  EXPECT_EQ(StatusOf(after.Read(5000)), 200);
 }
 
 TEST_F(HttpServiceLimits, ChunkedBodiesKeepTheLimit) {
@@ -323,6 +385,41 @@ TEST(HttpService, StartAndStopAtOnceAndRefuseABusyPort) {
   EXPECT_THROW(second.Start("127.0.0.1", port), std::runtime_error);
   first.Stop();
   first.Stop();
+}
+
+}  // namespace
+
+namespace {
+
+// A body trickled a byte every 100 ms after a complete header is cut off at
+// the body deadline, while other clients are answered meanwhile.
+TEST(HttpService, ABodyTrickledPastTheDeadlineIsCutOff) {
+  HttpService http("body-deadline");
+  http.SetLog(nullptr);
+  http.SetBodyDeadline(std::chrono::milliseconds(1000));
+  http.Post("/echo", [](const HttpRequest& q, HttpResponse& r) { r.body = std::to_string(q.body.size()); });
+  http.Get("/page", [](const HttpRequest&, HttpResponse& r) { r.body = "p"; });
+  const int port = http.Start("127.0.0.1", 0);
+  RawClient slow(port);
+  ASSERT_TRUE(slow.Send("POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 1000\r\n\r\n"));
+  const auto began = std::chrono::steady_clock::now();
+  bool cut = false;
+  httplib::Client other("127.0.0.1", port);
+  for (int i = 0; i < 40 && !cut; ++i) {
+    if (!slow.Send("x")) cut = true;
+    if (slow.ClosedWithin(100)) cut = true;
+    auto r = other.Get("/page");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+  }
+  EXPECT_TRUE(cut) << "a body trickled for 4 s was still being read";
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(3000));
+  // A body that arrives in time is taken.
+  RawClient steady(port);
+  steady.Send("POST /echo HTTP/1.1\r\nHost: a\r\nContent-Length: 4\r\n\r\nab");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  steady.Send("cd");
+  EXPECT_EQ(StatusOf(steady.Read(2000)), 200);
 }
 
 }  // namespace

@@ -47,6 +47,8 @@ class Program {
     if (err_ >= 0) close(err_);
   }
 
+  pid_t Pid() const { return pid_; }
+
   // The first line on standard output, waiting at most timeoutMs.
   std::string FirstLine(int timeoutMs = 10000) { return ReadLine(out_, timeoutMs); }
 

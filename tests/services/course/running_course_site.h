@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -30,10 +31,13 @@ struct Reply {
 
 class RunningCourseSite {
  public:
-  explicit RunningCourseSite(course::SiteData data = course::LoadSiteData(TESS_COURSE_DATA_DIR))
-      : site(std::move(data), course::SiteOptions{"", TESS_COURSE_MEDIA_DIR, [this] { return now.load(); }}),
+  explicit RunningCourseSite(course::SiteData data = course::LoadSiteData(TESS_COURSE_DATA_DIR),
+                             const std::string& mediaFolder = TESS_COURSE_MEDIA_DIR,
+                             std::chrono::milliseconds headerDeadline = services::kHeaderDeadline)
+      : site(std::move(data), course::SiteOptions{"", mediaFolder, [this] { return now.load(); }}),
         http("course-test") {
     http.SetLog(&log);
+    http.SetHeaderDeadline(headerDeadline);
     http.UseTls(FileText(TESS_COURSE_CERT), FileText(TESS_COURSE_KEY));
     site.Register(http);
     port = http.Start("127.0.0.1", 0);
@@ -63,7 +67,17 @@ class Client {
     curl_easy_setopt(curl_, CURLOPT_CAINFO, TESS_COURSE_CERT);
     curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 20L);
   }
-  ~Client() { curl_easy_cleanup(curl_); }
+  ~Client() {
+    curl_easy_cleanup(curl_);
+    curl_slist_free_all(headers_);
+  }
+  // A header sent with every request ("Host: elsewhere").
+  void AddHeader(const std::string& line) { headers_ = curl_slist_append(headers_, line.c_str()); }
+  // Any other option of the transfer (TLS versions and suites).
+  template <typename T>
+  void Set(CURLoption option, T value) {
+    curl_easy_setopt(curl_, option, value);
+  }
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
@@ -114,6 +128,7 @@ class Client {
     curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, &Client::OnHeader);
     curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &r);
     curl_easy_setopt(curl_, CURLOPT_RANGE, range.empty() ? nullptr : range.c_str());
+    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
     if (form) {
       curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, form->c_str());
     } else {
@@ -129,6 +144,7 @@ class Client {
   }
   std::string base_;
   CURL* curl_;
+  curl_slist* headers_ = nullptr;
 };
 
 // The value of the first hidden field of that name ("" when there is none).
