@@ -3,6 +3,7 @@
 // drop-down list (a selection field instead of the edit). The list keeps the
 // items; CB_* messages are passed to it, CBN_* notifications go to the parent.
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/controls/ctlcommon.h"
 
@@ -34,6 +35,13 @@ StateTable<ComboState>& States() {
 }
 
 DWORD Kind(HWND hwnd) { return StyleOf(hwnd) & 3; }
+
+// Tells the parent; answers the combo box's state afterwards, none when the
+// parent destroyed the combo box meanwhile.
+ComboState* Notify(HWND hwnd, WORD code) {
+  NotifyParent(hwnd, code);
+  return States().Get(hwnd);
+}
 
 LRESULT ToList(ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return st->list ? SendMessageW(st->list, msg, wParam, lParam) : CB_ERR;
@@ -113,8 +121,7 @@ void FitToField(HWND hwnd, ComboState* st) {
 
 void Drop(HWND hwnd, ComboState* st) {
   if (st->dropped || Kind(hwnd) == CBS_SIMPLE || !st->list) return;
-  NotifyParent(hwnd, CBN_DROPDOWN);
-  if (!IsWindow(hwnd)) return;
+  if (!(st = Notify(hwnd, CBN_DROPDOWN))) return;
   RECT wr;
   GetWindowRect(hwnd, &wr);
   int count = int(SendMessageW(st->list, LB_GETCOUNT, 0, 0));
@@ -147,16 +154,13 @@ void CloseUp(HWND hwnd, ComboState* st, bool chosen) {
     SendMessageW(st->list, LB_SETCURSEL, WPARAM(st->selAtDrop), 0);
     sel = st->selAtDrop;
   }
-  NotifyParent(hwnd, chosen ? CBN_SELENDOK : CBN_SELENDCANCEL);
-  if (!IsWindow(hwnd)) return;
-  NotifyParent(hwnd, CBN_CLOSEUP);
-  if (!IsWindow(hwnd)) return;
+  if (!(st = Notify(hwnd, chosen ? CBN_SELENDOK : CBN_SELENDCANCEL))) return;
+  if (!(st = Notify(hwnd, CBN_CLOSEUP))) return;
   if (chosen) {
     // The parent hears of the change while the field still shows the old
     // selection.
     if (sel != st->selAtDrop) {
-      NotifyParent(hwnd, CBN_SELCHANGE);
-      if (!(st = States().Get(hwnd))) return;
+      if (!(st = Notify(hwnd, CBN_SELCHANGE))) return;
     }
     ShowSelectionInField(hwnd, st);
   }
@@ -182,8 +186,7 @@ bool StepSelection(HWND hwnd, ComboState* st, WPARAM vk) {
   if (target == cur) return true;
   SendMessageW(st->list, LB_SETCURSEL, WPARAM(target), 0);
   if (st->dropped) return true;
-  NotifyParent(hwnd, CBN_SELCHANGE);
-  if ((st = States().Get(hwnd))) ShowSelectionInField(hwnd, st);
+  if ((st = Notify(hwnd, CBN_SELCHANGE))) ShowSelectionInField(hwnd, st);
   return true;
 }
 
@@ -272,6 +275,475 @@ void PaintCombo(HWND hwnd, ComboState* st, HDC dc) {
   if (hilite) DrawFocusRect(dc, &ir);
 }
 
+LRESULT OnNcDestroy(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  States().Drop(hwnd);
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnCreate(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+  DWORD style = StyleOf(hwnd);
+  DWORD kind = style & 3;
+  DWORD lstyle = LBS_COMBOBOX | LBS_NOINTEGRALHEIGHT | st->listScroll;
+  if (kind != CBS_SIMPLE) lstyle |= WS_VSCROLL;
+  if (style & CBS_OWNERDRAWFIXED) lstyle |= LBS_OWNERDRAWFIXED;
+  if (style & CBS_OWNERDRAWVARIABLE) lstyle |= LBS_OWNERDRAWVARIABLE;
+  if (style & CBS_SORT) lstyle |= LBS_SORT;
+  if (style & CBS_HASSTRINGS) lstyle |= LBS_HASSTRINGS;
+  if (style & CBS_DISABLENOSCROLL) lstyle |= LBS_DISABLENOSCROLL;
+  HINSTANCE inst = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
+  int total = cs ? cs->cy : 100;
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  if (kind == CBS_SIMPLE) {
+    st->list = CreateWindowExW(WS_EX_CLIENTEDGE, u"ComboLBox", nullptr, lstyle | WS_CHILD | WS_VISIBLE, 0,
+                               st->fieldHeight, rc.right, std::max<LONG>(0, rc.bottom - st->fieldHeight), hwnd,
+                               reinterpret_cast<HMENU>(intptr_t(kListId)), inst, nullptr);
+  } else {
+    st->dropHeight = std::max(total - st->fieldHeight, 40);
+    st->list = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, u"ComboLBox", nullptr,
+                               lstyle | WS_POPUP | WS_BORDER, 0, 0, rc.right, st->dropHeight, hwnd, nullptr,
+                               inst, nullptr);
+  }
+  if (!st->list) return -1;
+  if (kind != CBS_DROPDOWNLIST) {
+    DWORD estyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
+    if (style & CBS_UPPERCASE) estyle |= ES_UPPERCASE;
+    if (style & CBS_LOWERCASE) estyle |= ES_LOWERCASE;
+    st->edit = CreateWindowExW(kind == CBS_SIMPLE ? WS_EX_CLIENTEDGE : 0, u"Edit", nullptr, estyle, 0, 0, 10,
+                               10, hwnd, reinterpret_cast<HMENU>(intptr_t(kEditId)), inst, nullptr);
+    if (!st->edit) return -1;
+    st->editProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(st->edit, GWLP_WNDPROC, LONG_PTR(ControlProcW(&ComboEditProc))));
+  }
+  FitToField(hwnd, st);
+  PlaceChildren(hwnd, st);
+  return 0;
+}
+
+LRESULT OnDestroy(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->list && (StyleOf(st->list) & WS_POPUP)) DestroyWindow(st->list);
+  st->list = nullptr;
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnWindowPosChanging(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Sizing a drop-down kind taller sets the height of its list; the
+  // window keeps the height of its field.
+  auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+  if (wp && Kind(hwnd) != CBS_SIMPLE && !(wp->flags & SWP_NOSIZE)) {
+    int field = FieldWindowHeight(hwnd, st);
+    if (wp->cy > field) st->dropHeight = wp->cy - field;
+    wp->cy = field;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnSize(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  PlaceChildren(hwnd, st);
+  return 0;
+}
+
+LRESULT OnGetDlgCode(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT r = DLGC_WANTARROWS | DLGC_WANTCHARS;
+  if (st->dropped) r |= DLGC_WANTALLKEYS;
+  return r;
+}
+
+LRESULT OnEraseBkgnd(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return 1;
+}
+
+LRESULT OnPaint(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  PaintScope ps(hwnd, wParam);
+  if (ps.dc()) PaintCombo(hwnd, st, ps.dc());
+  return 0;
+}
+
+LRESULT OnSetFont(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->font = reinterpret_cast<HFONT>(wParam);
+  if (st->edit) SendMessageW(st->edit, WM_SETFONT, wParam, lParam);
+  if (st->list) SendMessageW(st->list, WM_SETFONT, wParam, lParam);
+  {
+    MeasureDC m(ControlFont(st->font));
+    st->fieldHeight = m.LineHeight() + 8;
+  }
+  FitToField(hwnd, st);
+  PlaceChildren(hwnd, st);
+  if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnGetFont(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return LRESULT(st->font);
+}
+
+LRESULT OnSetFocus(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->edit) {
+    SetFocus(st->edit);
+    return 0;
+  }
+  st->focused = true;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  NotifyParent(hwnd, CBN_SETFOCUS);
+  return 0;
+}
+
+LRESULT OnKillFocus(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!st->edit) {
+    st->focused = false;
+    if (st->dropped) CloseUp(hwnd, st, false);
+    if (!States().Get(hwnd)) return 0;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    NotifyParent(hwnd, CBN_KILLFOCUS);
+  }
+  return 0;
+}
+
+LRESULT OnCommand(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND from = reinterpret_cast<HWND>(lParam);
+  if (from && from == st->edit) {
+    switch (HIWORD(wParam)) {
+      case EN_CHANGE: NotifyParent(hwnd, CBN_EDITCHANGE); break;
+      case EN_UPDATE: NotifyParent(hwnd, CBN_EDITUPDATE); break;
+      case EN_SETFOCUS:
+        st->focused = true;
+        NotifyParent(hwnd, CBN_SETFOCUS);
+        break;
+      case EN_KILLFOCUS:
+        st->focused = false;
+        if (st->dropped) CloseUp(hwnd, st, false);
+        if (!States().Get(hwnd)) return 0;
+        NotifyParent(hwnd, CBN_KILLFOCUS);
+        break;
+      default: break;
+    }
+  }
+  return 0;
+}
+
+LRESULT OnLButtonDown(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  RECT b = ButtonRect(hwnd);
+  bool onButton = PtInRect(&b, pt) || Kind(hwnd) == CBS_DROPDOWNLIST;
+  HWND focusTarget = st->edit ? st->edit : hwnd;
+  if (GetFocus() != focusTarget) SetFocus(focusTarget);
+  if (!onButton || Kind(hwnd) == CBS_SIMPLE) return 0;
+  if (st->dropped) {
+    CloseUp(hwnd, st, true);
+  } else {
+    st->pressed = true;
+    Drop(hwnd, st);
+  }
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (ComboKey(hwnd, st, msg, wParam)) return 0;
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnChar(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!st->edit && wParam >= 0x20) {
+    std::u16string key(1, char16_t(wParam));
+    LRESULT i = SendMessageW(st->list, LB_FINDSTRING, WPARAM(CurSel(st)), LPARAM(key.c_str()));
+    if (i >= 0 && i != CurSel(st)) {
+      SendMessageW(st->list, LB_SETCURSEL, WPARAM(i), 0);
+      if (!st->dropped) {
+        if ((st = Notify(hwnd, CBN_SELCHANGE))) ShowSelectionInField(hwnd, st);
+      }
+    }
+    return 0;
+  }
+  if (st->edit) return SendMessageW(st->edit, msg, wParam, lParam);
+  return 0;
+}
+
+LRESULT OnSetText(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->edit) return SendMessageW(st->edit, msg, wParam, lParam);
+  {
+    LRESULT i = lParam ? SendMessageW(st->list, LB_FINDSTRINGEXACT, WPARAM(-1), lParam) : LB_ERR;
+    if (i < 0) return CB_ERR;
+    SendMessageW(st->list, LB_SETCURSEL, WPARAM(i), 0);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return TRUE;
+  }
+}
+
+LRESULT OnGetText(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->edit) return SendMessageW(st->edit, msg, wParam, lParam);
+  if (!lParam || wParam == 0) return 0;
+  std::u16string t = ItemText(st, CurSel(st));
+  size_t n = std::min(t.size(), size_t(wParam) - 1);
+  auto* out = reinterpret_cast<char16_t*>(lParam);
+  std::copy(t.begin(), t.begin() + long(n), out);
+  out[n] = 0;
+  return LRESULT(n);
+}
+
+LRESULT OnGetTextLength(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->edit) return SendMessageW(st->edit, msg, wParam, lParam);
+  return LRESULT(ItemText(st, CurSel(st)).size());
+}
+
+LRESULT OnEnable(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->edit) EnableWindow(st->edit, BOOL(wParam));
+  if (st->list) EnableWindow(st->list, BOOL(wParam));
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT OnCancelMode(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->dropped) CloseUp(hwnd, st, false);
+  return 0;
+}
+
+LRESULT OnOwnerDrawRequest(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Owner-draw requests of the list are the parent's business.
+  HWND parent = NotifyWindow(hwnd);
+  return parent ? SendMessageW(parent, msg, WPARAM(GetDlgCtrlID(hwnd)), lParam) : 0;
+}
+
+LRESULT OnAddString(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_ADDSTRING, wParam, lParam);
+}
+
+LRESULT OnInsertString(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_INSERTSTRING, wParam, lParam);
+}
+
+LRESULT OnDeleteString(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_DELETESTRING, wParam, lParam);
+}
+
+LRESULT OnGetCount(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_GETCOUNT, 0, 0);
+}
+
+LRESULT OnGetCurSel(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return CurSel(st);
+}
+
+LRESULT OnGetLbText(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_GETTEXT, wParam, lParam);
+}
+
+LRESULT OnGetLbTextLen(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_GETTEXTLEN, wParam, lParam);
+}
+
+LRESULT OnFindString(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_FINDSTRING, wParam, lParam);
+}
+
+LRESULT OnFindStringExact(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_FINDSTRINGEXACT, wParam, lParam);
+}
+
+LRESULT OnGetItemData(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_GETITEMDATA, wParam, lParam);
+}
+
+LRESULT OnSetItemData(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_SETITEMDATA, wParam, lParam);
+}
+
+LRESULT OnGetTopIndex(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_GETTOPINDEX, 0, 0);
+}
+
+LRESULT OnSetTopIndex(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_SETTOPINDEX, wParam, 0);
+}
+
+LRESULT OnInitStorage(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_INITSTORAGE, wParam, lParam);
+}
+
+LRESULT OnGetHorizontalExtent(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_GETHORIZONTALEXTENT, 0, 0);
+}
+
+LRESULT OnSetHorizontalExtent(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, LB_SETHORIZONTALEXTENT, wParam, 0);
+}
+
+LRESULT OnResetContent(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ToList(st, LB_RESETCONTENT, 0, 0);
+  if (st->edit) SetWindowTextW(st->edit, u"");
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return CB_OKAY;
+}
+
+LRESULT OnSetCurSel(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT r = ToList(st, LB_SETCURSEL, wParam, 0);
+  ShowSelectionInField(hwnd, st);
+  if (st->edit && r < 0) SetWindowTextW(st->edit, u"");
+  return r;
+}
+
+LRESULT OnSelectString(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT i = ToList(st, LB_FINDSTRING, wParam, lParam);
+  if (i < 0) return CB_ERR;
+  ToList(st, LB_SETCURSEL, WPARAM(i), 0);
+  ShowSelectionInField(hwnd, st);
+  return i;
+}
+
+LRESULT OnShowDropDown(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (wParam) Drop(hwnd, st);
+  else CloseUp(hwnd, st, false);
+  return TRUE;
+}
+
+LRESULT OnGetDroppedState(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->dropped;
+}
+
+LRESULT OnGetDroppedControlRect(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!lParam) return CB_ERR;
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  RECT r{wr.left, wr.top, std::max<LONG>(wr.right, wr.left + st->droppedWidth), wr.bottom + st->dropHeight};
+  *reinterpret_cast<RECT*>(lParam) = r;
+  return TRUE;
+}
+
+LRESULT OnSetItemHeight(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int h = int(lParam);
+  if (h <= 0) return CB_ERR;
+  if (int(INT_PTR(wParam)) == -1) {
+    st->fieldHeight = h + 6;
+    FitToField(hwnd, st);
+    PlaceChildren(hwnd, st);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return CB_OKAY;
+  }
+  return ToList(st, LB_SETITEMHEIGHT, wParam, lParam);
+}
+
+LRESULT OnGetItemHeight(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (int(INT_PTR(wParam)) == -1) return st->fieldHeight - 6;
+  return ToList(st, LB_GETITEMHEIGHT, wParam, 0);
+}
+
+LRESULT OnSetExtendedUi(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->extendedUI = wParam != 0;
+  return CB_OKAY;
+}
+
+LRESULT OnGetExtendedUi(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->extendedUI;
+}
+
+LRESULT OnSetDroppedWidth(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->droppedWidth = int(wParam);
+  return st->droppedWidth;
+}
+
+LRESULT OnGetDroppedWidth(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  RECT wr;
+  GetWindowRect(hwnd, &wr);
+  return std::max<int>(wr.right - wr.left, st->droppedWidth);
+}
+
+LRESULT OnLimitText(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!st->edit) return CB_ERR;
+  SendMessageW(st->edit, EM_LIMITTEXT, wParam, 0);
+  return TRUE;
+}
+
+LRESULT OnGetEditSel(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!st->edit) return CB_ERR;
+  return SendMessageW(st->edit, EM_GETSEL, wParam, lParam);
+}
+
+LRESULT OnSetEditSel(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!st->edit) return CB_ERR;
+  SendMessageW(st->edit, EM_SETSEL, WPARAM(short(LOWORD(lParam))), LPARAM(short(HIWORD(lParam))));
+  return TRUE;
+}
+
+LRESULT OnGetComboBoxInfo(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return GetComboBoxInfo(hwnd, reinterpret_cast<COMBOBOXINFO*>(lParam));
+}
+
+LRESULT OnSetLocale(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return 0x0804;
+}
+
+using Handler = LRESULT (*)(HWND, ComboState*, UINT, WPARAM, LPARAM);
+
+// The handler of each message the control answers itself.
+Handler HandlerOf(UINT msg) {
+  static const std::unordered_map<UINT, Handler> handlers{
+      {WM_NCDESTROY, &OnNcDestroy},
+      {WM_CREATE, &OnCreate},
+      {WM_DESTROY, &OnDestroy},
+      {WM_WINDOWPOSCHANGING, &OnWindowPosChanging},
+      {WM_SIZE, &OnSize},
+      {WM_GETDLGCODE, &OnGetDlgCode},
+      {WM_ERASEBKGND, &OnEraseBkgnd},
+      {WM_PAINT, &OnPaint},
+      {WM_PRINTCLIENT, &OnPaint},
+      {WM_SETFONT, &OnSetFont},
+      {WM_GETFONT, &OnGetFont},
+      {WM_SETFOCUS, &OnSetFocus},
+      {WM_KILLFOCUS, &OnKillFocus},
+      {WM_COMMAND, &OnCommand},
+      {WM_LBUTTONDOWN, &OnLButtonDown},
+      {WM_LBUTTONDBLCLK, &OnLButtonDown},
+      {WM_KEYDOWN, &OnKeyDown},
+      {WM_SYSKEYDOWN, &OnKeyDown},
+      {WM_CHAR, &OnChar},
+      {WM_SETTEXT, &OnSetText},
+      {WM_GETTEXT, &OnGetText},
+      {WM_GETTEXTLENGTH, &OnGetTextLength},
+      {WM_ENABLE, &OnEnable},
+      {WM_CANCELMODE, &OnCancelMode},
+      {WM_MEASUREITEM, &OnOwnerDrawRequest},
+      {WM_DRAWITEM, &OnOwnerDrawRequest},
+      {WM_DELETEITEM, &OnOwnerDrawRequest},
+      {WM_COMPAREITEM, &OnOwnerDrawRequest},
+      {CB_ADDSTRING, &OnAddString},
+      {CB_INSERTSTRING, &OnInsertString},
+      {CB_DELETESTRING, &OnDeleteString},
+      {CB_GETCOUNT, &OnGetCount},
+      {CB_GETCURSEL, &OnGetCurSel},
+      {CB_GETLBTEXT, &OnGetLbText},
+      {CB_GETLBTEXTLEN, &OnGetLbTextLen},
+      {CB_FINDSTRING, &OnFindString},
+      {CB_FINDSTRINGEXACT, &OnFindStringExact},
+      {CB_GETITEMDATA, &OnGetItemData},
+      {CB_SETITEMDATA, &OnSetItemData},
+      {CB_GETTOPINDEX, &OnGetTopIndex},
+      {CB_SETTOPINDEX, &OnSetTopIndex},
+      {CB_INITSTORAGE, &OnInitStorage},
+      {CB_GETHORIZONTALEXTENT, &OnGetHorizontalExtent},
+      {CB_SETHORIZONTALEXTENT, &OnSetHorizontalExtent},
+      {CB_RESETCONTENT, &OnResetContent},
+      {CB_SETCURSEL, &OnSetCurSel},
+      {CB_SELECTSTRING, &OnSelectString},
+      {CB_SHOWDROPDOWN, &OnShowDropDown},
+      {CB_GETDROPPEDSTATE, &OnGetDroppedState},
+      {CB_GETDROPPEDCONTROLRECT, &OnGetDroppedControlRect},
+      {CB_SETITEMHEIGHT, &OnSetItemHeight},
+      {CB_GETITEMHEIGHT, &OnGetItemHeight},
+      {CB_SETEXTENDEDUI, &OnSetExtendedUi},
+      {CB_GETEXTENDEDUI, &OnGetExtendedUi},
+      {CB_SETDROPPEDWIDTH, &OnSetDroppedWidth},
+      {CB_GETDROPPEDWIDTH, &OnGetDroppedWidth},
+      {CB_LIMITTEXT, &OnLimitText},
+      {CB_GETEDITSEL, &OnGetEditSel},
+      {CB_SETEDITSEL, &OnSetEditSel},
+      {CB_GETCOMBOBOXINFO, &OnGetComboBoxInfo},
+      {CB_SETLOCALE, &OnSetLocale},
+      {CB_GETLOCALE, &OnSetLocale},
+  };
+  auto it = handlers.find(msg);
+  return it == handlers.end() ? nullptr : it->second;
+}
+
 LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   ComboState* st = States().Get(hwnd);
   if (msg == WM_NCCREATE) {
@@ -285,300 +757,7 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
   if (!st) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  switch (msg) {
-    case WM_NCDESTROY:
-      States().Drop(hwnd);
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_CREATE: {
-      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-      DWORD style = StyleOf(hwnd);
-      DWORD kind = style & 3;
-      DWORD lstyle = LBS_COMBOBOX | LBS_NOINTEGRALHEIGHT | st->listScroll;
-      if (kind != CBS_SIMPLE) lstyle |= WS_VSCROLL;
-      if (style & CBS_OWNERDRAWFIXED) lstyle |= LBS_OWNERDRAWFIXED;
-      if (style & CBS_OWNERDRAWVARIABLE) lstyle |= LBS_OWNERDRAWVARIABLE;
-      if (style & CBS_SORT) lstyle |= LBS_SORT;
-      if (style & CBS_HASSTRINGS) lstyle |= LBS_HASSTRINGS;
-      if (style & CBS_DISABLENOSCROLL) lstyle |= LBS_DISABLENOSCROLL;
-      HINSTANCE inst = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE));
-      int total = cs ? cs->cy : 100;
-      RECT rc;
-      GetClientRect(hwnd, &rc);
-      if (kind == CBS_SIMPLE) {
-        st->list = CreateWindowExW(WS_EX_CLIENTEDGE, u"ComboLBox", nullptr, lstyle | WS_CHILD | WS_VISIBLE, 0,
-                                   st->fieldHeight, rc.right, std::max<LONG>(0, rc.bottom - st->fieldHeight), hwnd,
-                                   reinterpret_cast<HMENU>(intptr_t(kListId)), inst, nullptr);
-      } else {
-        st->dropHeight = std::max(total - st->fieldHeight, 40);
-        st->list = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, u"ComboLBox", nullptr,
-                                   lstyle | WS_POPUP | WS_BORDER, 0, 0, rc.right, st->dropHeight, hwnd, nullptr,
-                                   inst, nullptr);
-      }
-      if (!st->list) return -1;
-      if (kind != CBS_DROPDOWNLIST) {
-        DWORD estyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
-        if (style & CBS_UPPERCASE) estyle |= ES_UPPERCASE;
-        if (style & CBS_LOWERCASE) estyle |= ES_LOWERCASE;
-        st->edit = CreateWindowExW(kind == CBS_SIMPLE ? WS_EX_CLIENTEDGE : 0, u"Edit", nullptr, estyle, 0, 0, 10,
-                                   10, hwnd, reinterpret_cast<HMENU>(intptr_t(kEditId)), inst, nullptr);
-        if (!st->edit) return -1;
-        st->editProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(st->edit, GWLP_WNDPROC, LONG_PTR(ControlProcW(&ComboEditProc))));
-      }
-      FitToField(hwnd, st);
-      PlaceChildren(hwnd, st);
-      return 0;
-    }
-    case WM_DESTROY:
-      if (st->list && (StyleOf(st->list) & WS_POPUP)) DestroyWindow(st->list);
-      st->list = nullptr;
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_WINDOWPOSCHANGING: {
-      // Sizing a drop-down kind taller sets the height of its list; the
-      // window keeps the height of its field.
-      auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
-      if (wp && Kind(hwnd) != CBS_SIMPLE && !(wp->flags & SWP_NOSIZE)) {
-        int field = FieldWindowHeight(hwnd, st);
-        if (wp->cy > field) st->dropHeight = wp->cy - field;
-        wp->cy = field;
-      }
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    case WM_SIZE:
-      PlaceChildren(hwnd, st);
-      return 0;
-    case WM_GETDLGCODE: {
-      LRESULT r = DLGC_WANTARROWS | DLGC_WANTCHARS;
-      if (st->dropped) r |= DLGC_WANTALLKEYS;
-      return r;
-    }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      PaintScope ps(hwnd, wParam);
-      if (ps.dc()) PaintCombo(hwnd, st, ps.dc());
-      return 0;
-    }
-    case WM_SETFONT:
-      st->font = reinterpret_cast<HFONT>(wParam);
-      if (st->edit) SendMessageW(st->edit, WM_SETFONT, wParam, lParam);
-      if (st->list) SendMessageW(st->list, WM_SETFONT, wParam, lParam);
-      {
-        MeasureDC m(ControlFont(st->font));
-        st->fieldHeight = m.LineHeight() + 8;
-      }
-      FitToField(hwnd, st);
-      PlaceChildren(hwnd, st);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return LRESULT(st->font);
-    case WM_SETFOCUS:
-      if (st->edit) {
-        SetFocus(st->edit);
-        return 0;
-      }
-      st->focused = true;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      NotifyParent(hwnd, CBN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      if (!st->edit) {
-        st->focused = false;
-        if (st->dropped) CloseUp(hwnd, st, false);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        NotifyParent(hwnd, CBN_KILLFOCUS);
-      }
-      return 0;
-    case WM_COMMAND: {
-      HWND from = reinterpret_cast<HWND>(lParam);
-      if (from && from == st->edit) {
-        switch (HIWORD(wParam)) {
-          case EN_CHANGE: NotifyParent(hwnd, CBN_EDITCHANGE); break;
-          case EN_UPDATE: NotifyParent(hwnd, CBN_EDITUPDATE); break;
-          case EN_SETFOCUS:
-            st->focused = true;
-            NotifyParent(hwnd, CBN_SETFOCUS);
-            break;
-          case EN_KILLFOCUS:
-            st->focused = false;
-            if (st->dropped) CloseUp(hwnd, st, false);
-            NotifyParent(hwnd, CBN_KILLFOCUS);
-            break;
-          default: break;
-        }
-      }
-      return 0;
-    }
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      RECT b = ButtonRect(hwnd);
-      bool onButton = PtInRect(&b, pt) || Kind(hwnd) == CBS_DROPDOWNLIST;
-      HWND focusTarget = st->edit ? st->edit : hwnd;
-      if (GetFocus() != focusTarget) SetFocus(focusTarget);
-      if (!onButton || Kind(hwnd) == CBS_SIMPLE) return 0;
-      if (st->dropped) {
-        CloseUp(hwnd, st, true);
-      } else {
-        st->pressed = true;
-        Drop(hwnd, st);
-      }
-      return 0;
-    }
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      if (ComboKey(hwnd, st, msg, wParam)) return 0;
-      break;
-    case WM_CHAR:
-      if (!st->edit && wParam >= 0x20) {
-        std::u16string key(1, char16_t(wParam));
-        LRESULT i = SendMessageW(st->list, LB_FINDSTRING, WPARAM(CurSel(st)), LPARAM(key.c_str()));
-        if (i >= 0 && i != CurSel(st)) {
-          SendMessageW(st->list, LB_SETCURSEL, WPARAM(i), 0);
-          if (!st->dropped) {
-            NotifyParent(hwnd, CBN_SELCHANGE);
-            if ((st = States().Get(hwnd))) ShowSelectionInField(hwnd, st);
-          }
-        }
-        return 0;
-      }
-      if (st->edit) return SendMessageW(st->edit, msg, wParam, lParam);
-      return 0;
-    case WM_SETTEXT:
-      if (st->edit) return SendMessageW(st->edit, msg, wParam, lParam);
-      {
-        LRESULT i = lParam ? SendMessageW(st->list, LB_FINDSTRINGEXACT, WPARAM(-1), lParam) : LB_ERR;
-        if (i < 0) return CB_ERR;
-        SendMessageW(st->list, LB_SETCURSEL, WPARAM(i), 0);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return TRUE;
-      }
-    case WM_GETTEXT: {
-      if (st->edit) return SendMessageW(st->edit, msg, wParam, lParam);
-      if (!lParam || wParam == 0) return 0;
-      std::u16string t = ItemText(st, CurSel(st));
-      size_t n = std::min(t.size(), size_t(wParam) - 1);
-      auto* out = reinterpret_cast<char16_t*>(lParam);
-      std::copy(t.begin(), t.begin() + long(n), out);
-      out[n] = 0;
-      return LRESULT(n);
-    }
-    case WM_GETTEXTLENGTH:
-      if (st->edit) return SendMessageW(st->edit, msg, wParam, lParam);
-      return LRESULT(ItemText(st, CurSel(st)).size());
-    case WM_ENABLE:
-      if (st->edit) EnableWindow(st->edit, BOOL(wParam));
-      if (st->list) EnableWindow(st->list, BOOL(wParam));
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_CANCELMODE:
-      if (st->dropped) CloseUp(hwnd, st, false);
-      return 0;
-    case WM_MEASUREITEM:
-    case WM_DRAWITEM:
-    case WM_DELETEITEM:
-    case WM_COMPAREITEM: {
-      // Owner-draw requests of the list are the parent's business.
-      HWND parent = NotifyWindow(hwnd);
-      return parent ? SendMessageW(parent, msg, WPARAM(GetDlgCtrlID(hwnd)), lParam) : 0;
-    }
-    case CB_ADDSTRING: return ToList(st, LB_ADDSTRING, wParam, lParam);
-    case CB_INSERTSTRING: return ToList(st, LB_INSERTSTRING, wParam, lParam);
-    case CB_DELETESTRING: return ToList(st, LB_DELETESTRING, wParam, lParam);
-    case CB_GETCOUNT: return ToList(st, LB_GETCOUNT, 0, 0);
-    case CB_GETCURSEL: return CurSel(st);
-    case CB_GETLBTEXT: return ToList(st, LB_GETTEXT, wParam, lParam);
-    case CB_GETLBTEXTLEN: return ToList(st, LB_GETTEXTLEN, wParam, lParam);
-    case CB_FINDSTRING: return ToList(st, LB_FINDSTRING, wParam, lParam);
-    case CB_FINDSTRINGEXACT: return ToList(st, LB_FINDSTRINGEXACT, wParam, lParam);
-    case CB_GETITEMDATA: return ToList(st, LB_GETITEMDATA, wParam, lParam);
-    case CB_SETITEMDATA: return ToList(st, LB_SETITEMDATA, wParam, lParam);
-    case CB_GETTOPINDEX: return ToList(st, LB_GETTOPINDEX, 0, 0);
-    case CB_SETTOPINDEX: return ToList(st, LB_SETTOPINDEX, wParam, 0);
-    case CB_INITSTORAGE: return ToList(st, LB_INITSTORAGE, wParam, lParam);
-    case CB_GETHORIZONTALEXTENT: return ToList(st, LB_GETHORIZONTALEXTENT, 0, 0);
-    case CB_SETHORIZONTALEXTENT: return ToList(st, LB_SETHORIZONTALEXTENT, wParam, 0);
-    case CB_RESETCONTENT:
-      ToList(st, LB_RESETCONTENT, 0, 0);
-      if (st->edit) SetWindowTextW(st->edit, u"");
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return CB_OKAY;
-    case CB_SETCURSEL: {
-      LRESULT r = ToList(st, LB_SETCURSEL, wParam, 0);
-      ShowSelectionInField(hwnd, st);
-      if (st->edit && r < 0) SetWindowTextW(st->edit, u"");
-      return r;
-    }
-    case CB_SELECTSTRING: {
-      LRESULT i = ToList(st, LB_FINDSTRING, wParam, lParam);
-      if (i < 0) return CB_ERR;
-      ToList(st, LB_SETCURSEL, WPARAM(i), 0);
-      ShowSelectionInField(hwnd, st);
-      return i;
-    }
-    case CB_SHOWDROPDOWN:
-      if (wParam) Drop(hwnd, st);
-      else CloseUp(hwnd, st, false);
-      return TRUE;
-    case CB_GETDROPPEDSTATE:
-      return st->dropped;
-    case CB_GETDROPPEDCONTROLRECT: {
-      if (!lParam) return CB_ERR;
-      RECT wr;
-      GetWindowRect(hwnd, &wr);
-      RECT r{wr.left, wr.top, std::max<LONG>(wr.right, wr.left + st->droppedWidth), wr.bottom + st->dropHeight};
-      *reinterpret_cast<RECT*>(lParam) = r;
-      return TRUE;
-    }
-    case CB_SETITEMHEIGHT: {
-      int h = int(lParam);
-      if (h <= 0) return CB_ERR;
-      if (int(INT_PTR(wParam)) == -1) {
-        st->fieldHeight = h + 6;
-        FitToField(hwnd, st);
-        PlaceChildren(hwnd, st);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return CB_OKAY;
-      }
-      return ToList(st, LB_SETITEMHEIGHT, wParam, lParam);
-    }
-    case CB_GETITEMHEIGHT:
-      if (int(INT_PTR(wParam)) == -1) return st->fieldHeight - 6;
-      return ToList(st, LB_GETITEMHEIGHT, wParam, 0);
-    case CB_SETEXTENDEDUI:
-      st->extendedUI = wParam != 0;
-      return CB_OKAY;
-    case CB_GETEXTENDEDUI:
-      return st->extendedUI;
-    case CB_SETDROPPEDWIDTH:
-      st->droppedWidth = int(wParam);
-      return st->droppedWidth;
-    case CB_GETDROPPEDWIDTH: {
-      RECT wr;
-      GetWindowRect(hwnd, &wr);
-      return std::max<int>(wr.right - wr.left, st->droppedWidth);
-    }
-    case CB_LIMITTEXT:
-      if (!st->edit) return CB_ERR;
-      SendMessageW(st->edit, EM_LIMITTEXT, wParam, 0);
-      return TRUE;
-    case CB_GETEDITSEL:
-      if (!st->edit) return CB_ERR;
-      return SendMessageW(st->edit, EM_GETSEL, wParam, lParam);
-    case CB_SETEDITSEL:
-      if (!st->edit) return CB_ERR;
-      SendMessageW(st->edit, EM_SETSEL, WPARAM(short(LOWORD(lParam))), LPARAM(short(HIWORD(lParam))));
-      return TRUE;
-    case CB_GETCOMBOBOXINFO:
-      return GetComboBoxInfo(hwnd, reinterpret_cast<COMBOBOXINFO*>(lParam));
-    case CB_SETLOCALE:
-    case CB_GETLOCALE:
-      return 0x0804;
-    default:
-      break;
-  }
+  if (Handler handler = HandlerOf(msg)) return handler(hwnd, st, msg, wParam, lParam);
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
@@ -592,8 +771,7 @@ void ComboListClosed(HWND combo, bool chosen) {
 void ComboListSelected(HWND combo, int) {
   ComboState* st = States().Get(combo);
   if (!st || st->dropped) return;
-  NotifyParent(combo, CBN_SELCHANGE);
-  if ((st = States().Get(combo))) ShowSelectionInField(combo, st);
+  if ((st = Notify(combo, CBN_SELCHANGE))) ShowSelectionInField(combo, st);
 }
 
 bool IsComboBox(HWND hwnd) { return hwnd && States().Get(hwnd); }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/controls/ctlcommon.h"
 #include "platform/controls/dialogs.h"
@@ -247,6 +248,12 @@ std::u16string Filter(HWND hwnd, std::u16string s, Source from, bool* rejected) 
   return s;
 }
 
+// Tells the parent; false when the parent destroyed the edit meanwhile.
+bool Notify(HWND hwnd, WORD code) {
+  NotifyParent(hwnd, code);
+  return States().Get(hwnd) != nullptr;
+}
+
 void SaveUndo(EditState* st) {
   st->canUndo = true;
   st->undoText = st->text;
@@ -326,10 +333,9 @@ bool ReplaceSelection(HWND hwnd, EditState* st, std::u16string ins, bool undoabl
   st->anchor = st->caret = a + int(ins.size());
   st->modified = true;
   ScrollCaretIntoView(hwnd, st);
-  if (full) NotifyParent(hwnd, EN_MAXTEXT);
+  if (full && !Notify(hwnd, EN_MAXTEXT)) return true;
   Changed(hwnd);
-  NotifyParent(hwnd, EN_UPDATE);
-  NotifyParent(hwnd, EN_CHANGE);
+  if (Notify(hwnd, EN_UPDATE)) Notify(hwnd, EN_CHANGE);
   return true;
 }
 
@@ -596,6 +602,530 @@ void ScrollLines(HWND hwnd, EditState* st, int delta) {
   }
 }
 
+LRESULT OnNcDestroy(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  States().Drop(hwnd);
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnCreate(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Relayout(hwnd, st);
+  return 0;
+}
+
+LRESULT OnSize(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Relayout(hwnd, st);
+  ScrollCaretIntoView(hwnd, st);
+  Changed(hwnd);
+  return 0;
+}
+
+LRESULT OnStyleChanged(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Relayout(hwnd, st);
+  Changed(hwnd);
+  return 0;
+}
+
+LRESULT OnGetDlgCode(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // A multi-line edit wants every key, Enter and Escape included; asked
+  // from a dialog's loop (with the message), it answers those keys as a
+  // dialog expects (see KeyDown).
+  LRESULT r = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+  if (Multi(hwnd)) r |= DLGC_WANTALLKEYS;
+  if (lParam) st->dialogMode = true;
+  return r;
+}
+
+LRESULT OnEraseBkgnd(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return 1;
+}
+
+LRESULT OnPaint(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  PaintScope ps(hwnd, wParam);
+  if (ps.dc()) PaintEdit(hwnd, st, ps.dc());
+  return 0;
+}
+
+LRESULT OnSetFont(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->font = reinterpret_cast<HFONT>(wParam);
+  st->measure.reset();
+  Relayout(hwnd, st);
+  if (LOWORD(lParam)) Changed(hwnd);
+  return 0;
+}
+
+LRESULT OnGetFont(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return LRESULT(st->font);
+}
+
+LRESULT OnSetText(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  std::u16string s = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
+  s = Filter(hwnd, s, Source::Set, nullptr);
+  DefWindowProcW(hwnd, msg, 0, LPARAM(s.c_str()));
+  st->text = s;
+  st->anchor = st->caret = 0;
+  st->firstLine = 0;
+  st->xOffset = 0;
+  st->modified = false;
+  st->canUndo = false;
+  Relayout(hwnd, st);
+  Changed(hwnd);
+  // Text set as a whole is news only from a single-line edit of its own.
+  if (!Multi(hwnd) && !st->inCombo) {
+    if (Notify(hwnd, EN_UPDATE)) Notify(hwnd, EN_CHANGE);
+  }
+  return TRUE;
+}
+
+LRESULT OnGetText(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!lParam || wParam == 0) return 0;
+  size_t n = std::min(st->text.size(), size_t(wParam) - 1);
+  auto* out = reinterpret_cast<char16_t*>(lParam);
+  std::copy(st->text.begin(), st->text.begin() + long(n), out);
+  out[n] = 0;
+  return LRESULT(n);
+}
+
+LRESULT OnGetTextLength(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return LRESULT(st->text.size());
+}
+
+LRESULT OnSetFocus(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->focused = true;
+  Changed(hwnd);
+  NotifyParent(hwnd, EN_SETFOCUS);
+  return 0;
+}
+
+LRESULT OnKillFocus(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->focused = false;
+  st->selecting = false;
+  Changed(hwnd);
+  NotifyParent(hwnd, EN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnEnable(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Changed(hwnd);
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  KeyDown(hwnd, st, wParam);
+  return 0;
+}
+
+LRESULT OnChar(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Char(hwnd, st, char16_t(wParam));
+  return 1;
+}
+
+LRESULT OnLButtonDown(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (GetFocus() != hwnd) SetFocus(hwnd);
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  int pos = CharFromPoint(hwnd, st, pt);
+  MoveCaret(hwnd, st, pos, (wParam & MK_SHIFT) != 0);
+  st->selecting = true;
+  SetCapture(hwnd);
+  return 0;
+}
+
+LRESULT OnLButtonDblClk(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  int pos = CharFromPoint(hwnd, st, pt);
+  int a = pos, b = pos;
+  const std::u16string& t = st->text;
+  while (a > 0 && IsWordChar(t[size_t(a - 1)])) --a;
+  while (b < int(t.size()) && IsWordChar(t[size_t(b)])) ++b;
+  st->anchor = a;
+  st->caret = b;
+  Changed(hwnd);
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->selecting && GetCapture() == hwnd) {
+    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    MoveCaret(hwnd, st, CharFromPoint(hwnd, st, pt), true);
+  }
+  return 0;
+}
+
+LRESULT OnLButtonUp(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (st->selecting) {
+    st->selecting = false;
+    if (GetCapture() == hwnd) ReleaseCapture();
+  }
+  return 0;
+}
+
+LRESULT OnCaptureChanged(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->selecting = false;
+  return 0;
+}
+
+LRESULT OnMouseWheel(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (Multi(hwnd)) ScrollLines(hwnd, st, -3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
+  return 0;
+}
+
+LRESULT OnVScroll(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int vis = VisibleLines(hwnd, st);
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: ScrollLines(hwnd, st, -1); break;
+    case SB_LINEDOWN: ScrollLines(hwnd, st, 1); break;
+    case SB_PAGEUP: ScrollLines(hwnd, st, -vis); break;
+    case SB_PAGEDOWN: ScrollLines(hwnd, st, vis); break;
+    case SB_TOP: ScrollLines(hwnd, st, -st->firstLine); break;
+    case SB_BOTTOM: ScrollLines(hwnd, st, int(st->lines.size())); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: ScrollLines(hwnd, st, int(short(HIWORD(wParam))) - st->firstLine); break;
+    default: break;
+  }
+  return 0;
+}
+
+LRESULT OnHScroll(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  RECT f = FormatRect(hwnd, st);
+  int page = std::max<LONG>(1, f.right - f.left);
+  int x = st->xOffset;
+  switch (LOWORD(wParam)) {
+    case SB_LINELEFT: x -= st->lineHeight; break;
+    case SB_LINERIGHT: x += st->lineHeight; break;
+    case SB_PAGELEFT: x -= page; break;
+    case SB_PAGERIGHT: x += page; break;
+    case SB_LEFT: x = 0; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: x = int(short(HIWORD(wParam))); break;
+    default: break;
+  }
+  st->xOffset = std::max(0, x);
+  UpdateScrollBars(hwnd, st);
+  Changed(hwnd);
+  return 0;
+}
+
+LRESULT OnCopy(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  CopySelection(hwnd, st);
+  return 0;
+}
+
+LRESULT OnCut(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (StyleOf(hwnd) & ES_READONLY) return 0;
+  CopySelection(hwnd, st);
+  if (!st->passwordChar && st->anchor != st->caret) ReplaceSelection(hwnd, st, u"", true, Source::Set);
+  return 0;
+}
+
+LRESULT OnClear(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!(StyleOf(hwnd) & ES_READONLY) && st->anchor != st->caret) ReplaceSelection(hwnd, st, u"", true, Source::Set);
+  return 0;
+}
+
+LRESULT OnPaste(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Paste(hwnd, st);
+  return 0;
+}
+
+LRESULT OnUndo(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!st->canUndo) return FALSE;
+  std::u16string t = st->undoText;
+  int a = st->undoAnchor, c = st->undoCaret;
+  SaveUndo(st);
+  st->text = t;
+  st->anchor = a;
+  st->caret = c;
+  st->modified = true;
+  Relayout(hwnd, st);
+  ScrollCaretIntoView(hwnd, st);
+  Changed(hwnd);
+  if (Notify(hwnd, EN_UPDATE)) Notify(hwnd, EN_CHANGE);
+  return TRUE;
+}
+
+LRESULT OnCanUndo(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->canUndo;
+}
+
+LRESULT OnEmptyUndoBuffer(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->canUndo = false;
+  return 0;
+}
+
+LRESULT OnGetSel(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (wParam) *reinterpret_cast<DWORD*>(wParam) = DWORD(SelMin(st));
+  if (lParam) *reinterpret_cast<DWORD*>(lParam) = DWORD(SelMax(st));
+  return MAKELRESULT(WORD(std::min(SelMin(st), 0xFFFF)), WORD(std::min(SelMax(st), 0xFFFF)));
+}
+
+LRESULT OnSetSel(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int n = int(st->text.size());
+  int a = int(INT_PTR(wParam)), b = int(lParam);
+  if (a == -1) {
+    // Removes the selection; the caret stays.
+    st->anchor = st->caret;
+  } else {
+    if (a < 0 || a > n) a = n;
+    if (b < 0 || b > n) b = n;
+    st->anchor = a;
+    st->caret = b;
+  }
+  ScrollCaretIntoView(hwnd, st);
+  Changed(hwnd);
+  return 0;
+}
+
+LRESULT OnReplaceSel(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!lParam) return 0;
+  ReplaceSelection(hwnd, st, std::u16string(reinterpret_cast<LPCWSTR>(lParam)), wParam != 0, Source::Set);
+  return 0;
+}
+
+LRESULT OnGetModify(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->modified;
+}
+
+LRESULT OnSetModify(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->modified = wParam != 0;
+  return 0;
+}
+
+LRESULT OnGetLineCount(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return LRESULT(st->lines.size());
+}
+
+LRESULT OnLineIndex(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int line = int(INT_PTR(wParam));
+  if (line == -1) line = LineOf(st, st->caret);
+  if (line < 0 || line >= int(st->lines.size())) return -1;
+  return st->lines[size_t(line)].start;
+}
+
+LRESULT OnLineLength(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int pos = int(INT_PTR(wParam));
+  if (pos == -1) {
+    // The characters of the selected lines that are not selected.
+    int la = LineOf(st, SelMin(st)), lb = LineOf(st, SelMax(st));
+    const EditLine& A = st->lines[size_t(la)];
+    const EditLine& B = st->lines[size_t(lb)];
+    if (st->anchor == st->caret) return A.length;
+    return (SelMin(st) - A.start) + (B.start + B.length - SelMax(st));
+  }
+  if (pos < 0 || pos > int(st->text.size())) return 0;
+  return st->lines[size_t(LineOf(st, pos))].length;
+}
+
+LRESULT OnGetLine(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int line = Multi(hwnd) ? int(wParam) : 0;
+  auto* buf = reinterpret_cast<char16_t*>(lParam);
+  if (!buf || line < 0 || line >= int(st->lines.size())) return 0;
+  WORD cap;
+  std::memcpy(&cap, buf, sizeof(cap));
+  const EditLine& l = st->lines[size_t(line)];
+  int n = std::min<int>(l.length, cap);
+  std::copy(st->text.begin() + l.start, st->text.begin() + l.start + n, buf);
+  // No terminator is written, as on the real platform.
+  return n;
+}
+
+LRESULT OnLineFromChar(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int pos = int(INT_PTR(wParam));
+  if (pos == -1) return LineOf(st, SelMin(st));
+  return LineOf(st, std::clamp(pos, 0, int(st->text.size())));
+}
+
+LRESULT OnGetFirstVisibleLine(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Multi(hwnd) ? st->firstLine : (st->xOffset > 0 ? CharFromPoint(hwnd, st, POINT{FormatRect(hwnd, st).left, FormatRect(hwnd, st).top}) : 0);
+}
+
+LRESULT OnLineScroll(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!Multi(hwnd)) return FALSE;
+  ScrollLines(hwnd, st, int(lParam));
+  if (wParam && !Wraps(hwnd)) {
+    st->xOffset = std::max(0, st->xOffset + int(INT_PTR(wParam)) * st->lineHeight / 2);
+    UpdateScrollBars(hwnd, st);
+    Changed(hwnd);
+  }
+  return TRUE;
+}
+
+LRESULT OnScroll(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!Multi(hwnd)) return FALSE;
+  if (wParam != SB_LINEUP && wParam != SB_LINEDOWN && wParam != SB_PAGEUP && wParam != SB_PAGEDOWN) return FALSE;
+  int before = st->firstLine;
+  SendMessageW(hwnd, WM_VSCROLL, wParam, 0);
+  st = States().Get(hwnd);
+  if (!st || st->firstLine == before) return 0;
+  return MAKELRESULT(WORD(st->firstLine - before), TRUE);
+}
+
+LRESULT OnScrollCaret(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ScrollCaretIntoView(hwnd, st);
+  Changed(hwnd);
+  return TRUE;
+}
+
+LRESULT OnLimitText(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // 0 asks for the most the kind of edit takes.
+  UINT v = UINT(wParam);
+  if (v == 0) v = Multi(hwnd) ? kMultiLineMax : kSingleLineMax;
+  if (!Multi(hwnd)) v = std::min(v, kSingleLineMax);
+  st->limit = v;
+  return 0;
+}
+
+LRESULT OnGetLimitText(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return LRESULT(st->limit);
+}
+
+LRESULT OnSetPasswordChar(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (Multi(hwnd)) return 0;
+  st->passwordChar = char16_t(wParam);
+  {
+    LONG_PTR s = GetWindowLongPtrW(hwnd, GWL_STYLE);
+    SetWindowLongPtrW(hwnd, GWL_STYLE, wParam ? (s | ES_PASSWORD) : (s & ~LONG_PTR(ES_PASSWORD)));
+  }
+  Relayout(hwnd, st);
+  Changed(hwnd);
+  return 0;
+}
+
+LRESULT OnGetPasswordChar(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->passwordChar;
+}
+
+LRESULT OnSetReadOnly(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LONG_PTR s = GetWindowLongPtrW(hwnd, GWL_STYLE);
+  SetWindowLongPtrW(hwnd, GWL_STYLE, wParam ? (s | ES_READONLY) : (s & ~LONG_PTR(ES_READONLY)));
+  Changed(hwnd);
+  return TRUE;
+}
+
+LRESULT OnGetRect(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (lParam) *reinterpret_cast<RECT*>(lParam) = FormatRect(hwnd, st);
+  return 0;
+}
+
+LRESULT OnSetRect(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (lParam) {
+    st->format = *reinterpret_cast<const RECT*>(lParam);
+    st->formatSet = true;
+  } else {
+    st->formatSet = false;
+  }
+  Relayout(hwnd, st);
+  if (msg == EM_SETRECT) Changed(hwnd);
+  return 0;
+}
+
+LRESULT OnSetMargins(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (wParam & EC_LEFTMARGIN) st->leftMargin = LOWORD(lParam);
+  if (wParam & EC_RIGHTMARGIN) st->rightMargin = HIWORD(lParam);
+  Relayout(hwnd, st);
+  Changed(hwnd);
+  return 0;
+}
+
+LRESULT OnGetMargins(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return MAKELRESULT(WORD(st->leftMargin), WORD(st->rightMargin));
+}
+
+LRESULT OnPosFromChar(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // A multi-line edit answers for the end of its text too; a single
+  // line only for its characters.
+  int pos = int(wParam);
+  int last = int(st->text.size()) - (Multi(hwnd) ? 0 : 1);
+  if (pos < 0 || pos > last) return -1;
+  POINT p = PosFromChar(hwnd, st, pos);
+  return MAKELRESULT(WORD(short(p.x)), WORD(short(p.y)));
+}
+
+LRESULT OnCharFromPos(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  int pos = CharFromPoint(hwnd, st, pt);
+  return MAKELRESULT(WORD(pos), WORD(LineOf(st, pos)));
+}
+
+LRESULT OnSetTabStops(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->tabStops.assign(reinterpret_cast<const int*>(lParam), reinterpret_cast<const int*>(lParam) + wParam);
+  return TRUE;
+}
+
+LRESULT OnFmtLines(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return wParam;
+}
+
+using Handler = LRESULT (*)(HWND, EditState*, UINT, WPARAM, LPARAM);
+
+// The handler of each message the control answers itself.
+Handler HandlerOf(UINT msg) {
+  static const std::unordered_map<UINT, Handler> handlers{
+      {WM_NCDESTROY, &OnNcDestroy},
+      {WM_CREATE, &OnCreate},
+      {WM_SIZE, &OnSize},
+      {WM_STYLECHANGED, &OnStyleChanged},
+      {WM_GETDLGCODE, &OnGetDlgCode},
+      {WM_ERASEBKGND, &OnEraseBkgnd},
+      {WM_PAINT, &OnPaint},
+      {WM_PRINTCLIENT, &OnPaint},
+      {WM_SETFONT, &OnSetFont},
+      {WM_GETFONT, &OnGetFont},
+      {WM_SETTEXT, &OnSetText},
+      {WM_GETTEXT, &OnGetText},
+      {WM_GETTEXTLENGTH, &OnGetTextLength},
+      {WM_SETFOCUS, &OnSetFocus},
+      {WM_KILLFOCUS, &OnKillFocus},
+      {WM_ENABLE, &OnEnable},
+      {WM_KEYDOWN, &OnKeyDown},
+      {WM_CHAR, &OnChar},
+      {WM_LBUTTONDOWN, &OnLButtonDown},
+      {WM_LBUTTONDBLCLK, &OnLButtonDblClk},
+      {WM_MOUSEMOVE, &OnMouseMove},
+      {WM_LBUTTONUP, &OnLButtonUp},
+      {WM_CAPTURECHANGED, &OnCaptureChanged},
+      {WM_MOUSEWHEEL, &OnMouseWheel},
+      {WM_VSCROLL, &OnVScroll},
+      {WM_HSCROLL, &OnHScroll},
+      {WM_COPY, &OnCopy},
+      {WM_CUT, &OnCut},
+      {WM_CLEAR, &OnClear},
+      {WM_PASTE, &OnPaste},
+      {WM_UNDO, &OnUndo},
+      {EM_UNDO, &OnUndo},
+      {EM_CANUNDO, &OnCanUndo},
+      {EM_EMPTYUNDOBUFFER, &OnEmptyUndoBuffer},
+      {EM_GETSEL, &OnGetSel},
+      {EM_SETSEL, &OnSetSel},
+      {EM_REPLACESEL, &OnReplaceSel},
+      {EM_GETMODIFY, &OnGetModify},
+      {EM_SETMODIFY, &OnSetModify},
+      {EM_GETLINECOUNT, &OnGetLineCount},
+      {EM_LINEINDEX, &OnLineIndex},
+      {EM_LINELENGTH, &OnLineLength},
+      {EM_GETLINE, &OnGetLine},
+      {EM_LINEFROMCHAR, &OnLineFromChar},
+      {EM_GETFIRSTVISIBLELINE, &OnGetFirstVisibleLine},
+      {EM_LINESCROLL, &OnLineScroll},
+      {EM_SCROLL, &OnScroll},
+      {EM_SCROLLCARET, &OnScrollCaret},
+      {EM_LIMITTEXT, &OnLimitText},
+      {EM_GETLIMITTEXT, &OnGetLimitText},
+      {EM_SETPASSWORDCHAR, &OnSetPasswordChar},
+      {EM_GETPASSWORDCHAR, &OnGetPasswordChar},
+      {EM_SETREADONLY, &OnSetReadOnly},
+      {EM_GETRECT, &OnGetRect},
+      {EM_SETRECT, &OnSetRect},
+      {EM_SETRECTNP, &OnSetRect},
+      {EM_SETMARGINS, &OnSetMargins},
+      {EM_GETMARGINS, &OnGetMargins},
+      {EM_POSFROMCHAR, &OnPosFromChar},
+      {EM_CHARFROMPOS, &OnCharFromPos},
+      {EM_SETTABSTOPS, &OnSetTabStops},
+      {EM_FMTLINES, &OnFmtLines},
+  };
+  auto it = handlers.find(msg);
+  return it == handlers.end() ? nullptr : it->second;
+}
+
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   EditState* st = States().Get(hwnd);
   if (msg == WM_NCCREATE) {
@@ -610,370 +1140,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
   if (!st) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  switch (msg) {
-    case WM_NCDESTROY:
-      States().Drop(hwnd);
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_CREATE:
-      Relayout(hwnd, st);
-      return 0;
-    case WM_SIZE:
-      Relayout(hwnd, st);
-      ScrollCaretIntoView(hwnd, st);
-      Changed(hwnd);
-      return 0;
-    case WM_STYLECHANGED:
-      Relayout(hwnd, st);
-      Changed(hwnd);
-      return 0;
-    case WM_GETDLGCODE: {
-      // A multi-line edit wants every key, Enter and Escape included; asked
-      // from a dialog's loop (with the message), it answers those keys as a
-      // dialog expects (see KeyDown).
-      LRESULT r = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-      if (Multi(hwnd)) r |= DLGC_WANTALLKEYS;
-      if (lParam) st->dialogMode = true;
-      return r;
-    }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      PaintScope ps(hwnd, wParam);
-      if (ps.dc()) PaintEdit(hwnd, st, ps.dc());
-      return 0;
-    }
-    case WM_SETFONT:
-      st->font = reinterpret_cast<HFONT>(wParam);
-      st->measure.reset();
-      Relayout(hwnd, st);
-      if (LOWORD(lParam)) Changed(hwnd);
-      return 0;
-    case WM_GETFONT:
-      return LRESULT(st->font);
-    case WM_SETTEXT: {
-      std::u16string s = lParam ? std::u16string(reinterpret_cast<LPCWSTR>(lParam)) : std::u16string();
-      s = Filter(hwnd, s, Source::Set, nullptr);
-      DefWindowProcW(hwnd, msg, 0, LPARAM(s.c_str()));
-      st->text = s;
-      st->anchor = st->caret = 0;
-      st->firstLine = 0;
-      st->xOffset = 0;
-      st->modified = false;
-      st->canUndo = false;
-      Relayout(hwnd, st);
-      Changed(hwnd);
-      // Text set as a whole is news only from a single-line edit of its own.
-      if (!Multi(hwnd) && !st->inCombo) {
-        NotifyParent(hwnd, EN_UPDATE);
-        NotifyParent(hwnd, EN_CHANGE);
-      }
-      return TRUE;
-    }
-    case WM_GETTEXT: {
-      if (!lParam || wParam == 0) return 0;
-      size_t n = std::min(st->text.size(), size_t(wParam) - 1);
-      auto* out = reinterpret_cast<char16_t*>(lParam);
-      std::copy(st->text.begin(), st->text.begin() + long(n), out);
-      out[n] = 0;
-      return LRESULT(n);
-    }
-    case WM_GETTEXTLENGTH:
-      return LRESULT(st->text.size());
-    case WM_SETFOCUS:
-      st->focused = true;
-      Changed(hwnd);
-      NotifyParent(hwnd, EN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      st->focused = false;
-      st->selecting = false;
-      Changed(hwnd);
-      NotifyParent(hwnd, EN_KILLFOCUS);
-      return 0;
-    case WM_ENABLE:
-      Changed(hwnd);
-      return 0;
-    case WM_KEYDOWN:
-      KeyDown(hwnd, st, wParam);
-      return 0;
-    case WM_CHAR:
-      Char(hwnd, st, char16_t(wParam));
-      return 1;
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != hwnd) SetFocus(hwnd);
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      int pos = CharFromPoint(hwnd, st, pt);
-      MoveCaret(hwnd, st, pos, (wParam & MK_SHIFT) != 0);
-      st->selecting = true;
-      SetCapture(hwnd);
-      return 0;
-    }
-    case WM_LBUTTONDBLCLK: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      int pos = CharFromPoint(hwnd, st, pt);
-      int a = pos, b = pos;
-      const std::u16string& t = st->text;
-      while (a > 0 && IsWordChar(t[size_t(a - 1)])) --a;
-      while (b < int(t.size()) && IsWordChar(t[size_t(b)])) ++b;
-      st->anchor = a;
-      st->caret = b;
-      Changed(hwnd);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (st->selecting && GetCapture() == hwnd) {
-        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        MoveCaret(hwnd, st, CharFromPoint(hwnd, st, pt), true);
-      }
-      return 0;
-    case WM_LBUTTONUP:
-      if (st->selecting) {
-        st->selecting = false;
-        if (GetCapture() == hwnd) ReleaseCapture();
-      }
-      return 0;
-    case WM_CAPTURECHANGED:
-      st->selecting = false;
-      return 0;
-    case WM_MOUSEWHEEL:
-      if (Multi(hwnd)) ScrollLines(hwnd, st, -3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
-      return 0;
-    case WM_VSCROLL: {
-      int vis = VisibleLines(hwnd, st);
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: ScrollLines(hwnd, st, -1); break;
-        case SB_LINEDOWN: ScrollLines(hwnd, st, 1); break;
-        case SB_PAGEUP: ScrollLines(hwnd, st, -vis); break;
-        case SB_PAGEDOWN: ScrollLines(hwnd, st, vis); break;
-        case SB_TOP: ScrollLines(hwnd, st, -st->firstLine); break;
-        case SB_BOTTOM: ScrollLines(hwnd, st, int(st->lines.size())); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: ScrollLines(hwnd, st, int(short(HIWORD(wParam))) - st->firstLine); break;
-        default: break;
-      }
-      return 0;
-    }
-    case WM_HSCROLL: {
-      RECT f = FormatRect(hwnd, st);
-      int page = std::max<LONG>(1, f.right - f.left);
-      int x = st->xOffset;
-      switch (LOWORD(wParam)) {
-        case SB_LINELEFT: x -= st->lineHeight; break;
-        case SB_LINERIGHT: x += st->lineHeight; break;
-        case SB_PAGELEFT: x -= page; break;
-        case SB_PAGERIGHT: x += page; break;
-        case SB_LEFT: x = 0; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: x = int(short(HIWORD(wParam))); break;
-        default: break;
-      }
-      st->xOffset = std::max(0, x);
-      UpdateScrollBars(hwnd, st);
-      Changed(hwnd);
-      return 0;
-    }
-    case WM_COPY:
-      CopySelection(hwnd, st);
-      return 0;
-    case WM_CUT:
-      if (StyleOf(hwnd) & ES_READONLY) return 0;
-      CopySelection(hwnd, st);
-      if (!st->passwordChar && st->anchor != st->caret) ReplaceSelection(hwnd, st, u"", true, Source::Set);
-      return 0;
-    case WM_CLEAR:
-      if (!(StyleOf(hwnd) & ES_READONLY) && st->anchor != st->caret) ReplaceSelection(hwnd, st, u"", true, Source::Set);
-      return 0;
-    case WM_PASTE:
-      Paste(hwnd, st);
-      return 0;
-    case WM_UNDO:
-    case EM_UNDO: {
-      if (!st->canUndo) return FALSE;
-      std::u16string t = st->undoText;
-      int a = st->undoAnchor, c = st->undoCaret;
-      SaveUndo(st);
-      st->text = t;
-      st->anchor = a;
-      st->caret = c;
-      st->modified = true;
-      Relayout(hwnd, st);
-      ScrollCaretIntoView(hwnd, st);
-      Changed(hwnd);
-      NotifyParent(hwnd, EN_UPDATE);
-      NotifyParent(hwnd, EN_CHANGE);
-      return TRUE;
-    }
-    case EM_CANUNDO:
-      return st->canUndo;
-    case EM_EMPTYUNDOBUFFER:
-      st->canUndo = false;
-      return 0;
-    case EM_GETSEL: {
-      if (wParam) *reinterpret_cast<DWORD*>(wParam) = DWORD(SelMin(st));
-      if (lParam) *reinterpret_cast<DWORD*>(lParam) = DWORD(SelMax(st));
-      return MAKELRESULT(WORD(std::min(SelMin(st), 0xFFFF)), WORD(std::min(SelMax(st), 0xFFFF)));
-    }
-    case EM_SETSEL: {
-      int n = int(st->text.size());
-      int a = int(INT_PTR(wParam)), b = int(lParam);
-      if (a == -1) {
-        // Removes the selection; the caret stays.
-        st->anchor = st->caret;
-      } else {
-        if (a < 0 || a > n) a = n;
-        if (b < 0 || b > n) b = n;
-        st->anchor = a;
-        st->caret = b;
-      }
-      ScrollCaretIntoView(hwnd, st);
-      Changed(hwnd);
-      return 0;
-    }
-    case EM_REPLACESEL: {
-      if (!lParam) return 0;
-      ReplaceSelection(hwnd, st, std::u16string(reinterpret_cast<LPCWSTR>(lParam)), wParam != 0, Source::Set);
-      return 0;
-    }
-    case EM_GETMODIFY:
-      return st->modified;
-    case EM_SETMODIFY:
-      st->modified = wParam != 0;
-      return 0;
-    case EM_GETLINECOUNT:
-      return LRESULT(st->lines.size());
-    case EM_LINEINDEX: {
-      int line = int(INT_PTR(wParam));
-      if (line == -1) line = LineOf(st, st->caret);
-      if (line < 0 || line >= int(st->lines.size())) return -1;
-      return st->lines[size_t(line)].start;
-    }
-    case EM_LINELENGTH: {
-      int pos = int(INT_PTR(wParam));
-      if (pos == -1) {
-        // The characters of the selected lines that are not selected.
-        int la = LineOf(st, SelMin(st)), lb = LineOf(st, SelMax(st));
-        const EditLine& A = st->lines[size_t(la)];
-        const EditLine& B = st->lines[size_t(lb)];
-        if (st->anchor == st->caret) return A.length;
-        return (SelMin(st) - A.start) + (B.start + B.length - SelMax(st));
-      }
-      if (pos < 0 || pos > int(st->text.size())) return 0;
-      return st->lines[size_t(LineOf(st, pos))].length;
-    }
-    case EM_GETLINE: {
-      int line = Multi(hwnd) ? int(wParam) : 0;
-      auto* buf = reinterpret_cast<char16_t*>(lParam);
-      if (!buf || line < 0 || line >= int(st->lines.size())) return 0;
-      WORD cap;
-      std::memcpy(&cap, buf, sizeof(cap));
-      const EditLine& l = st->lines[size_t(line)];
-      int n = std::min<int>(l.length, cap);
-      std::copy(st->text.begin() + l.start, st->text.begin() + l.start + n, buf);
-      // No terminator is written, as on the real platform.
-      return n;
-    }
-    case EM_LINEFROMCHAR: {
-      int pos = int(INT_PTR(wParam));
-      if (pos == -1) return LineOf(st, SelMin(st));
-      return LineOf(st, std::clamp(pos, 0, int(st->text.size())));
-    }
-    case EM_GETFIRSTVISIBLELINE:
-      return Multi(hwnd) ? st->firstLine : (st->xOffset > 0 ? CharFromPoint(hwnd, st, POINT{FormatRect(hwnd, st).left, FormatRect(hwnd, st).top}) : 0);
-    case EM_LINESCROLL:
-      if (!Multi(hwnd)) return FALSE;
-      ScrollLines(hwnd, st, int(lParam));
-      if (wParam && !Wraps(hwnd)) {
-        st->xOffset = std::max(0, st->xOffset + int(INT_PTR(wParam)) * st->lineHeight / 2);
-        UpdateScrollBars(hwnd, st);
-        Changed(hwnd);
-      }
-      return TRUE;
-    case EM_SCROLL: {
-      if (!Multi(hwnd)) return FALSE;
-      if (wParam != SB_LINEUP && wParam != SB_LINEDOWN && wParam != SB_PAGEUP && wParam != SB_PAGEDOWN) return FALSE;
-      int before = st->firstLine;
-      SendMessageW(hwnd, WM_VSCROLL, wParam, 0);
-      st = States().Get(hwnd);
-      if (!st || st->firstLine == before) return 0;
-      return MAKELRESULT(WORD(st->firstLine - before), TRUE);
-    }
-    case EM_SCROLLCARET:
-      ScrollCaretIntoView(hwnd, st);
-      Changed(hwnd);
-      return TRUE;
-    case EM_LIMITTEXT: {
-      // 0 asks for the most the kind of edit takes.
-      UINT v = UINT(wParam);
-      if (v == 0) v = Multi(hwnd) ? kMultiLineMax : kSingleLineMax;
-      if (!Multi(hwnd)) v = std::min(v, kSingleLineMax);
-      st->limit = v;
-      return 0;
-    }
-    case EM_GETLIMITTEXT:
-      return LRESULT(st->limit);
-    case EM_SETPASSWORDCHAR:
-      if (Multi(hwnd)) return 0;
-      st->passwordChar = char16_t(wParam);
-      {
-        LONG_PTR s = GetWindowLongPtrW(hwnd, GWL_STYLE);
-        SetWindowLongPtrW(hwnd, GWL_STYLE, wParam ? (s | ES_PASSWORD) : (s & ~LONG_PTR(ES_PASSWORD)));
-      }
-      Relayout(hwnd, st);
-      Changed(hwnd);
-      return 0;
-    case EM_GETPASSWORDCHAR:
-      return st->passwordChar;
-    case EM_SETREADONLY: {
-      LONG_PTR s = GetWindowLongPtrW(hwnd, GWL_STYLE);
-      SetWindowLongPtrW(hwnd, GWL_STYLE, wParam ? (s | ES_READONLY) : (s & ~LONG_PTR(ES_READONLY)));
-      Changed(hwnd);
-      return TRUE;
-    }
-    case EM_GETRECT:
-      if (lParam) *reinterpret_cast<RECT*>(lParam) = FormatRect(hwnd, st);
-      return 0;
-    case EM_SETRECT:
-    case EM_SETRECTNP:
-      if (lParam) {
-        st->format = *reinterpret_cast<const RECT*>(lParam);
-        st->formatSet = true;
-      } else {
-        st->formatSet = false;
-      }
-      Relayout(hwnd, st);
-      if (msg == EM_SETRECT) Changed(hwnd);
-      return 0;
-    case EM_SETMARGINS:
-      if (wParam & EC_LEFTMARGIN) st->leftMargin = LOWORD(lParam);
-      if (wParam & EC_RIGHTMARGIN) st->rightMargin = HIWORD(lParam);
-      Relayout(hwnd, st);
-      Changed(hwnd);
-      return 0;
-    case EM_GETMARGINS:
-      return MAKELRESULT(WORD(st->leftMargin), WORD(st->rightMargin));
-    case EM_POSFROMCHAR: {
-      // A multi-line edit answers for the end of its text too; a single
-      // line only for its characters.
-      int pos = int(wParam);
-      int last = int(st->text.size()) - (Multi(hwnd) ? 0 : 1);
-      if (pos < 0 || pos > last) return -1;
-      POINT p = PosFromChar(hwnd, st, pos);
-      return MAKELRESULT(WORD(short(p.x)), WORD(short(p.y)));
-    }
-    case EM_CHARFROMPOS: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      int pos = CharFromPoint(hwnd, st, pt);
-      return MAKELRESULT(WORD(pos), WORD(LineOf(st, pos)));
-    }
-    case EM_SETTABSTOPS:
-      st->tabStops.assign(reinterpret_cast<const int*>(lParam), reinterpret_cast<const int*>(lParam) + wParam);
-      return TRUE;
-    case EM_FMTLINES:
-      return wParam;
-    default:
-      break;
-  }
+  if (Handler handler = HandlerOf(msg)) return handler(hwnd, st, msg, wParam, lParam);
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 

@@ -5,6 +5,7 @@
 // vertical scroll bar kept current.
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/controls/ctlcommon.h"
 
@@ -62,10 +63,13 @@ HWND Owner(HWND hwnd) {
   return NotifyWindow(hwnd);
 }
 
-void Notify(HWND hwnd, WORD code) {
-  if (!(Style(hwnd) & LBS_NOTIFY) && code != LBN_ERRSPACE) return;
+// Tells the owner; answers the list's state afterwards, none when the owner
+// destroyed the list meanwhile.
+ListState* Notify(HWND hwnd, WORD code) {
+  if (!(Style(hwnd) & LBS_NOTIFY) && code != LBN_ERRSPACE) return States().Get(hwnd);
   HWND owner = Owner(hwnd);
   if (owner) SendMessageW(owner, WM_COMMAND, MAKEWPARAM(WORD(GetDlgCtrlID(hwnd)), code), LPARAM(hwnd));
+  return States().Get(hwnd);
 }
 
 int ItemHeight(HWND hwnd, const ListState* st, int i) {
@@ -493,6 +497,523 @@ bool ComboDropped(ListState* st, HWND hwnd) {
   return st->combo && (Style(hwnd) & WS_POPUP) && IsWindowVisible(hwnd);
 }
 
+LRESULT OnNcDestroy(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Reset(hwnd, st);
+  States().Drop(hwnd);
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnCreate(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (Style(hwnd) & LBS_OWNERDRAWFIXED) {
+    // One measure for all items.
+    HWND owner = Owner(hwnd);
+    HWND target = owner;
+    if (st->combo && owner && GetParent(owner)) target = GetParent(owner);
+    MEASUREITEMSTRUCT mis;
+    mis.CtlType = st->combo ? ODT_COMBOBOX : ODT_LISTBOX;
+    mis.CtlID = UINT(GetDlgCtrlID(st->combo ? owner : hwnd));
+    mis.itemID = 0;
+    mis.itemWidth = UINT(ClientRc(hwnd).right);
+    mis.itemHeight = UINT(st->itemHeight);
+    if (target) SendMessageW(target, WM_MEASUREITEM, mis.CtlID, LPARAM(&mis));
+    st->itemHeight = int(std::max<UINT>(1, mis.itemHeight));
+  }
+  UpdateScroll(hwnd, st);
+  return 0;
+}
+
+LRESULT OnSize(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->top = std::clamp(st->top, 0, MaxTop(hwnd, st));
+  UpdateScroll(hwnd, st);
+  return 0;
+}
+
+LRESULT OnGetDlgCode(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DLGC_WANTARROWS | DLGC_WANTCHARS;
+}
+
+LRESULT OnEraseBkgnd(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return 1;
+}
+
+LRESULT OnPaint(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  PaintScope ps(hwnd, wParam);
+  if (ps.dc()) PaintList(hwnd, st, ps.dc());
+  return 0;
+}
+
+LRESULT OnSetFont(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->font = reinterpret_cast<HFONT>(wParam);
+  if (!OwnerDraw(hwnd)) {
+    MeasureDC m(ControlFont(st->font));
+    st->itemHeight = std::max(1, m.LineHeight());
+  }
+  UpdateScroll(hwnd, st);
+  if (LOWORD(lParam)) Redraw(hwnd);
+  return 0;
+}
+
+LRESULT OnGetFont(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return LRESULT(st->font);
+}
+
+LRESULT OnSetFocus(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->focused = true;
+  Redraw(hwnd);
+  Notify(hwnd, LBN_SETFOCUS);
+  return 0;
+}
+
+LRESULT OnKillFocus(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->focused = false;
+  Redraw(hwnd);
+  Notify(hwnd, LBN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnLButtonDown(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  bool outside = false;
+  int i = ItemAt(hwnd, st, pt, &outside);
+  if (ComboDropped(st, hwnd)) {
+    if (outside) {
+      ComboListClosed(Owner(hwnd), false);
+      return 0;
+    }
+    st->tracking = true;
+    st->curSel = i;
+    SetCaret(hwnd, st, i);
+    return 0;
+  }
+  if (!st->combo && GetFocus() != hwnd) SetFocus(hwnd);
+  if (Count(hwnd, st) == 0 || outside) return 0;
+  if (msg == WM_LBUTTONDBLCLK) {
+    if (!(st = Notify(hwnd, LBN_DBLCLK))) return 0;
+    if (st->combo) ComboListDoubleClick(Owner(hwnd));
+    return 0;
+  }
+  st->tracking = true;
+  SetCapture(hwnd);
+  if (MouseSelect(hwnd, st, i, wParam, true)) {
+    if (!(st = Notify(hwnd, LBN_SELCHANGE))) return 0;
+    if (st->combo) ComboListSelected(Owner(hwnd), i);
+  }
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  bool outside = false;
+  if (ComboDropped(st, hwnd)) {
+    int i = ItemAt(hwnd, st, pt, &outside);
+    if (!outside && Count(hwnd, st) > 0 && i != st->curSel) {
+      st->curSel = i;
+      SetCaret(hwnd, st, i);
+    }
+    return 0;
+  }
+  if (!st->tracking || GetCapture() != hwnd) return 0;
+  int i = ItemAt(hwnd, st, pt, &outside);
+  if (Count(hwnd, st) == 0) return 0;
+  if (!MultiSel(hwnd) || Extended(hwnd)) {
+    if (MouseSelect(hwnd, st, i, wParam, false)) {
+      if (!(st = Notify(hwnd, LBN_SELCHANGE))) return 0;
+      if (st->combo) ComboListSelected(Owner(hwnd), i);
+    }
+  }
+  return 0;
+}
+
+LRESULT OnLButtonUp(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  bool outside = false;
+  if (ComboDropped(st, hwnd)) {
+    int i = ItemAt(hwnd, st, pt, &outside);
+    st->tracking = false;
+    // The release of the click that opened the list lands outside it
+    // and chooses nothing.
+    if (!outside && Count(hwnd, st) > 0) {
+      st->curSel = i;
+      ComboListClosed(Owner(hwnd), true);
+    }
+    return 0;
+  }
+  if (st->tracking) {
+    st->tracking = false;
+    if (GetCapture() == hwnd) ReleaseCapture();
+  }
+  return 0;
+}
+
+LRESULT OnCaptureChanged(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->tracking = false;
+  return 0;
+}
+
+LRESULT OnMouseWheel(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  SetTop(hwnd, st, st->top - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
+  return 0;
+}
+
+LRESULT OnVScroll(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int page = PageSize(hwnd, st);
+  switch (LOWORD(wParam)) {
+    case SB_LINEUP: SetTop(hwnd, st, st->top - 1); break;
+    case SB_LINEDOWN: SetTop(hwnd, st, st->top + 1); break;
+    case SB_PAGEUP: SetTop(hwnd, st, st->top - page); break;
+    case SB_PAGEDOWN: SetTop(hwnd, st, st->top + page); break;
+    case SB_TOP: SetTop(hwnd, st, 0); break;
+    case SB_BOTTOM: SetTop(hwnd, st, Count(hwnd, st)); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: SetTop(hwnd, st, int(HIWORD(wParam))); break;
+    default: break;
+  }
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if ((Style(hwnd) & LBS_WANTKEYBOARDINPUT) && Owner(hwnd)) {
+    LRESULT r = SendMessageW(Owner(hwnd), WM_VKEYTOITEM, MAKEWPARAM(WORD(wParam), WORD(st->caret)),
+                             LPARAM(hwnd));
+    if (r == -2) return 0;
+    if (r >= 0) {
+      SetCaret(hwnd, st, int(r));
+      return 0;
+    }
+  }
+  KeySelect(hwnd, st, wParam);
+  return 0;
+}
+
+LRESULT OnChar(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!HasStrings(hwnd) || wParam < 0x20) return 0;
+  std::u16string key(1, char16_t(wParam));
+  LRESULT i = Find(hwnd, st, MultiSel(hwnd) ? st->caret : st->curSel, LPARAM(key.c_str()), false);
+  if (i >= 0) {
+    if (!MultiSel(hwnd)) {
+      bool changed = st->curSel != int(i);
+      st->curSel = int(i);
+      SetCaret(hwnd, st, int(i));
+      if (changed) Notify(hwnd, LBN_SELCHANGE);
+    } else {
+      SetCaret(hwnd, st, int(i));
+    }
+  }
+  return 0;
+}
+
+LRESULT OnAddString(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Insert(hwnd, st, -1, lParam, true);
+}
+
+LRESULT OnInsertString(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Insert(hwnd, st, int(INT_PTR(wParam)), lParam, false);
+}
+
+LRESULT OnDeleteString(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Delete(hwnd, st, int(INT_PTR(wParam)));
+}
+
+LRESULT OnResetContent(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Reset(hwnd, st);
+  return 0;
+}
+
+LRESULT OnGetCount(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Count(hwnd, st);
+}
+
+LRESULT OnSetCount(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!NoData(hwnd)) return LB_ERR;
+  st->noDataCount = std::max(0, int(wParam));
+  st->top = std::clamp(st->top, 0, MaxTop(hwnd, st));
+  UpdateScroll(hwnd, st);
+  Redraw(hwnd);
+  return 0;
+}
+
+LRESULT OnInitStorage(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!NoData(hwnd)) st->items.reserve(st->items.size() + wParam);
+  return LRESULT(st->items.capacity());
+}
+
+LRESULT OnGetText(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int i = int(INT_PTR(wParam));
+  if (i < 0 || i >= Count(hwnd, st) || !lParam) return LB_ERR;
+  if (!HasStrings(hwnd)) {
+    ULONG_PTR d = NoData(hwnd) ? 0 : st->items[size_t(i)].data;
+    std::memcpy(reinterpret_cast<void*>(lParam), &d, sizeof(d));
+    return sizeof(d);
+  }
+  const std::u16string& t = st->items[size_t(i)].text;
+  auto* out = reinterpret_cast<char16_t*>(lParam);
+  std::copy(t.begin(), t.end(), out);
+  out[t.size()] = 0;
+  return LRESULT(t.size());
+}
+
+LRESULT OnGetTextLen(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int i = int(INT_PTR(wParam));
+  if (i < 0 || i >= Count(hwnd, st)) return LB_ERR;
+  return HasStrings(hwnd) ? LRESULT(st->items[size_t(i)].text.size()) : LRESULT(sizeof(ULONG_PTR));
+}
+
+LRESULT OnGetItemData(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int i = int(INT_PTR(wParam));
+  if (i < 0 || i >= Count(hwnd, st)) return LB_ERR;
+  return NoData(hwnd) ? 0 : LRESULT(st->items[size_t(i)].data);
+}
+
+LRESULT OnSetItemData(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int i = int(INT_PTR(wParam));
+  if (i < -1 || i >= Count(hwnd, st)) return LB_ERR;
+  if (NoData(hwnd)) return TRUE;  // nothing is kept
+  if (i == -1) {
+    for (auto& it : st->items) it.data = ULONG_PTR(lParam);
+  } else {
+    st->items[size_t(i)].data = ULONG_PTR(lParam);
+  }
+  return TRUE;
+}
+
+LRESULT OnSetCurSel(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (MultiSel(hwnd)) return LB_ERR;
+  int i = int(INT_PTR(wParam));
+  if (i < -1 || i >= Count(hwnd, st)) i = -1;
+  st->curSel = i;
+  if (i >= 0) SetCaret(hwnd, st, i);
+  Redraw(hwnd);
+  return i < 0 ? LB_ERR : i;
+}
+
+LRESULT OnGetCurSel(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (MultiSel(hwnd)) return Count(hwnd, st) ? st->caret : LB_ERR;
+  return st->curSel;
+}
+
+LRESULT OnSetSel(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!MultiSel(hwnd)) return LB_ERR;
+  int i = int(lParam);
+  if (i == -1) {
+    for (auto& it : st->items) it.selected = wParam != 0;
+  } else {
+    if (i < 0 || i >= int(st->items.size())) return LB_ERR;
+    st->items[size_t(i)].selected = wParam != 0;
+    st->caret = i;
+    st->anchor = i;
+  }
+  Redraw(hwnd);
+  return 0;
+}
+
+LRESULT OnGetSel(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int i = int(INT_PTR(wParam));
+  if (i < 0 || i >= Count(hwnd, st)) return LB_ERR;
+  return IsSelected(hwnd, st, i) ? 1 : 0;
+}
+
+LRESULT OnGetSelCount(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!MultiSel(hwnd)) return LB_ERR;
+  return std::count_if(st->items.begin(), st->items.end(), [](const Item& it) { return it.selected; });
+}
+
+LRESULT OnGetSelItems(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!MultiSel(hwnd)) return LB_ERR;
+  auto* out = reinterpret_cast<int*>(lParam);
+  int cap = int(wParam), k = 0;
+  for (int i = 0; i < int(st->items.size()) && k < cap; ++i)
+    if (st->items[size_t(i)].selected) out[k++] = i;
+  return k;
+}
+
+LRESULT OnSelItemRange(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!MultiSel(hwnd)) return LB_ERR;
+  SelectRange(st, LOWORD(lParam), HIWORD(lParam), wParam != 0);
+  Redraw(hwnd);
+  return 0;
+}
+
+LRESULT OnSelItemRangeEx(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!MultiSel(hwnd)) return LB_ERR;
+  int a = int(INT_PTR(wParam)), b = int(lParam);
+  if (a <= b) SelectRange(st, a, b, true);
+  else SelectRange(st, b, a, false);
+  Redraw(hwnd);
+  return 0;
+}
+
+LRESULT OnFindString(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Find(hwnd, st, int(INT_PTR(wParam)), lParam, false);
+}
+
+LRESULT OnFindStringExact(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Find(hwnd, st, int(INT_PTR(wParam)), lParam, true);
+}
+
+LRESULT OnSelectString(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT i = Find(hwnd, st, int(INT_PTR(wParam)), lParam, false);
+  if (i < 0) return LB_ERR;
+  if (MultiSel(hwnd)) {
+    st->items[size_t(i)].selected = true;
+  } else {
+    st->curSel = int(i);
+  }
+  SetCaret(hwnd, st, int(i));
+  return i;
+}
+
+LRESULT OnGetTopIndex(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->top;
+}
+
+LRESULT OnSetTopIndex(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int i = int(INT_PTR(wParam));
+  if (i < 0 || (i >= Count(hwnd, st) && Count(hwnd, st) > 0)) return LB_ERR;
+  SetTop(hwnd, st, i);
+  return 0;
+}
+
+LRESULT OnGetItemRect(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  RECT r;
+  if (!lParam || !ItemRect(hwnd, st, int(INT_PTR(wParam)), &r)) return LB_ERR;
+  *reinterpret_cast<RECT*>(lParam) = r;
+  return 0;
+}
+
+LRESULT OnItemFromPoint(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  bool outside = false;
+  int i = ItemAt(hwnd, st, pt, &outside);
+  return MAKELRESULT(WORD(i), WORD(outside ? 1 : 0));
+}
+
+LRESULT OnGetItemHeight(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int i = int(INT_PTR(wParam));
+  if (Variable(hwnd) && (i < 0 || i >= int(st->items.size()))) return LB_ERR;
+  return ItemHeight(hwnd, st, i);
+}
+
+LRESULT OnSetItemHeight(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int h = LOWORD(lParam);
+  if (h <= 0 || h > 255) return LB_ERR;
+  int i = int(INT_PTR(wParam));
+  if (Variable(hwnd)) {
+    if (i < 0 || i >= int(st->items.size())) return LB_ERR;
+    st->items[size_t(i)].height = h;
+  } else {
+    st->itemHeight = h;
+  }
+  UpdateScroll(hwnd, st);
+  Redraw(hwnd);
+  return 0;
+}
+
+LRESULT OnSetCaretIndex(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int i = int(INT_PTR(wParam));
+  if (i < 0 || i >= Count(hwnd, st)) return LB_ERR;
+  SetCaret(hwnd, st, i);
+  return 0;
+}
+
+LRESULT OnGetCaretIndex(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->caret;
+}
+
+LRESULT OnSetAnchorIndex(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (int(wParam) < -1 || int(wParam) >= Count(hwnd, st)) return LB_ERR;
+  st->anchor = int(wParam);
+  return 0;
+}
+
+LRESULT OnGetAnchorIndex(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->anchor;
+}
+
+LRESULT OnSetHorizontalExtent(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  st->horizontalExtent = int(wParam);
+  return 0;
+}
+
+LRESULT OnGetHorizontalExtent(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return st->horizontalExtent;
+}
+
+LRESULT OnTabStopsOrColumnWidth(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return TRUE;
+}
+
+LRESULT OnLocale(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return 0x0804;
+}
+
+using Handler = LRESULT (*)(HWND, ListState*, UINT, WPARAM, LPARAM);
+
+// The handler of each message the control answers itself.
+Handler HandlerOf(UINT msg) {
+  static const std::unordered_map<UINT, Handler> handlers{
+      {WM_NCDESTROY, &OnNcDestroy},
+      {WM_CREATE, &OnCreate},
+      {WM_SIZE, &OnSize},
+      {WM_GETDLGCODE, &OnGetDlgCode},
+      {WM_ERASEBKGND, &OnEraseBkgnd},
+      {WM_PAINT, &OnPaint},
+      {WM_PRINTCLIENT, &OnPaint},
+      {WM_SETFONT, &OnSetFont},
+      {WM_GETFONT, &OnGetFont},
+      {WM_SETFOCUS, &OnSetFocus},
+      {WM_KILLFOCUS, &OnKillFocus},
+      {WM_LBUTTONDOWN, &OnLButtonDown},
+      {WM_LBUTTONDBLCLK, &OnLButtonDown},
+      {WM_MOUSEMOVE, &OnMouseMove},
+      {WM_LBUTTONUP, &OnLButtonUp},
+      {WM_CAPTURECHANGED, &OnCaptureChanged},
+      {WM_MOUSEWHEEL, &OnMouseWheel},
+      {WM_VSCROLL, &OnVScroll},
+      {WM_KEYDOWN, &OnKeyDown},
+      {WM_CHAR, &OnChar},
+      {LB_ADDSTRING, &OnAddString},
+      {LB_INSERTSTRING, &OnInsertString},
+      {LB_DELETESTRING, &OnDeleteString},
+      {LB_RESETCONTENT, &OnResetContent},
+      {LB_GETCOUNT, &OnGetCount},
+      {LB_SETCOUNT, &OnSetCount},
+      {LB_INITSTORAGE, &OnInitStorage},
+      {LB_GETTEXT, &OnGetText},
+      {LB_GETTEXTLEN, &OnGetTextLen},
+      {LB_GETITEMDATA, &OnGetItemData},
+      {LB_SETITEMDATA, &OnSetItemData},
+      {LB_SETCURSEL, &OnSetCurSel},
+      {LB_GETCURSEL, &OnGetCurSel},
+      {LB_SETSEL, &OnSetSel},
+      {LB_GETSEL, &OnGetSel},
+      {LB_GETSELCOUNT, &OnGetSelCount},
+      {LB_GETSELITEMS, &OnGetSelItems},
+      {LB_SELITEMRANGE, &OnSelItemRange},
+      {LB_SELITEMRANGEEX, &OnSelItemRangeEx},
+      {LB_FINDSTRING, &OnFindString},
+      {LB_FINDSTRINGEXACT, &OnFindStringExact},
+      {LB_SELECTSTRING, &OnSelectString},
+      {LB_GETTOPINDEX, &OnGetTopIndex},
+      {LB_SETTOPINDEX, &OnSetTopIndex},
+      {LB_GETITEMRECT, &OnGetItemRect},
+      {LB_ITEMFROMPOINT, &OnItemFromPoint},
+      {LB_GETITEMHEIGHT, &OnGetItemHeight},
+      {LB_SETITEMHEIGHT, &OnSetItemHeight},
+      {LB_SETCARETINDEX, &OnSetCaretIndex},
+      {LB_GETCARETINDEX, &OnGetCaretIndex},
+      {LB_SETANCHORINDEX, &OnSetAnchorIndex},
+      {LB_GETANCHORINDEX, &OnGetAnchorIndex},
+      {LB_SETHORIZONTALEXTENT, &OnSetHorizontalExtent},
+      {LB_GETHORIZONTALEXTENT, &OnGetHorizontalExtent},
+      {LB_SETTABSTOPS, &OnTabStopsOrColumnWidth},
+      {LB_SETCOLUMNWIDTH, &OnTabStopsOrColumnWidth},
+      {LB_SETLOCALE, &OnLocale},
+      {LB_GETLOCALE, &OnLocale},
+  };
+  auto it = handlers.find(msg);
+  return it == handlers.end() ? nullptr : it->second;
+}
+
 LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   ListState* st = States().Get(hwnd);
   if (msg == WM_NCCREATE) {
@@ -512,380 +1033,7 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
   if (!st) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  switch (msg) {
-    case WM_NCDESTROY:
-      Reset(hwnd, st);
-      States().Drop(hwnd);
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_CREATE: {
-      if (Style(hwnd) & LBS_OWNERDRAWFIXED) {
-        // One measure for all items.
-        HWND owner = Owner(hwnd);
-        HWND target = owner;
-        if (st->combo && owner && GetParent(owner)) target = GetParent(owner);
-        MEASUREITEMSTRUCT mis;
-        mis.CtlType = st->combo ? ODT_COMBOBOX : ODT_LISTBOX;
-        mis.CtlID = UINT(GetDlgCtrlID(st->combo ? owner : hwnd));
-        mis.itemID = 0;
-        mis.itemWidth = UINT(ClientRc(hwnd).right);
-        mis.itemHeight = UINT(st->itemHeight);
-        if (target) SendMessageW(target, WM_MEASUREITEM, mis.CtlID, LPARAM(&mis));
-        st->itemHeight = int(std::max<UINT>(1, mis.itemHeight));
-      }
-      UpdateScroll(hwnd, st);
-      return 0;
-    }
-    case WM_SIZE:
-      st->top = std::clamp(st->top, 0, MaxTop(hwnd, st));
-      UpdateScroll(hwnd, st);
-      return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      PaintScope ps(hwnd, wParam);
-      if (ps.dc()) PaintList(hwnd, st, ps.dc());
-      return 0;
-    }
-    case WM_SETFONT: {
-      st->font = reinterpret_cast<HFONT>(wParam);
-      if (!OwnerDraw(hwnd)) {
-        MeasureDC m(ControlFont(st->font));
-        st->itemHeight = std::max(1, m.LineHeight());
-      }
-      UpdateScroll(hwnd, st);
-      if (LOWORD(lParam)) Redraw(hwnd);
-      return 0;
-    }
-    case WM_GETFONT:
-      return LRESULT(st->font);
-    case WM_SETFOCUS:
-      st->focused = true;
-      Redraw(hwnd);
-      Notify(hwnd, LBN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      st->focused = false;
-      Redraw(hwnd);
-      Notify(hwnd, LBN_KILLFOCUS);
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      bool outside = false;
-      int i = ItemAt(hwnd, st, pt, &outside);
-      if (ComboDropped(st, hwnd)) {
-        if (outside) {
-          ComboListClosed(Owner(hwnd), false);
-          return 0;
-        }
-        st->tracking = true;
-        st->curSel = i;
-        SetCaret(hwnd, st, i);
-        return 0;
-      }
-      if (!st->combo && GetFocus() != hwnd) SetFocus(hwnd);
-      if (Count(hwnd, st) == 0 || outside) return 0;
-      if (msg == WM_LBUTTONDBLCLK) {
-        Notify(hwnd, LBN_DBLCLK);
-        if (st->combo) ComboListDoubleClick(Owner(hwnd));
-        return 0;
-      }
-      st->tracking = true;
-      SetCapture(hwnd);
-      if (MouseSelect(hwnd, st, i, wParam, true)) {
-        Notify(hwnd, LBN_SELCHANGE);
-        if (st->combo) ComboListSelected(Owner(hwnd), i);
-      }
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      bool outside = false;
-      if (ComboDropped(st, hwnd)) {
-        int i = ItemAt(hwnd, st, pt, &outside);
-        if (!outside && Count(hwnd, st) > 0 && i != st->curSel) {
-          st->curSel = i;
-          SetCaret(hwnd, st, i);
-        }
-        return 0;
-      }
-      if (!st->tracking || GetCapture() != hwnd) return 0;
-      int i = ItemAt(hwnd, st, pt, &outside);
-      if (Count(hwnd, st) == 0) return 0;
-      if (!MultiSel(hwnd) || Extended(hwnd)) {
-        if (MouseSelect(hwnd, st, i, wParam, false)) {
-          Notify(hwnd, LBN_SELCHANGE);
-          if (st->combo) ComboListSelected(Owner(hwnd), i);
-        }
-      }
-      return 0;
-    }
-    case WM_LBUTTONUP: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      bool outside = false;
-      if (ComboDropped(st, hwnd)) {
-        int i = ItemAt(hwnd, st, pt, &outside);
-        st->tracking = false;
-        // The release of the click that opened the list lands outside it
-        // and chooses nothing.
-        if (!outside && Count(hwnd, st) > 0) {
-          st->curSel = i;
-          ComboListClosed(Owner(hwnd), true);
-        }
-        return 0;
-      }
-      if (st->tracking) {
-        st->tracking = false;
-        if (GetCapture() == hwnd) ReleaseCapture();
-      }
-      return 0;
-    }
-    case WM_CAPTURECHANGED:
-      st->tracking = false;
-      return 0;
-    case WM_MOUSEWHEEL:
-      SetTop(hwnd, st, st->top - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
-      return 0;
-    case WM_VSCROLL: {
-      int page = PageSize(hwnd, st);
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: SetTop(hwnd, st, st->top - 1); break;
-        case SB_LINEDOWN: SetTop(hwnd, st, st->top + 1); break;
-        case SB_PAGEUP: SetTop(hwnd, st, st->top - page); break;
-        case SB_PAGEDOWN: SetTop(hwnd, st, st->top + page); break;
-        case SB_TOP: SetTop(hwnd, st, 0); break;
-        case SB_BOTTOM: SetTop(hwnd, st, Count(hwnd, st)); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: SetTop(hwnd, st, int(HIWORD(wParam))); break;
-        default: break;
-      }
-      return 0;
-    }
-    case WM_KEYDOWN:
-      if ((Style(hwnd) & LBS_WANTKEYBOARDINPUT) && Owner(hwnd)) {
-        LRESULT r = SendMessageW(Owner(hwnd), WM_VKEYTOITEM, MAKEWPARAM(WORD(wParam), WORD(st->caret)),
-                                 LPARAM(hwnd));
-        if (r == -2) return 0;
-        if (r >= 0) {
-          SetCaret(hwnd, st, int(r));
-          return 0;
-        }
-      }
-      KeySelect(hwnd, st, wParam);
-      return 0;
-    case WM_CHAR: {
-      if (!HasStrings(hwnd) || wParam < 0x20) return 0;
-      std::u16string key(1, char16_t(wParam));
-      LRESULT i = Find(hwnd, st, MultiSel(hwnd) ? st->caret : st->curSel, LPARAM(key.c_str()), false);
-      if (i >= 0) {
-        if (!MultiSel(hwnd)) {
-          bool changed = st->curSel != int(i);
-          st->curSel = int(i);
-          SetCaret(hwnd, st, int(i));
-          if (changed) Notify(hwnd, LBN_SELCHANGE);
-        } else {
-          SetCaret(hwnd, st, int(i));
-        }
-      }
-      return 0;
-    }
-    case LB_ADDSTRING:
-      return Insert(hwnd, st, -1, lParam, true);
-    case LB_INSERTSTRING:
-      return Insert(hwnd, st, int(INT_PTR(wParam)), lParam, false);
-    case LB_DELETESTRING:
-      return Delete(hwnd, st, int(INT_PTR(wParam)));
-    case LB_RESETCONTENT:
-      Reset(hwnd, st);
-      return 0;
-    case LB_GETCOUNT:
-      return Count(hwnd, st);
-    case LB_SETCOUNT:
-      if (!NoData(hwnd)) return LB_ERR;
-      st->noDataCount = std::max(0, int(wParam));
-      st->top = std::clamp(st->top, 0, MaxTop(hwnd, st));
-      UpdateScroll(hwnd, st);
-      Redraw(hwnd);
-      return 0;
-    case LB_INITSTORAGE:
-      if (!NoData(hwnd)) st->items.reserve(st->items.size() + wParam);
-      return LRESULT(st->items.capacity());
-    case LB_GETTEXT: {
-      int i = int(INT_PTR(wParam));
-      if (i < 0 || i >= Count(hwnd, st) || !lParam) return LB_ERR;
-      if (!HasStrings(hwnd)) {
-        ULONG_PTR d = NoData(hwnd) ? 0 : st->items[size_t(i)].data;
-        std::memcpy(reinterpret_cast<void*>(lParam), &d, sizeof(d));
-        return sizeof(d);
-      }
-      const std::u16string& t = st->items[size_t(i)].text;
-      auto* out = reinterpret_cast<char16_t*>(lParam);
-      std::copy(t.begin(), t.end(), out);
-      out[t.size()] = 0;
-      return LRESULT(t.size());
-    }
-    case LB_GETTEXTLEN: {
-      int i = int(INT_PTR(wParam));
-      if (i < 0 || i >= Count(hwnd, st)) return LB_ERR;
-      return HasStrings(hwnd) ? LRESULT(st->items[size_t(i)].text.size()) : LRESULT(sizeof(ULONG_PTR));
-    }
-    case LB_GETITEMDATA: {
-      int i = int(INT_PTR(wParam));
-      if (i < 0 || i >= Count(hwnd, st)) return LB_ERR;
-      return NoData(hwnd) ? 0 : LRESULT(st->items[size_t(i)].data);
-    }
-    case LB_SETITEMDATA: {
-      int i = int(INT_PTR(wParam));
-      if (i < -1 || i >= Count(hwnd, st)) return LB_ERR;
-      if (NoData(hwnd)) return TRUE;  // nothing is kept
-      if (i == -1) {
-        for (auto& it : st->items) it.data = ULONG_PTR(lParam);
-      } else {
-        st->items[size_t(i)].data = ULONG_PTR(lParam);
-      }
-      return TRUE;
-    }
-    case LB_SETCURSEL: {
-      if (MultiSel(hwnd)) return LB_ERR;
-      int i = int(INT_PTR(wParam));
-      if (i < -1 || i >= Count(hwnd, st)) i = -1;
-      st->curSel = i;
-      if (i >= 0) SetCaret(hwnd, st, i);
-      Redraw(hwnd);
-      return i < 0 ? LB_ERR : i;
-    }
-    case LB_GETCURSEL:
-      if (MultiSel(hwnd)) return Count(hwnd, st) ? st->caret : LB_ERR;
-      return st->curSel;
-    case LB_SETSEL: {
-      if (!MultiSel(hwnd)) return LB_ERR;
-      int i = int(lParam);
-      if (i == -1) {
-        for (auto& it : st->items) it.selected = wParam != 0;
-      } else {
-        if (i < 0 || i >= int(st->items.size())) return LB_ERR;
-        st->items[size_t(i)].selected = wParam != 0;
-        st->caret = i;
-        st->anchor = i;
-      }
-      Redraw(hwnd);
-      return 0;
-    }
-    case LB_GETSEL: {
-      int i = int(INT_PTR(wParam));
-      if (i < 0 || i >= Count(hwnd, st)) return LB_ERR;
-      return IsSelected(hwnd, st, i) ? 1 : 0;
-    }
-    case LB_GETSELCOUNT: {
-      if (!MultiSel(hwnd)) return LB_ERR;
-      return std::count_if(st->items.begin(), st->items.end(), [](const Item& it) { return it.selected; });
-    }
-    case LB_GETSELITEMS: {
-      if (!MultiSel(hwnd)) return LB_ERR;
-      auto* out = reinterpret_cast<int*>(lParam);
-      int cap = int(wParam), k = 0;
-      for (int i = 0; i < int(st->items.size()) && k < cap; ++i)
-        if (st->items[size_t(i)].selected) out[k++] = i;
-      return k;
-    }
-    case LB_SELITEMRANGE:
-      if (!MultiSel(hwnd)) return LB_ERR;
-      SelectRange(st, LOWORD(lParam), HIWORD(lParam), wParam != 0);
-      Redraw(hwnd);
-      return 0;
-    case LB_SELITEMRANGEEX: {
-      if (!MultiSel(hwnd)) return LB_ERR;
-      int a = int(INT_PTR(wParam)), b = int(lParam);
-      if (a <= b) SelectRange(st, a, b, true);
-      else SelectRange(st, b, a, false);
-      Redraw(hwnd);
-      return 0;
-    }
-    case LB_FINDSTRING:
-      return Find(hwnd, st, int(INT_PTR(wParam)), lParam, false);
-    case LB_FINDSTRINGEXACT:
-      return Find(hwnd, st, int(INT_PTR(wParam)), lParam, true);
-    case LB_SELECTSTRING: {
-      LRESULT i = Find(hwnd, st, int(INT_PTR(wParam)), lParam, false);
-      if (i < 0) return LB_ERR;
-      if (MultiSel(hwnd)) {
-        st->items[size_t(i)].selected = true;
-      } else {
-        st->curSel = int(i);
-      }
-      SetCaret(hwnd, st, int(i));
-      return i;
-    }
-    case LB_GETTOPINDEX:
-      return st->top;
-    case LB_SETTOPINDEX: {
-      int i = int(INT_PTR(wParam));
-      if (i < 0 || (i >= Count(hwnd, st) && Count(hwnd, st) > 0)) return LB_ERR;
-      SetTop(hwnd, st, i);
-      return 0;
-    }
-    case LB_GETITEMRECT: {
-      RECT r;
-      if (!lParam || !ItemRect(hwnd, st, int(INT_PTR(wParam)), &r)) return LB_ERR;
-      *reinterpret_cast<RECT*>(lParam) = r;
-      return 0;
-    }
-    case LB_ITEMFROMPOINT: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      bool outside = false;
-      int i = ItemAt(hwnd, st, pt, &outside);
-      return MAKELRESULT(WORD(i), WORD(outside ? 1 : 0));
-    }
-    case LB_GETITEMHEIGHT: {
-      int i = int(INT_PTR(wParam));
-      if (Variable(hwnd) && (i < 0 || i >= int(st->items.size()))) return LB_ERR;
-      return ItemHeight(hwnd, st, i);
-    }
-    case LB_SETITEMHEIGHT: {
-      int h = LOWORD(lParam);
-      if (h <= 0 || h > 255) return LB_ERR;
-      int i = int(INT_PTR(wParam));
-      if (Variable(hwnd)) {
-        if (i < 0 || i >= int(st->items.size())) return LB_ERR;
-        st->items[size_t(i)].height = h;
-      } else {
-        st->itemHeight = h;
-      }
-      UpdateScroll(hwnd, st);
-      Redraw(hwnd);
-      return 0;
-    }
-    case LB_SETCARETINDEX: {
-      int i = int(INT_PTR(wParam));
-      if (i < 0 || i >= Count(hwnd, st)) return LB_ERR;
-      SetCaret(hwnd, st, i);
-      return 0;
-    }
-    case LB_GETCARETINDEX:
-      return st->caret;
-    case LB_SETANCHORINDEX:
-      if (int(wParam) < -1 || int(wParam) >= Count(hwnd, st)) return LB_ERR;
-      st->anchor = int(wParam);
-      return 0;
-    case LB_GETANCHORINDEX:
-      return st->anchor;
-    case LB_SETHORIZONTALEXTENT:
-      st->horizontalExtent = int(wParam);
-      return 0;
-    case LB_GETHORIZONTALEXTENT:
-      return st->horizontalExtent;
-    case LB_SETTABSTOPS:
-    case LB_SETCOLUMNWIDTH:
-      return TRUE;
-    case LB_SETLOCALE:
-    case LB_GETLOCALE:
-      return 0x0804;
-    default:
-      break;
-  }
+  if (Handler handler = HandlerOf(msg)) return handler(hwnd, st, msg, wParam, lParam);
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
