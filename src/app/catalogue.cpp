@@ -4,7 +4,6 @@
 #include "app/frmMain.h"
 #include "platform/win/shell.h"
 #include "app/textparts.h"
-#include "app/subtitles/pagereaders.h"
 #include "app/subtitles/records.h"
 #include "classlib/Dialogs.h"
 #include "platform/rtl/sysutils.h"
@@ -105,17 +104,7 @@ void TMainform::filtersubCourse(const WideString& text) {
 }
 
 void TMainform::filterSrtfromHtml(const WideString& text) {
-  subtitleList.clear();
-  for (TWideRow& r : ReadRecords(text, 3, OpenTag(3))) {
-    const WideString& name = r[0];
-    const size_t blank = name.find(u' ');
-    WideString number = blank == WideString::npos ? WideString() : rtl::Trim(name.substr(0, blank));
-    if (number.empty()) number = u"-1";
-    subtitleList.push_back({r[0], r[1], r[2], u"online", u"", number});
-  }
-  // Ascending by number, equal numbers in the order read. A number that is
-  // not a whole number sorts as -1.
-  app::SortRowsByNumber(subtitleList, 5, [](const WideString& n) { return IntOr(n, -1); });
+  subtitleList = app::ReadSubtitleEntries(text);
   currentVideoIndex = -1;
   srt_Listbox->Items()->Clear();
   srtCombobox->Items()->Clear();

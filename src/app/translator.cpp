@@ -3,6 +3,7 @@
 // requests, and the front ends for cues, course names and video names.
 #include "app/frmMain.h"
 #include "app/textparts.h"
+#include "app/subtitles/pagereaders.h"
 #include "app/subtitles/subtitles.h"
 #include "app/transUnit.h"
 #include "classlib/Dialogs.h"
@@ -94,16 +95,8 @@ TMainform::TranslatorRun::~TranslatorRun() {
 }
 
 void TMainform::readbackTranslatedSubtitle(const std::vector<size_t>& rows) {
-  const WideString text = rtl::Trim(transresult_memo->Lines()->Text());
-  std::vector<WideString> lines;
   // Lines end at line breaks only (the memo does not wrap).
-  for (size_t start = 0;;) {
-    size_t br = text.find_first_of(u"\r\n", start);
-    lines.push_back(text.substr(start, br == WideString::npos ? WideString::npos : br - start));
-    if (br == WideString::npos) break;
-    start = br + ((text[br] == u'\r' && br + 1 < text.size() && text[br + 1] == u'\n') ? 2 : 1);
-  }
-  if (text.empty()) lines.clear();
+  const std::vector<WideString> lines = app::ReplyLines(transresult_memo->Lines()->Text());
   for (size_t j = 0; j < lines.size() && j < rows.size(); ++j)
     if (rows[j] < translationRows.size()) translationRows[rows[j]][1] = lines[j];
   transresult_memo->Lines()->Clear();

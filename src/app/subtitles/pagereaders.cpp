@@ -204,4 +204,34 @@ WideString FileNameFromUrl(std::u16string_view url, std::u16string_view extensio
   return out.append(extension);
 }
 
+LoginReply ReadLoginReply(std::u16string_view page) {
+  LoginReply out;
+  const size_t start = page.find(u"$$$");
+  if (start == npos) return out;
+  const size_t end = page.find(u"***", start + 3);
+  if (end == npos) return out;
+  const std::u16string_view reply = page.substr(start + 3, end - start - 3);
+  static constexpr std::u16string_view kRefused = u"登陆失败";
+  if (reply.substr(0, kRefused.size()) == kRefused) {
+    out.kind = LoginReplyKind::Refused;
+    return out;
+  }
+  out.kind = LoginReplyKind::Member;
+  out.data = WideString(reply.substr(0, reply.find(u'/')));
+  return out;
+}
+
+std::vector<WideString> ReplyLines(std::u16string_view answer) {
+  const WideString text = rtl::Trim(WideString(answer));
+  std::vector<WideString> lines;
+  if (text.empty()) return lines;
+  for (size_t start = 0;;) {
+    const size_t br = text.find_first_of(u"\r\n", start);
+    lines.push_back(text.substr(start, br == WideString::npos ? WideString::npos : br - start));
+    if (br == WideString::npos) break;
+    start = br + ((text[br] == u'\r' && br + 1 < text.size() && text[br + 1] == u'\n') ? 2 : 1);
+  }
+  return lines;
+}
+
 }  // namespace app

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "app/subtitles/tables.h"
 
@@ -55,5 +56,20 @@ WideTable ScanTermPairs(std::u16string_view pageText, const WideString& url);
 // The last path part of an address (its query left out) less its last four
 // characters, with `extension` appended.
 WideString FileNameFromUrl(std::u16string_view url, std::u16string_view extension);
+
+// The member-login answer: the reply stands between the first "$$$" and the
+// first "***" after it (none: the service was not reached); a reply that
+// starts with "登陆失败" is a refusal; otherwise the member data is the reply
+// up to its first "/".
+enum class LoginReplyKind { NoService, Refused, Member };
+struct LoginReply {
+  LoginReplyKind kind = LoginReplyKind::NoService;
+  WideString data;
+};
+LoginReply ReadLoginReply(std::u16string_view page);
+
+// The lines of the translator's answer text, trimmed as a whole, split at
+// CR LF, CR or LF; no lines for an empty answer.
+std::vector<WideString> ReplyLines(std::u16string_view text);
 
 }  // namespace app

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "app/subtitles/pagereaders.h"
+#include "platform/rtl/sysutils.h"
+
 namespace app {
 namespace {
 
@@ -84,6 +87,18 @@ WideTable ReadTaggedRecords(std::u16string_view text, int fields, std::u16string
     if (end == npos) break;
     pos = after;
   }
+  return rows;
+}
+
+WideTable ReadSubtitleEntries(std::u16string_view text) {
+  WideTable rows;
+  for (std::vector<WideString>& r : ReadTaggedRecords(text, 3, QuelOpenTag(3))) {
+    const size_t blank = r[0].find(u' ');
+    WideString number = blank == WideString::npos ? WideString() : rtl::Trim(r[0].substr(0, blank));
+    if (number.empty()) number = u"-1";
+    rows.push_back({std::move(r[0]), std::move(r[1]), std::move(r[2]), u"online", u"", std::move(number)});
+  }
+  SortRowsByNumber(rows, 5, [](const WideString& n) { return rtl::StrToIntDef(rtl::Trim(n), -1); });
   return rows;
 }
 

@@ -18,6 +18,14 @@ namespace app {
 // hold at most `fields` times its length.
 WideTable ReadTaggedRecords(std::u16string_view text, int fields, std::u16string_view loopTag);
 
+// The subtitle entries of a course's page: three-field records read while
+// "[quel3]" follows, as rows of six (name, second text, address, "online",
+// "", sort number), ordered by sort number (equal ones in the order read).
+// The sort number is the name up to its first blank, trimmed ("-1" when
+// empty or when the name has no blank); one that is not a whole number
+// sorts as -1.
+WideTable ReadSubtitleEntries(std::u16string_view text);
+
 // "[quelk]" and "[/quelk]".
 WideString QuelOpenTag(int k);
 WideString QuelCloseTag(int k);
