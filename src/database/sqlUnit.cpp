@@ -131,6 +131,9 @@ bool TSqlCommandClass::DatabaseExists() const { return rtl::FileExists(databaseP
 void TSqlCommandClass::Connect(const WideString& path) {
   WideString file = path.empty() ? databasePath : path;
   if (!rtl::FileExists(file)) return;
+  // An empty file is no glossary: the engine would take it for a new, empty
+  // database and fail only at the first query.
+  if (rtl::FileSize(file) == 0) throw EOleException(u"\"" + file + u"\" is not a glossary database", E_FAIL);
   if (mainConnection.Connected()) mainConnection.Close();
   mainConnection.SetConnectionString(ConnectionText(file));
   mainConnection.LoginPrompt = false;

@@ -13,6 +13,26 @@ namespace {
 
 WideString W(int v) { return rtl::IntToStrW(v); }
 
+// ---------------------------------------------------------------- connect
+
+class ConnectFile : public DatabaseFile {};
+
+TEST_F(ConnectFile, AnEmptyFileIsNoGlossaryAndKeepsTheOpenOne) {
+  // The test's own file is open; an empty file beside it is refused at once,
+  // not at its first query, and the open file stays as it was.
+  const WideString empty = dir_ + u"/empty.dll";
+  rtl::WriteFileBytes(empty, "");
+  try {
+    Sql().Connect(empty);
+    FAIL() << "an empty file was taken for a glossary";
+  } catch (const EOleException& e) {
+    EXPECT_NE(std::string(e.what()).find("is not a glossary database"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(Sql().mainConnection.Connected());
+  EXPECT_EQ(Sql().databasePath, path_);
+  EXPECT_EQ(rtl::FileSize(empty), 0) << "the empty file stays as it was";
+}
+
 // ---------------------------------------------------------------- parameter sets
 
 TEST(ParameterSets, ResetGivesEachNamedSetItsValues) {

@@ -164,7 +164,7 @@ std::string QuoteLiteral(std::string_view s) {
 
 void ApplyKey(sqlite3* db, const WideString& password) {
   if (password.empty()) return;
-  std::string sql = "PRAGMA key = " + QuoteLiteral(WideToUtf8(password)) + ";";
+  std::string sql = "PRAGMA key = " + QuoteLiteral(WideToUtf8(password)) + ";" + ado::kCipherSettings;
   int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) EngineError(db, rc);
 }
@@ -412,7 +412,9 @@ WideString TField::AsWideString() const {
     case TCellValue::Integer: return rtl::IntToStrW(c.i);
     case TCellValue::Float: return AnsiToWide(rtl::FloatToStr(c.f));
     case TCellValue::Text: return Utf8ToWide(c.bytes);
-    case TCellValue::Blob: return AnsiToWide(c.bytes);
+    // A block of bytes that is UTF-8 text is read as such; other bytes are
+    // text of the ANSI code page.
+    case TCellValue::Blob: return rtl::IsValidUtf8(c.bytes) ? Utf8ToWide(c.bytes) : AnsiToWide(c.bytes);
   }
   return {};
 }

@@ -258,6 +258,16 @@ class TADOQuery {
 // reports any failure as usual.
 void PrepareConnection(const WideString& connectionString);
 
+// The cipher settings every keyed file is read and written with, set after
+// the key: the page size, key derivation and page authentication the
+// program's files were made with. Set explicitly, the same files open with
+// every release of the engine, not only with those whose defaults they are.
+inline constexpr const char* kCipherSettings =
+    "PRAGMA cipher_page_size = 1024;"
+    "PRAGMA kdf_iter = 64000;"
+    "PRAGMA cipher_hmac_algorithm = HMAC_SHA1;"
+    "PRAGMA cipher_kdf_algorithm = PBKDF2_HMAC_SHA1;";
+
 // Creates a new database file keyed with the password and runs the script
 // (statements separated by ";") in it. The file is built under a temporary
 // name beside the target and renamed into place, so a failed run leaves no

@@ -187,6 +187,37 @@ TEST_F(AdoFile, FieldsByNameValuesAndNulls) {
   EXPECT_THROW(q.RecordCount(), EDatabaseError);
 }
 
+TEST_F(AdoFile, BlobTextAndNullsAsStored) {
+  Connect();
+  conn_.Execute(u"create table cells (id integer primary key, b blob, t text)");
+  // UTF-8 text in a block of bytes reads as UTF-8; other bytes as the ANSI
+  // code page (B4CA BBE3 is the same word in GBK).
+  conn_.Execute(u"insert into cells (id, b, t) values (1, cast('词汇 ok' as blob), 'x')");
+  conn_.Execute(u"insert into cells (id, b, t) values (2, x'B4CABBE3', '')");
+  conn_.Execute(u"insert into cells (id, b, t) values (3, null, null)");
+  conn_.Execute(u"insert into cells (id, b, t) values (4, x'', '')");
+  EXPECT_EQ(Rows(u"select id, typeof(b), b, t from cells order by id"),
+            (std::vector<WideString>{u"1|blob|词汇 ok|x", u"2|blob|词汇|", u"3|null|<null>|<null>", u"4|blob||"}));
+
+  // Written through the fields: an empty text stays an empty text, a cleared
+  // field is Null.
+  TADOQuery q(&conn_);
+  q.SetSQL(u"select * from cells where id > 100");
+  q.Open();
+  q.Append();
+  q.FieldByName(u"id").SetAsInteger(101);
+  q.FieldByName(u"t").SetAsWideString(u"");
+  q.Post();
+  q.Append();
+  q.FieldByName(u"id").SetAsInteger(102);
+  q.FieldByName(u"t").SetAsWideString(u"y");
+  q.FieldByName(u"t").Clear();
+  q.Post();
+  q.Close();
+  EXPECT_EQ(Rows(u"select id, t, typeof(t) from cells where id > 100 order by id"),
+            (std::vector<WideString>{u"101||text", u"102|<null>|null"}));
+}
+
 TEST_F(AdoFile, TextsRoundTripAndCompareWithoutCase) {
   Connect();
   struct Case {
