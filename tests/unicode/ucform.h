@@ -7,10 +7,10 @@
 
 #include "classlib/Forms.h"
 #include "classlib/Menus.h"
-#include "platform/gdi/surface.h"
 #include "platform/rtl/codepage.h"
 #include "platform/win/screen.h"
 #include "platform/win/winapi.h"
+#include "support/ui_input.h"
 #include "unicode/UcForms.h"
 #include "unicode/UcMenus.h"
 
@@ -36,7 +36,7 @@ class UcFormTest : public ::testing::Test {
     PopupList = nullptr;
     win::ResetWindowSystem();
   }
-  void Pump() { Application->ProcessMessages(); }
+  void Pump() { support::Pump(); }
   template <class T>
   T* Add(int x, int y, int w, int h) {
     auto* c = new T(form);
@@ -44,44 +44,14 @@ class UcFormTest : public ::testing::Test {
     c->SetBounds(x, y, w, h);
     return c;
   }
-  void ClickAt(TControl* c, int x, int y, int button = 0) {
-    POINT p = c->ClientToScreen(POINT{x, y});
-    win::InjectMouseMove(p.x, p.y);
-    win::InjectMouseButton(button, true);
-    win::InjectMouseButton(button, false);
-    Pump();
-  }
+  void ClickAt(TControl* c, int x, int y, int button = 0) { support::ClickAt(c, x, y, button); }
   void Click(TControl* c) { ClickAt(c, c->Width() / 2, c->Height() / 2); }
-  void Type(const std::u16string& text) {
-    win::InjectText(text);
-    Pump();
-  }
-  void Key(UINT vk) {
-    win::InjectKey(vk, true);
-    win::InjectKey(vk, false);
-    Pump();
-  }
+  void Type(const std::u16string& text) { support::Type(text); }
+  void Key(UINT vk) { support::Key(vk); }
   // The screen's colour at a client point of c.
-  COLORREF At(TControl* c, int x, int y) {
-    Pump();
-    form->Update();
-    const gdi::Surface& screen = win::ComposeScreen();
-    POINT p = c->ClientToScreen(POINT{x, y});
-    return gdi::ColorFromPixel(screen.pixels[size_t(p.y) * size_t(screen.width) + size_t(p.x)]);
-  }
+  COLORREF At(TControl* c, int x, int y) { return support::ColorAt(form, c, x, y); }
   // Pixels of c's client area that differ from colour.
-  int InkIn(TControl* c, RECT r, COLORREF background) {
-    Pump();
-    form->Update();
-    const gdi::Surface& screen = win::ComposeScreen();
-    int ink = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) {
-        POINT p = c->ClientToScreen(POINT{x, y});
-        if (gdi::ColorFromPixel(screen.pixels[size_t(p.y) * size_t(screen.width) + size_t(p.x)]) != background) ++ink;
-      }
-    return ink;
-  }
+  int InkIn(TControl* c, RECT r, COLORREF background) { return support::InkIn(form, c, r, background); }
   TForm* form = nullptr;
 
  private:

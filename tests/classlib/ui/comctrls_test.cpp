@@ -9,6 +9,7 @@
 #include "classlib/Forms.h"
 #include "platform/controls/commctrl.h"
 #include "platform/win/screen.h"
+#include "support/ui_input.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ class ComCtrlsTest : public ::testing::Test {
     DoneForms();
     win::ResetWindowSystem();
   }
-  void Key(UINT vk) {
-    win::InjectKey(vk, true);
-    win::InjectKey(vk, false);
-    Application->ProcessMessages();
-  }
+  void Key(UINT vk) { support::Key(vk); }
   TForm* form = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
 #include "platform/win/screen.h"
+#include "support/ui_input.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ class UiTest : public ::testing::Test {
     DoneForms();
     win::ResetWindowSystem();
   }
-  // Runs the loop until the queue is empty.
-  void Pump() { Application->ProcessMessages(); }
+  void Pump() { support::Pump(); }
   POINT ScreenCenterOf(TControl* c) {
     return c->ClientToScreen(POINT{c->Width() / 2, c->Height() / 2});
   }
@@ -296,10 +296,9 @@ TEST_F(UiTest, GraphicControlsArePaintedIntoTheParentWindow) {
   EXPECT_GT(s->paints, 0);
   EXPECT_TRUE(s->canvasReady);
   EXPECT_FALSE(s->Canvas()->HandleAllocated());  // only while painting
-  const gdi::Surface& screen = win::ComposeScreen();
   POINT inside = s->ClientToScreen(POINT{10, 5});
   POINT outside = s->ClientToScreen(POINT{25, 5});
-  auto at = [&](POINT p) { return gdi::ColorFromPixel(screen.pixels[size_t(p.y) * size_t(screen.width) + size_t(p.x)]); };
+  auto at = support::ScreenColor;
   EXPECT_EQ(at(inside), RGB(0, 255, 0));
   EXPECT_EQ(at(outside), RGB(255, 255, 255));
 }
@@ -318,8 +317,7 @@ TEST_F(UiTest, PanelBevelsDrawShadowAndHighlightOnTheirSides) {
     x += 80;
   }
   f->Update();
-  const gdi::Surface& screen = win::ComposeScreen();
-  auto at = [&](POINT p) { return gdi::ColorFromPixel(screen.pixels[size_t(p.y) * size_t(screen.width) + size_t(p.x)]); };
+  auto at = support::ScreenColor;
   for (auto& [p, c] : panels) {
     EXPECT_EQ(at(p->ClientToScreen(POINT{0, 20})), ColorToRGB(c.topLeft));
     EXPECT_EQ(at(p->ClientToScreen(POINT{30, 0})), ColorToRGB(c.topLeft));

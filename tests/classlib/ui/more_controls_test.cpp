@@ -12,6 +12,7 @@
 #include "classlib/StdCtrls.h"
 #include "platform/controls/controls.h"
 #include "platform/win/screen.h"
+#include "support/ui_input.h"
 
 #include "uifixture.h"
 
@@ -204,8 +205,7 @@ TEST_F(MoreControlsTest, ImageShowsWhatIsDrawnOnItsCanvas) {
   c->FillRect(RECT{30, 0, 60, 40});
   image->Invalidate();
   form->Update();
-  const gdi::Surface& screen = win::ComposeScreen();
-  auto at = [&](POINT p) { return gdi::ColorFromPixel(screen.pixels[size_t(p.y) * size_t(screen.width) + size_t(p.x)]); };
+  auto at = support::ScreenColor;
   EXPECT_EQ(at(image->ClientToScreen(POINT{10, 10})), RGB(255, 0, 0));
   EXPECT_EQ(at(image->ClientToScreen(POINT{50, 10})), RGB(0, 0, 255));
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "classlib/Forms.h"
-#include "platform/gdi/surface.h"
 #include "platform/win/screen.h"
+#include "support/ui_input.h"
 
 class FormTest : public ::testing::Test {
  protected:
@@ -22,21 +22,9 @@ class FormTest : public ::testing::Test {
     DoneForms();
     win::ResetWindowSystem();
   }
-  void Pump() { Application->ProcessMessages(); }
-  void ClickAt(TControl* c, int x, int y, int button = 0) {
-    POINT p = c->ClientToScreen(POINT{x, y});
-    win::InjectMouseMove(p.x, p.y);
-    win::InjectMouseButton(button, true);
-    win::InjectMouseButton(button, false);
-    Pump();
-  }
+  void Pump() { support::Pump(); }
+  void ClickAt(TControl* c, int x, int y, int button = 0) { support::ClickAt(c, x, y, button); }
   // The colour on the screen at a client point of c (after painting).
-  COLORREF At(TControl* c, int x, int y) {
-    Pump();
-    form->Update();
-    const gdi::Surface& screen = win::ComposeScreen();
-    POINT p = c->ClientToScreen(POINT{x, y});
-    return gdi::ColorFromPixel(screen.pixels[size_t(p.y) * size_t(screen.width) + size_t(p.x)]);
-  }
+  COLORREF At(TControl* c, int x, int y) { return support::ColorAt(form, c, x, y); }
   TForm* form = nullptr;
 };

@@ -1,0 +1,72 @@
+// What the tests of windows and forms share: running the message loop,
+// acting as the user does (mouse and keys through the window system's input,
+// at the control's screen point) and reading the composed screen.
+#pragma once
+
+#include <string>
+
+#include "classlib/Controls.h"
+#include "classlib/Forms.h"
+#include "platform/gdi/surface.h"
+#include "platform/win/screen.h"
+
+namespace support {
+
+// Runs the class library's message loop until nothing is waiting.
+inline void Pump() { Application->ProcessMessages(); }
+
+// The mouse to a client point of the control.
+inline void MouseTo(TControl* c, int x, int y) {
+  const POINT p = c->ClientToScreen(POINT{x, y});
+  win::InjectMouseMove(p.x, p.y);
+  Pump();
+}
+
+// A click of the button (0 left, 1 right, 2 middle) at a client point.
+inline void ClickAt(TControl* c, int x, int y, int button = 0) {
+  const POINT p = c->ClientToScreen(POINT{x, y});
+  win::InjectMouseMove(p.x, p.y);
+  win::InjectMouseButton(button, true);
+  win::InjectMouseButton(button, false);
+  Pump();
+}
+
+// A key pressed and released.
+inline void Key(UINT vk) {
+  win::InjectKey(vk, true);
+  win::InjectKey(vk, false);
+  Pump();
+}
+
+// Text typed into the focused control.
+inline void Type(const std::u16string& text) {
+  win::InjectText(text);
+  Pump();
+}
+
+// The colour of the composed screen at a screen point.
+inline COLORREF ScreenColor(POINT p) {
+  const gdi::Surface& screen = win::ComposeScreen();
+  return gdi::ColorFromPixel(screen.pixels[size_t(p.y) * size_t(screen.width) + size_t(p.x)]);
+}
+
+// The colour at a client point of the control once the form has painted.
+inline COLORREF ColorAt(TCustomForm* form, TControl* c, int x, int y) {
+  Pump();
+  form->Update();
+  return ScreenColor(c->ClientToScreen(POINT{x, y}));
+}
+
+// Points of a client rectangle of the control whose colour on the screen is
+// not the background's, once the form has painted.
+inline int InkIn(TCustomForm* form, TControl* c, RECT r, COLORREF background) {
+  Pump();
+  form->Update();
+  int ink = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (ScreenColor(c->ClientToScreen(POINT{x, y})) != background) ++ink;
+  return ink;
+}
+
+}  // namespace support
