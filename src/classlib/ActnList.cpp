@@ -4,6 +4,7 @@
 
 #include "classlib/Controls.h"
 #include "classlib/Messages.h"
+#include "platform/rtl/scope.h"
 
 namespace {
 TActionDispatcher& Dispatcher() {
@@ -207,15 +208,10 @@ void TBasicActionLink::SetAction(TBasicAction* a) {
 bool TBasicActionLink::Execute(TComponent* component) {
   if (!action_) return false;
   action_->SetActionComponent(component);
-  bool ran = false;
-  try {
-    ran = action_->Execute();
-  } catch (...) {
+  rtl::ScopeExit done([&] {
     if (action_) action_->SetActionComponent(nullptr);
-    throw;
-  }
-  if (action_) action_->SetActionComponent(nullptr);
-  return ran;
+  });
+  return action_->Execute();
 }
 
 bool TBasicActionLink::Update() { return action_ && action_->Update(); }

@@ -5,6 +5,7 @@
 
 #include "classlib/ActnList.h"
 #include "platform/controls/commctrl.h"
+#include "platform/rtl/scope.h"
 
 
 namespace {
@@ -960,16 +961,13 @@ void TTreeNodes::ReadNodes(TStream& s) {
     int32_t children = count(17);
     for (int32_t i = 0; i < children; ++i) readNode(node);
   };
-  BeginUpdate();
-  try {
+  {
+    BeginUpdate();
+    rtl::ScopeExit done([&] { EndUpdate(); });
     Clear();
     int32_t roots = count(17);
     for (int32_t i = 0; i < roots; ++i) readNode(nullptr);
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
   for (TTreeNode* n : expand) n->SetExpanded(true);
 }
 

@@ -8,6 +8,7 @@
 #include "classlib/ActnList.h"
 #include "platform/controls/controls.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/scope.h"
 
 // ---------------------------------------------------------------- helpers
 
@@ -872,13 +873,10 @@ void TWinControl::CreateWnd() {
     if (!RegisterClassA(&wc)) throw EOutOfResources("Error creating window class");
   }
   creatingControl = this;
-  try {
+  {
+    rtl::ScopeExit done([&] { creatingControl = nullptr; });
     CreateWindowHandle(p);
-  } catch (...) {
-    creatingControl = nullptr;
-    throw;
   }
-  creatingControl = nullptr;
   if (!handle_) throw EOutOfResources(tess::Fmt("Error creating window for control '%s'", {Name()}));
   SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_->Handle()), FALSE);
   // Child windows the system placed elsewhere (for example in the parent's
@@ -908,13 +906,10 @@ LRESULT TWinControl::InitWndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
 void TWinControl::CreateHandle() {
   if (handle_) return;
   controlState_.Include(csCreating);
-  try {
+  {
+    rtl::ScopeExit done([&] { controlState_.Exclude(csCreating); });
     CreateWnd();
-  } catch (...) {
-    controlState_.Exclude(csCreating);
-    throw;
   }
-  controlState_.Exclude(csCreating);
   for (TWinControl* c : std::vector<TWinControl*>(winControls_)) c->CreateHandle();
   Realign();
 }
@@ -1386,15 +1381,11 @@ void TGraphicControl::WndProc(TMessage& m) {
       canvas_->Lock();
       canvas_->SetHandle(dc);
       canvas_->SetFont(font_);
-      try {
-        Paint(dc);
-      } catch (...) {
+      rtl::ScopeExit release([&] {
         canvas_->SetHandle(nullptr);
         canvas_->Unlock();
-        throw;
-      }
-      canvas_->SetHandle(nullptr);
-      canvas_->Unlock();
+      });
+      Paint(dc);
     }
     m.Result = 0;
     return;
@@ -1415,17 +1406,12 @@ void TCustomControl::PaintWindow(HDC dc) {
   canvas_->Lock();
   canvas_->SetHandle(dc);
   canvas_->SetFont(font_);
-  try {
-    Paint(dc);
-  } catch (...) {
+  rtl::ScopeExit release([&] {
     canvas_->SetHandle(nullptr);
     canvas_->Unlock();
     RestoreDC(dc, saved);
-    throw;
-  }
-  canvas_->SetHandle(nullptr);
-  canvas_->Unlock();
-  RestoreDC(dc, saved);
+  });
+  Paint(dc);
 }
 
 // ---------------------------------------------------------------- THintWindow

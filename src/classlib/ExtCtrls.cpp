@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "classlib/StdCtrls.h"
+#include "platform/rtl/scope.h"
 
 
 // ---------------------------------------------------------------- TCustomPanel
@@ -130,14 +131,9 @@ void TImage::Paint(HDC dc) {
   TGraphic* g = picture_->Graphic();
   if (!g || g->Empty()) return;
   drawing_ = true;
-  try {
-    RECT r = DestRect();
-    g->Draw(canvas_, r);
-  } catch (...) {
-    drawing_ = false;
-    throw;
-  }
-  drawing_ = false;
+  rtl::ScopeExit done([&] { drawing_ = false; });
+  RECT r = DestRect();
+  g->Draw(canvas_, r);
 }
 
 // ---------------------------------------------------------------- TTimer

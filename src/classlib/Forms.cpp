@@ -9,6 +9,7 @@
 #include "platform/controls/dialogs.h"
 #include "platform/controls/menu.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/scope.h"
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
@@ -468,13 +469,13 @@ TModalResult TCustomForm::ShowModal() {
   }
   modal_ = true;
   modalResult_ = mrNone;
-  auto restore = [&] {
-    modal_ = false;
-    for (HWND h : disabled)
-      if (IsWindow(h)) EnableWindow(h, TRUE);
-    if (previous && IsWindow(previous)) SetActiveWindow(previous);
-  };
-  try {
+  {
+    rtl::ScopeExit restore([&] {
+      modal_ = false;
+      for (HWND h : disabled)
+        if (IsWindow(h)) EnableWindow(h, TRUE);
+      if (previous && IsWindow(previous)) SetActiveWindow(previous);
+    });
     Show();
     while (modalResult_ == mrNone) {
       Application->HandleMessage();
@@ -494,11 +495,7 @@ TModalResult TCustomForm::ShowModal() {
       }
     }
     Hide();
-  } catch (...) {
-    restore();
-    throw;
   }
-  restore();
   return modalResult_;
 }
 

@@ -1,5 +1,6 @@
 #include "classlib/Graphics.h"
 
+#include <memory>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -1189,15 +1190,10 @@ void TPicture::DefineProperties(TFiler& filer) {
         if (f.cls && f.cls->ClassNameIs(name)) cls = f.cls;
     }
     if (!cls) throw EReadError(tess::Fmt("Class %s not found", {name}));
-    auto* g = static_cast<TGraphic*>(cls->Create());
-    try {
-      g->LoadFromStream(&s);
-    } catch (...) {
-      delete g;
-      throw;
-    }
+    std::unique_ptr<TGraphic> g(static_cast<TGraphic*>(cls->Create()));
+    g->LoadFromStream(&s);
     delete graphic_;
-    graphic_ = g;
+    graphic_ = g.release();
     graphic_->OnChange = TNotifyEvent::Bind<&TPicture::GraphicChanged>(this);
     GraphicChanged(this);
   };
@@ -1231,15 +1227,10 @@ void TPicture::LoadFromFile(const WideString& fileName) {
   if (!ext.empty()) ext.erase(0, 1);
   TGraphicClass cls = GraphicClassOf(ext);
   if (!cls) throw EInvalidGraphic(tess::Fmt("Unknown picture file extension (.%s)", {ext}));
-  auto* g = static_cast<TGraphic*>(cls->Create());
-  try {
-    g->LoadFromFile(fileName);
-  } catch (...) {
-    delete g;
-    throw;
-  }
+  std::unique_ptr<TGraphic> g(static_cast<TGraphic*>(cls->Create()));
+  g->LoadFromFile(fileName);
   delete graphic_;
-  graphic_ = g;
+  graphic_ = g.release();
   graphic_->OnChange = TNotifyEvent::Bind<&TPicture::GraphicChanged>(this);
   GraphicChanged(this);
 }

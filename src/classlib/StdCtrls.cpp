@@ -7,6 +7,7 @@
 #include "classlib/ActnList.h"
 #include "classlib/Forms.h"
 #include "platform/controls/controls.h"
+#include "platform/rtl/scope.h"
 
 
 namespace {
@@ -928,15 +929,11 @@ void TCustomListBox::DrawItem(int index, RECT rect, UINT state, HDC dc) {
     bool selected = state & ODS_SELECTED;
     canvas_->Brush()->SetColor(selected ? clHighlight : color_);
     canvas_->Font()->SetColor(selected ? clHighlightText : font_->Color());
-    try {
-      OnDrawItem(this, index, rect, state);
-    } catch (...) {
+    rtl::ScopeExit release([&] {
       canvas_->SetHandle(nullptr);
       canvas_->Unlock();
-      throw;
-    }
-    canvas_->SetHandle(nullptr);
-    canvas_->Unlock();
+    });
+    OnDrawItem(this, index, rect, state);
     return;
   }
   bool selected = state & ODS_SELECTED;

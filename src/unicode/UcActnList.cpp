@@ -3,6 +3,7 @@
 #include "classlib/Buttons.h"
 #include "classlib/StdCtrls.h"
 #include "unicode/UcControls.h"
+#include "platform/rtl/scope.h"
 
 namespace {
 AnsiString ToAnsi(const WideString& s) { return WideToCodePage(s, DefaultCodePage()); }
@@ -24,18 +25,13 @@ void TCustomActionHelper::Set(Side& side, const WideString& value, const AnsiStr
   side.previous = Get(side, ansi);
   side.newAnsi = ToAnsi(value);
   side.setting = true;
-  try {
-    SetSyncedWideString(value, side.wide, ansi, [&](const AnsiString& a) {
-      // The forced change through an empty text: the links must not take
-      // the old wide text for it.
-      if (a.empty() && !side.newAnsi.empty()) side.previous.clear();
-      setAnsi(a);
-    });
-  } catch (...) {
-    side.setting = false;
-    throw;
-  }
-  side.setting = false;
+  rtl::ScopeExit done([&] { side.setting = false; });
+  SetSyncedWideString(value, side.wide, ansi, [&](const AnsiString& a) {
+    // The forced change through an empty text: the links must not take
+    // the old wide text for it.
+    if (a.empty() && !side.newAnsi.empty()) side.previous.clear();
+    setAnsi(a);
+  });
 }
 
 WideString TCustomActionHelper::Caption() { return Get(caption_, action_->Caption()); }

@@ -8,6 +8,7 @@
 #include "platform/controls/commctrl.h"
 #include "platform/win/winapi.h"
 #include "unicode/UcActnList.h"
+#include "platform/rtl/scope.h"
 
 namespace {
 
@@ -177,16 +178,11 @@ void TUcTreeNodes::ReadUtf8Data(TStream& s) {
     for (int32_t i = 0; i < children; ++i) readNode(AddChild(node, WideString()));
   };
   BeginUpdate();
-  try {
-    Clear();
-    int32_t roots = s.ReadValue<int32_t>();
-    if (roots < 0 || int64_t(roots) * (4 + kRecordHead) > left()) throw EReadError("Invalid property value");
-    for (int32_t i = 0; i < roots; ++i) readNode(Add(nullptr, WideString()));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  rtl::ScopeExit done([&] { EndUpdate(); });
+  Clear();
+  int32_t roots = s.ReadValue<int32_t>();
+  if (roots < 0 || int64_t(roots) * (4 + kRecordHead) > left()) throw EReadError("Invalid property value");
+  for (int32_t i = 0; i < roots; ++i) readNode(Add(nullptr, WideString()));
 }
 
 bool TUcTreeNodes::NeedsWriting(const TUcTreeNodes* ancestor) const {

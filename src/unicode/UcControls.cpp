@@ -13,6 +13,7 @@
 #include "unicode/UcMenus.h"
 #include "unicode/UcSysUtils.h"
 #include "unicode/UcWindows.h"
+#include "platform/rtl/scope.h"
 
 namespace {
 
@@ -183,14 +184,12 @@ LRESULT TWinControlTrap::TrapWndProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   WNDPROC next = prevWindowProc_ ? prevWindowProc_ : mainInstance_;
   ++nesting_;
   LRESULT r = 0;
-  try {
+  {
+    rtl::ScopeExit unnest([&] { --nesting_; });
     lastMessage_ = msg;
     r = CallWindowProcW(next, hwnd, msg, w, l);
-  } catch (...) {
-    --nesting_;
-    throw;
   }
-  if (--nesting_ == 0 && destroyWhenUnnested_) Free();
+  if (nesting_ == 0 && destroyWhenUnnested_) Free();
   return r;
 }
 
@@ -224,14 +223,9 @@ void TWinControlTrap::WindowProc(TMessage& m) {
   if (m.Msg == WM_CHAR && (m.WParam & 0xFFFF) > 0xFF) {
     WideChar saved = pendingChar_;
     pendingChar_ = WideChar(m.WParam & 0xFFFF);
+    rtl::ScopeExit restore([&] { pendingChar_ = saved; });
     m.WParam = (m.WParam & ~WPARAM(0xFFFF)) | 0xFF;
-    try {
-      PassOn(m);
-    } catch (...) {
-      pendingChar_ = saved;
-      throw;
-    }
-    pendingChar_ = saved;
+    PassOn(m);
     return;
   }
   PassOn(m);
@@ -280,13 +274,10 @@ void TWinControlTrap::SubClass(TWinControl* control) {
     probing_ = true;
     probeSeen_ = false;
     TMessage probe{0, 0, 0, 0};
-    try {
+    {
+      rtl::ScopeExit done([&] { probing_ = false; });
       control->WindowProc(probe);
-    } catch (...) {
-      probing_ = false;
-      throw;
     }
-    probing_ = false;
     inChain = probeSeen_;
   }
   if (!inChain) {
@@ -467,14 +458,11 @@ void CreateWideWindowHandle(TWinControl* control, const TCreateParams& params, c
   TWinControl* saved = creatingControl;
   creatingControl = control;
   HWND h = nullptr;
-  try {
+  {
+    rtl::ScopeExit restore([&] { creatingControl = saved; });
     h = CreateWindowExW(params.ExStyle, className.c_str(), nullptr, params.Style, params.X, params.Y, params.Width,
                         params.Height, params.WndParent, nullptr, GetModuleHandleA(nullptr), params.Param);
-  } catch (...) {
-    creatingControl = saved;
-    throw;
   }
-  creatingControl = saved;
   if (!h) RaiseLastOSError();
   WinControlAccess::Handle(control) = h;
   SubClassUnicodeControl(control, params.Caption);
@@ -552,13 +540,8 @@ void TUcCustomHintWindow::CreateWindowHandle(const TCreateParams& params) {
 
 void TUcCustomHintWindow::ActivateHint(RECT rect, const AnsiString& hint) {
   activating_ = true;
-  try {
-    THintWindow::ActivateHint(rect, hint);
-  } catch (...) {
-    activating_ = false;
-    throw;
-  }
-  activating_ = false;
+  rtl::ScopeExit done([&] { activating_ = false; });
+  THintWindow::ActivateHint(rect, hint);
 }
 
 void TUcCustomHintWindow::ActivateHintData(RECT rect, const AnsiString& hint, void* data) {
@@ -569,16 +552,14 @@ void TUcCustomHintWindow::ActivateHintData(RECT rect, const AnsiString& hint, vo
   WideString text = WideHintText(*static_cast<const THintInfo*>(data));
   blockPaint_ = true;
   activating_ = true;
-  try {
+  {
+    rtl::ScopeExit done([&] {
+      activating_ = false;
+      blockPaint_ = false;
+    });
     THintWindow::ActivateHint(rect, hint);
     SetWideControlText(this, text);
-  } catch (...) {
-    activating_ = false;
-    blockPaint_ = false;
-    throw;
   }
-  activating_ = false;
-  blockPaint_ = false;
   Invalidate();
 }
 

@@ -1,5 +1,6 @@
 #include "unicode/UcForms.h"
 
+#include <memory>
 #include <algorithm>
 
 #include "classlib/Messages.h"
@@ -101,15 +102,9 @@ bool TUcApplication::MainWindowHook(TMessage& m) {
     if (action->ClassType() == THintAction::StaticClass() &&
         static_cast<THintAction*>(action)->Hint() == ToAnsi(Hint())) {
       m.Result = 1;
-      auto* wide = new TUcHintAction(nullptr);
-      try {
-        wide->SetHint(Hint());
-        wide->Execute();
-      } catch (...) {
-        delete wide;
-        throw;
-      }
-      delete wide;
+      std::unique_ptr<TUcHintAction> wide(new TUcHintAction(nullptr));
+      wide->SetHint(Hint());
+      wide->Execute();
       return true;
     }
   }

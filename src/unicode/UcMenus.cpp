@@ -10,6 +10,7 @@
 #include "unicode/UcForms.h"
 #include "unicode/UcGraphics.h"
 #include "unicode/UcSysUtils.h"
+#include "platform/rtl/scope.h"
 
 namespace {
 
@@ -301,14 +302,9 @@ class TQuietAnsiTexts {
  private:
   void Set(const AnsiString& caption, TShortCut shortCut) {
     ignore_ = true;
-    try {
-      item_->TMenuItem::SetCaption(caption);
-      item_->SetShortCut(shortCut);
-    } catch (...) {
-      ignore_ = false;
-      throw;
-    }
-    ignore_ = false;
+    rtl::ScopeExit done([&] { ignore_ = false; });
+    item_->TMenuItem::SetCaption(caption);
+    item_->SetShortCut(shortCut);
   }
   TMenuItem* item_;
   bool& ignore_;
@@ -405,13 +401,10 @@ void TUcMenuItem::MeasureItem(HDC dc, int& width, int& height) {
   }
   TMenuMeasureItemEvent own = OnMeasureItem;
   OnMeasureItem = TMenuMeasureItemEvent();
-  try {
+  {
+    rtl::ScopeExit restore([&] { OnMeasureItem = own; });
     TMenuItem::MeasureItem(dc, width, height);
-  } catch (...) {
-    OnMeasureItem = own;
-    throw;
   }
-  OnMeasureItem = own;
   UINT flags = DT_CALCRECT | DT_NOCLIP | DT_EXPANDTABS | DT_SINGLELINE | PopupAlignmentFlags(GetParentMenu());
   auto measure = [&](const WideString& text) {
     WideString shown = text.empty() || text == u"&" ? text + u" " : text;
@@ -495,15 +488,11 @@ void TUcPopupMenu::Popup(int x, int y) {
   TPopupList* saved = PopupList;
   PopupList = WidePopupList();
   WidePopupList()->SetReplacedList(saved);
-  try {
-    TPopupMenu::Popup(x, y);
-  } catch (...) {
+  rtl::ScopeExit restore([&] {
     PopupList = saved;
     WidePopupList()->SetReplacedList(nullptr);
-    throw;
-  }
-  PopupList = saved;
-  WidePopupList()->SetReplacedList(nullptr);
+  });
+  TPopupMenu::Popup(x, y);
 }
 
 void TUcPopupMenu::MenuChanged(TMenuItem* source, bool rebuild) {

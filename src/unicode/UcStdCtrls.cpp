@@ -1,5 +1,6 @@
 #include "unicode/UcStdCtrls.h"
 
+#include <memory>
 #include <algorithm>
 
 #include "classlib/Messages.h"
@@ -9,6 +10,7 @@
 #include "platform/win/winapi.h"
 #include "unicode/UcActnList.h"
 #include "unicode/UcForms.h"
+#include "platform/rtl/scope.h"
 
 namespace {
 
@@ -87,13 +89,10 @@ void TUcCustomEdit::SetPasswordChar(WideChar c) {
   // the window gets the wide one.
   HWND h = WindowHandle();
   HandleAccess::Handle(this) = nullptr;
-  try {
+  {
+    rtl::ScopeExit restore([&] { HandleAccess::Handle(this) = h; });
     TCustomEdit::SetPasswordChar(AnsiPasswordChar(c));
-  } catch (...) {
-    HandleAccess::Handle(this) = h;
-    throw;
   }
-  HandleAccess::Handle(this) = h;
   SendMessageW(h, EM_SETPASSWORDCHAR, WPARAM(c), 0);
   Invalidate();
 }
