@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/frmMain.h"
+#include "platform/controls/dialogs.h"
 #include "platform/rtl/files.h"
 #include "platform/web/web_fixture.h"
 #include "services/maker/sample_site.h"
@@ -52,6 +53,32 @@ class MainWindowJourney : public mainformtest::SampleSiteTest {
     size_t n = 0;
     for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
     return n;
+  }
+  // The folder dialog, once it shows, gets the path typed over its path
+  // field and Enter; then `button` is clicked to open it.
+  void ChooseFolderWith(const std::u16string& typed, POINT button) {
+    WhenShown::Arm(
+        []() -> HWND {
+          for (HWND w = FindWindowExW(nullptr, nullptr, u"#32770", nullptr); w;
+               w = FindWindowExW(nullptr, w, u"#32770", nullptr))
+            if (IsWindowVisible(w) && GetDlgItem(w, ctl::kFolderEditId)) return w;
+          return nullptr;
+        },
+        [typed](HWND dialog) {
+          HWND edit = GetDlgItem(dialog, ctl::kFolderEditId);
+          ClickAt(Centre(edit));
+          keybd_event(VK_END, 0, 0, 0);
+          keybd_event(VK_END, 0, KEYEVENTF_KEYUP, 0);
+          keybd_event(VK_SHIFT, 0, 0, 0);
+          keybd_event(VK_HOME, 0, 0, 0);
+          keybd_event(VK_HOME, 0, KEYEVENTF_KEYUP, 0);
+          keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+          win::InjectText(typed);
+          keybd_event(VK_RETURN, 0, 0, 0);
+          keybd_event(VK_RETURN, 0, KEYEVENTF_KEYUP, 0);
+        });
+    user_.Click(button);
+    ASSERT_TRUE(Until([] { return WhenShown::Done(); }, 5000));
   }
   void ClickItem(const std::string& text) {
     auto p = TreeItemPoint(tree_, text);

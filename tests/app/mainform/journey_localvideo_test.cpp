@@ -45,29 +45,7 @@ TEST_F(LocalVideoJourney, AFolderTypedInTheDialogAndItsVideosPlayed) {
   for (const char* name : {"0 Intro.mp4", "1 Setup.mp4", "2 End.mp4"}) MakeVideo(name, 12);
 
   // The folder dialog: its path typed into the path field, then Enter.
-  const std::u16string typed = rtl::Utf8ToWide(folder_.string());
-  journey::WhenShown::Arm(
-      []() -> HWND {
-        for (HWND w = FindWindowExW(nullptr, nullptr, u"#32770", nullptr); w;
-             w = FindWindowExW(nullptr, w, u"#32770", nullptr))
-          if (IsWindowVisible(w) && GetDlgItem(w, ctl::kFolderEditId)) return w;
-        return nullptr;
-      },
-      [typed](HWND dialog) {
-        HWND edit = GetDlgItem(dialog, ctl::kFolderEditId);
-        journey::ClickAt(Centre(edit));
-        keybd_event(VK_END, 0, 0, 0);
-        keybd_event(VK_END, 0, KEYEVENTF_KEYUP, 0);
-        keybd_event(VK_SHIFT, 0, 0, 0);
-        keybd_event(VK_HOME, 0, 0, 0);
-        keybd_event(VK_HOME, 0, KEYEVENTF_KEYUP, 0);
-        keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
-        win::InjectText(typed);
-        keybd_event(VK_RETURN, 0, 0, 0);
-        keybd_event(VK_RETURN, 0, KEYEVENTF_KEYUP, 0);
-      });
-  user_.Click(Centre(f_->load_video_button->Handle()));
-  ASSERT_TRUE(Until([] { return journey::WhenShown::Done(); }, 5000));
+  ChooseFolderWith(rtl::Utf8ToWide(folder_.string()), Centre(f_->load_video_button->Handle()));
   HWND videos = f_->video_Listbox->Handle();
   ASSERT_TRUE(Until([&] { return ListRows(videos).size() == 3; }, 5000)) << ::testing::PrintToString(ListRows(videos));
   EXPECT_EQ(ListRows(videos), (std::vector<std::string>{"0 Intro", "1 Setup", "2 End"}));
