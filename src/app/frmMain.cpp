@@ -234,7 +234,8 @@ void TMainform::BuildControls() {
   bottompanel = Make<TPanel>(this, this, "bottompanel", 0, 0, 1039, 30);
   bottompanel->SetAlign(alBottom);
   bottompanel->SetCaption("");
-  intromemo = Make<TMemo>(this, bottompanel, "intromemo", 4, 3, 880, 24);
+  // Wide: the status line names the video as its file is named.
+  intromemo = Make<TUcMemo>(this, bottompanel, "intromemo", 4, 3, 880, 24);
   intromemo->SetReadOnly(true);
   memberlogin_button = Make<TButton>(this, bottompanel, "memberlogin_button", 900, 2, 130, 26);
   memberlogin_button->SetCaption(A(u"会员登录"));

@@ -457,7 +457,7 @@ class TMainform : public TForm {
   TWebBrowser* sponserWeb;
   TWebBrowser* updateweb;
   TPanel* bottompanel;
-  TMemo* intromemo;
+  TUcMemo* intromemo;
   TButton* memberlogin_button;
   TUcMemo* localvideomemo;
   TUcPanel* messagepanel;

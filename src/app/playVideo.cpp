@@ -151,8 +151,7 @@ void TMainform::ShowNoSubtitleNotice() {
 }
 
 void TMainform::StartVideo(const WideString& path, const WideString& name) {
-  intromemo->SetText(A(u"当前正在播放: ") + rtl::WideToAnsi(name) + "   " + A(kStatusSentence) + " " +
-                     rtl::WideToAnsi(addresses_.makerSite));
+  intromemo->SetText(u"当前正在播放: " + name + u"   " + kStatusSentence + u" " + addresses_.makerSite);
   currentVideoPath = path;
   playfile();
 }

@@ -120,6 +120,8 @@ TEST_F(SequenceJourney, AFolderNamedWithAnEmoji) {
   ASSERT_TRUE(Until([&] { return Subtitle() == "你好，世界。Größe ♪"; }, 8000)) << Subtitle();
   ASSERT_TRUE(Until([&] { return TrackPosition() > 0; }, 8000)) << "the video plays";
   EXPECT_EQ(currentVideoPath, rtl::Utf8ToWide(folder.string()) + u"\\1 Größe 😀.mp4");
+  EXPECT_EQ(WindowText(f_->intromemo->Handle()).rfind("当前正在播放: 1 Größe 😀   ", 0), 0u)
+      << WindowText(f_->intromemo->Handle());
   journey::Screenshot("journey_emoji_folder.png");
 }
 

@@ -226,7 +226,7 @@ TEST_F(Player, PlayingLocalVideosInTheList) {
   EXPECT_TRUE(f_->nextvideo_button->Enabled());
   EXPECT_EQ(f_->messagepanel->Caption(), u"没找到对应的字幕!");
   EXPECT_FALSE(f_->messagepanel->Visible());
-  EXPECT_EQ(f_->intromemo->Text().rfind(A(u"当前正在播放: 1 Second   加入Orsana听译培训"), 0), 0u);
+  EXPECT_EQ(f_->intromemo->Text().rfind(u"当前正在播放: 1 Second   加入Orsana听译培训", 0), 0u);
   EXPECT_TRUE(units_->messages.empty());
   // The track bar follows the playing graph, and its ticks show the cue.
   cueTable = {{u"00:00:00,000", u"00:00:09,000", u"Hello there.", u"你好。", u""}};
