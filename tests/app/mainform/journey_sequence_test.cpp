@@ -150,6 +150,55 @@ TEST_F(SequenceJourney, ARowThatSaysClickToPlayPlaysOnAClick) {
   ASSERT_TRUE(Until([&] { return TrackPosition() > 0; }, 8000)) << "the video plays";
 }
 
+// The picture clicked to pause, then the track bar's thumb dragged: the
+// picture shows the frame where the thumb was let go (red for the first five
+// seconds of the video, blue after them), and the video stays paused.
+TEST_F(SequenceJourney, APausedVideoShowsTheFrameWhereTheTrackBarIsLetGo) {
+  const auto folder = Folder("two colours");
+  const std::string tmp = (folder / "made.mp4").string();
+  const std::string cmd =
+      "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i color=c=red:s=320x240:r=10:d=10 "
+      "-vf \"drawbox=enable='gte(t,5)':x=0:y=0:w=iw:h=ih:color=blue:t=fill\" -pix_fmt yuv420p \"" + tmp + "\"";
+  ASSERT_EQ(0, std::system(cmd.c_str()));
+  std::filesystem::rename(tmp, folder / "1 Colours.mp4");
+  ChooseVideoFolder(folder);
+  HWND videos = f_->video_Listbox->Handle();
+  ASSERT_TRUE(Until([&] { return ListRows(videos).size() == 1; }, 5000));
+  user_.Click(*journey::ListRowPoint(videos, 0));
+  ASSERT_TRUE(Until([&] { return TrackPosition() > 0; }, 8000));
+  HWND picture = f_->VideoWindow1->Handle();
+  auto centre = [&] {
+    Application->ProcessMessages();
+    RECT r;
+    GetWindowRect(picture, &r);
+    const gdi::Surface& screen = win::ComposeScreen();
+    return screen.Row((r.top + r.bottom) / 2)[(r.left + r.right) / 2] & 0xFFFFFF;
+  };
+  auto red = [](uint32_t p) { return ((p >> 16) & 0xFF) > 180 && (p & 0xFF) < 80; };
+  auto blue = [](uint32_t p) { return (p & 0xFF) > 180 && ((p >> 16) & 0xFF) < 80; };
+  user_.Click(Centre(picture));  // pause
+  user_.Wait(300);
+  ASSERT_TRUE(red(centre())) << std::hex << centre();
+  const int paused = TrackPosition();
+
+  HWND track = f_->VideoTrackbar->Handle();
+  RECT thumb{}, channel{};
+  SendMessageW(track, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  SendMessageW(track, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  user_.Drag(journey::ScreenPoint(track, (thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2),
+             journey::ScreenPoint(track, channel.left + (channel.right - channel.left) * 8 / 10,
+                                  (thumb.top + thumb.bottom) / 2));
+  EXPECT_TRUE(Until([&] { return blue(centre()); }, 3000)) << "the frame at the new position: " << std::hex << centre();
+  const int moved = TrackPosition();
+  EXPECT_GT(moved, paused);
+  user_.Wait(1000);
+  EXPECT_EQ(TrackPosition(), moved) << "still paused";
+  EXPECT_TRUE(blue(centre()));
+  // Play goes on from there.
+  user_.Click(Centre(picture));
+  EXPECT_TRUE(Until([&] { return TrackPosition() > moved; }, 5000));
+}
+
 // One search, one request, also for a key without hits.
 TEST_F(SequenceJourney, ASearchSendsOneRequest) {
   user_.Click(Centre(f_->searchCourse_edit->Handle()));
