@@ -270,6 +270,44 @@ TEST_F(TabTest, SizeMessagesAnswerThePreviousValues) {
   EXPECT_EQ(SendMessageW(tc, TCM_SETMINTABWIDTH, 0, 30), -1);
   EXPECT_EQ(SendMessageW(tc, TCM_SETMINTABWIDTH, 0, -1), 30);
   EXPECT_EQ(SendMessageW(tc, TCM_SETMINTABWIDTH, 0, 10), -1);
+  // Tabs that are not fixed-width keep the width they had.
+  HWND free = Tabs(0, {u"Tab 1"});
+  SendMessageW(free, TCM_SETITEMSIZE, 0, MAKELPARAM(40, 22));
+  EXPECT_EQ(SendMessageW(free, TCM_SETITEMSIZE, 0, MAKELPARAM(50, 22)), MAKELRESULT(dpi, 22));
+}
+
+// The height from the font: two pixels over the font's, plus the vertical
+// padding once for tabs and twice for buttons; a tab without text is as
+// wide as the minimum, which shrinks with the padding three times as fast
+// when there are images.
+TEST_F(TabTest, DefaultHeightAndTheWidthOfATabWithoutText) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICW tm;
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  HWND tabs = Tabs(0, {u"Tab 1"});
+  HWND buttons = Tabs(TCS_BUTTONS, {u"Tab 1"});
+  EXPECT_EQ(Item(tabs, 0).bottom - Item(tabs, 0).top, tm.tmHeight + 2 + 3);
+  EXPECT_EQ(Item(buttons, 0).bottom - Item(buttons, 0).top, tm.tmHeight + 2 + 2 * 3);
+  HIMAGELIST images = ImageList_Create(21, 21, ILC_COLOR, 3, 4);
+  struct Case {
+    bool withImages;
+    int padX, width;
+  } cases[] = {{false, 6, 54}, {false, 2, 46}, {true, 6, 54}, {true, 2, 42}};
+  for (const Case& c : cases) {
+    HWND tc = Child(WC_TABCONTROLW, 0, 10, 10, 300, 150);
+    TCITEMW it;
+    it.mask = TCIF_IMAGE;
+    it.iImage = 0;
+    SendMessageW(tc, TCM_INSERTITEMW, 0, LPARAM(&it));
+    if (c.withImages) SendMessageW(tc, TCM_SETIMAGELIST, 0, LPARAM(images));
+    SendMessageW(tc, TCM_SETPADDING, 0, MAKELPARAM(c.padX, 3));
+    EXPECT_EQ(Item(tc, 0).right - Item(tc, 0).left, c.width) << c.withImages << " " << c.padX;
+    DestroyWindow(tc);
+  }
+  ImageList_Destroy(images);
 }
 
 namespace {

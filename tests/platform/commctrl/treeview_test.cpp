@@ -550,6 +550,21 @@ TEST_F(TreeTest, ItemHeightsAreEvenUnlessTheStyleAllowsOdd) {
   HWND tv = Tree();
   const LRESULT natural = SendMessageW(tv, TVM_GETITEMHEIGHT, 0, 0);
   EXPECT_EQ(natural % 2, 0) << "the natural height is even";
+  // Fonts whose height makes an odd row: even without TVS_NONEVENHEIGHT.
+  bool oddSeen = false;
+  for (int fh = 12; fh <= 24; ++fh) {
+    HFONT f = CreateFontW(fh, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Sans");
+    HWND odd = Tree(TVS_HASLINES | TVS_NONEVENHEIGHT), even = Tree(TVS_HASLINES);
+    SendMessageW(odd, WM_SETFONT, WPARAM(f), FALSE);
+    SendMessageW(even, WM_SETFONT, WPARAM(f), FALSE);
+    LRESULT o = SendMessageW(odd, TVM_GETITEMHEIGHT, 0, 0), e = SendMessageW(even, TVM_GETITEMHEIGHT, 0, 0);
+    oddSeen |= o % 2 == 1;
+    EXPECT_EQ(e, o & ~LRESULT(1)) << fh;
+    DestroyWindow(odd);
+    DestroyWindow(even);
+    DeleteObject(f);
+  }
+  EXPECT_TRUE(oddSeen) << "some font gives an odd natural height";
   struct Step {
     bool nonEven;
     WPARAM set;
@@ -581,13 +596,14 @@ TEST_F(TreeTest, SortChildrenSortsOneLevelUnlessAskedToRecurse) {
     LRESULT answer;
     const char16_t *top, *inner, *deep;
   };
-  HTREEITEM root = TVI_ROOT, none = nullptr, top = nullptr, inner = nullptr, lone = nullptr;
+  HTREEITEM root = TVI_ROOT, none = nullptr, top = nullptr, inner = nullptr, lone = nullptr, single = nullptr;
   const Case cases[] = {
       {FALSE, &top, TRUE, u"c|a|b", u"a|b|c", u"z|y"},
       {TRUE, &top, TRUE, u"c|a|b", u"a|b|c", u"y|z"},
       {FALSE, &root, TRUE, u"c|a|b", u"b|c|a", u"z|y"},
       {TRUE, &none, TRUE, u"c|a|b", u"b|c|a", u"z|y"},
       {FALSE, &lone, FALSE, u"c|a|b", u"b|c|a", u"z|y"},
+      {FALSE, &single, FALSE, u"c|a|b", u"b|c|a", u"z|y"},
   };
   for (const Case& c : cases) {
     HWND tv = Tree();
@@ -596,7 +612,8 @@ TEST_F(TreeTest, SortChildrenSortsOneLevelUnlessAskedToRecurse) {
     for (const char16_t* t : {u"b", u"c", u"a"}) Add(tv, top, t);
     inner = Next(tv, TVGN_CHILD, top);
     for (const char16_t* t : {u"z", u"y"}) Add(tv, inner, t);
-    lone = Add(tv, Next(tv, TVGN_NEXT, top), u"only");
+    single = Next(tv, TVGN_NEXT, top);
+    lone = Add(tv, single, u"only");
     EXPECT_EQ(SendMessageW(tv, TVM_SORTCHILDREN, c.recurse, LPARAM(*c.parent)), c.answer);
     EXPECT_EQ(Children(tv, TVI_ROOT), c.top);
     EXPECT_EQ(Children(tv, top), c.inner);
