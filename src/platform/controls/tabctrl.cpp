@@ -232,6 +232,9 @@ bool SelectByUser(HWND hwnd, Tab* t, int i) {
     return true;
   }
   if (SendNotifyCode(hwnd, TCN_SELCHANGING)) return false;
+  // The parent may have changed or destroyed the control meanwhile.
+  t = States().Get(hwnd);
+  if (!t || i >= int(t->items.size())) return false;
   t->cur = t->focus = i;
   InvalidateRect(hwnd, nullptr, TRUE);
   SendNotifyCode(hwnd, TCN_SELCHANGE);
@@ -326,25 +329,251 @@ void Changed(HWND hwnd, Tab* t) {
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-LRESULT TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+// ---------------------------------------------------------------------------
+// One handler per message. A handler that sends a notification takes the
+// state again afterwards: the parent may have destroyed the control.
+// ---------------------------------------------------------------------------
+LRESULT OnCreate(HWND hwnd, Tab* t) {
+  t->unicodeNotify = QueryUnicodeNotify(hwnd);
+  HDC screen = GetDC(nullptr);
+  if (int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0) t->tabWidth = dpi;
+  if (screen) ReleaseDC(nullptr, screen);
+  Layout(hwnd, t);
+  return 0;
+}
+
+LRESULT OnPaint(HWND hwnd, Tab* t, WPARAM wParam) {
+  PaintScope ps(hwnd, wParam);
+  if (ps.dc()) Paint(hwnd, t, ps.dc());
+  return 0;
+}
+
+LRESULT OnButtonDown(HWND hwnd, Tab* t, LPARAM lParam) {
+  int i = HitTest(hwnd, t, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, nullptr);
+  DWORD s = StyleOf(hwnd);
+  if (!(s & TCS_FOCUSNEVER) && ((s & TCS_FOCUSONBUTTONDOWN) || !Buttons(s)) && GetFocus() != hwnd) {
+    SetFocus(hwnd);
+    if (!(t = States().Get(hwnd))) return 0;
+  }
+  if (i >= 0) SelectByUser(hwnd, t, i);
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  NMTCKEYDOWN kd;
+  kd.wVKey = WORD(wParam);
+  kd.flags = UINT(HIWORD(DWORD_PTR(lParam)));
+  SendNotify(hwnd, TCN_KEYDOWN, &kd.hdr);
   Tab* t = States().Get(hwnd);
+  if (!t) return 0;
+  int n = int(t->items.size());
+  if (n == 0) return 0;
+  int from = t->focus >= 0 ? t->focus : std::max(t->cur, 0);
+  int to = -1;
+  bool vert = Vertical(StyleOf(hwnd));
+  switch (wParam) {
+    case VK_LEFT: if (!vert) to = from - 1; break;
+    case VK_RIGHT: if (!vert) to = from + 1; break;
+    case VK_UP: if (vert) to = from - 1; break;
+    case VK_DOWN: if (vert) to = from + 1; break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = n - 1; break;
+    default: break;
+  }
+  if (to < 0 || to >= n) return 0;
+  SelectByUser(hwnd, t, to);
+  if (!(t = States().Get(hwnd))) return 0;
+  // Keep the selected tab of a scrolled line in view.
+  EnsureCurrentVisible(hwnd, t);
+  Changed(hwnd, t);
+  return 0;
+}
+
+LRESULT OnScroll(HWND hwnd, Tab* t, WPARAM wParam, LPARAM lParam) {
+  if (t->scroller && HWND(lParam) == t->scroller && LOWORD(wParam) == 4) {  // thumb position: the new first tab
+    t->first = std::clamp(int(HIWORD(wParam)), 0, std::max(0, int(t->items.size()) - 1));
+    InvalidateRect(hwnd, nullptr, TRUE);
+  }
+  return 0;
+}
+
+template <class ITEM>
+LRESULT OnInsertItem(HWND hwnd, Tab* t, WPARAM wParam, const ITEM* in) {
+  if (!in) return -1;
+  TabItem it;
+  ReadItem(in, it);
+  int i = std::clamp(int(wParam), 0, int(t->items.size()));
+  t->items.insert(t->items.begin() + i, it);
+  if (t->items.size() == 1) {
+    t->cur = 0;
+    t->focus = 0;
+  } else {
+    if (t->cur >= i) ++t->cur;
+    if (t->focus >= i) ++t->focus;
+  }
+  Changed(hwnd, t);
+  return i;
+}
+
+template <class ITEM>
+LRESULT OnSetItem(HWND hwnd, Tab* t, WPARAM wParam, const ITEM* in) {
+  int i = int(wParam);
+  if (i < 0 || i >= int(t->items.size()) || !in) return FALSE;
+  ReadItem(in, t->items[size_t(i)]);
+  Changed(hwnd, t);
+  return TRUE;
+}
+
+template <class ITEM>
+LRESULT OnGetItem(Tab* t, WPARAM wParam, ITEM* out) {
+  int i = int(wParam);
+  if (i < 0 || i >= int(t->items.size()) || !out) return FALSE;
+  return WriteItem(t->items[size_t(i)], out);
+}
+
+LRESULT OnDeleteItem(HWND hwnd, Tab* t, WPARAM wParam) {
+  int i = int(wParam);
+  if (i < 0 || i >= int(t->items.size())) return FALSE;
+  t->items.erase(t->items.begin() + i);
+  if (t->cur == i)
+    t->cur = -1;
+  else if (t->cur > i)
+    --t->cur;
+  if (t->focus == i)
+    t->focus = t->cur;
+  else if (t->focus > i)
+    --t->focus;
+  Changed(hwnd, t);
+  return TRUE;
+}
+
+LRESULT OnDeleteAllItems(HWND hwnd, Tab* t) {
+  t->items.clear();
+  t->cur = t->focus = -1;
+  t->first = 0;
+  Changed(hwnd, t);
+  return TRUE;
+}
+
+LRESULT OnGetItemRect(HWND hwnd, Tab* t, WPARAM wParam, LPARAM lParam) {
+  int i = int(wParam);
+  if (i < 0 || i >= int(t->items.size()) || !lParam) return FALSE;
+  RECT r;
+  ItemRect(hwnd, t, i, &r);
+  *reinterpret_cast<RECT*>(lParam) = r;
+  return TRUE;
+}
+
+LRESULT OnSetCurSel(HWND hwnd, Tab* t, WPARAM wParam) {
+  int i = int(wParam);
+  if (i < 0 || i >= int(t->items.size())) return -1;
+  int old = t->cur;
+  t->cur = t->focus = i;
+  EnsureCurrentVisible(hwnd, t);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return old;
+}
+
+LRESULT OnSetCurFocus(HWND hwnd, Tab* t, WPARAM wParam) {
+  int i = int(wParam);
+  if (i < 0 || i >= int(t->items.size())) return 0;
+  if (Buttons(StyleOf(hwnd))) {
+    t->focus = i;
+    InvalidateRect(hwnd, nullptr, FALSE);
+  } else {
+    SelectByUser(hwnd, t, i);
+  }
+  return 0;
+}
+
+LRESULT OnHitTest(HWND hwnd, Tab* t, LPARAM lParam) {
+  auto* ht = reinterpret_cast<TCHITTESTINFO*>(lParam);
+  return ht ? HitTest(hwnd, t, ht->pt, &ht->flags) : -1;
+}
+
+LRESULT OnSetItemSize(HWND hwnd, Tab* t, LPARAM lParam) {
+  // The width counts for fixed-width tabs only; a height of 0 goes back
+  // to the height from the font and the images.
+  LRESULT old = MAKELRESULT(WORD(t->tabWidth), WORD(t->tabHeight));
+  if (StyleOf(hwnd) & TCS_FIXEDWIDTH) t->tabWidth = SHORT(LOWORD(DWORD_PTR(lParam)));
+  t->fixedHeight = SHORT(HIWORD(DWORD_PTR(lParam)));
+  Changed(hwnd, t);
+  return old;
+}
+
+LRESULT OnSetPadding(HWND hwnd, Tab* t, LPARAM lParam) {
+  t->padX = LOWORD(DWORD_PTR(lParam));
+  t->padY = HIWORD(DWORD_PTR(lParam));
+  Changed(hwnd, t);
+  return 0;
+}
+
+LRESULT OnSetMinTabWidth(HWND hwnd, Tab* t, LPARAM lParam) {
+  int old = t->minWidth;
+  t->minWidth = int(lParam);
+  Changed(hwnd, t);
+  return old;
+}
+
+LRESULT OnSetImageList(HWND hwnd, Tab* t, LPARAM lParam) {
+  HIMAGELIST old = t->images;
+  t->images = reinterpret_cast<HIMAGELIST>(lParam);
+  Changed(hwnd, t);
+  return LRESULT(old);
+}
+
+LRESULT OnRemoveImage(HWND hwnd, Tab* t, WPARAM wParam) {
+  for (TabItem& it : t->items) {
+    if (it.image == int(wParam))
+      it.image = -1;
+    else if (it.image > int(wParam))
+      --it.image;
+  }
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnHighlightItem(HWND hwnd, Tab* t, WPARAM wParam, LPARAM lParam) {
+  int i = int(wParam);
+  if (i < 0 || i >= int(t->items.size())) return FALSE;
+  DWORD& st = t->items[size_t(i)].state;
+  st = LOWORD(DWORD_PTR(lParam)) ? (st | TCIS_HIGHLIGHTED) : (st & ~TCIS_HIGHLIGHTED);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return TRUE;
+}
+
+LRESULT OnDeselectAll(HWND hwnd, Tab* t, WPARAM wParam) {
+  for (size_t i = 0; i < t->items.size(); ++i)
+    if (!wParam || int(i) != t->cur) t->items[i].state &= ~TCIS_BUTTONPRESSED;
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnSetExtendedStyle(Tab* t, WPARAM wParam, LPARAM lParam) {
+  DWORD old = t->exStyle;
+  DWORD mask = wParam ? DWORD(wParam) : 0xFFFFFFFF;
+  t->exStyle = (t->exStyle & ~mask) | (DWORD(lParam) & mask);
+  return old;
+}
+
+LRESULT OnSetUnicodeFormat(Tab* t, WPARAM wParam) {
+  bool old = t->unicodeNotify;
+  t->unicodeNotify = wParam != 0;
+  return old;
+}
+
+LRESULT TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     States().Create(hwnd);
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
+  Tab* t = States().Get(hwnd);
   if (!t) return DefWindowProcW(hwnd, msg, wParam, lParam);
   switch (msg) {
     case WM_NCDESTROY:
       States().Drop(hwnd);
       break;
-    case WM_CREATE: {
-      t->unicodeNotify = QueryUnicodeNotify(hwnd);
-      HDC screen = GetDC(nullptr);
-      if (int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0) t->tabWidth = dpi;
-      if (screen) ReleaseDC(nullptr, screen);
-      Layout(hwnd, t);
-      return 0;
-    }
+    case WM_CREATE: return OnCreate(hwnd, t);
     case WM_SIZE:
     case WM_STYLECHANGED:
       Changed(hwnd, t);
@@ -357,232 +586,58 @@ LRESULT TabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: return 0x0001;  // the arrow keys move between tabs
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      PaintScope ps(hwnd, wParam);
-      if (ps.dc()) Paint(hwnd, t, ps.dc());
-      return 0;
-    }
+    case WM_PRINTCLIENT: return OnPaint(hwnd, t, wParam);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      int i = HitTest(hwnd, t, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, nullptr);
-      DWORD s = StyleOf(hwnd);
-      if (!(s & TCS_FOCUSNEVER) && ((s & TCS_FOCUSONBUTTONDOWN) || !Buttons(s)) && GetFocus() != hwnd) SetFocus(hwnd);
-      if (i >= 0) SelectByUser(hwnd, t, i);
-      return 0;
-    }
+    case WM_LBUTTONDBLCLK: return OnButtonDown(hwnd, t, lParam);
     case WM_LBUTTONUP:
       SendNotifyCode(hwnd, NM_CLICK);
       return 0;
     case WM_RBUTTONUP:
       SendNotifyCode(hwnd, NM_RCLICK);
       return 0;
-    case WM_KEYDOWN: {
-      NMTCKEYDOWN kd;
-      kd.wVKey = WORD(wParam);
-      kd.flags = UINT(HIWORD(DWORD_PTR(lParam)));
-      SendNotify(hwnd, TCN_KEYDOWN, &kd.hdr);
-      int n = int(t->items.size());
-      if (n == 0) return 0;
-      int from = t->focus >= 0 ? t->focus : std::max(t->cur, 0);
-      int to = -1;
-      bool vert = Vertical(StyleOf(hwnd));
-      switch (wParam) {
-        case VK_LEFT: if (!vert) to = from - 1; break;
-        case VK_RIGHT: if (!vert) to = from + 1; break;
-        case VK_UP: if (vert) to = from - 1; break;
-        case VK_DOWN: if (vert) to = from + 1; break;
-        case VK_HOME: to = 0; break;
-        case VK_END: to = n - 1; break;
-        default: break;
-      }
-      if (to >= 0 && to < n) {
-        SelectByUser(hwnd, t, to);
-        // Keep the selected tab of a scrolled line in view.
-        EnsureCurrentVisible(hwnd, t);
-        Changed(hwnd, t);
-      }
-      return 0;
-    }
-    case WM_HSCROLL:
-      if (HWND(lParam) == t->scroller && t->scroller) {
-        if (LOWORD(wParam) == 4) {  // thumb position: the new first tab
-          t->first = std::clamp(int(HIWORD(wParam)), 0, std::max(0, int(t->items.size()) - 1));
-          InvalidateRect(hwnd, nullptr, TRUE);
-        }
-      }
-      return 0;
+    case WM_KEYDOWN: return OnKeyDown(hwnd, wParam, lParam);
+    case WM_HSCROLL: return OnScroll(hwnd, t, wParam, lParam);
     case WM_NOTIFY: return 0;
 
     case TCM_GETITEMCOUNT: return LRESULT(t->items.size());
-    case TCM_INSERTITEMW:
-    case TCM_INSERTITEMA: {
-      if (!lParam) return -1;
-      TabItem it;
-      if (msg == TCM_INSERTITEMW)
-        ReadItem(reinterpret_cast<const TCITEMW*>(lParam), it);
-      else
-        ReadItem(reinterpret_cast<const TCITEMA*>(lParam), it);
-      int i = std::clamp(int(wParam), 0, int(t->items.size()));
-      t->items.insert(t->items.begin() + i, it);
-      if (t->items.size() == 1) {
-        t->cur = 0;
-        t->focus = 0;
-      } else {
-        if (t->cur >= i) ++t->cur;
-        if (t->focus >= i) ++t->focus;
-      }
-      Changed(hwnd, t);
-      return i;
-    }
-    case TCM_SETITEMW:
-    case TCM_SETITEMA: {
-      int i = int(wParam);
-      if (i < 0 || i >= int(t->items.size()) || !lParam) return FALSE;
-      if (msg == TCM_SETITEMW)
-        ReadItem(reinterpret_cast<const TCITEMW*>(lParam), t->items[size_t(i)]);
-      else
-        ReadItem(reinterpret_cast<const TCITEMA*>(lParam), t->items[size_t(i)]);
-      Changed(hwnd, t);
-      return TRUE;
-    }
-    case TCM_GETITEMW:
-    case TCM_GETITEMA: {
-      int i = int(wParam);
-      if (i < 0 || i >= int(t->items.size()) || !lParam) return FALSE;
-      if (msg == TCM_GETITEMW) return WriteItem(t->items[size_t(i)], reinterpret_cast<TCITEMW*>(lParam));
-      return WriteItem(t->items[size_t(i)], reinterpret_cast<TCITEMA*>(lParam));
-    }
-    case TCM_DELETEITEM: {
-      int i = int(wParam);
-      if (i < 0 || i >= int(t->items.size())) return FALSE;
-      t->items.erase(t->items.begin() + i);
-      if (t->cur == i)
-        t->cur = -1;
-      else if (t->cur > i)
-        --t->cur;
-      if (t->focus == i)
-        t->focus = t->cur;
-      else if (t->focus > i)
-        --t->focus;
-      Changed(hwnd, t);
-      return TRUE;
-    }
-    case TCM_DELETEALLITEMS:
-      t->items.clear();
-      t->cur = t->focus = -1;
-      t->first = 0;
-      Changed(hwnd, t);
-      return TRUE;
-    case TCM_GETITEMRECT: {
-      RECT r;
-      int i = int(wParam);
-      if (i < 0 || i >= int(t->items.size()) || !lParam) return FALSE;
-      ItemRect(hwnd, t, i, &r);
-      *reinterpret_cast<RECT*>(lParam) = r;
-      return TRUE;
-    }
+    case TCM_INSERTITEMW: return OnInsertItem(hwnd, t, wParam, reinterpret_cast<const TCITEMW*>(lParam));
+    case TCM_INSERTITEMA: return OnInsertItem(hwnd, t, wParam, reinterpret_cast<const TCITEMA*>(lParam));
+    case TCM_SETITEMW: return OnSetItem(hwnd, t, wParam, reinterpret_cast<const TCITEMW*>(lParam));
+    case TCM_SETITEMA: return OnSetItem(hwnd, t, wParam, reinterpret_cast<const TCITEMA*>(lParam));
+    case TCM_GETITEMW: return OnGetItem(t, wParam, reinterpret_cast<TCITEMW*>(lParam));
+    case TCM_GETITEMA: return OnGetItem(t, wParam, reinterpret_cast<TCITEMA*>(lParam));
+    case TCM_DELETEITEM: return OnDeleteItem(hwnd, t, wParam);
+    case TCM_DELETEALLITEMS: return OnDeleteAllItems(hwnd, t);
+    case TCM_GETITEMRECT: return OnGetItemRect(hwnd, t, wParam, lParam);
     case TCM_GETCURSEL: return t->cur;
-    case TCM_SETCURSEL: {
-      int i = int(wParam);
-      if (i < 0 || i >= int(t->items.size())) return -1;
-      int old = t->cur;
-      t->cur = t->focus = i;
-      EnsureCurrentVisible(hwnd, t);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return old;
-    }
+    case TCM_SETCURSEL: return OnSetCurSel(hwnd, t, wParam);
     case TCM_GETCURFOCUS: return t->focus;
-    case TCM_SETCURFOCUS: {
-      int i = int(wParam);
-      if (i < 0 || i >= int(t->items.size())) return 0;
-      if (Buttons(StyleOf(hwnd))) {
-        t->focus = i;
-        InvalidateRect(hwnd, nullptr, FALSE);
-      } else {
-        SelectByUser(hwnd, t, i);
-      }
-      return 0;
-    }
-    case TCM_HITTEST: {
-      auto* ht = reinterpret_cast<TCHITTESTINFO*>(lParam);
-      if (!ht) return -1;
-      return HitTest(hwnd, t, ht->pt, &ht->flags);
-    }
+    case TCM_SETCURFOCUS: return OnSetCurFocus(hwnd, t, wParam);
+    case TCM_HITTEST: return OnHitTest(hwnd, t, lParam);
     case TCM_ADJUSTRECT:
       if (lParam) Adjust(hwnd, t, wParam != 0, reinterpret_cast<RECT*>(lParam));
       return 0;
-    case TCM_SETITEMSIZE: {
-      // The width counts for fixed-width tabs only; a height of 0 goes back
-      // to the height from the font and the images.
-      LRESULT old = MAKELRESULT(WORD(t->tabWidth), WORD(t->tabHeight));
-      if (StyleOf(hwnd) & TCS_FIXEDWIDTH) t->tabWidth = SHORT(LOWORD(DWORD_PTR(lParam)));
-      t->fixedHeight = SHORT(HIWORD(DWORD_PTR(lParam)));
-      Changed(hwnd, t);
-      return old;
-    }
-    case TCM_SETPADDING:
-      t->padX = LOWORD(DWORD_PTR(lParam));
-      t->padY = HIWORD(DWORD_PTR(lParam));
-      Changed(hwnd, t);
-      return 0;
-    case TCM_SETMINTABWIDTH: {
-      int old = t->minWidth;
-      t->minWidth = int(lParam);
-      Changed(hwnd, t);
-      return old;
-    }
+    case TCM_SETITEMSIZE: return OnSetItemSize(hwnd, t, lParam);
+    case TCM_SETPADDING: return OnSetPadding(hwnd, t, lParam);
+    case TCM_SETMINTABWIDTH: return OnSetMinTabWidth(hwnd, t, lParam);
     case TCM_GETROWCOUNT: return t->rows;
     case TCM_GETIMAGELIST: return LRESULT(t->images);
-    case TCM_SETIMAGELIST: {
-      HIMAGELIST old = t->images;
-      t->images = reinterpret_cast<HIMAGELIST>(lParam);
-      Layout(hwnd, t);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return LRESULT(old);
-    }
-    case TCM_REMOVEIMAGE:
-      for (TabItem& it : t->items) {
-        if (it.image == int(wParam))
-          it.image = -1;
-        else if (it.image > int(wParam))
-          --it.image;
-      }
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case TCM_HIGHLIGHTITEM: {
-      int i = int(wParam);
-      if (i < 0 || i >= int(t->items.size())) return FALSE;
-      DWORD& st = t->items[size_t(i)].state;
-      st = LOWORD(DWORD_PTR(lParam)) ? (st | TCIS_HIGHLIGHTED) : (st & ~TCIS_HIGHLIGHTED);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return TRUE;
-    }
-    case TCM_DESELECTALL:
-      for (size_t i = 0; i < t->items.size(); ++i)
-        if (!wParam || int(i) != t->cur) t->items[i].state &= ~TCIS_BUTTONPRESSED;
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case TCM_SETEXTENDEDSTYLE: {
-      DWORD old = t->exStyle;
-      DWORD mask = wParam ? DWORD(wParam) : 0xFFFFFFFF;
-      t->exStyle = (t->exStyle & ~mask) | (DWORD(lParam) & mask);
-      return old;
-    }
+    case TCM_SETIMAGELIST: return OnSetImageList(hwnd, t, lParam);
+    case TCM_REMOVEIMAGE: return OnRemoveImage(hwnd, t, wParam);
+    case TCM_HIGHLIGHTITEM: return OnHighlightItem(hwnd, t, wParam, lParam);
+    case TCM_DESELECTALL: return OnDeselectAll(hwnd, t, wParam);
+    case TCM_SETEXTENDEDSTYLE: return OnSetExtendedStyle(t, wParam, lParam);
     case TCM_GETEXTENDEDSTYLE: return t->exStyle;
     case TCM_SETTOOLTIPS:
       t->tooltips = reinterpret_cast<HWND>(wParam);
       return 0;
     case TCM_GETTOOLTIPS: return LRESULT(t->tooltips);
     case TCM_SETITEMEXTRA: return t->items.empty() ? TRUE : FALSE;
-    case CCM_SETUNICODEFORMAT: {
-      bool old = t->unicodeNotify;
-      t->unicodeNotify = wParam != 0;
-      return old;
-    }
+    case CCM_SETUNICODEFORMAT: return OnSetUnicodeFormat(t, wParam);
     case CCM_GETUNICODEFORMAT: return t->unicodeNotify;
     default:
       break;
