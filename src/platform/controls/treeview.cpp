@@ -160,7 +160,6 @@ int VisibleCount(HWND hwnd, TreeView* tv) { return std::max(1, ClientHeight(hwnd
 // ---------------------------------------------------------------------------
 // Notifications in the chosen character set
 // ---------------------------------------------------------------------------
-UINT CodeFor(TreeView* tv, UINT wide, UINT ansi) { return tv->unicodeNotify ? wide : ansi; }
 
 void FillItemW(TreeNode* n, TVITEMW& it, UINT mask) {
   it.mask = mask;
@@ -1110,6 +1109,427 @@ void ForEachItem(TreeNode* parent, const F& f) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// The window procedure: one handler per message. A handler that sends a
+// notification takes the state again afterwards (the parent may have
+// destroyed the tree meanwhile).
+// ---------------------------------------------------------------------------
+LRESULT OnNcDestroy(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (tv->checkImages) ImageList_Destroy(tv->checkImages);
+  if (tv->state == tv->checkImages) tv->state = nullptr;
+  tv->checkImages = nullptr;
+  if (tv->editHook) FreeObjectInstance(tv->editHook);
+  if (tv->retiredHook) FreeObjectInstance(tv->retiredHook);
+  {
+    // The parent hears of every item, children first; the items
+    // themselves go with the state, once no procedure of the tree is
+    // running (one may still hold an item when the tree is destroyed
+    // from inside its notification).
+    std::function<void(TreeNode*)> notify = [&](TreeNode* n) {
+      for (TreeNode* c = n->firstChild; c; c = c->next) notify(c);
+      NotifyTree(hwnd, tv, TVN_DELETEITEMW, TVN_DELETEITEMA, 0, n, nullptr, TVIF_HANDLE | TVIF_PARAM);
+    };
+    for (TreeNode* n = tv->model.Root()->firstChild; n; n = n->next) notify(n);
+  }
+  States().Drop(hwnd);
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnCreate(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  tv->unicodeNotify = QueryUnicodeNotify(hwnd);
+  if (!(StyleOf(hwnd) & TVS_NOTOOLTIPS)) MakeTip(hwnd, tv);
+  UpdateScrollBars(hwnd, tv);
+  return 0;
+}
+
+LRESULT OnStyleChanged(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (wParam == WPARAM(GWL_STYLE) && lParam) {
+    const auto* ss = reinterpret_cast<const STYLESTRUCT*>(lParam);
+    DWORD changed = ss->styleOld ^ ss->styleNew;
+    // Check boxes turned on: the tree's state images, every item unchecked.
+    if ((changed & TVS_CHECKBOXES) && (ss->styleNew & TVS_CHECKBOXES)) {
+      EnsureCheckImages(tv);
+      ForEachItem(tv->model.Root(), [](TreeNode* n) { SetStateImage(n, 1); });
+    }
+    if (changed & TVS_NOTOOLTIPS) {
+      if (ss->styleNew & TVS_NOTOOLTIPS) {
+        if (tv->tooltip && IsWindow(tv->tooltip)) DestroyWindow(tv->tooltip);
+        tv->tooltip = nullptr;
+        tv->tipItem = nullptr;
+      } else if (!tv->tooltip) {
+        MakeTip(hwnd, tv);
+      }
+    }
+    Changed(hwnd, tv);
+  }
+  return 0;
+}
+
+LRESULT OnDestroy(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (tv->tooltip && IsWindow(tv->tooltip)) DestroyWindow(tv->tooltip);
+  tv->tooltip = nullptr;
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnToolTipNotify(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The info tip asks for the label of the item under the mouse.
+  auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+  if (!hdr || !tv->tooltip || hdr->hwndFrom != tv->tooltip) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  if (hdr->code == TTN_GETDISPINFOW) {
+    auto* di = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+    tv->tipText = tv->tipItem && tv->model.Contains(tv->tipItem) ? TextOf(hwnd, tv, tv->tipItem) : u"";
+    di->lpszText = tv->tipText.data();
+    return 0;
+  }
+  if (hdr->code == TTN_GETDISPINFOA) {
+    auto* di = reinterpret_cast<NMTTDISPINFOA*>(lParam);
+    tv->tipTextA = tv->tipItem && tv->model.Contains(tv->tipItem) ? ToAnsi(TextOf(hwnd, tv, tv->tipItem)) : "";
+    di->lpszText = tv->tipTextA.data();
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnCommand(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (tv->edit && HWND(lParam) == tv->edit && HIWORD(wParam) == kEditLostFocus) EndEdit(hwnd, tv, false);
+  return 0;
+}
+
+LRESULT OnNotifyFormat(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (lParam == NF_REQUERY) {
+    tv->unicodeNotify = QueryUnicodeNotify(hwnd);
+    return tv->unicodeNotify ? NFR_UNICODE : NFR_ANSI;
+  }
+  return NFR_UNICODE;
+}
+
+LRESULT OnSetUnicodeFormat(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  bool old = tv->unicodeNotify;
+  tv->unicodeNotify = wParam != 0;
+  return old;
+}
+
+LRESULT OnSetFont(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  tv->font = reinterpret_cast<HFONT>(wParam);
+  if (lParam) Changed(hwnd, tv);
+  return 0;
+}
+
+LRESULT OnSetRedraw(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  tv->redraw = wParam != 0;
+  if (tv->redraw) Changed(hwnd, tv);
+  return 0;
+}
+
+LRESULT OnSize(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  UpdateScrollBars(hwnd, tv);
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT OnPaint(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // A tree made with check boxes makes their images when it first shows.
+  if (StyleOf(hwnd) & TVS_CHECKBOXES) EnsureCheckImages(tv);
+  PaintScope ps(hwnd, wParam);
+  if (ps.dc()) Paint(hwnd, tv, ps.dc());
+  return 0;
+}
+
+LRESULT OnSetFocus(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  SendNotifyCode(hwnd, NM_SETFOCUS);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT OnKillFocus(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  SendNotifyCode(hwnd, NM_KILLFOCUS);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT OnLeftButtonDown(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  tv->clickPending = msg == WM_LBUTTONDOWN;
+  OnButtonDown(hwnd, tv, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, msg == WM_LBUTTONDBLCLK);
+  return 0;
+}
+
+LRESULT OnLeftButtonUp(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The release of a double click's second press was told as NM_DBLCLK.
+  if (tv->clickPending) {
+    tv->clickPending = false;
+    SendNotifyCode(hwnd, NM_CLICK);
+  }
+  return 0;
+}
+
+LRESULT OnRightButtonDown(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  UINT flags = 0;
+  TreeNode* n = HitTest(hwnd, tv, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, &flags);
+  tv->dropHilite = (flags & TVHT_ONITEM) ? n : nullptr;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  bool handled = SendNotifyCode(hwnd, NM_RCLICK) != 0;
+  if (!(tv = States().Get(hwnd))) return 0;
+  tv->dropHilite = nullptr;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  if (!handled) {
+    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(hwnd, &pt);
+    // To the tree itself first: its default procedure hands it up.
+    SendMessageW(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), MAKELPARAM(WORD(pt.x), WORD(pt.y)));
+  }
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TrackTip(hwnd, tv, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+  if (tv->tipItem) {
+    TRACKMOUSEEVENT tme;
+    tme.dwFlags = TME_LEAVE;
+    tme.hwndTrack = hwnd;
+    TrackMouseEvent(&tme);
+  }
+  return 0;
+}
+
+LRESULT OnMouseLeave(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TrackTip(hwnd, tv, POINT{-1, -1});
+  return 0;
+}
+
+LRESULT OnTimer(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (wParam == kEditTimer) {
+    KillTimer(hwnd, kEditTimer);
+    TreeNode* n = tv->pendingEdit;
+    tv->pendingEdit = nullptr;
+    if (n && n == tv->caret) BeginEdit(hwnd, tv, n);
+  }
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  OnKey(hwnd, tv, wParam);
+  return 0;
+}
+
+LRESULT OnChar(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (wParam == u' ' && (StyleOf(hwnd) & TVS_CHECKBOXES)) return 0;  // the space checked the item
+  if (wParam >= 0x20 && !tv->edit) {
+    // Typing selects the next visible item whose label starts with what
+    // was typed; a pause of a second starts a new prefix.
+    DWORD now = rtl::GetTickCount();
+    if (now - tv->searchTime > 1000) tv->search.clear();
+    tv->searchTime = now;
+    tv->search.push_back(char16_t(wParam));
+    std::vector<TreeNode*> rows = tv->model.VisibleRows();
+    if (rows.empty()) return 0;
+    int start = tv->caret ? RowOf(tv, tv->caret) : -1;
+    if (tv->search.size() == 1) ++start;  // a new prefix moves on from the caret
+    start = std::max(start, 0);
+    for (size_t k = 0; k < rows.size(); ++k) {
+      TreeNode* n = rows[(size_t(start) + k) % rows.size()];
+      std::u16string t = TextOf(hwnd, tv, n);
+      if (t.size() >= tv->search.size() && CompareText(t.substr(0, tv->search.size()), tv->search) == 0) {
+        Select(hwnd, tv, n, TVC_BYKEYBOARD);
+        break;
+      }
+    }
+  }
+  return 0;
+}
+
+LRESULT OnScroll(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  bool vert = msg == WM_VSCROLL;
+  int& v = vert ? tv->topRow : tv->xOffset;
+  int line = vert ? 1 : tv->indent;
+  int page = vert ? VisibleCount(hwnd, tv) : ClientWidth(hwnd);
+  switch (LOWORD(wParam)) {
+    case 0: v -= line; break;   // line up
+    case 1: v += line; break;   // line down
+    case 2: v -= page; break;   // page up
+    case 3: v += page; break;   // page down
+    case 4:
+    case 5: v = HIWORD(wParam); break;  // thumb
+    case 6: v = 0; break;
+    case 7: v = 1 << 20; break;
+    default: break;
+  }
+  v = std::max(0, v);
+  Changed(hwnd, tv);
+  return 0;
+}
+
+LRESULT OnMouseWheel(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  int delta = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+  tv->topRow = std::max(0, tv->topRow - delta * 3);
+  Changed(hwnd, tv);
+  return 0;
+}
+
+LRESULT OnDeleteItem(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HTREEITEM h = reinterpret_cast<HTREEITEM>(lParam);
+  if (IsRootHandle(h)) {
+    DeleteItem(hwnd, tv, nullptr);
+    return TRUE;
+  }
+  TreeNode* n = Node(tv, h);
+  if (!n) return FALSE;
+  DeleteItem(hwnd, tv, n);
+  return TRUE;
+}
+
+LRESULT OnExpand(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TreeNode* n = Node(tv, reinterpret_cast<HTREEITEM>(lParam));
+  return n ? Expand(hwnd, tv, n, wParam, false) : FALSE;
+}
+
+LRESULT OnGetItemRect(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!lParam) return FALSE;
+  auto* rc = reinterpret_cast<RECT*>(lParam);
+  HTREEITEM h;
+  std::memcpy(&h, rc, sizeof h);
+  TreeNode* n = Node(tv, h);
+  if (!n || !tv->model.IsVisible(n)) return FALSE;
+  int row = RowOf(tv, n);
+  if (wParam) {
+    *rc = TextRect(hwnd, tv, n, row);
+  } else {
+    int hgt = RowHeight(tv);
+    *rc = RECT{0, (row - tv->topRow) * hgt, ClientWidth(hwnd), (row - tv->topRow + 1) * hgt};
+  }
+  return TRUE;
+}
+
+LRESULT OnSetIndent(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  tv->indent = std::max(int(wParam), 4);
+  Changed(hwnd, tv);
+  return 0;
+}
+
+LRESULT OnSetImageList(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HIMAGELIST& slot = wParam == TVSIL_STATE ? tv->state : tv->normal;
+  HIMAGELIST old = slot;
+  slot = reinterpret_cast<HIMAGELIST>(lParam);
+  Changed(hwnd, tv);
+  return LRESULT(old);
+}
+
+LRESULT OnSelectItem(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HTREEITEM h = reinterpret_cast<HTREEITEM>(lParam);
+  TreeNode* n = h ? Node(tv, h) : nullptr;
+  if (h && !n) return FALSE;
+  switch (wParam & 0xFF) {
+    case TVGN_CARET: return Select(hwnd, tv, n, TVC_UNKNOWN);
+    case TVGN_DROPHILITE:
+      tv->dropHilite = n;
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return TRUE;
+    case TVGN_FIRSTVISIBLE:
+      if (n) {
+        EnsureVisible(hwnd, tv, n);
+        tv->topRow = RowOf(tv, n);
+        Changed(hwnd, tv);
+      }
+      return TRUE;
+    default: return FALSE;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnEndEditLabelNow(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!tv->edit) return FALSE;
+  EndEdit(hwnd, tv, wParam != 0);
+  return TRUE;
+}
+
+LRESULT OnHitTest(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* ht = reinterpret_cast<TVHITTESTINFO*>(lParam);
+  if (!ht) return 0;
+  ht->hItem = Handle(HitTest(hwnd, tv, ht->pt, &ht->flags));
+  return LRESULT(ht->hItem);
+}
+
+LRESULT OnSortChildren(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Sorts the children of an item (all levels below it when asked);
+  // the root sorts nothing. FALSE when there is nothing to sort.
+  HTREEITEM h = reinterpret_cast<HTREEITEM>(lParam);
+  if (IsRootHandle(h)) return tv->model.Count() > 0;
+  TreeNode* p = Node(tv, h);
+  if (!p || !p->firstChild || p->firstChild == p->lastChild) return FALSE;
+  tv->model.SortChildren(p, wParam != 0, [&](TreeNode* a, TreeNode* b) {
+    return CompareText(TextOf(hwnd, tv, a), TextOf(hwnd, tv, b));
+  });
+  Changed(hwnd, tv);
+  return TRUE;
+}
+
+LRESULT OnSortChildrenCallback(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* sc = reinterpret_cast<const TVSORTCB*>(lParam);
+  if (!sc || !sc->lpfnCompare) return FALSE;
+  TreeNode* p = IsRootHandle(sc->hParent) ? nullptr : Node(tv, sc->hParent);
+  if (!IsRootHandle(sc->hParent) && !p) return FALSE;
+  tv->model.SortChildren(p, wParam != 0, [&](TreeNode* a, TreeNode* b) {
+    return sc->lpfnCompare(a->lParam, b->lParam, sc->lParam);
+  });
+  Changed(hwnd, tv);
+  return TRUE;
+}
+
+LRESULT OnEnsureVisible(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TreeNode* n = Node(tv, reinterpret_cast<HTREEITEM>(lParam));
+  return n ? EnsureVisible(hwnd, tv, n) : FALSE;
+}
+
+LRESULT OnSetItemHeight(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // -1 goes back to the height from the font and images; a height is
+  // made even (down) unless the style allows odd ones, and 1 at least.
+  int old = RowHeight(tv);
+  int hgt = int(wParam);
+  if (hgt == -1) {
+    tv->itemHeight = 0;
+  } else {
+    hgt = std::max(hgt, 1);
+    if (!(StyleOf(hwnd) & TVS_NONEVENHEIGHT) && hgt != 1) hgt &= ~1;
+    tv->itemHeight = hgt;
+  }
+  Changed(hwnd, tv);
+  return old;
+}
+
+LRESULT OnSetBkColor(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  COLORREF old = tv->bk;
+  tv->bk = lParam == LPARAM(-1) ? CLR_NONE : COLORREF(lParam);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return LRESULT(old == CLR_NONE ? -1 : LRESULT(old));
+}
+
+LRESULT OnSetTextColor(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  COLORREF old = tv->text;
+  tv->text = lParam == LPARAM(-1) ? CLR_NONE : COLORREF(lParam);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return LRESULT(old == CLR_NONE ? -1 : LRESULT(old));
+}
+
+LRESULT OnSetLineColor(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  COLORREF old = tv->line;
+  tv->line = COLORREF(lParam);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return old;
+}
+
+LRESULT OnGetItemState(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TreeNode* n = Node(tv, reinterpret_cast<HTREEITEM>(wParam));
+  if (!n) return 0;
+  TVITEMW w;
+  FillItemW(n, w, TVIF_STATE);
+  return w.state & UINT(lParam);
+}
+
+LRESULT OnSetToolTips(HWND hwnd, TreeView* tv, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HWND old = tv->tooltip;
+  tv->tooltip = reinterpret_cast<HWND>(wParam);
+  return LRESULT(old);
+}
+
 LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   TreeView* tv = States().Get(hwnd);
   if (msg == WM_NCCREATE) {
@@ -1118,293 +1538,52 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   if (!tv) return DefWindowProcW(hwnd, msg, wParam, lParam);
   switch (msg) {
-    case WM_NCDESTROY:
-      if (tv->checkImages) ImageList_Destroy(tv->checkImages);
-      if (tv->state == tv->checkImages) tv->state = nullptr;
-      tv->checkImages = nullptr;
-      if (tv->editHook) FreeObjectInstance(tv->editHook);
-      if (tv->retiredHook) FreeObjectInstance(tv->retiredHook);
-      {
-        // The parent hears of every item, children first; the items
-        // themselves go with the state, once no procedure of the tree is
-        // running (one may still hold an item when the tree is destroyed
-        // from inside its notification).
-        std::function<void(TreeNode*)> notify = [&](TreeNode* n) {
-          for (TreeNode* c = n->firstChild; c; c = c->next) notify(c);
-          NotifyTree(hwnd, tv, TVN_DELETEITEMW, TVN_DELETEITEMA, 0, n, nullptr, TVIF_HANDLE | TVIF_PARAM);
-        };
-        for (TreeNode* n = tv->model.Root()->firstChild; n; n = n->next) notify(n);
-      }
-      States().Drop(hwnd);
-      return DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_CREATE:
-      tv->unicodeNotify = QueryUnicodeNotify(hwnd);
-      if (!(StyleOf(hwnd) & TVS_NOTOOLTIPS)) MakeTip(hwnd, tv);
-      UpdateScrollBars(hwnd, tv);
-      return 0;
-    case WM_STYLECHANGED:
-      if (wParam == WPARAM(GWL_STYLE) && lParam) {
-        const auto* ss = reinterpret_cast<const STYLESTRUCT*>(lParam);
-        DWORD changed = ss->styleOld ^ ss->styleNew;
-        // Check boxes turned on: the tree's state images, every item unchecked.
-        if ((changed & TVS_CHECKBOXES) && (ss->styleNew & TVS_CHECKBOXES)) {
-          EnsureCheckImages(tv);
-          ForEachItem(tv->model.Root(), [](TreeNode* n) { SetStateImage(n, 1); });
-        }
-        if (changed & TVS_NOTOOLTIPS) {
-          if (ss->styleNew & TVS_NOTOOLTIPS) {
-            if (tv->tooltip && IsWindow(tv->tooltip)) DestroyWindow(tv->tooltip);
-            tv->tooltip = nullptr;
-            tv->tipItem = nullptr;
-          } else if (!tv->tooltip) {
-            MakeTip(hwnd, tv);
-          }
-        }
-        Changed(hwnd, tv);
-      }
-      return 0;
-    case WM_DESTROY:
-      if (tv->tooltip && IsWindow(tv->tooltip)) DestroyWindow(tv->tooltip);
-      tv->tooltip = nullptr;
-      break;
-    case WM_NOTIFY: {
-      // The info tip asks for the label of the item under the mouse.
-      auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-      if (!hdr || !tv->tooltip || hdr->hwndFrom != tv->tooltip) break;
-      if (hdr->code == TTN_GETDISPINFOW) {
-        auto* di = reinterpret_cast<NMTTDISPINFOW*>(lParam);
-        tv->tipText = tv->tipItem && tv->model.Contains(tv->tipItem) ? TextOf(hwnd, tv, tv->tipItem) : u"";
-        di->lpszText = tv->tipText.data();
-        return 0;
-      }
-      if (hdr->code == TTN_GETDISPINFOA) {
-        auto* di = reinterpret_cast<NMTTDISPINFOA*>(lParam);
-        tv->tipTextA = tv->tipItem && tv->model.Contains(tv->tipItem) ? ToAnsi(TextOf(hwnd, tv, tv->tipItem)) : "";
-        di->lpszText = tv->tipTextA.data();
-        return 0;
-      }
-      break;
-    }
-    case WM_COMMAND:
-      if (tv->edit && HWND(lParam) == tv->edit && HIWORD(wParam) == kEditLostFocus) EndEdit(hwnd, tv, false);
-      return 0;
-    case WM_NOTIFYFORMAT:
-      if (lParam == NF_REQUERY) {
-        tv->unicodeNotify = QueryUnicodeNotify(hwnd);
-        return tv->unicodeNotify ? NFR_UNICODE : NFR_ANSI;
-      }
-      return NFR_UNICODE;
-    case CCM_SETUNICODEFORMAT: {
-      bool old = tv->unicodeNotify;
-      tv->unicodeNotify = wParam != 0;
-      return old;
-    }
+    case WM_NCDESTROY: return OnNcDestroy(hwnd, tv, msg, wParam, lParam);
+    case WM_CREATE: return OnCreate(hwnd, tv, msg, wParam, lParam);
+    case WM_STYLECHANGED: return OnStyleChanged(hwnd, tv, msg, wParam, lParam);
+    case WM_DESTROY: return OnDestroy(hwnd, tv, msg, wParam, lParam);
+    case WM_NOTIFY: return OnToolTipNotify(hwnd, tv, msg, wParam, lParam);
+    case WM_COMMAND: return OnCommand(hwnd, tv, msg, wParam, lParam);
+    case WM_NOTIFYFORMAT: return OnNotifyFormat(hwnd, tv, msg, wParam, lParam);
+    case CCM_SETUNICODEFORMAT: return OnSetUnicodeFormat(hwnd, tv, msg, wParam, lParam);
     case CCM_GETUNICODEFORMAT: return tv->unicodeNotify;
-    case WM_SETFONT:
-      tv->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) Changed(hwnd, tv);
-      return 0;
+    case WM_SETFONT: return OnSetFont(hwnd, tv, msg, wParam, lParam);
     case WM_GETFONT: return LRESULT(tv->font);
-    case WM_SETREDRAW:
-      tv->redraw = wParam != 0;
-      if (tv->redraw) Changed(hwnd, tv);
-      return 0;
-    case WM_SIZE:
-      UpdateScrollBars(hwnd, tv);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
+    case WM_SETREDRAW: return OnSetRedraw(hwnd, tv, msg, wParam, lParam);
+    case WM_SIZE: return OnSize(hwnd, tv, msg, wParam, lParam);
     case WM_GETDLGCODE: return 0x0001 | 0x0080;  // arrows and characters
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      // A tree made with check boxes makes their images when it first shows.
-      if (StyleOf(hwnd) & TVS_CHECKBOXES) EnsureCheckImages(tv);
-      PaintScope ps(hwnd, wParam);
-      if (ps.dc()) Paint(hwnd, tv, ps.dc());
-      return 0;
-    }
-    case WM_SETFOCUS:
-      SendNotifyCode(hwnd, NM_SETFOCUS);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_KILLFOCUS:
-      SendNotifyCode(hwnd, NM_KILLFOCUS);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
+    case WM_PRINTCLIENT: return OnPaint(hwnd, tv, msg, wParam, lParam);
+    case WM_SETFOCUS: return OnSetFocus(hwnd, tv, msg, wParam, lParam);
+    case WM_KILLFOCUS: return OnKillFocus(hwnd, tv, msg, wParam, lParam);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      tv->clickPending = msg == WM_LBUTTONDOWN;
-      OnButtonDown(hwnd, tv, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, msg == WM_LBUTTONDBLCLK);
-      return 0;
-    case WM_LBUTTONUP:
-      // The release of a double click's second press was told as NM_DBLCLK.
-      if (tv->clickPending) {
-        tv->clickPending = false;
-        SendNotifyCode(hwnd, NM_CLICK);
-      }
-      return 0;
+    case WM_LBUTTONDBLCLK: return OnLeftButtonDown(hwnd, tv, msg, wParam, lParam);
+    case WM_LBUTTONUP: return OnLeftButtonUp(hwnd, tv, msg, wParam, lParam);
     case WM_RBUTTONUP:
       return 0;  // the press told of the context menu already
-    case WM_RBUTTONDOWN: {
-      UINT flags = 0;
-      TreeNode* n = HitTest(hwnd, tv, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, &flags);
-      tv->dropHilite = (flags & TVHT_ONITEM) ? n : nullptr;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      bool handled = SendNotifyCode(hwnd, NM_RCLICK) != 0;
-      tv->dropHilite = nullptr;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      if (!handled) {
-        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        ClientToScreen(hwnd, &pt);
-        // To the tree itself first: its default procedure hands it up.
-        SendMessageW(hwnd, WM_CONTEXTMENU, WPARAM(hwnd), MAKELPARAM(WORD(pt.x), WORD(pt.y)));
-      }
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      TrackTip(hwnd, tv, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      if (tv->tipItem) {
-        TRACKMOUSEEVENT tme;
-        tme.dwFlags = TME_LEAVE;
-        tme.hwndTrack = hwnd;
-        TrackMouseEvent(&tme);
-      }
-      return 0;
-    }
-    case WM_MOUSELEAVE:
-      TrackTip(hwnd, tv, POINT{-1, -1});
-      return 0;
-    case WM_TIMER:
-      if (wParam == kEditTimer) {
-        KillTimer(hwnd, kEditTimer);
-        TreeNode* n = tv->pendingEdit;
-        tv->pendingEdit = nullptr;
-        if (n && n == tv->caret) BeginEdit(hwnd, tv, n);
-      }
-      return 0;
-    case WM_KEYDOWN:
-      OnKey(hwnd, tv, wParam);
-      return 0;
-    case WM_CHAR:
-      if (wParam == u' ' && (StyleOf(hwnd) & TVS_CHECKBOXES)) return 0;  // the space checked the item
-      if (wParam >= 0x20 && !tv->edit) {
-        // Typing selects the next visible item whose label starts with what
-        // was typed; a pause of a second starts a new prefix.
-        DWORD now = rtl::GetTickCount();
-        if (now - tv->searchTime > 1000) tv->search.clear();
-        tv->searchTime = now;
-        tv->search.push_back(char16_t(wParam));
-        std::vector<TreeNode*> rows = tv->model.VisibleRows();
-        if (rows.empty()) return 0;
-        int start = tv->caret ? RowOf(tv, tv->caret) : -1;
-        if (tv->search.size() == 1) ++start;  // a new prefix moves on from the caret
-        start = std::max(start, 0);
-        for (size_t k = 0; k < rows.size(); ++k) {
-          TreeNode* n = rows[(size_t(start) + k) % rows.size()];
-          std::u16string t = TextOf(hwnd, tv, n);
-          if (t.size() >= tv->search.size() && CompareText(t.substr(0, tv->search.size()), tv->search) == 0) {
-            Select(hwnd, tv, n, TVC_BYKEYBOARD);
-            break;
-          }
-        }
-      }
-      return 0;
+    case WM_RBUTTONDOWN: return OnRightButtonDown(hwnd, tv, msg, wParam, lParam);
+    case WM_MOUSEMOVE: return OnMouseMove(hwnd, tv, msg, wParam, lParam);
+    case WM_MOUSELEAVE: return OnMouseLeave(hwnd, tv, msg, wParam, lParam);
+    case WM_TIMER: return OnTimer(hwnd, tv, msg, wParam, lParam);
+    case WM_KEYDOWN: return OnKeyDown(hwnd, tv, msg, wParam, lParam);
+    case WM_CHAR: return OnChar(hwnd, tv, msg, wParam, lParam);
     case WM_VSCROLL:
-    case WM_HSCROLL: {
-      bool vert = msg == WM_VSCROLL;
-      int& v = vert ? tv->topRow : tv->xOffset;
-      int line = vert ? 1 : tv->indent;
-      int page = vert ? VisibleCount(hwnd, tv) : ClientWidth(hwnd);
-      switch (LOWORD(wParam)) {
-        case 0: v -= line; break;   // line up
-        case 1: v += line; break;   // line down
-        case 2: v -= page; break;   // page up
-        case 3: v += page; break;   // page down
-        case 4:
-        case 5: v = HIWORD(wParam); break;  // thumb
-        case 6: v = 0; break;
-        case 7: v = 1 << 20; break;
-        default: break;
-      }
-      v = std::max(0, v);
-      Changed(hwnd, tv);
-      return 0;
-    }
-    case WM_MOUSEWHEEL: {
-      int delta = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
-      tv->topRow = std::max(0, tv->topRow - delta * 3);
-      Changed(hwnd, tv);
-      return 0;
-    }
+    case WM_HSCROLL: return OnScroll(hwnd, tv, msg, wParam, lParam);
+    case WM_MOUSEWHEEL: return OnMouseWheel(hwnd, tv, msg, wParam, lParam);
 
     case TVM_INSERTITEMW: return InsertItem(hwnd, tv, reinterpret_cast<const TVINSERTSTRUCTW*>(lParam), true);
     case TVM_INSERTITEMA: return InsertItem(hwnd, tv, reinterpret_cast<const TVINSERTSTRUCTA*>(lParam), false);
-    case TVM_DELETEITEM: {
-      HTREEITEM h = reinterpret_cast<HTREEITEM>(lParam);
-      if (IsRootHandle(h)) {
-        DeleteItem(hwnd, tv, nullptr);
-        return TRUE;
-      }
-      TreeNode* n = Node(tv, h);
-      if (!n) return FALSE;
-      DeleteItem(hwnd, tv, n);
-      return TRUE;
-    }
-    case TVM_EXPAND: {
-      TreeNode* n = Node(tv, reinterpret_cast<HTREEITEM>(lParam));
-      return n ? Expand(hwnd, tv, n, wParam, false) : FALSE;
-    }
-    case TVM_GETITEMRECT: {
-      if (!lParam) return FALSE;
-      auto* rc = reinterpret_cast<RECT*>(lParam);
-      HTREEITEM h;
-      std::memcpy(&h, rc, sizeof h);
-      TreeNode* n = Node(tv, h);
-      if (!n || !tv->model.IsVisible(n)) return FALSE;
-      int row = RowOf(tv, n);
-      if (wParam) {
-        *rc = TextRect(hwnd, tv, n, row);
-      } else {
-        int hgt = RowHeight(tv);
-        *rc = RECT{0, (row - tv->topRow) * hgt, ClientWidth(hwnd), (row - tv->topRow + 1) * hgt};
-      }
-      return TRUE;
-    }
+    case TVM_DELETEITEM: return OnDeleteItem(hwnd, tv, msg, wParam, lParam);
+    case TVM_EXPAND: return OnExpand(hwnd, tv, msg, wParam, lParam);
+    case TVM_GETITEMRECT: return OnGetItemRect(hwnd, tv, msg, wParam, lParam);
     case TVM_GETCOUNT: return LRESULT(tv->model.Count());
     case TVM_GETINDENT: return tv->indent;
-    case TVM_SETINDENT:
-      tv->indent = std::max(int(wParam), 4);
-      Changed(hwnd, tv);
-      return 0;
+    case TVM_SETINDENT: return OnSetIndent(hwnd, tv, msg, wParam, lParam);
     case TVM_GETIMAGELIST: return LRESULT(wParam == TVSIL_STATE ? tv->state : tv->normal);
-    case TVM_SETIMAGELIST: {
-      HIMAGELIST& slot = wParam == TVSIL_STATE ? tv->state : tv->normal;
-      HIMAGELIST old = slot;
-      slot = reinterpret_cast<HIMAGELIST>(lParam);
-      Changed(hwnd, tv);
-      return LRESULT(old);
-    }
+    case TVM_SETIMAGELIST: return OnSetImageList(hwnd, tv, msg, wParam, lParam);
     case TVM_GETNEXTITEM: return LRESULT(NextItem(hwnd, tv, wParam, reinterpret_cast<HTREEITEM>(lParam)));
-    case TVM_SELECTITEM: {
-      HTREEITEM h = reinterpret_cast<HTREEITEM>(lParam);
-      TreeNode* n = h ? Node(tv, h) : nullptr;
-      if (h && !n) return FALSE;
-      switch (wParam & 0xFF) {
-        case TVGN_CARET: return Select(hwnd, tv, n, TVC_UNKNOWN);
-        case TVGN_DROPHILITE:
-          tv->dropHilite = n;
-          InvalidateRect(hwnd, nullptr, FALSE);
-          return TRUE;
-        case TVGN_FIRSTVISIBLE:
-          if (n) {
-            EnsureVisible(hwnd, tv, n);
-            tv->topRow = RowOf(tv, n);
-            Changed(hwnd, tv);
-          }
-          return TRUE;
-        default: return FALSE;
-      }
-    }
+    case TVM_SELECTITEM: return OnSelectItem(hwnd, tv, msg, wParam, lParam);
     case TVM_GETITEMW: return GetItem(hwnd, tv, reinterpret_cast<TVITEMEXW*>(lParam));
     case TVM_GETITEMA: return GetItem(hwnd, tv, reinterpret_cast<TVITEMEXA*>(lParam));
     case TVM_SETITEMW: return SetItem(hwnd, tv, reinterpret_cast<const TVITEMW*>(lParam), true);
@@ -1412,94 +1591,22 @@ LRESULT TreeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case TVM_EDITLABELW:
     case TVM_EDITLABELA: return LRESULT(BeginEdit(hwnd, tv, Node(tv, reinterpret_cast<HTREEITEM>(lParam))));
     case TVM_GETEDITCONTROL: return LRESULT(tv->edit);
-    case TVM_ENDEDITLABELNOW:
-      if (!tv->edit) return FALSE;
-      EndEdit(hwnd, tv, wParam != 0);
-      return TRUE;
+    case TVM_ENDEDITLABELNOW: return OnEndEditLabelNow(hwnd, tv, msg, wParam, lParam);
     case TVM_GETVISIBLECOUNT: return VisibleCount(hwnd, tv);
-    case TVM_HITTEST: {
-      auto* ht = reinterpret_cast<TVHITTESTINFO*>(lParam);
-      if (!ht) return 0;
-      ht->hItem = Handle(HitTest(hwnd, tv, ht->pt, &ht->flags));
-      return LRESULT(ht->hItem);
-    }
-    case TVM_SORTCHILDREN: {
-      // Sorts the children of an item (all levels below it when asked);
-      // the root sorts nothing. FALSE when there is nothing to sort.
-      HTREEITEM h = reinterpret_cast<HTREEITEM>(lParam);
-      if (IsRootHandle(h)) return tv->model.Count() > 0;
-      TreeNode* p = Node(tv, h);
-      if (!p || !p->firstChild || p->firstChild == p->lastChild) return FALSE;
-      tv->model.SortChildren(p, wParam != 0, [&](TreeNode* a, TreeNode* b) {
-        return CompareText(TextOf(hwnd, tv, a), TextOf(hwnd, tv, b));
-      });
-      Changed(hwnd, tv);
-      return TRUE;
-    }
-    case TVM_SORTCHILDRENCB: {
-      auto* sc = reinterpret_cast<const TVSORTCB*>(lParam);
-      if (!sc || !sc->lpfnCompare) return FALSE;
-      TreeNode* p = IsRootHandle(sc->hParent) ? nullptr : Node(tv, sc->hParent);
-      if (!IsRootHandle(sc->hParent) && !p) return FALSE;
-      tv->model.SortChildren(p, wParam != 0, [&](TreeNode* a, TreeNode* b) {
-        return sc->lpfnCompare(a->lParam, b->lParam, sc->lParam);
-      });
-      Changed(hwnd, tv);
-      return TRUE;
-    }
-    case TVM_ENSUREVISIBLE: {
-      TreeNode* n = Node(tv, reinterpret_cast<HTREEITEM>(lParam));
-      return n ? EnsureVisible(hwnd, tv, n) : FALSE;
-    }
-    case TVM_SETITEMHEIGHT: {
-      // -1 goes back to the height from the font and images; a height is
-      // made even (down) unless the style allows odd ones, and 1 at least.
-      int old = RowHeight(tv);
-      int hgt = int(wParam);
-      if (hgt == -1) {
-        tv->itemHeight = 0;
-      } else {
-        hgt = std::max(hgt, 1);
-        if (!(StyleOf(hwnd) & TVS_NONEVENHEIGHT) && hgt != 1) hgt &= ~1;
-        tv->itemHeight = hgt;
-      }
-      Changed(hwnd, tv);
-      return old;
-    }
+    case TVM_HITTEST: return OnHitTest(hwnd, tv, msg, wParam, lParam);
+    case TVM_SORTCHILDREN: return OnSortChildren(hwnd, tv, msg, wParam, lParam);
+    case TVM_SORTCHILDRENCB: return OnSortChildrenCallback(hwnd, tv, msg, wParam, lParam);
+    case TVM_ENSUREVISIBLE: return OnEnsureVisible(hwnd, tv, msg, wParam, lParam);
+    case TVM_SETITEMHEIGHT: return OnSetItemHeight(hwnd, tv, msg, wParam, lParam);
     case TVM_GETITEMHEIGHT: return RowHeight(tv);
-    case TVM_SETBKCOLOR: {
-      COLORREF old = tv->bk;
-      tv->bk = lParam == LPARAM(-1) ? CLR_NONE : COLORREF(lParam);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return LRESULT(old == CLR_NONE ? -1 : LRESULT(old));
-    }
+    case TVM_SETBKCOLOR: return OnSetBkColor(hwnd, tv, msg, wParam, lParam);
     case TVM_GETBKCOLOR: return tv->bk == CLR_NONE ? -1 : LRESULT(tv->bk);
-    case TVM_SETTEXTCOLOR: {
-      COLORREF old = tv->text;
-      tv->text = lParam == LPARAM(-1) ? CLR_NONE : COLORREF(lParam);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return LRESULT(old == CLR_NONE ? -1 : LRESULT(old));
-    }
+    case TVM_SETTEXTCOLOR: return OnSetTextColor(hwnd, tv, msg, wParam, lParam);
     case TVM_GETTEXTCOLOR: return tv->text == CLR_NONE ? -1 : LRESULT(tv->text);
-    case TVM_SETLINECOLOR: {
-      COLORREF old = tv->line;
-      tv->line = COLORREF(lParam);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return old;
-    }
+    case TVM_SETLINECOLOR: return OnSetLineColor(hwnd, tv, msg, wParam, lParam);
     case TVM_GETLINECOLOR: return tv->line;
-    case TVM_GETITEMSTATE: {
-      TreeNode* n = Node(tv, reinterpret_cast<HTREEITEM>(wParam));
-      if (!n) return 0;
-      TVITEMW w;
-      FillItemW(n, w, TVIF_STATE);
-      return w.state & UINT(lParam);
-    }
-    case TVM_SETTOOLTIPS: {
-      HWND old = tv->tooltip;
-      tv->tooltip = reinterpret_cast<HWND>(wParam);
-      return LRESULT(old);
-    }
+    case TVM_GETITEMSTATE: return OnGetItemState(hwnd, tv, msg, wParam, lParam);
+    case TVM_SETTOOLTIPS: return OnSetToolTips(hwnd, tv, msg, wParam, lParam);
     case TVM_GETTOOLTIPS: return LRESULT(tv->tooltip);
     default:
       break;
