@@ -113,3 +113,41 @@ TEST(ServiceOptions, DefaultsEnvironmentAndCommandLine) {
 }
 
 }  // namespace
+
+#include <chrono>
+
+#include "services/common/login_throttle.h"
+
+namespace {
+
+// The back-off's tables hold a digest of each name, whatever its length,
+// hold a bounded number of entries, and when full forget the oldest instead
+// of ceasing to count: a name failing after the table filled up still waits.
+TEST(LoginThrottleTables, BoundedKeysAndTheOldestForgottenFirst) {
+  auto now = std::chrono::steady_clock::now();
+  const size_t capacity = 50;
+  services::LoginThrottle throttle([&] { return now; }, capacity);
+  for (int i = 0; i < 500; ++i) {
+    // Names of 3 MB among them.
+    throttle.Failed(std::string(i % 25 == 0 ? 3 << 20 : 8, char('a' + i % 26)) + std::to_string(i),
+                    "10.0." + std::to_string(i));
+    now += std::chrono::milliseconds(10);
+  }
+  EXPECT_LE(throttle.Size(), 2 * capacity);
+  for (int i = 0; i < services::LoginThrottle::kFreeAttemptsPerName; ++i) throttle.Failed("Target ", "10.1.0.1");
+  EXPECT_FALSE(throttle.Allowed("target", "10.1.0.1"));
+  // The name as normalised: spaces around it and case do not make another.
+  EXPECT_FALSE(throttle.Allowed("  TARGET", "10.1.0.1"));
+  // Still counted after many more names have come and gone.
+  for (int i = 0; i < 30; ++i) throttle.Failed("other-" + std::to_string(i), "10.2.0.1");
+  EXPECT_FALSE(throttle.Allowed("target", "10.1.0.1"));
+  // The wait ends; a success clears the name.
+  now += std::chrono::seconds(2);
+  EXPECT_TRUE(throttle.Allowed("target", "10.1.0.1"));
+  throttle.Succeeded("TARGET");
+  throttle.Failed("target", "10.1.0.1");
+  EXPECT_TRUE(throttle.Allowed("target", "10.1.0.1"));
+  EXPECT_LE(throttle.Size(), 2 * capacity);
+}
+
+}  // namespace

@@ -272,3 +272,44 @@ TEST(LoginSubstitution, UpperLettersBecomeSignsAndDigitsBecomeLetters) {
 }
 
 }  // namespace
+
+namespace {
+
+// A membership ends after its last day: on that day the member still logs in.
+TEST_F(LoginHardening, AMembershipHoldsThroughItsLastDay) {
+  struct Case {
+    const char* ends;
+    bool accepted;
+  } cases[] = {{"2026-03-02", true}, {"2026-03-01", true}, {"2026-02-28", false}};
+  for (const auto& c : cases) {
+    const std::string name = std::string("until-") + c.ends;
+    store->AddMember(name, "pw-" + name, 1, c.ends);
+    EXPECT_EQ(Accepted(name, "pw-" + name), c.accepted) << "today " << testview::kToday << ", ends " << c.ends;
+  }
+}
+
+// Someone guessing at the member's name from address after address, two
+// wrong passwords a second, while the member logs in from their own address
+// every ten seconds: every one of the member's logins gets in, and the
+// guessing addresses wait.
+TEST_F(LoginHardening, AnAttackerRotatingAddressesDoesNotLockTheMemberOut) {
+  auto now = std::chrono::steady_clock::now();
+  maker::LoginThrottle throttle([&] { return now; });
+  int memberIn = 0, guesses = 0;
+  for (int second = 0; second < 300; ++second) {
+    for (int k = 0; k < 2; ++k, ++guesses) {
+      const std::string address = "10.9." + std::to_string(guesses / 250) + "." + std::to_string(guesses % 250);
+      EXPECT_FALSE(Accepted("learner", "guess-" + std::to_string(guesses), &throttle, address));
+    }
+    if (second % 10 == 9 && Accepted("learner", "Tessivo-2026", &throttle, "10.0.0.2")) ++memberIn;
+    now += std::chrono::seconds(1);
+  }
+  EXPECT_EQ(memberIn, 30);
+  // An address that has guessed enough times is no longer heard while the
+  // name waits.
+  for (int i = 0; i < maker::LoginThrottle::kFreeAttemptsPerName; ++i)
+    EXPECT_FALSE(Accepted("learner", "again-" + std::to_string(i), &throttle, "10.8.0.1"));
+  EXPECT_FALSE(Accepted("learner", "Tessivo-2026", &throttle, "10.8.0.1"));
+}
+
+}  // namespace
