@@ -993,3 +993,43 @@ TEST_F(SkinnedWindow, ADialogGrowsToItsCaptionAndNoMore) {
   EXPECT_NEAR(10 + (sz.cx - 80) / 2, p.x, 6) << "moved by half the growth";
   DestroyWindow(dialog);
 }
+
+namespace {
+
+const COLORREF MinFrames[4] = {RGB(130, 130, 130), RGB(140, 140, 140), RGB(150, 150, 150), RGB(160, 160, 160)};
+
+// The synthetic skin with a minimise button at Xcoord 70.
+class SkinnedWindowWithMinimise : public SkinnedWindow {
+ protected:
+  std::string Skin() override {
+    return SyntheticSkin("[BUTTONMIN]\r\nAction=2\r\nAlign=1\r\nXcoord=70\r\nYcoord=4\r\nframe=4\r\nButtonImage=min.bmp\r\n",
+                         {{"min.bmp", BmpFile(64, 16, [](int x, int) { return MinFrames[x / 16]; })}});
+  }
+};
+
+}  // namespace
+
+// Each caption button hits as itself over its whole square (the minimise
+// button too), the caption beside it as the caption; a click on minimise
+// minimises the window.
+TEST_F(SkinnedWindowWithMinimise, CaptionButtonsHitAsThemselvesAndMinimiseMinimises) {
+  ASSERT_TRUE(Veneer());
+  SetForegroundWindow(form->Handle());
+  Pump();
+  int w = WindowRect().right - WindowRect().left;
+  struct Case {
+    const char* what;
+    int x, y;
+    LRESULT hit;
+  };
+  const Case cases[] = {
+      {"minimise, top left", w - 70, 4, HTMINBUTTON},      {"minimise, bottom right", w - 70 + 15, 19, HTMINBUTTON},
+      {"left of minimise", w - 71, 12, HTCAPTION},         {"below minimise", w - 62, 20, HTCAPTION},
+      {"maximise", w - 50 + 8, 12, HTMAXBUTTON},           {"close", w - 30 + 8, 12, HTCLOSE},
+      {"caption", 120, 12, HTCAPTION},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.hit, HitAt(c.x, c.y)) << c.what;
+  Click(w - 70 + 8, 12);
+  Pump();
+  EXPECT_TRUE(IsIconic(form->Handle())) << "the click on minimise minimises";
+}

@@ -423,3 +423,26 @@ TEST_F(ProgramSkinnedMenuBar, Screenshot) {
   Pump();
   EXPECT_TRUE(saved);
 }
+
+// The strip's first row belongs to the menu bar: it hits as the menu and a
+// click there opens the item's menu instead of dragging the window; the row
+// above it is still the caption.
+TEST_F(SkinnedMenuBar, TheFirstRowOfTheStripOpensTheMenu) {
+  ASSERT_TRUE(Veneer());
+  RECT wr;
+  GetWindowRect(form->Handle(), &wr);
+  RECT strip = Veneer()->MenuBar()->StripRect();
+  OffsetRect(&strip, wr.left, wr.top);
+  const RECT& item = Button(0)->BoundsRect;
+  POINT first{wr.left + (item.left + item.right) / 2, strip.top};
+  EXPECT_EQ(HTMENU, HitTestAt(first));
+  EXPECT_EQ(HTCAPTION, HitTestAt(POINT{first.x, strip.top - 1}));
+  script.steps = {[] { Press(VK_ESCAPE); }};
+  Click(first);
+  Pump();
+  EXPECT_EQ(script.opened, std::vector<HMENU>{file->Handle()});
+  RECT after;
+  GetWindowRect(form->Handle(), &after);
+  EXPECT_EQ(wr.left, after.left);
+  EXPECT_EQ(wr.top, after.top);
+}
