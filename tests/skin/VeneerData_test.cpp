@@ -10,6 +10,7 @@
 #include "platform/controls/dialogs.h"
 #include "platform/win/screen.h"
 #include "skin/ImgUtil.h"
+#include "skin/ProgramSkin.h"
 #include "skin/SkinManage.h"
 #include "skinpack/SkinPack.h"
 #include "skin/VeneerData.h"
@@ -720,4 +721,46 @@ TEST(SkinText, AnsiTextGoesThroughTheManagersCodePage) {
   EXPECT_EQ(width(u"\u4F60\u597D\u4F60\u597D", false), width(u"????", true)) << "not in code page 1252";
   rtl::SetACP(saved);
   FreeSkinManager();
+}
+
+// The engine's menu glyphs (restore, maximise, minimise, close in 16 x 16
+// cells on white) stand whole inside their cells: no ink on a cell's edge,
+// and the maximise box closed on all four sides.
+TEST(SkinData, MenuGlyphsStandWholeInTheirCells) {
+  std::string_view bytes = BuiltInSkinBitmap("ZORADUZIDE");
+  ASSERT_FALSE(bytes.empty());
+  TMemoryStream m;
+  m.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+  m.SetPosition(0);
+  TBitmap strip;
+  strip.LoadFromStream(&m);
+  ASSERT_EQ(strip.Width(), 64);
+  ASSERT_EQ(strip.Height(), 16);
+  auto ink = [&](int x, int y) { return ColorToRGB(strip.Canvas()->Pixel(x, y)) != RGB(255, 255, 255); };
+  for (int g = 0; g < 4; ++g) {
+    SCOPED_TRACE(g);
+    int x0 = 16 * g, left = 16, right = -1, top = 16, bottom = -1;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        if (ink(x0 + x, y)) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, 0) << "the glyph has ink";
+    EXPECT_GT(left, 0);
+    EXPECT_GT(top, 0);
+    EXPECT_LT(right, 15);
+    EXPECT_LT(bottom, 15);
+    if (g == 1) {
+      for (int x = left; x <= right; ++x) {
+        EXPECT_TRUE(ink(x0 + x, top)) << "top side at " << x;
+        EXPECT_TRUE(ink(x0 + x, bottom)) << "bottom side at " << x;
+      }
+      for (int y = top; y <= bottom; ++y) {
+        EXPECT_TRUE(ink(x0 + left, y)) << "left side at " << y;
+        EXPECT_TRUE(ink(x0 + right, y)) << "right side at " << y;
+      }
+      EXPECT_EQ(right - left, bottom - top) << "a square";
+    }
+  }
 }
