@@ -1,0 +1,199 @@
+// The main window as the program's skin draws it, page by page: no key
+// colour reaches the screen, the combo box's frame is closed, the tree has
+// the skin's border, the member panel's check box shows its tick and the
+// verification digits stand whole (pictures skinned_page_<n>.png and
+// skinned_member_panel.png).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/frmMain.h"
+#include "platform/controls/commctrl.h"
+#include "platform/controls/dialogs.h"
+#include "platform/display/display.h"
+#include "platform/gdi/imagefile.h"
+#include "platform/gdi/surface.h"
+#include "platform/rtl/files.h"
+#include "platform/win/winapi.h"
+#include "platform/web/web_fixture.h"
+#include "platform/win/screen.h"
+#include "skin/SkinManage.h"
+#include "skin/VeneerData.h"
+#include "skin/VeneerForm.h"
+#include "journey.h"
+
+namespace {
+
+::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new webtest::EngineEnvironment);
+
+const char* const kPages[] = {"/vedorir/program/updateit.asp", "/vedorir/program/terms.asp",
+                              "/vedorir/program/sponser.asp", "/vedorir/program/update.asp",
+                              "/vedorir/program/info.asp"};
+const char* const kTranslatorPath = "/fanyi/index.html";
+constexpr COLORREF kKey = RGB(255, 0, 255);
+constexpr COLORREF kAccent = RGB(47, 111, 222);
+
+class SkinnedMainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    config_ = std::filesystem::temp_directory_path() / ("tessivo-skinned-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(config_);
+    std::filesystem::create_directories(config_);
+    ::setenv("TESSIVO_CONFIG_DIR", config_.c_str(), 1);
+    for (const char* p : kPages) server_.Page(p, std::string("<html><body>") + p + "</body></html>");
+    server_.Page(kTranslatorPath, "<html><body><textarea id=inputOriginal></textarea></body></html>");
+    ::setenv("TESSIVO_MAKER_URL", server_.Url("").c_str(), 1);
+    ::setenv("TESSIVO_TRANSLATOR_URL", server_.Url(kTranslatorPath).c_str(), 1);
+    presenter_ = display::CreateHeadlessPresenter();
+    InitForms();
+    frmMain_Initialize();
+    Application->Initialize();
+    Application->SetTitle("Tessivo V1.0");
+    TApplication::SetMessageBoxFunction([](HWND, const AnsiString&, const AnsiString&, UINT) { return IDOK; });
+    Application->CreateForm(Mainform);
+    f = Mainform;
+    f->SetProgramFolder(rtl::IncludeTrailingPathDelimiter(rtl::Utf8ToWide(config_.string())));
+    f->Show();
+    ASSERT_TRUE(webtest::PumpUntil([&] {
+      Application->ProcessMessages();
+      TVeneerForm* v = SkinManager() ? SkinManager()->FindSkinForm(f->Handle()) : nullptr;
+      return v && v->State() == vsRunning && GetActiveWindow() == f->Handle();
+    })) << "the main window was not skinned";
+    user.Wait(300);
+  }
+  void TearDown() override {
+    frmMain_Finalize();
+    DoneForms();
+    memberLoggedIn = courseSiteSignedIn = translatorBusy = false;
+    std::filesystem::remove_all(config_);
+  }
+  static COLORREF Pixel(const gdi::Surface& s, int x, int y) {
+    return gdi::ColorFromPixel(s.pixels[size_t(y) * size_t(s.width) + size_t(x)]);
+  }
+  // Pixels of colour C inside the window (frame included).
+  int CountInWindow(HWND h, COLORREF c) {
+    RECT r;
+    GetWindowRect(h, &r);
+    const gdi::Surface& s = win::ComposeScreen();
+    int n = 0;
+    for (int y = std::max<int>(0, r.top); y < std::min<int>(s.height, r.bottom); ++y)
+      for (int x = std::max<int>(0, r.left); x < std::min<int>(s.width, r.right); ++x) n += Pixel(s, x, y) == c;
+    return n;
+  }
+  COLORREF AtWindow(HWND h, int x, int y) {
+    RECT r;
+    GetWindowRect(h, &r);
+    return Pixel(win::ComposeScreen(), r.left + x, r.top + y);
+  }
+  void Shot(const std::string& name) { EXPECT_TRUE(gdi::SavePngFile(win::ComposeScreen(), name)); }
+
+  std::filesystem::path config_;
+  webtest::PageServer server_;
+  std::unique_ptr<display::Presenter> presenter_;
+  TMainform* f = nullptr;
+  journey::User user{[this](DWORD ms) {
+    const DWORD start = rtl::GetTickCount();
+    do {
+      Application->ProcessMessages();
+      if (f) f->Wait(10);
+    } while (rtl::GetTickCount() - start < ms);
+  }};
+};
+
+}  // namespace
+
+// Every page shown by a click on its tab, and the member panel: no pixel of
+// the skin's key colour anywhere in the window.
+TEST_F(SkinnedMainWindow, NoPageShowsTheKeyColour) {
+  HWND tabs = f->MainPageControl->Handle();
+  int count = int(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+  ASSERT_GE(count, 4);
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(i);
+    RECT t;
+    ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&t)));
+    user.Click(journey::ScreenPoint(tabs, (t.left + t.right) / 2, (t.top + t.bottom) / 2));
+    user.Wait(400);
+    EXPECT_EQ(i, int(SendMessageW(tabs, TCM_GETCURSEL, 0, 0))) << "the click chose the page";
+    EXPECT_EQ(0, CountInWindow(f->Handle(), kKey));
+    Shot("skinned_page_" + std::to_string(i + 1) + ".png");
+  }
+  user.Click(journey::Centre(f->memberlogin_button->Handle()));
+  user.Wait(600);
+  ASSERT_TRUE(f->Velmorapanel->Visible());
+  EXPECT_EQ(0, CountInWindow(f->Handle(), kKey));
+  Shot("skinned_member_panel.png");
+}
+
+// The first page's controls drawn from the skin: the count combo box's
+// frame closed on every side, the catalogue tree in the skin's border.
+TEST_F(SkinnedMainWindow, TheComboFrameIsClosedAndTheTreeHasTheSkinsBorder) {
+  HWND combo = f->searchNumcombo->Handle();
+  RECT r;
+  GetWindowRect(combo, &r);
+  int w = r.right - r.left, h = r.bottom - r.top;
+  const COLORREF ring = AtWindow(combo, 10, 0);
+  EXPECT_NE(ring, AtWindow(combo, 10, h / 2)) << "an edge line, not the face";
+  // The edge's corners are rounded: the sides are checked between them.
+  for (int x = 3; x < w - 3; ++x) {
+    EXPECT_EQ(ring, AtWindow(combo, x, 0)) << "top at " << x;
+    EXPECT_EQ(ring, AtWindow(combo, x, h - 1)) << "bottom at " << x;
+  }
+  for (int y = 3; y < h - 3; ++y) EXPECT_EQ(ring, AtWindow(combo, w - 1, y)) << "right at " << y;
+
+  HWND tree = f->courseTreeview->Handle();
+  TSkinData* skin = f->SkinData1;
+  const COLORREF shadow = skin->Colour(scButtonShadow), face = skin->Colour(scButtonFace);
+  GetWindowRect(tree, &r);
+  w = r.right - r.left;
+  h = r.bottom - r.top;
+  for (POINT p : {POINT{0, h / 2}, POINT{w / 2, 0}, POINT{w - 1, h / 2}, POINT{w / 2, h - 1}})
+    EXPECT_EQ(shadow, AtWindow(tree, p.x, p.y)) << p.x << "," << p.y;
+  for (POINT p : {POINT{1, h / 2}, POINT{w / 2, 1}, POINT{w - 2, h / 2}, POINT{w / 2, h - 2}})
+    EXPECT_EQ(face, AtWindow(tree, p.x, p.y)) << p.x << "," << p.y;
+}
+
+// The member panel: "保存账号" shows its tick only while checked, and a
+// click changes both; the verification digits never reach the picture's
+// lower edge.
+TEST_F(SkinnedMainWindow, TheMemberPanelsCheckBoxAndVerificationDigits) {
+  user.Click(journey::Centre(f->memberlogin_button->Handle()));
+  user.Wait(600);
+  ASSERT_TRUE(f->Velmorapanel->Visible());
+  TCheckBox* box = f->saveAccount;
+  HWND h = box->Handle();
+  RECT c;
+  GetClientRect(h, &c);
+  auto accent = [&] {
+    f->Update();
+    int n = 0;
+    for (int y = 0; y < c.bottom; ++y)
+      for (int x = 0; x < 14; ++x) n += AtWindow(h, x, y) == kAccent;
+    return n;
+  };
+  auto click = [&] {
+    user.Click(journey::ScreenPoint(h, 6, c.bottom / 2));
+    user.Wait(200);
+  };
+  if (box->Checked()) click();
+  ASSERT_FALSE(box->Checked());
+  EXPECT_EQ(0, accent()) << "unchecked: no tick";
+  click();
+  ASSERT_TRUE(box->Checked());
+  EXPECT_GT(accent(), 40) << "checked: the accent box with its tick";
+  click();
+  EXPECT_FALSE(box->Checked());
+  EXPECT_EQ(0, accent());
+
+  TImage* picture = f->verifyimage;
+  for (int round = 0; round < 60; ++round) {
+    f->createRandomNumberImage(picture);
+    TCanvas* canvas = picture->Canvas();
+    const TColor back = canvas->Brush()->Color();
+    int low = 0;
+    for (int x = 0; x < picture->Width(); ++x) low += canvas->Pixel(x, picture->Height() - 1) != back;
+    ASSERT_EQ(0, low) << "a digit reaches the picture's lower edge in round " << round << " (" << rtl::WideToUtf8(verifyText) << ")";
+  }
+}
