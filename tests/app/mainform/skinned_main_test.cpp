@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +24,9 @@
 #include "skin/SkinManage.h"
 #include "skin/VeneerData.h"
 #include "skin/VeneerForm.h"
+#include "skin/VeneerSubClass.h"
+#include "skinpack/DrawSkin.h"
+#include "skinpack/SkinPack.h"
 #include "journey.h"
 
 namespace {
@@ -196,4 +201,115 @@ TEST_F(SkinnedMainWindow, TheMemberPanelsCheckBoxAndVerificationDigits) {
     for (int x = 0; x < picture->Width(); ++x) low += canvas->Pixel(x, picture->Height() - 1) != back;
     ASSERT_EQ(0, low) << "a digit reaches the picture's lower edge in round " << round << " (" << rtl::WideToUtf8(verifyText) << ")";
   }
+}
+
+namespace {
+
+constexpr COLORREF kFace2 = RGB(230, 220, 200), kShadow2 = RGB(120, 90, 60);
+constexpr COLORREF kTab2 = RGB(60, 150, 90), kButton2 = RGB(150, 60, 120);
+
+// A picture file of one colour, as large as the given one.
+std::string Solid(const std::string& like, COLORREF c) {
+  auto le = [&](size_t at) { return int32_t(uint8_t(like[at]) | uint8_t(like[at + 1]) << 8 | uint8_t(like[at + 2]) << 16 | uint8_t(like[at + 3]) << 24); };
+  int w = le(18), h = std::abs(le(22));
+  TBitmap b;
+  b.SetPixelFormat(pf24bit);
+  b.SetSize(w, h);
+  b.Canvas()->Brush()->SetColor(TColor(c));
+  b.Canvas()->FillRect(RECT{0, 0, w, h});
+  TMemoryStream m;
+  b.SaveToStream(&m);
+  return m.Bytes();
+}
+
+// The program's skin with other face and shadow colours and tabs and push
+// buttons of one colour each, written to a file.
+std::string SecondSkinFile(const std::filesystem::path& dir) {
+  std::ifstream in(TESS_SKIN_INI, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string ini;
+  std::istringstream lines(text.str());
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("ButtonFace=", 0) == 0) line = "ButtonFace=230,220,200";
+    if (line.rfind("ButtonShadow=", 0) == 0) line = "ButtonShadow=120,90,60";
+    ini += line + "\r\n";
+  }
+  std::vector<skinpack::ArchiveEntry> entries{{"tessivo.ini", ini}};
+  for (auto& [name, bytes] : skinpack::DrawProgramSkin()) {
+    if (name == "tabs.bmp") entries.push_back({name, Solid(bytes, kTab2)});
+    else if (name == "button.bmp") entries.push_back({name, Solid(bytes, kButton2)});
+    else entries.push_back({name, bytes});
+  }
+  std::string packed = skinpack::PackSkinFile(skinpack::BuildArchive(70000, entries, 69));
+  std::filesystem::path path = dir / "second.skn";
+  std::ofstream(path, std::ios::binary) << packed;
+  return path.string();
+}
+
+}  // namespace
+
+// Skinning switched off, on again, and then a second skin while the main
+// window shows: each time the controls are drawn from the skin in force,
+// and no painter is left on a window that is gone.
+TEST_F(SkinnedMainWindow, SwitchedOffOnAndToASecondSkinTheControlsFollow) {
+  TSkinData* skin = f->SkinData1;
+  HWND tree = f->courseTreeview->Handle();
+  RECT r;
+  GetWindowRect(tree, &r);
+  const int th = r.bottom - r.top;
+  auto veneer = [&] { return SkinManager() ? SkinManager()->FindSkinForm(f->Handle()) : nullptr; };
+  auto settle = [&](const std::function<bool()>& done) {
+    const DWORD start = rtl::GetTickCount();
+    bool ok = false;
+    while (!(ok = done()) && rtl::GetTickCount() - start < 15000) user.Wait(20);
+    user.Wait(400);
+    f->Update();
+    return ok;
+  };
+  auto deadPainters = [&] {
+    int n = 0;
+    if (TVeneerForm* v = veneer())
+      for (TComponent* c : v->Painters())
+        if (auto* p = dynamic_cast<TSkinControl*>(c); p && p->Window() && !IsWindow(p->Window())) ++n;
+    return n;
+  };
+  const COLORREF shadow1 = skin->Colour(scButtonShadow);
+  ASSERT_EQ(shadow1, AtWindow(tree, 0, th / 2));
+
+  skin->SetActive(false);
+  ASSERT_TRUE(settle([&] { return veneer() == nullptr; })) << "switched off";
+  EXPECT_NE(shadow1, AtWindow(tree, 0, th / 2)) << "the tree's own edge again";
+
+  skin->SetActive(true);
+  SetForegroundWindow(f->Handle());
+  ASSERT_TRUE(settle([&] { return veneer() && veneer()->State() == vsRunning; })) << "switched on";
+  EXPECT_EQ(shadow1, AtWindow(tree, 0, th / 2)) << "the skin's border again";
+  EXPECT_EQ(0, deadPainters());
+
+  skin->SetSkinFile(SecondSkinFile(config_));
+  ASSERT_TRUE(settle([&] { return skin->Colour(scButtonFace) == kFace2 && SkinManager()->PendingCommand() == 0; }));
+  ASSERT_TRUE(veneer());
+  RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  user.Wait(200);
+  EXPECT_EQ(kShadow2, AtWindow(tree, 0, th / 2)) << "the tree's border from the second skin";
+  EXPECT_EQ(kFace2, AtWindow(tree, 1, th / 2));
+  EXPECT_EQ(kFace2, ColorToRGB(f->Color()));
+  EXPECT_EQ(kFace2, ColorToRGB(f->bottompanel->Color())) << "the panel's painter took the new face";
+  EXPECT_EQ(kFace2, AtWindow(f->bottompanel->Handle(), 2, 2));
+  HWND tabs = f->MainPageControl->Handle();
+  RECT t;
+  ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&t)));
+  RECT tw;
+  GetWindowRect(tabs, &tw);
+  POINT tp = journey::ScreenPoint(tabs, t.left + 5, t.top + 5);
+  // The page control's tabs are flat buttons: they take the button pictures.
+  EXPECT_EQ(kButton2, AtWindow(tabs, tp.x - tw.left, tp.y - tw.top)) << "a tab from the second skin's pictures";
+  HWND button = f->memberlogin_button->Handle();
+  RECT bc;
+  GetClientRect(button, &bc);
+  EXPECT_EQ(kButton2, AtWindow(button, 6, bc.bottom / 2)) << "a button from the second skin's pictures";
+  EXPECT_EQ(0, deadPainters());
+  Shot("skinned_second_skin.png");
 }
