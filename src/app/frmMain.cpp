@@ -229,7 +229,7 @@ TWebBrowser* TMainform::MakeBrowser(TWinControl* parent, const char* name) {
   return b;
 }
 
-void TMainform::BuildControls() {
+void TMainform::BuildPageTabs() {
   // Below the pages: the status line and the member button.
   bottompanel = Make<TPanel>(this, this, "bottompanel", 0, 0, 1039, 30);
   bottompanel->SetAlign(alBottom);
@@ -252,7 +252,9 @@ void TMainform::BuildControls() {
   TabSheet12 = MakeSheet(this, MainPageControl, "TabSheet12", u"文本翻译", false);
   TabSheet3 = MakeSheet(this, MainPageControl, "TabSheet3", u"英语培训/翻译服务/字幕订购");
   TabSheet4 = MakeSheet(this, MainPageControl, "TabSheet4", u"系统/教程更新信息");
+}
 
+void TMainform::BuildCataloguePage() {
   // Page 0: the catalogue, the subtitle and video lists.
   catalogueGroupbox = Make<TGroupBox>(this, TabSheet18, "catalogueGroupbox", 4, 2, 330, 78, A(u"字幕库").c_str());
   course_radio1 = Make<TRadioButton>(this, catalogueGroupbox, "course_radio1", 10, 18, 110, 20);
@@ -321,7 +323,9 @@ void TMainform::BuildControls() {
   load_video_button->SetCaption(A(u"点击选择视频目录"));
   load_video_button->OnClick = TNotifyEvent::Bind<&TMainform::load_video_buttonClick>(this);
   video_Listbox->OnClick = TNotifyEvent::Bind<&TMainform::video_ListboxClick>(this);
+}
 
+void TMainform::BuildCoursePage() {
   // The hidden course page with its three sheets.
   coursepage = Make<TPageControl>(this, TabSheet18, "coursepage", 340, 2, 686, 646);
   coursepage->SetVisible(false);
@@ -368,7 +372,9 @@ void TMainform::BuildControls() {
   }
   BuildGlossaryEditor();
   BuildDataTools();
+}
 
+void TMainform::BuildPlayerPage() {
   // Page 1: the player.
   FilterGraph = new TFilterGraph(this);
   FilterGraph->SetName("FilterGraph");
@@ -428,7 +434,9 @@ void TMainform::BuildControls() {
   english_subtitle_check->SetCaption(A(u"英文字幕"));
   english_subtitle_check->SetChecked(true);
   english_subtitle_check->SetVisible(false);
+}
 
+void TMainform::BuildDocumentTab() {
   // Page 2: web-page translation and the saved documents.
   DocSingleurl_edit = Make<TEdit>(this, TabSheet11, "DocSingleurl_edit", 4, 4, 900, 24);
   visitDocweb_button = Make<TButton>(this, TabSheet11, "visitDocweb_button", 910, 3, 110, 26);
@@ -443,7 +451,9 @@ void TMainform::BuildControls() {
   infomemo = Make<TMemo>(this, TabSheet11, "infomemo", 4, 652, 1022, 24);
   infomemo->SetReadOnly(true);
   BuildDocumentPage();
+}
 
+void TMainform::BuildTextTab() {
   // Page 3: text translation.
   PageControl4 = Make<TPageControl>(this, TabSheet12, "PageControl4", 0, 0, 1030, 650);
   PageControl4->SetAlign(alClient);
@@ -451,12 +461,24 @@ void TMainform::BuildControls() {
   TabSheet16 = MakeSheet(this, PageControl4, "TabSheet16", u"SRT字幕批量翻译");
   BuildTextTranslation();
   BuildSubtitleFiles();
+}
 
+void TMainform::BuildMakerPages() {
   // Pages 4 and 5: the maker's pages.
   sponserWeb = MakeBrowser(TabSheet3, "sponserWeb");
   sponserWeb->SetAlign(alClient);
   updateweb = MakeBrowser(TabSheet4, "updateweb");
   updateweb->SetAlign(alClient);
+}
+
+void TMainform::BuildControls() {
+  BuildPageTabs();
+  BuildCataloguePage();
+  BuildCoursePage();
+  BuildPlayerPage();
+  BuildDocumentTab();
+  BuildTextTab();
+  BuildMakerPages();
 
   MainPageControl->SetActivePageIndex(0);
   // The large font is the tab row's; the pages' own controls keep the form's.

@@ -479,6 +479,14 @@ class TMainform : public TForm {
 
  private:
   void BuildControls();
+  // One builder for each page of the window, in the order the pages stand.
+  void BuildPageTabs();
+  void BuildCataloguePage();
+  void BuildCoursePage();
+  void BuildPlayerPage();
+  void BuildDocumentTab();
+  void BuildTextTab();
+  void BuildMakerPages();
   void BuildSkin();
   void BuildLoginPanel();
   void BuildTextTranslation();
