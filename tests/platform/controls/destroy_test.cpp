@@ -351,5 +351,35 @@ TEST_P(DestroyTest, TheControlFinishesItsMessageAndIsGone) {
 INSTANTIATE_TEST_SUITE_P(FromEachNotification, DestroyTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<DestroyCase>& info) { return info.param.name; });
 
+// A tree view being destroyed tells its parent of every item, children
+// before their parent.
+TEST_F(ControlsTest, ADestroyedTreeTellsOfEveryItemChildrenFirst) {
+  HWND tv = Child(WC_TREEVIEWW, u"", WS_TABSTOP, 10, 10, 200, 150, 21);
+  TVINSERTSTRUCTW ins{};
+  ins.hInsertAfter = TVI_LAST;
+  ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+  auto add = [&](HTREEITEM parent, LPARAM id) {
+    ins.hParent = parent;
+    ins.item.pszText = const_cast<LPWSTR>(u"item");
+    ins.item.lParam = id;
+    return HTREEITEM(SendMessageW(tv, TVM_INSERTITEMW, 0, LPARAM(&ins)));
+  };
+  HTREEITEM one = add(TVI_ROOT, 1);
+  HTREEITEM child = add(one, 11);
+  add(child, 111);
+  add(one, 12);
+  add(TVI_ROOT, 2);
+  std::vector<LPARAM> deleted;
+  log.handler = [&](HWND, UINT m, WPARAM, LPARAM l, LRESULT*) {
+    auto* h = reinterpret_cast<NMHDR*>(l);
+    if (m == WM_NOTIFY && h->code == UINT(TVN_DELETEITEMW))
+      deleted.push_back(reinterpret_cast<NMTREEVIEWW*>(l)->itemOld.lParam);
+    return false;
+  };
+  DestroyWindow(tv);
+  log.handler = nullptr;
+  EXPECT_EQ(deleted, (std::vector<LPARAM>{111, 11, 12, 1, 2}));
+}
+
 }  // namespace
 }  // namespace ctltest

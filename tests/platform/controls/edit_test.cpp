@@ -496,5 +496,29 @@ TEST_F(EditTest, TypingOverASelectionInAFullEditUsesTheRoomItFrees) {
   }
 }
 
+// An edit whose text was set past its limit has no room at all: typing over
+// a selection takes the selection away and puts nothing in.
+TEST_F(EditTest, TypingOverASelectionPastTheLimitRemovesIt) {
+  HWND e = Edit(ES_AUTOHSCROLL, 200, 24, 95);
+  SendMessageW(e, EM_SETLIMITTEXT, 5, 0);
+  SetWindowTextW(e, u"abcdefgh");
+  SendMessageW(e, EM_SETSEL, 8, 8);
+  log.notes.clear();
+  win::InjectText(u"x");
+  Pump();
+  EXPECT_EQ(TextW(e), u"abcdefgh") << "nothing to remove, nothing comes";
+  EXPECT_EQ(Count(EN_MAXTEXT), 1);
+  win::InjectKey(VK_SHIFT, true);
+  Pump();
+  Key(VK_LEFT);
+  Pump();
+  win::InjectKey(VK_SHIFT, false);
+  Pump();
+  win::InjectText(u"x");
+  Pump();
+  EXPECT_EQ(TextW(e), u"abcdefg");
+  EXPECT_EQ(Count(EN_CHANGE), 1);
+}
+
 }  // namespace
 }  // namespace ctltest

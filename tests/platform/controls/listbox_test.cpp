@@ -198,6 +198,15 @@ TEST_F(ListBoxTest, NoDataListsAnswerAsTheOriginal) {
   EXPECT_EQ(SendMessageW(l, LB_INSERTSTRING, WPARAM(-1), 0), 0);
   EXPECT_EQ(SendMessageW(l, LB_INSERTSTRING, WPARAM(-1), 0), 1);
   EXPECT_EQ(SendMessageW(l, LB_GETCOUNT, 0, 0), 2);
+  // The selection follows items inserted at or above it.
+  EXPECT_EQ(SendMessageW(l, LB_SETCURSEL, 1, 0), 1);
+  EXPECT_EQ(SendMessageW(l, LB_INSERTSTRING, 1, 0), 1);
+  EXPECT_EQ(SendMessageW(l, LB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(l, LB_INSERTSTRING, 3, 0), 3);
+  EXPECT_EQ(SendMessageW(l, LB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(l, LB_DELETESTRING, 3, 0), 3);
+  EXPECT_EQ(SendMessageW(l, LB_DELETESTRING, 2, 0), 2);
+  EXPECT_EQ(SendMessageW(l, LB_GETCOUNT, 0, 0), 2);
   ULONG_PTR data = 0;
   struct Case {
     const char* what;

@@ -231,6 +231,7 @@ TEST_F(ScrollBarTest, SetScrollInfoAnswersAndDisablesAsTheOriginal) {
       {"page limits the position", sizeof(SCROLLINFO), SIF_PAGE, 0, 0, 11, 0, 40, 0, 50},
       {"range alone keeps the position", sizeof(SCROLLINFO), SIF_RANGE, 10, 200, 0, 0, 40, 10, 200},
       {"inverted range", sizeof(SCROLLINFO), SIF_RANGE, 30, 5, 0, 0, 0, 0, 0},
+      {"single-value range", sizeof(SCROLLINFO), SIF_RANGE, 5, 5, 0, 0, 5, 5, 5},
       {"short size without the track position", UINT(sizeof(SCROLLINFO) - sizeof(int)), SIF_RANGE | SIF_POS, 0, 9,
        0, 3, 3, 0, 9},
       {"wrong size", 12, SIF_RANGE | SIF_POS, 0, 70, 0, 7, 0, 0, 9},
