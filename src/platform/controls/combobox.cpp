@@ -504,68 +504,35 @@ LRESULT OnOwnerDrawRequest(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, L
   return parent ? SendMessageW(parent, msg, WPARAM(GetDlgCtrlID(hwnd)), lParam) : 0;
 }
 
-LRESULT OnAddString(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ToList(st, LB_ADDSTRING, wParam, lParam);
+// The messages of the items, answered by the list.
+UINT ListMessageOf(UINT msg) {
+  static const std::unordered_map<UINT, UINT> toList{
+      {CB_ADDSTRING, LB_ADDSTRING},
+      {CB_INSERTSTRING, LB_INSERTSTRING},
+      {CB_DELETESTRING, LB_DELETESTRING},
+      {CB_GETCOUNT, LB_GETCOUNT},
+      {CB_GETLBTEXT, LB_GETTEXT},
+      {CB_GETLBTEXTLEN, LB_GETTEXTLEN},
+      {CB_FINDSTRING, LB_FINDSTRING},
+      {CB_FINDSTRINGEXACT, LB_FINDSTRINGEXACT},
+      {CB_GETITEMDATA, LB_GETITEMDATA},
+      {CB_SETITEMDATA, LB_SETITEMDATA},
+      {CB_GETTOPINDEX, LB_GETTOPINDEX},
+      {CB_SETTOPINDEX, LB_SETTOPINDEX},
+      {CB_INITSTORAGE, LB_INITSTORAGE},
+      {CB_GETHORIZONTALEXTENT, LB_GETHORIZONTALEXTENT},
+      {CB_SETHORIZONTALEXTENT, LB_SETHORIZONTALEXTENT},
+  };
+  auto it = toList.find(msg);
+  return it == toList.end() ? 0 : it->second;
 }
 
-LRESULT OnInsertString(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ToList(st, LB_INSERTSTRING, wParam, lParam);
-}
-
-LRESULT OnDeleteString(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ToList(st, LB_DELETESTRING, wParam, lParam);
-}
-
-LRESULT OnGetCount(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ToList(st, LB_GETCOUNT, 0, 0);
+LRESULT OnListMessage(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return ToList(st, ListMessageOf(msg), wParam, lParam);
 }
 
 LRESULT OnGetCurSel(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   return CurSel(st);
-}
-
-LRESULT OnGetLbText(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ToList(st, LB_GETTEXT, wParam, lParam);
-}
-
-LRESULT OnGetLbTextLen(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ToList(st, LB_GETTEXTLEN, wParam, lParam);
-}
-
-LRESULT OnFindString(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ToList(st, LB_FINDSTRING, wParam, lParam);
-}
-
-LRESULT OnFindStringExact(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ToList(st, LB_FINDSTRINGEXACT, wParam, lParam);
-}
-
-LRESULT OnGetItemData(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ToList(st, LB_GETITEMDATA, wParam, lParam);
-}
-
-LRESULT OnSetItemData(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ToList(st, LB_SETITEMDATA, wParam, lParam);
-}
-
-LRESULT OnGetTopIndex(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ToList(st, LB_GETTOPINDEX, 0, 0);
-}
-
-LRESULT OnSetTopIndex(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ToList(st, LB_SETTOPINDEX, wParam, 0);
-}
-
-LRESULT OnInitStorage(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ToList(st, LB_INITSTORAGE, wParam, lParam);
-}
-
-LRESULT OnGetHorizontalExtent(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ToList(st, LB_GETHORIZONTALEXTENT, 0, 0);
-}
-
-LRESULT OnSetHorizontalExtent(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return ToList(st, LB_SETHORIZONTALEXTENT, wParam, 0);
 }
 
 LRESULT OnResetContent(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -672,11 +639,9 @@ LRESULT OnSetLocale(HWND hwnd, ComboState* st, UINT msg, WPARAM wParam, LPARAM l
   return 0x0804;
 }
 
-using Handler = LRESULT (*)(HWND, ComboState*, UINT, WPARAM, LPARAM);
-
 // The handler of each message the control answers itself.
-Handler HandlerOf(UINT msg) {
-  static const std::unordered_map<UINT, Handler> handlers{
+const HandlerTable<ComboState>& Handlers() {
+  static const HandlerTable<ComboState> handlers{
       {WM_NCDESTROY, &OnNcDestroy},
       {WM_CREATE, &OnCreate},
       {WM_DESTROY, &OnDestroy},
@@ -705,22 +670,22 @@ Handler HandlerOf(UINT msg) {
       {WM_DRAWITEM, &OnOwnerDrawRequest},
       {WM_DELETEITEM, &OnOwnerDrawRequest},
       {WM_COMPAREITEM, &OnOwnerDrawRequest},
-      {CB_ADDSTRING, &OnAddString},
-      {CB_INSERTSTRING, &OnInsertString},
-      {CB_DELETESTRING, &OnDeleteString},
-      {CB_GETCOUNT, &OnGetCount},
+      {CB_ADDSTRING, &OnListMessage},
+      {CB_INSERTSTRING, &OnListMessage},
+      {CB_DELETESTRING, &OnListMessage},
+      {CB_GETCOUNT, &OnListMessage},
       {CB_GETCURSEL, &OnGetCurSel},
-      {CB_GETLBTEXT, &OnGetLbText},
-      {CB_GETLBTEXTLEN, &OnGetLbTextLen},
-      {CB_FINDSTRING, &OnFindString},
-      {CB_FINDSTRINGEXACT, &OnFindStringExact},
-      {CB_GETITEMDATA, &OnGetItemData},
-      {CB_SETITEMDATA, &OnSetItemData},
-      {CB_GETTOPINDEX, &OnGetTopIndex},
-      {CB_SETTOPINDEX, &OnSetTopIndex},
-      {CB_INITSTORAGE, &OnInitStorage},
-      {CB_GETHORIZONTALEXTENT, &OnGetHorizontalExtent},
-      {CB_SETHORIZONTALEXTENT, &OnSetHorizontalExtent},
+      {CB_GETLBTEXT, &OnListMessage},
+      {CB_GETLBTEXTLEN, &OnListMessage},
+      {CB_FINDSTRING, &OnListMessage},
+      {CB_FINDSTRINGEXACT, &OnListMessage},
+      {CB_GETITEMDATA, &OnListMessage},
+      {CB_SETITEMDATA, &OnListMessage},
+      {CB_GETTOPINDEX, &OnListMessage},
+      {CB_SETTOPINDEX, &OnListMessage},
+      {CB_INITSTORAGE, &OnListMessage},
+      {CB_GETHORIZONTALEXTENT, &OnListMessage},
+      {CB_SETHORIZONTALEXTENT, &OnListMessage},
       {CB_RESETCONTENT, &OnResetContent},
       {CB_SETCURSEL, &OnSetCurSel},
       {CB_SELECTSTRING, &OnSelectString},
@@ -740,8 +705,7 @@ Handler HandlerOf(UINT msg) {
       {CB_SETLOCALE, &OnSetLocale},
       {CB_GETLOCALE, &OnSetLocale},
   };
-  auto it = handlers.find(msg);
-  return it == handlers.end() ? nullptr : it->second;
+  return handlers;
 }
 
 LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -757,7 +721,7 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
   if (!st) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  if (Handler handler = HandlerOf(msg)) return handler(hwnd, st, msg, wParam, lParam);
+  if (auto handler = Handlers().Find(msg)) return handler(hwnd, st, msg, wParam, lParam);
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 

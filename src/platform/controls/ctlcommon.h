@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -65,6 +66,21 @@ class StateTable {
 
  private:
   std::unordered_map<HWND, std::unique_ptr<T>> map_;
+};
+
+// The handlers of a control's procedure, one per message it answers itself.
+template <class T>
+class HandlerTable {
+ public:
+  using Handler = LRESULT (*)(HWND, T*, UINT, WPARAM, LPARAM);
+  HandlerTable(std::initializer_list<std::pair<const UINT, Handler>> entries) : map_(entries) {}
+  Handler Find(UINT msg) const {
+    auto it = map_.find(msg);
+    return it == map_.end() ? nullptr : it->second;
+  }
+
+ private:
+  std::unordered_map<UINT, Handler> map_;
 };
 
 inline DWORD StyleOf(HWND hwnd) { return DWORD(GetWindowLongPtrW(hwnd, GWL_STYLE)); }

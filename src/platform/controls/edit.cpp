@@ -1054,11 +1054,9 @@ LRESULT OnFmtLines(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lPa
   return wParam;
 }
 
-using Handler = LRESULT (*)(HWND, EditState*, UINT, WPARAM, LPARAM);
-
 // The handler of each message the control answers itself.
-Handler HandlerOf(UINT msg) {
-  static const std::unordered_map<UINT, Handler> handlers{
+const HandlerTable<EditState>& Handlers() {
+  static const HandlerTable<EditState> handlers{
       {WM_NCDESTROY, &OnNcDestroy},
       {WM_CREATE, &OnCreate},
       {WM_SIZE, &OnSize},
@@ -1122,8 +1120,7 @@ Handler HandlerOf(UINT msg) {
       {EM_SETTABSTOPS, &OnSetTabStops},
       {EM_FMTLINES, &OnFmtLines},
   };
-  auto it = handlers.find(msg);
-  return it == handlers.end() ? nullptr : it->second;
+  return handlers;
 }
 
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -1140,7 +1137,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
   if (!st) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  if (Handler handler = HandlerOf(msg)) return handler(hwnd, st, msg, wParam, lParam);
+  if (auto handler = Handlers().Find(msg)) return handler(hwnd, st, msg, wParam, lParam);
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 

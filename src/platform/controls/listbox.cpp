@@ -497,6 +497,14 @@ bool ComboDropped(ListState* st, HWND hwnd) {
   return st->combo && (Style(hwnd) & WS_POPUP) && IsWindowVisible(hwnd);
 }
 
+// Selects by a click or a drag and tells the owner (and the combo box of
+// the list) when the selection changed.
+void SelectByMouse(HWND hwnd, ListState* st, int i, WPARAM keys, bool firstClick) {
+  if (!MouseSelect(hwnd, st, i, keys, firstClick)) return;
+  if (!(st = Notify(hwnd, LBN_SELCHANGE))) return;
+  if (st->combo) ComboListSelected(Owner(hwnd), i);
+}
+
 LRESULT OnNcDestroy(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
   Reset(hwnd, st);
   States().Drop(hwnd);
@@ -594,10 +602,7 @@ LRESULT OnLButtonDown(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM 
   }
   st->tracking = true;
   SetCapture(hwnd);
-  if (MouseSelect(hwnd, st, i, wParam, true)) {
-    if (!(st = Notify(hwnd, LBN_SELCHANGE))) return 0;
-    if (st->combo) ComboListSelected(Owner(hwnd), i);
-  }
+  SelectByMouse(hwnd, st, i, wParam, true);
   return 0;
 }
 
@@ -615,12 +620,7 @@ LRESULT OnMouseMove(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lP
   if (!st->tracking || GetCapture() != hwnd) return 0;
   int i = ItemAt(hwnd, st, pt, &outside);
   if (Count(hwnd, st) == 0) return 0;
-  if (!MultiSel(hwnd) || Extended(hwnd)) {
-    if (MouseSelect(hwnd, st, i, wParam, false)) {
-      if (!(st = Notify(hwnd, LBN_SELCHANGE))) return 0;
-      if (st->combo) ComboListSelected(Owner(hwnd), i);
-    }
-  }
+  if (!MultiSel(hwnd) || Extended(hwnd)) SelectByMouse(hwnd, st, i, wParam, false);
   return 0;
 }
 
@@ -946,11 +946,9 @@ LRESULT OnLocale(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPARAM lPara
   return 0x0804;
 }
 
-using Handler = LRESULT (*)(HWND, ListState*, UINT, WPARAM, LPARAM);
-
 // The handler of each message the control answers itself.
-Handler HandlerOf(UINT msg) {
-  static const std::unordered_map<UINT, Handler> handlers{
+const HandlerTable<ListState>& Handlers() {
+  static const HandlerTable<ListState> handlers{
       {WM_NCDESTROY, &OnNcDestroy},
       {WM_CREATE, &OnCreate},
       {WM_SIZE, &OnSize},
@@ -1010,8 +1008,7 @@ Handler HandlerOf(UINT msg) {
       {LB_SETLOCALE, &OnLocale},
       {LB_GETLOCALE, &OnLocale},
   };
-  auto it = handlers.find(msg);
-  return it == handlers.end() ? nullptr : it->second;
+  return handlers;
 }
 
 LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -1033,7 +1030,7 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
   if (!st) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  if (Handler handler = HandlerOf(msg)) return handler(hwnd, st, msg, wParam, lParam);
+  if (auto handler = Handlers().Find(msg)) return handler(hwnd, st, msg, wParam, lParam);
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 

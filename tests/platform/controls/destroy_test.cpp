@@ -71,7 +71,7 @@ class DestroyTest : public ControlsTest, public ::testing::WithParamInterface<De
     auto item = HTREEITEM(SendMessageW(t, TVM_GETNEXTITEM, TVGN_ROOT, 0));
     for (int i = 0; i < index && item; ++i) item = HTREEITEM(SendMessageW(t, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)));
     RECT rc{};
-    *reinterpret_cast<HTREEITEM*>(&rc) = item;
+    std::memcpy(&rc, &item, sizeof(item));  // the item goes in, its rectangle comes out
     SendMessageW(t, TVM_GETITEMRECT, TRUE, LPARAM(&rc));
     return rc;
   }

@@ -157,7 +157,10 @@ TEST_F(EditTest, MessagesAnswerAsTheOriginal) {
   HWND multi = Edit(ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL, 200, 16 * 3 + 4, 51);
   SetWindowTextW(single, u"abc");
   SetWindowTextW(multi, u"abc");
-  MSG escape{multi, WM_KEYDOWN, VK_ESCAPE, 0};
+  MSG escape{};
+  escape.hwnd = multi;
+  escape.message = WM_KEYDOWN;
+  escape.wParam = VK_ESCAPE;
   struct Case {
     const char* what;
     HWND hwnd;

@@ -303,7 +303,9 @@ TEST_F(ListBoxTest, TheSelectedItemStaysSelectedWhenOthersComeAndGo) {
     } else {
       LRESULT sel = SendMessageW(l, LB_GETCURSEL, 0, 0);
       EXPECT_EQ(sel, c.selected);
-      if (sel >= 0) EXPECT_EQ(Item(l, int(sel)), u"d");
+      if (sel >= 0) {
+        EXPECT_EQ(Item(l, int(sel)), u"d");
+      }
     }
     DestroyWindow(l);
   }
