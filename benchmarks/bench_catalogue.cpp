@@ -1,8 +1,10 @@
-// Catalogue pages: a page of course records (eight tagged fields each) read
-// into the course table, against one plain forward pass over the same page
-// that copies every field out. Both are linear; the ratio staying flat as the
-// page grows shows the reader is. Sizes in records on the command line
-// (default 1000 10000 100000).
+// Catalogue pages: a page of course records (eight tagged fields each, as the
+// maker's catalogue writes them) read into the course table, against one
+// plain forward pass over the same page that looks for each record's tags in
+// order and copies every field out. Time per record and the memory the table
+// takes per record staying flat as the page grows shows the reader is linear
+// in both. Sizes in records on the command line (default 1000 100000
+// 1000000); --rounds N paired runs (default 5).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +12,31 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <new>
+
 #include "app/subtitles/records.h"
 #include "bench.h"
+
+// The heap bytes in use, and their peak since the last reset: what a read
+// keeps and takes at most, counted the same way on every run.
+namespace {
+size_t g_live = 0, g_peak = 0;
+}  // namespace
+void* operator new(size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  g_live += malloc_usable_size(p);
+  g_peak = std::max(g_peak, g_live);
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (p) g_live -= malloc_usable_size(p);
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -22,9 +47,11 @@ WideString Wide(const std::string& s) { return WideString(s.begin(), s.end()); }
 WideString Page(long records) {
   WideString page = u"<html><body>";
   for (long r = 0; r < records; ++r) {
+    const std::string id = std::to_string(r + 1);
+    const std::string fields[kFields] = {"Course " + id, "/vedorir/program/course.asp?id=" + id, id,
+                                         std::to_string(r / 50), "1", "", "", r == 0 ? "12" : ""};
     for (int k = 1; k <= kFields; ++k)
-      page += app::QuelOpenTag(k) + Wide("field " + std::to_string(k) + " of course " + std::to_string(r)) +
-              app::QuelCloseTag(k);
+      page += app::QuelOpenTag(k) + Wide(fields[k - 1]) + app::QuelCloseTag(k);
     page += u"<br>";
   }
   return page + u"</body></html>";
@@ -71,8 +98,10 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
     else sizes.push_back(std::atol(argv[i]));
   }
-  if (sizes.empty()) sizes = {1000, 10000, 100000};
-  double firstPerRecord = 0;
+  if (sizes.empty()) sizes = {1000, 100000, 1000000};
+  std::printf("reference: one plain pass over the same page, each record's tags looked for in order, every field "
+              "copied out into the same table\n");
+  double firstPerRecord = 0, firstRefPerRecord = 0, firstKbPerRecord = 0;
   for (long n : sizes) {
     const WideString page = Page(n);
     std::vector<double> project, reference;
@@ -87,8 +116,26 @@ int main(int argc, char** argv) {
     bench::Report("catalogue page of " + std::to_string(n) + " records", p * 1000, "one plain pass", ref * 1000, "ms");
     const double perRecord = p / double(n) * 1e6;
     if (firstPerRecord == 0) firstPerRecord = perRecord;
-    std::printf("%-34s project %10.3f us per record (%.2f x the first size's)\n", "", perRecord,
-                perRecord / firstPerRecord);
+    const double refPerRecord = ref / double(n) * 1e6;
+    if (firstRefPerRecord == 0) firstRefPerRecord = refPerRecord;
+    std::printf("%-34s project %10.3f us per record (%.2f x the first size's), plain pass %.3f us (%.2f x)\n", "",
+                perRecord, perRecord / firstPerRecord, refPerRecord, refPerRecord / firstRefPerRecord);
+    // Memory: the peak of the heap while the page is read, less what was in
+    // use before (the page itself).
+    auto peakOf = [&](auto&& read) {
+      const size_t before = g_live;
+      g_peak = before;
+      read();
+      return double(g_peak - before);
+    };
+    const double mine = peakOf([&] { app::ReadTaggedRecords(page, kFields, app::QuelOpenTag(1)); });
+    const double plain = peakOf([&] { PlainPass(page); });
+    const double kbPerRecord = mine / 1024 / double(n);
+    if (firstKbPerRecord == 0) firstKbPerRecord = kbPerRecord;
+    bench::Report("  heap taken for " + std::to_string(n) + " records", mine / (1 << 20), "one plain pass",
+                  plain / (1 << 20), "MB");
+    std::printf("%-34s project %10.3f KB per record (%.2f x the first size's; page %.1f MB)\n", "", kbPerRecord,
+                kbPerRecord / firstKbPerRecord, double(page.size() * sizeof(char16_t)) / (1 << 20));
   }
   return 0;
 }

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (rest > page.size() || (limit && rows.size() > limit)) __builtin_trap();
     size_t chars = 0;
     for (const auto& row : rows) chars += row[0].size() + row[1].size();
-    if (chars > page.size()) __builtin_trap();
+    // A title and an address may share the text of their item.
+    if (chars > 2 * page.size()) __builtin_trap();
   }
   return 0;
 }

@@ -15,11 +15,13 @@ struct Quiet {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // One skin component for every input, as the program keeps one and loads
+  // skin after skin into it: what it sets up once is not the input's work.
+  static TSkinData* skin = new TSkinData(nullptr);
   FUZZ_READER({
-    TSkinData skin(nullptr);
-    skin.SkinStream()->Clear();
-    skin.SkinStream()->WriteBuffer(data, int64_t(size));
-    skin.LoadSkinFromStream();
+    skin->SkinStream()->Clear();
+    skin->SkinStream()->WriteBuffer(data, int64_t(size));
+    skin->LoadSkinFromStream();
   })
   return 0;
 }
