@@ -244,47 +244,6 @@ TEST(StringList, ExchangeAndMoveCarryTheirObjects) {
   EXPECT_EQ(list.Objects(1), &o1);
 }
 
-// A list that refuses to insert at one place (as a control's list can).
-class RefusingList : public TUcStringList {
- public:
-  int refuse = -1;
-  void InsertObject(int index, const WideString& s, TObject* obj) override {
-    if (index == refuse) throw rtl::EStringListError("refused");
-    TUcStringList::InsertObject(index, s, obj);
-  }
-};
-
-TEST(StringList, AMoveThatCannotInsertLeavesTheListUnchanged) {
-  struct Case {
-    const char* name;
-    bool sorted;
-    int from, to, refuse;
-  };
-  const Case cases[] = {
-      {"sorted list", true, 0, 2, -1},      {"past the last line", false, 0, 3, -1},
-      {"negative place", false, 1, -1, -1}, {"no such line", false, 3, 0, -1},
-      {"the list refuses the place", false, 0, 1, 1},
-  };
-  TObject o1, o2, o3;
-  for (const Case& c : cases) {
-    RefusingList list;
-    list.AddObject(u"a", &o1);
-    list.AddObject(u"b", &o2);
-    list.AddObject(u"c", &o3);
-    list.SetSorted(c.sorted);
-    list.refuse = c.refuse;
-    EXPECT_THROW(list.Move(c.from, c.to), rtl::EStringListError) << c.name;
-    EXPECT_EQ(LinesOf(list), (Lines{u"a", u"b", u"c"})) << c.name;
-    EXPECT_EQ(list.Objects(0), &o1) << c.name;
-    EXPECT_EQ(list.Objects(2), &o3) << c.name;
-  }
-  // To the last place is a move.
-  TUcStringList list;
-  Fill(list, {u"a", u"b", u"c"});
-  list.Move(0, 2);
-  EXPECT_EQ(LinesOf(list), (Lines{u"b", u"c", u"a"}));
-}
-
 // ---------------------------------------------------------------- sorting
 
 TEST(StringList, SortMatchesAReferenceOrderAndKeepsObjectsWithTheirLines) {
@@ -479,6 +438,48 @@ TEST(WideStrings, StringsAdapterIsToldWhenReplacedAndWhenTheListGoes) {
   log.clear();
   list->Free();  // the adapter lets go of the list before it is gone
   EXPECT_EQ(log, (std::vector<std::string>{"release", "freed"}));
+}
+
+// A list that refuses to insert at one place (as a control's list can).
+class RefusingList : public TUcStringList {
+ public:
+  int refuse = -1;  // -2: every place
+  void InsertObject(int index, const WideString& s, TObject* obj) override {
+    if (index == refuse || refuse == -2) throw rtl::EStringListError("refused");
+    TUcStringList::InsertObject(index, s, obj);
+  }
+};
+
+TEST(StringList, AMoveThatCannotInsertLeavesTheListUnchanged) {
+  struct Case {
+    const char* name;
+    bool sorted;
+    int from, to, refuse;
+  };
+  const Case cases[] = {
+      {"sorted list", true, 0, 2, -1},      {"past the last line", false, 0, 3, -1},
+      {"negative place", false, 1, -1, -1}, {"no such line", false, 3, 0, -1},
+      {"the list refuses the place", false, 0, 1, 1},
+      {"past the last line of a list that would not take the line back", false, 0, 3, -2},
+  };
+  TObject o1, o2, o3;
+  for (const Case& c : cases) {
+    RefusingList list;
+    list.AddObject(u"a", &o1);
+    list.AddObject(u"b", &o2);
+    list.AddObject(u"c", &o3);
+    list.SetSorted(c.sorted);
+    list.refuse = c.refuse;
+    EXPECT_THROW(list.Move(c.from, c.to), rtl::EStringListError) << c.name;
+    EXPECT_EQ(LinesOf(list), (Lines{u"a", u"b", u"c"})) << c.name;
+    EXPECT_EQ(list.Objects(0), &o1) << c.name;
+    EXPECT_EQ(list.Objects(2), &o3) << c.name;
+  }
+  // To the last place is a move.
+  TUcStringList list;
+  Fill(list, {u"a", u"b", u"c"});
+  list.Move(0, 2);
+  EXPECT_EQ(LinesOf(list), (Lines{u"b", u"c", u"a"}));
 }
 
 }  // namespace

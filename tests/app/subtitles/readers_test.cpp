@@ -109,6 +109,8 @@ TEST(TaggedRecords, AFieldStaysInsideItsRecord) {
       {"a close tag before its open tag does not end the field", u"[/quel1][quel1]A[/quel1][quel2]x[/quel2][quel3]u[/quel3]",
        {{u"A", u"x", u"u"}}},
       {"no loop tag: no record", u"[quel1]A[/quel1][quel2]x[/quel2]", {}},
+      {"a field from its first open tag to the first close tag after it",
+       u"[quel1]A[quel1]B[/quel1]C[/quel1][quel2]x[/quel2][quel3]u[/quel3]", {{u"A[quel1]B", u"x", u"u"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(app::ReadTaggedRecords(c.page, 3, app::QuelOpenTag(3)), c.want) << c.name;
 }
@@ -223,6 +225,8 @@ TEST(VideoPage, StartTimesOutsideWhatATimeCanBeAreRefused) {
       {"360000", "100:00:00,000"}, {"7.123456", "00:00:07,123"}, {" 12.5 ", "00:00:12,500"},
       {"1e300", ""},               {"-1e19", ""},              {"9.3e18", ""},
       {"-1", ""},                  {"1e999", ""},              {"abc", ""},
+      {"9223372036854775808", ""},  // 2^63 whole seconds: past what 64 bits hold
+      {"9223372036854774784", "2562047788015215:13:04,000"},  // the last below it
       {"", ""},
   };
   for (const auto& c : cases) {

@@ -187,6 +187,26 @@ TEST_F(AdoFile, FieldsByNameValuesAndNulls) {
   EXPECT_THROW(q.RecordCount(), EDatabaseError);
 }
 
+TEST_F(AdoFile, AFileKeyedWithTheEnginesOwnSettingsOpens) {
+  // A file as the program's earlier copies made it: keyed with nothing but
+  // the key, the engine's settings left as they were. The explicit settings
+  // of the program are those.
+  const std::string file = WideToUtf8(dir_ + u"/older.dll");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  const std::string script = "PRAGMA key = 's3cret&!''x~'; CREATE TABLE t (a TEXT); INSERT INTO t VALUES ('kept');";
+  ASSERT_EQ(sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  TADOConnection older;
+  older.SetConnectionString(ConnectionText(Utf8ToWide(file), kPassword));
+  older.Open();
+  TADOQuery q(&older);
+  q.SetSQL(u"select a from t");
+  q.Open();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.Fields(0).AsWideString(), u"kept");
+}
+
 TEST_F(AdoFile, BlobTextAndNullsAsStored) {
   Connect();
   conn_.Execute(u"create table cells (id integer primary key, b blob, t text)");
