@@ -259,4 +259,48 @@ TEST_F(TempFolder, ByteOrderMarksDecideTheEncoding) {
   EXPECT_EQ(LoadTextLines(dir_ + u"bom.txt"), (std::vector<std::u16string>{u"a", u"b"}));
 }
 
+// Only well-formed UTF-8 is taken for UTF-8: a GBK file whose bytes would
+// pass for an overlong or out-of-range sequence stays GBK.
+TEST(UserText, WellFormedUtf8IsToldFromOtherBytes) {
+  struct Case { std::string name; std::string bytes; bool valid; };
+  const Case cases[] = {
+      {"ASCII", "plain 00:00:01,000", true},
+      {"Chinese", "\xE4\xBD\xA0\xE5\xA5\xBD", true},
+      {"emoji", "\xF0\x9F\x98\x80", true},
+      {"last character", "\xF4\x8F\xBF\xBF", true},
+      {"two-byte overlong", "\xC1\xBF", false},
+      {"three-byte overlong below U+0800", "\xE0\x9F\xBF", false},
+      {"three-byte overlong of ASCII", "\xE0\x80\xAF", false},
+      {"four-byte overlong", "\xF0\x8F\xBF\xBF", false},
+      {"surrogate", "\xED\xA0\x80", false},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"cut short", "\xE4\xBD", false},
+      {"lone continuation", "a\x80", false},
+      {"GBK", "\xC4\xE3\xBA\xC3", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.name;
+}
+
+TEST(UserText, EachEncodingIsToldAndDecoded) {
+  CodePageScope cp(936);
+  struct Case { std::string name; std::string bytes; UserTextEncoding enc; std::u16string text; };
+  const Case cases[] = {
+      {"GBK", "\xC4\xE3\xBA\xC3", UserTextEncoding::Ansi, u"你好"},
+      {"UTF-8", "\xE4\xBD\xA0\xE5\xA5\xBD", UserTextEncoding::Utf8, u"你好"},
+      {"UTF-8 mark", "\xEF\xBB\xBF\xE4\xBD\xA0", UserTextEncoding::Utf8Bom, u"你"},
+      {"UTF-16 LE", std::string("1\0\n\0`O", 6), UserTextEncoding::Utf16LE, u"1\n你"},
+      {"UTF-16 BE", std::string("\0" "1\0\nO`", 6), UserTextEncoding::Utf16BE, u"1\n你"},
+      {"UTF-32 LE mark", std::string("\xFF\xFE\0\0\x00\xF6\x01\0", 8), UserTextEncoding::Utf32LE, u"\U0001F600"},
+      {"UTF-32 BE mark", std::string("\0\0\xFE\xFF\0\x01\xF6\x00", 8), UserTextEncoding::Utf32BE, u"\U0001F600"},
+      {"UTF-32 LE", std::string("1\0\0\0`O\0\0", 8), UserTextEncoding::Utf32LE, u"1你"},
+  };
+  for (const auto& c : cases) {
+    std::u16string text;
+    UserTextEncoding enc{};
+    ASSERT_TRUE(TryDecodeUserText(c.bytes, text, nullptr, &enc)) << c.name;
+    EXPECT_EQ(enc, c.enc) << c.name;
+    EXPECT_EQ(text, c.text) << c.name;
+  }
+}
+
 }  // namespace
