@@ -366,6 +366,22 @@ TextEncoding DetectTextEncoding(std::string_view b, size_t* bomLength) {
   return e;
 }
 
+namespace {
+
+// UTF-16 bytes in either order; a trailing odd byte is dropped.
+WideString DecodeUtf16(std::string_view body, bool le) {
+  WideString w;
+  w.reserve(body.size() / 2);
+  for (size_t i = 0; i + 1 < body.size(); i += 2) {
+    const unsigned a = static_cast<unsigned char>(body[i]);
+    const unsigned b = static_cast<unsigned char>(body[i + 1]);
+    w.push_back(char16_t(le ? (a | (b << 8)) : ((a << 8) | b)));
+  }
+  return w;
+}
+
+}  // namespace
+
 WideString DecodeText(std::string_view bytes, UINT codePage) {
   size_t bom = 0;
   TextEncoding e = DetectTextEncoding(bytes, &bom);
@@ -374,17 +390,7 @@ WideString DecodeText(std::string_view bytes, UINT codePage) {
     case TextEncoding::Ansi: return AnsiToWide(body, codePage);
     case TextEncoding::Utf8: return Utf8ToWide(body);
     case TextEncoding::Utf16LE:
-    case TextEncoding::Utf16BE: {
-      WideString w;
-      w.reserve(body.size() / 2);
-      const bool le = e == TextEncoding::Utf16LE;
-      for (size_t i = 0; i + 1 < body.size(); i += 2) {
-        unsigned a = static_cast<unsigned char>(body[i]);
-        unsigned b = static_cast<unsigned char>(body[i + 1]);
-        w.push_back(char16_t(le ? (a | (b << 8)) : ((a << 8) | b)));
-      }
-      return w;
-    }
+    case TextEncoding::Utf16BE: return DecodeUtf16(body, e == TextEncoding::Utf16LE);
   }
   return {};
 }
@@ -418,17 +424,6 @@ bool IsValidUtf8(std::string_view b) {
 }
 
 namespace {
-
-WideString DecodeUtf16(std::string_view body, bool le) {
-  WideString w;
-  w.reserve(body.size() / 2);
-  for (size_t i = 0; i + 1 < body.size(); i += 2) {
-    const unsigned a = static_cast<unsigned char>(body[i]);
-    const unsigned b = static_cast<unsigned char>(body[i + 1]);
-    w.push_back(char16_t(le ? (a | (b << 8)) : ((a << 8) | b)));
-  }
-  return w;
-}
 
 // UTF-32 to UTF-16; false at a unit that is no character.
 bool DecodeUtf32(std::string_view body, bool le, WideString& w) {
