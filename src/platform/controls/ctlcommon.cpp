@@ -229,6 +229,7 @@ void RegisterControlClasses() {
     return KeyMenu(hwnd, cmd, lParam);
   };
   parts.destroyed = [](HWND hwnd) { ForgetWindowMenus(hwnd); };
+  parts.cancelMode = [](HWND hwnd) { CancelMenuOf(hwnd); };
   win::SetNonClientParts(parts);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/controls/menu.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -77,9 +78,9 @@ bool FindItem(HMENU menu, UINT item, bool byPosition, HMENU* owner, int* index) 
     const MenuItem& it = m->items[i];
     if (it.sub && FindItem(it.sub, item, false, owner, index)) return true;
   }
-  // A submenu item whose handle is the command.
+  // A submenu item whose own identifier (by default its handle) is the command.
   for (size_t i = 0; i < m->items.size(); ++i) {
-    if (m->items[i].sub && reinterpret_cast<uintptr_t>(m->items[i].sub) == item) {
+    if (m->items[i].sub && m->items[i].id == item) {
       *owner = menu;
       *index = int(i);
       return true;
@@ -118,12 +119,12 @@ MenuItem FromFlags(UINT flags, UINT_PTR idOrPopup, const void* item, bool wide) 
   MenuItem it;
   it.type = flags & (MF_BITMAP | MF_OWNERDRAW | MF_SEPARATOR | MF_MENUBARBREAK | MF_MENUBREAK | MF_RIGHTJUSTIFY |
                      MFT_RADIOCHECK);
-  it.state = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT);
-  if (flags & MF_POPUP) {
-    it.sub = reinterpret_cast<HMENU>(idOrPopup);
-  } else {
-    it.id = UINT(idOrPopup);
-  }
+  // The default item is chosen by SetMenuDefaultItem or MIIM_STATE only: the
+  // same bit means MF_REMOVE here.
+  it.state = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE);
+  // A submenu item's identifier is its submenu's handle until it is set.
+  it.id = UINT(idOrPopup);
+  if (flags & MF_POPUP) it.sub = reinterpret_cast<HMENU>(idOrPopup);
   if (flags & MF_OWNERDRAW) it.data = reinterpret_cast<ULONG_PTR>(item);
   else if (flags & MF_BITMAP) it.bitmap = reinterpret_cast<HBITMAP>(const_cast<void*>(item));
   else if (!(flags & MF_SEPARATOR)) it.text = TextArg(flags, item, wide);
@@ -192,7 +193,7 @@ bool ApplyInfo(MenuItem* it, const Info* info, bool wide) {
                                         : rtl::AnsiToWide(reinterpret_cast<LPCSTR>(info->dwTypeData)))
                                 : std::u16string();
   }
-  if (mask & MIIM_BITMAP) it->bitmap = info->hbmpItem;
+  if ((mask & MIIM_BITMAP) && info->cbSize == sizeof(Info)) it->bitmap = info->hbmpItem;
   if (mask & MIIM_STATE) it->state = info->fState;
   if (mask & MIIM_ID) it->id = info->wID;
   if (mask & MIIM_SUBMENU) {
@@ -207,41 +208,79 @@ bool ApplyInfo(MenuItem* it, const Info* info, bool wide) {
   return true;
 }
 
+// The sizes a caller may give in cbSize (the later form adds hbmpItem), and
+// MIIM_TYPE, which stands for MIIM_FTYPE, MIIM_STRING and MIIM_BITMAP
+// together, never with them.
+template <class Info>
+bool ValidInfo(const Info* info) {
+  bool sized = info && (info->cbSize == sizeof(Info) || info->cbSize == offsetof(Info, hbmpItem));
+  if (!sized || ((info->fMask & MIIM_TYPE) && (info->fMask & (MIIM_STRING | MIIM_FTYPE | MIIM_BITMAP)))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return true;
+}
+
+// Copies an item's text as GetMenuItemInfo does: with no buffer or cch 0
+// only the length is told; otherwise at most cch - 1 characters and the end
+// mark, cch telling how many were copied.
+template <class Char, class Info>
+void CopyItemText(const std::u16string& text, Info* info) {
+  std::basic_string<Char> s;
+  if constexpr (sizeof(Char) == 2) {
+    s = text;
+  } else {
+    s = rtl::WideToAnsi(text);
+  }
+  if (!info->dwTypeData || info->cch == 0) {
+    info->cch = UINT(s.size());
+    return;
+  }
+  size_t n = std::min<size_t>(s.size(), info->cch - 1);
+  if constexpr (sizeof(Char) == 1) {
+    // Never split a double-byte character.
+    size_t k = 0;
+    while (k < n) {
+      size_t step = (rtl::IsDBCSLeadByte(static_cast<unsigned char>(s[k])) && k + 1 < s.size()) ? 2 : 1;
+      if (k + step > n) break;
+      k += step;
+    }
+    n = k;
+  }
+  std::memcpy(info->dwTypeData, s.data(), n * sizeof(Char));
+  info->dwTypeData[n] = 0;
+  info->cch = UINT(n);
+}
+
 template <class Info, class Char>
-void FillInfo(const MenuItem& it, Info* info, bool wide) {
+void FillInfo(const MenuItem& it, Info* info) {
   UINT mask = info->fMask;
-  if (mask & (MIIM_TYPE | MIIM_FTYPE)) info->fType = it.type;
+  if (mask & MIIM_FTYPE) info->fType = it.type;
   if (mask & MIIM_STATE) info->fState = it.state;
-  if (mask & MIIM_ID) info->wID = it.sub ? UINT(reinterpret_cast<uintptr_t>(it.sub)) : it.id;
+  if (mask & MIIM_ID) info->wID = it.id;
   if (mask & MIIM_SUBMENU) info->hSubMenu = it.sub;
   if (mask & MIIM_CHECKMARKS) {
     info->hbmpChecked = it.checked;
     info->hbmpUnchecked = it.unchecked;
   }
   if (mask & MIIM_DATA) info->dwItemData = it.data;
-  if (mask & MIIM_BITMAP) info->hbmpItem = it.bitmap;
-  bool wantText = (mask & MIIM_STRING) || ((mask & MIIM_TYPE) && !(it.type & (MFT_BITMAP | MFT_SEPARATOR)));
-  if ((mask & MIIM_TYPE) && (it.type & MFT_BITMAP)) {
-    info->dwTypeData = reinterpret_cast<decltype(info->dwTypeData)>(it.bitmap);
-    wantText = false;
-  }
-  if (wantText) {
-    std::basic_string<Char> s;
-    if constexpr (sizeof(Char) == 2) {
-      s = it.text;
+  bool full = info->cbSize == sizeof(Info);
+  if ((mask & MIIM_BITMAP) && full) info->hbmpItem = it.bitmap;
+  if (mask & MIIM_STRING) CopyItemText<Char>(it.text, info);
+  if (mask & MIIM_TYPE) {
+    // The older view: an item with a picture is a bitmap item whose handle
+    // stands in dwTypeData; separators and owner-drawn items carry no text.
+    info->fType = it.type | (it.bitmap ? MFT_BITMAP : 0);
+    if (full) info->hbmpItem = it.bitmap;
+    if (info->fType & MFT_BITMAP) {
+      info->dwTypeData = reinterpret_cast<decltype(info->dwTypeData)>(it.bitmap);
+      info->cch = 0;
+    } else if (info->fType & (MFT_SEPARATOR | MFT_OWNERDRAW)) {
+      info->cch = 0;
     } else {
-      s = rtl::WideToAnsi(it.text);
-    }
-    if (!info->dwTypeData || info->cch == 0) {
-      info->cch = UINT(s.size());
-    } else {
-      size_t n = std::min<size_t>(s.size(), info->cch - 1);
-      std::memcpy(info->dwTypeData, s.data(), n * sizeof(Char));
-      info->dwTypeData[n] = 0;
-      info->cch = UINT(n);
+      CopyItemText<Char>(it.text, info);
     }
   }
-  (void)wide;
 }
 
 void DestroyRecursive(HMENU h) {
@@ -297,7 +336,7 @@ namespace {
 template <class Info>
 BOOL InsertItem(HMENU menu, UINT item, BOOL byPosition, const Info* info, bool wide) {
   Menu* m = MErr(menu);
-  if (!m || !info) return FALSE;
+  if (!m || !ValidInfo(info)) return FALSE;
   MenuItem it;
   if (!ApplyInfo(&it, info, wide)) return FALSE;
   HMENU owner = menu;
@@ -358,29 +397,42 @@ HMENU GetSubMenu(HMENU menu, int position) {
   return m->items[size_t(position)].sub;
 }
 
-BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW* info) {
+namespace {
+// The item an item-info call is about, or nullptr with the error set.
+template <class Info>
+MenuItem* InfoItem(HMENU menu, UINT item, BOOL byPosition, const Info* info) {
+  if (!MErr(menu) || !ValidInfo(info)) return nullptr;
   MenuItem* it = ItemOf(menu, item, byPosition);
-  if (!it || !info) return FALSE;
-  FillInfo<MENUITEMINFOW, char16_t>(*it, info, true);
+  if (!it) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+  return it;
+}
+template <class Info, class Char>
+BOOL GetItemInfo(HMENU menu, UINT item, BOOL byPosition, Info* info) {
+  MenuItem* it = InfoItem(menu, item, byPosition, info);
+  if (!it) return FALSE;
+  FillInfo<Info, Char>(*it, info);
   return TRUE;
+}
+template <class Info>
+BOOL SetItemInfo(HMENU menu, UINT item, BOOL byPosition, const Info* info, bool wide) {
+  MenuItem* it = InfoItem(menu, item, byPosition, info);
+  if (!it || !ApplyInfo(it, info, wide)) return FALSE;
+  MenuChanged(menu);
+  return TRUE;
+}
+}  // namespace
+
+BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW* info) {
+  return GetItemInfo<MENUITEMINFOW, char16_t>(menu, item, byPosition, info);
 }
 BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* info) {
-  MenuItem* it = ItemOf(menu, item, byPosition);
-  if (!it || !info) return FALSE;
-  FillInfo<MENUITEMINFOA, char>(*it, info, false);
-  return TRUE;
+  return GetItemInfo<MENUITEMINFOA, char>(menu, item, byPosition, info);
 }
 BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info) {
-  MenuItem* it = ItemOf(menu, item, byPosition);
-  if (!it || !info || !ApplyInfo(it, info, true)) return FALSE;
-  MenuChanged(menu);
-  return TRUE;
+  return SetItemInfo(menu, item, byPosition, info, true);
 }
 BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOA* info) {
-  MenuItem* it = ItemOf(menu, item, byPosition);
-  if (!it || !info || !ApplyInfo(it, info, false)) return FALSE;
-  MenuChanged(menu);
-  return TRUE;
+  return SetItemInfo(menu, item, byPosition, info, false);
 }
 
 int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int size, UINT flags) {
@@ -471,10 +523,12 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable) {
 }
 
 BOOL HiliteMenuItem(HWND hwnd, HMENU menu, UINT item, UINT hilite) {
+  if (!hwnd || !IsWindow(hwnd)) return FALSE;
+  if (!MErr(menu)) return FALSE;
   MenuItem* it = ItemOf(menu, item, (hilite & MF_BYPOSITION) != 0);
   if (!it) return FALSE;
   it->state = (it->state & ~MF_HILITE) | (hilite & MF_HILITE);
-  if (hwnd) DrawMenuBar(hwnd);
+  if (GetMenu(hwnd) == menu) DrawMenuBar(hwnd);
   return TRUE;
 }
 
@@ -483,24 +537,32 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition) {
   if (!m) return FALSE;
   for (auto& it : m->items) it.state &= ~MF_DEFAULT;
   m->defaultItem = -1;
+  MenuChanged(menu);
   if (item == UINT(-1)) return TRUE;
+  // Only this menu's own items, submenu items by their identifier too.
   for (size_t i = 0; i < m->items.size(); ++i) {
-    bool match = byPosition ? i == item : (m->items[i].id == item && !m->items[i].sub);
-    if (match) {
+    if (byPosition ? i == item : m->items[i].id == item) {
       m->items[i].state |= MF_DEFAULT;
       m->defaultItem = int(i);
-      MenuChanged(menu);
       return TRUE;
     }
   }
   return FALSE;
 }
 
-UINT GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT) {
-  Menu* m = M(menu);
+UINT GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT flags) {
+  Menu* m = MErr(menu);
   if (!m) return UINT(-1);
-  for (size_t i = 0; i < m->items.size(); ++i)
-    if (m->items[i].state & MF_DEFAULT) return byPosition ? UINT(i) : m->items[i].id;
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    const MenuItem& it = m->items[i];
+    if (!(it.state & MF_DEFAULT)) continue;
+    if (IsDisabled(it) && !(flags & GMDI_USEDISABLED)) return UINT(-1);
+    if (it.sub && (flags & GMDI_GOINTOPOPUPS)) {
+      UINT inner = GetMenuDefaultItem(it.sub, byPosition, flags);
+      if (inner != UINT(-1)) return inner;
+    }
+    return byPosition ? UINT(i) : it.id;
+  }
   return UINT(-1);
 }
 

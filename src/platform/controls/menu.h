@@ -118,6 +118,10 @@ constexpr WORD MNC_CLOSE = 1;
 constexpr WORD MNC_EXECUTE = 2;
 constexpr WORD MNC_SELECT = 3;
 
+// GetMenuDefaultItem.
+constexpr UINT GMDI_USEDISABLED = 0x0001;
+constexpr UINT GMDI_GOINTOPOPUPS = 0x0002;
+
 constexpr UINT WM_UNINITMENUPOPUP = 0x0125;
 constexpr UINT WM_MENURBUTTONUP = 0x0122;
 constexpr UINT MN_GETHMENU = 0x01E1;
@@ -174,4 +178,6 @@ void PaintMenuBar(HWND hwnd, HDC windowDC);
 bool TrackMenuBar(HWND hwnd, int hit, POINT screen);
 bool KeyMenu(HWND hwnd, WPARAM command, LPARAM key);
 void ForgetWindowMenus(HWND hwnd);
+// WM_CANCELMODE reaching a window: ends the menu it owns, if one is open.
+bool CancelMenuOf(HWND owner);
 }  // namespace ctl

@@ -220,6 +220,16 @@ struct Tracker {
 Tracker* gTracker = nullptr;
 bool gBarByKeyboard = false;  // the bar loop now starting was asked for by a key
 
+// Menu modes under way (a popup's or the menu bar's), counted from before
+// WM_ENTERMENULOOP to after WM_EXITMENULOOP.
+int gMenuModes = 0;
+struct MenuMode {
+  MenuMode() { ++gMenuModes; }
+  ~MenuMode() { --gMenuModes; }
+  MenuMode(const MenuMode&) = delete;
+  MenuMode& operator=(const MenuMode&) = delete;
+};
+
 bool KeyboardCuesOn() {
   BOOL on = TRUE;
   SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &on, 0);
@@ -785,7 +795,14 @@ UINT TrackCommon(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* e
     SetLastError(M(menu) ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_MENU_HANDLE);
     return 0;
   }
-  if (gTracker && !(flags & TPM_RECURSE)) return 0;
+  // One menu at a time: from the moment a menu mode starts (its
+  // WM_ENTERMENULOOP included) until it ends, another popup fails unless it
+  // asks to nest. The menu bar's own drop-downs are that mode.
+  if (gMenuModes > 0 && !bar && !(flags & TPM_RECURSE)) {
+    SetLastError(ERROR_POPUP_ALREADY_ACTIVE);
+    return 0;
+  }
+  MenuMode mode;
   Tracker t;
   t.owner = owner;
   t.flags = flags;
@@ -859,7 +876,8 @@ void SetBarHot(HWND hwnd, int index) {
 // Opens bar items one after another while the user moves between them.
 void RunBar(HWND hwnd, int index) {
   HMENU bar = GetMenu(hwnd);
-  if (!bar) return;
+  if (!bar || gMenuModes > 0) return;
+  MenuMode mode;
   SendMessageW(hwnd, WM_ENTERMENULOOP, FALSE, 0);
   SendMessageW(hwnd, WM_INITMENU, WPARAM(bar), 0);
   while (index >= 0) {
@@ -939,6 +957,11 @@ bool KeyMenu(HWND hwnd, WPARAM command, LPARAM key) {
   RunBar(hwnd, index);
   gBarByKeyboard = false;
   return true;
+}
+
+bool CancelMenuOf(HWND owner) {
+  if (!gTracker || gTracker->owner != owner) return false;
+  return EndMenu() != FALSE;
 }
 
 void RegisterMenuClass() {

@@ -243,9 +243,12 @@ LRESULT DefProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode)
         Send(t->hwnd, WM_SYSCOMMAND, SC_KEYMENU, wParam == ' ' ? LPARAM(' ') : LPARAM(wParam), unicode);
       return 0;
     }
-    case WM_CANCELMODE:
+    case WM_CANCELMODE: {
+      const win::NonClientParts& parts = win::GetNonClientParts();
+      if (parts.cancelMode) parts.cancelMode(hwnd);
       if (S().capture == hwnd) ReleaseCapture();
       return 0;
+    }
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_SHOWWINDOW: {

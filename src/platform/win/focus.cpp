@@ -13,9 +13,11 @@ bool NeverActivates(const Window* w) {
 }
 }  // namespace
 
+bool IsChildStyle(const Window* w) { return (w->style & (WS_CHILD | WS_POPUP)) == WS_CHILD; }
+
 bool CanActivate(const Window* w) {
-  return w && IsTopLevel(w) && w->parent == S().desktop && !(w->style & WS_DISABLED) && !NeverActivates(w) &&
-         !w->dead;
+  return w && IsTopLevel(w) && w->parent == S().desktop && !IsChildStyle(w) && !(w->style & WS_DISABLED) &&
+         !NeverActivates(w) && !w->dead;
 }
 
 bool Activate(Window* w, WORD how, bool mouse) {
@@ -139,6 +141,8 @@ HWND SetActiveWindow(HWND hwnd) {
   }
   Window* w = WErr(hwnd);
   if (!w) return nullptr;
+  // A child is never activated: the answer is the active window, kept.
+  if (IsChildStyle(w)) return old;
   w = TopLevelOf(w);
   if (!CanActivate(w)) return nullptr;
   if (!Activate(w, WA_ACTIVE, false)) return nullptr;
@@ -169,12 +173,14 @@ HWND SetFocus(HWND hwnd) {
   }
   Window* w = WErr(hwnd);
   if (!w || w == s.desktop) return nullptr;
-  // A window inside a minimised or disabled top-level cannot take the focus.
+  if (old == hwnd) return old;
+  // A disabled window, or one inside a disabled or minimised window, cannot
+  // take the focus; nor can a child whose parent is the desktop.
   for (Window* x = w; x && x != s.desktop; x = x->parent) {
     if (x->style & WS_DISABLED) return nullptr;
     if (IsTopLevel(x) && (x->style & WS_MINIMIZE) && x != w) return nullptr;
+    if (x->parent == s.desktop && IsChildStyle(x)) return nullptr;
   }
-  if (old == hwnd) return old;
   if (HasHooks(WH_CBT) && CallHooks(WH_CBT, HCBT_SETFOCUS, WPARAM(hwnd), LPARAM(old))) return nullptr;
   if (!(w = W(hwnd))) return nullptr;
   Window* top = TopLevelOf(w);

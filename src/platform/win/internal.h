@@ -235,6 +235,7 @@ LRESULT DefNcHitTest(Window* w, POINT screenPt);
 void NcMetrics(const Window* w, RECT& frame /* border widths as left/top/right/bottom */, int& caption, int& menu);
 
 // Activation and focus.
+bool IsChildStyle(const Window* w);  // WS_CHILD without WS_POPUP
 bool CanActivate(const Window* w);
 bool Activate(Window* w, WORD how, bool mouse);
 void ActivateNextAfter(Window* gone);

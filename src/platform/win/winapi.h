@@ -149,6 +149,8 @@ struct NonClientParts {
   std::function<bool(HWND, WPARAM cmd, LPARAM lParam)> sysCommand;
   // After WM_NCDESTROY.
   std::function<void(HWND)> destroyed;
+  // WM_CANCELMODE reached the default procedure: a menu the window owns ends.
+  std::function<void(HWND)> cancelMode;
 };
 void SetNonClientParts(NonClientParts parts);
 const NonClientParts& GetNonClientParts();

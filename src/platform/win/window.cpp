@@ -234,11 +234,13 @@ HWND CreateCommon(CreateArgs& a) {
   Window* owner = nullptr;
   bool messageOnly = a.parent == HWND_MESSAGE;
   if (a.style & WS_CHILD) {
-    parent = messageOnly ? nullptr : WErr(a.parent);
-    if (!parent || parent == s.desktop) {
-      SetLastError(1406);  // a child window needs a parent
+    // A child needs a parent; the desktop may be one.
+    if (!a.parent) {
+      SetLastError(ERROR_TLW_WITH_WSCHILD);
       return nullptr;
     }
+    parent = messageOnly ? s.messageRoot : WErr(a.parent);
+    if (!parent) return nullptr;
   } else {
     parent = messageOnly ? s.messageRoot : s.desktop;
     if (a.parent && !messageOnly) {
@@ -664,7 +666,9 @@ LONG_PTR WindowLong(HWND hwnd, int index, bool set, LONG_PTR value, size_t width
       return old;
     }
     case GWLP_HWNDPARENT: {
-      if (w->style & WS_CHILD) {
+      // The parent of a window inside another; the owner of a window of the
+      // desktop (whatever its style says).
+      if (!IsTopLevel(w)) {
         LONG_PTR old = LONG_PTR(w->parent ? w->parent->hwnd : nullptr);
         if (set) SetParent(hwnd, reinterpret_cast<HWND>(value));
         return old;
@@ -747,8 +751,8 @@ HWND GetDesktopWindow() { return (W(nullptr), S().desktop->hwnd); }
 HWND GetParent(HWND hwnd) {
   Window* w = WErr(hwnd);
   if (!w || w == S().desktop) return nullptr;
-  if (w->style & WS_CHILD) return w->parent ? w->parent->hwnd : nullptr;
   if (w->style & WS_POPUP) return w->owner ? w->owner->hwnd : nullptr;
+  if (w->style & WS_CHILD) return w->parent ? w->parent->hwnd : nullptr;
   return nullptr;
 }
 
@@ -787,9 +791,10 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
       return t ? t->hwnd : nullptr;
     }
     case GA_ROOTOWNER: {
-      Window* t = TopLevelOf(w);
-      while (t && t->owner) t = t->owner;
-      return t ? t->hwnd : nullptr;
+      // Up the chain GetParent gives: parents of children, owners of popups.
+      HWND h = hwnd;
+      while (HWND up = GetParent(h)) h = up;
+      return h;
     }
     default: return nullptr;
   }

@@ -702,5 +702,338 @@ TEST_F(MenuTest, MenuBarIsDrawnAndOpensItsDropDowns) {
   EXPECT_FALSE(IsMenu(bar)) << "a window takes its menu bar with it";
 }
 
+
+// --- crashes and hangs --------------------------------------------------------
+
+// A popup asked for while one is open (here from WM_ENTERMENULOOP, before the
+// first menu window shows) fails at once with ERROR_POPUP_ALREADY_ACTIVE.
+TEST_F(MenuTest, TrackingWhileAMenuIsOpenFailsWithPopupAlreadyActive) {
+  HMENU m = Popup();
+  HMENU other = CreatePopupMenu();
+  AppendMenuW(other, MF_STRING, 901, u"other");
+  struct Nested {
+    UINT when;
+    BOOL result = -1;
+    DWORD error = 0;
+  };
+  std::vector<Nested> cases{{WM_ENTERMENULOOP}, {WM_INITMENUPOPUP}, {WM_ENTERIDLE}};
+  for (Nested& c : cases) {
+    SCOPED_TRACE(testing::Message() << "nested at message 0x" << std::hex << c.when);
+    int depth = 0, deepest = 0;
+    log.handler = [&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT*) {
+      if (h != host) return false;
+      if (msg == c.when && depth == 1 && c.result == -1) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        SetLastError(0);
+        c.result = TrackPopupMenu(other, TPM_RETURNCMD, 10, 10, 0, host, nullptr);
+        c.error = GetLastError();
+        --depth;
+      }
+      if (msg == WM_ENTERIDLE) EndMenu();
+      return false;
+    };
+    ++depth;
+    EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 100, 100, 0, host, nullptr), 0);
+    --depth;
+    EXPECT_EQ(c.result, FALSE);
+    EXPECT_EQ(c.error, DWORD(ERROR_POPUP_ALREADY_ACTIVE));
+    EXPECT_EQ(FindWindowW(u"#32768", nullptr), nullptr) << "every menu window is gone";
+  }
+  // Once the menu is closed a new one may open.
+  Key(VK_ESCAPE);
+  EXPECT_EQ(TrackPopupMenu(other, TPM_RETURNCMD, 10, 10, 0, host, nullptr), 0);
+  DestroyMenu(other);
+}
+
+// An item with a picture given by MIIM_BITMAP answers MIIM_TYPE as a bitmap
+// item: MFT_BITMAP, the handle in dwTypeData, nothing written to the caller's
+// buffer; text items honour cch (0 asks for the length, a short buffer is
+// filled and ended within cch).
+TEST_F(MenuTest, ItemInfoOfTypeReportsABitmapAndHonoursTheBufferLength) {
+  HMENU m = CreatePopupMenu();
+  AppendMenuW(m, MF_STRING, 1, u"Open file");
+  AppendMenuW(m, MF_STRING, 2, u"Open file");
+  HBITMAP bmp = CreateBitmap(8, 8, 1, 32, nullptr);
+  MENUITEMINFOW set;
+  set.fMask = MIIM_BITMAP;
+  set.hbmpItem = bmp;
+  ASSERT_TRUE(SetMenuItemInfoW(m, 2, FALSE, &set));
+  for (bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "W" : "A");
+    // The caller expects a bitmap: its "buffer" is one character.
+    auto* tiny = new char16_t[1]{u'#'};
+    UINT type = 0, cch = 0;
+    LPARAM data = 0;
+    if (wide) {
+      MENUITEMINFOW info;
+      info.fMask = MIIM_TYPE;
+      info.dwTypeData = tiny;
+      info.cch = 64;
+      ASSERT_TRUE(GetMenuItemInfoW(m, 2, FALSE, &info));
+      type = info.fType, cch = info.cch, data = LPARAM(info.dwTypeData);
+    } else {
+      MENUITEMINFOA info;
+      info.fMask = MIIM_TYPE;
+      info.dwTypeData = reinterpret_cast<LPSTR>(tiny);
+      info.cch = 64;
+      ASSERT_TRUE(GetMenuItemInfoA(m, 2, FALSE, &info));
+      type = info.fType, cch = info.cch, data = LPARAM(info.dwTypeData);
+    }
+    EXPECT_EQ(type & MFT_BITMAP, MFT_BITMAP);
+    EXPECT_EQ(data, LPARAM(bmp));
+    EXPECT_EQ(cch, 0u);
+    EXPECT_EQ(tiny[0], u'#') << "nothing written";
+    delete[] tiny;
+  }
+  struct Case {
+    UINT cch;
+    bool buffer;
+    const char* text;  // what the buffer holds after
+    UINT cchAfter;
+  };
+  const Case cases[] = {
+      {0, true, "xxxxxxxxxxxx", 9},    // 0 asks for the length, the buffer is left alone
+      {64, false, "xxxxxxxxxxxx", 9},  // no buffer: the length
+      {5, true, "Open", 4},            // short: filled and ended within cch
+      {1, true, "", 0},
+      {10, true, "Open file", 9},      // exactly enough
+      {64, true, "Open file", 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "cch " << c.cch << (c.buffer ? "" : " no buffer"));
+    char16_t w[13];
+    char a[13];
+    std::fill(w, w + 12, u'x');
+    std::fill(a, a + 12, 'x');
+    w[12] = 0;
+    a[12] = 0;
+    MENUITEMINFOW iw;
+    iw.fMask = MIIM_TYPE;
+    iw.dwTypeData = c.buffer ? w : nullptr;
+    iw.cch = c.cch;
+    ASSERT_TRUE(GetMenuItemInfoW(m, 1, FALSE, &iw));
+    EXPECT_EQ(iw.fType, MFT_STRING);
+    EXPECT_EQ(iw.cch, c.cchAfter);
+    EXPECT_EQ(rtl::WideToAnsi(w), c.text);
+    MENUITEMINFOA ia;
+    ia.fMask = MIIM_TYPE;
+    ia.dwTypeData = c.buffer ? a : nullptr;
+    ia.cch = c.cch;
+    ASSERT_TRUE(GetMenuItemInfoA(m, 1, FALSE, &ia));
+    EXPECT_EQ(ia.cch, c.cchAfter);
+    EXPECT_EQ(std::string(a), c.text);
+  }
+  DestroyMenu(m);
+  DeleteObject(bmp);
+}
+
+// WM_CANCELMODE reaching the owner of an open menu, sent or posted, closes
+// the menu. A timer bounds the test: if the menu stays open it ends it and
+// the test fails instead of waiting for ever.
+TEST_F(MenuTest, CancelModeToTheOwnerClosesTheMenu) {
+  HMENU m = Popup();
+  for (bool posted : {false, true}) {
+    SCOPED_TRACE(posted ? "posted" : "sent");
+    bool deadline = false;
+    int idles = 0;
+    log.handler = [&](HWND h, UINT msg, WPARAM w, LPARAM, LRESULT* r) {
+      if (h != host) return false;
+      if (msg == WM_TIMER && w == 77) {
+        deadline = true;
+        KillTimer(host, 77);
+        EndMenu();
+        *r = 0;
+        return true;
+      }
+      if (msg == WM_ENTERIDLE && w == MSGF_MENU && idles++ == 0) {
+        if (posted) PostMessageW(host, WM_CANCELMODE, 0, 0);
+        else SendMessageW(host, WM_CANCELMODE, 0, 0);
+      }
+      return false;
+    };
+    SetTimer(host, 77, 5000, nullptr);
+    EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 100, 100, 0, host, nullptr), 0);
+    KillTimer(host, 77);
+    EXPECT_FALSE(deadline) << "the menu stayed open until the deadline";
+    EXPECT_EQ(FindWindowW(u"#32768", nullptr), nullptr);
+    EXPECT_FALSE(EndMenu()) << "no menu is open";
+  }
+}
+
+
+// --- answers as the platform gives them -----------------------------------------
+
+// MF_DEFAULT is the bit of MF_REMOVE: Append, Insert and ModifyMenu do not
+// make a default item with it (MF_HILITE they take); the default comes from
+// SetMenuDefaultItem or MIIM_STATE.
+TEST_F(MenuTest, DefaultItemComesOnlyFromTheDefaultCalls) {
+  HMENU m = CreatePopupMenu();
+  AppendMenuW(m, MF_STRING, 100, u"zero");
+  struct Case {
+    const char* how;
+    std::function<BOOL()> call;
+    UINT pos;
+  };
+  const Case cases[] = {
+      {"AppendMenu", [&] { return AppendMenuW(m, MF_STRING | MF_HILITE | MF_DEFAULT, 101, u"one"); }, 1},
+      {"InsertMenu", [&] { return InsertMenuW(m, 0, MF_BYPOSITION | MF_STRING | MF_HILITE | MF_DEFAULT, 102, u"two"); }, 0},
+      {"ModifyMenu", [&] { return ModifyMenuW(m, 100, MF_BYCOMMAND | MF_STRING | MF_HILITE | MF_DEFAULT, 100, u"Z"); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_TRUE(c.call());
+    UINT state = GetMenuState(m, c.pos, MF_BYPOSITION);
+    EXPECT_EQ(state & MF_HILITE, MF_HILITE);
+    EXPECT_EQ(state & MF_DEFAULT, 0u);
+    EXPECT_EQ(GetMenuDefaultItem(m, FALSE, 0), UINT(-1));
+  }
+  MENUITEMINFOW info;
+  info.fMask = MIIM_STATE;
+  info.fState = MFS_DEFAULT;
+  ASSERT_TRUE(SetMenuItemInfoW(m, 101, FALSE, &info));
+  EXPECT_EQ(GetMenuDefaultItem(m, FALSE, 0), 101u);
+  EXPECT_EQ(GetMenuDefaultItem(m, TRUE, 0), 2u);
+  DestroyMenu(m);
+}
+
+// GetMenuDefaultItem skips a disabled default unless GMDI_USEDISABLED, and
+// with GMDI_GOINTOPOPUPS follows a default submenu to its own default.
+TEST_F(MenuTest, DefaultItemLookUpFlags) {
+  HMENU m = CreatePopupMenu();
+  HMENU inner = CreatePopupMenu();
+  AppendMenuW(inner, MF_STRING, 301, u"a");
+  AppendMenuW(inner, MF_STRING, 302, u"b");
+  AppendMenuW(m, MF_STRING, 201, u"x");
+  AppendMenuW(m, MF_POPUP, UINT_PTR(inner), u"sub");
+  const UINT innerId = UINT(reinterpret_cast<uintptr_t>(inner));
+  ASSERT_TRUE(SetMenuDefaultItem(m, innerId, FALSE)) << "a submenu item is found by its identifier";
+  EXPECT_EQ(GetMenuDefaultItem(m, FALSE, 0), innerId);
+  EXPECT_EQ(GetMenuDefaultItem(m, FALSE, GMDI_GOINTOPOPUPS), innerId) << "no default inside: the submenu item";
+  SetMenuDefaultItem(inner, 1, TRUE);
+  EXPECT_EQ(GetMenuDefaultItem(m, FALSE, GMDI_GOINTOPOPUPS), 302u);
+  EXPECT_EQ(GetMenuDefaultItem(m, TRUE, GMDI_GOINTOPOPUPS), 1u) << "position within the submenu";
+  ASSERT_TRUE(SetMenuDefaultItem(m, 201, FALSE));
+  EnableMenuItem(m, 201, MF_BYCOMMAND | MF_GRAYED);
+  EXPECT_EQ(GetMenuDefaultItem(m, FALSE, 0), UINT(-1)) << "a greyed default is skipped";
+  EXPECT_EQ(GetMenuDefaultItem(m, FALSE, GMDI_USEDISABLED), 201u);
+  EXPECT_FALSE(SetMenuDefaultItem(m, 7, TRUE)) << "no such position";
+  EXPECT_EQ(GetMenuDefaultItem(m, FALSE, GMDI_USEDISABLED), UINT(-1)) << "a failed call still cleared it";
+  DestroyMenu(m);
+}
+
+// A submenu item has an identifier of its own: its submenu's handle until
+// MIIM_ID sets another, which GetMenuItemInfo reports and look-ups by
+// command find.
+TEST_F(MenuTest, SubmenuItemsKeepTheIdentifierGivenToThem) {
+  HMENU m = Popup();
+  const UINT handleId = UINT(reinterpret_cast<uintptr_t>(sub));
+  MENUITEMINFOW info;
+  info.fMask = MIIM_ID | MIIM_SUBMENU;
+  ASSERT_TRUE(GetMenuItemInfoW(m, 3, TRUE, &info));
+  EXPECT_EQ(info.wID, handleId);
+  EXPECT_EQ(info.hSubMenu, sub);
+  MENUITEMINFOW set;
+  set.fMask = MIIM_ID;
+  set.wID = 777;
+  ASSERT_TRUE(SetMenuItemInfoW(m, 3, TRUE, &set));
+  info.wID = 0;
+  ASSERT_TRUE(GetMenuItemInfoW(m, 3, TRUE, &info));
+  EXPECT_EQ(info.wID, 777u);
+  EXPECT_EQ(info.hSubMenu, sub) << "still the same submenu";
+  EXPECT_EQ(GetMenuItemID(m, 3), UINT(-1)) << "a submenu item has no command";
+  EXPECT_EQ(GetMenuState(m, 777, MF_BYCOMMAND) & MF_POPUP, MF_POPUP) << "found by its new identifier";
+  EXPECT_EQ(GetMenuState(m, handleId, MF_BYCOMMAND), UINT(-1)) << "the handle is no longer its identifier";
+  EXPECT_EQ(GetMenuState(m, 201, MF_BYCOMMAND), 0u) << "its items are still found";
+}
+
+TEST_F(MenuTest, HiliteMenuItemCases) {
+  HMENU m = Popup();
+  struct Case {
+    const char* what;
+    HWND hwnd;
+    HMENU menu;
+    UINT item, flags;
+    BOOL result;
+    DWORD error;  // 0: left as it was
+    int pos;      // the item whose hilite is checked (-1: none)
+    bool hilited;
+  };
+  const Case cases[] = {
+      {"no window", nullptr, m, 0, MF_BYPOSITION | MF_HILITE, FALSE, 0, 0, false},
+      {"no menu", host, HMENU(intptr_t(0x7777)), 0, MF_BYPOSITION | MF_HILITE, FALSE, ERROR_INVALID_MENU_HANDLE, -1,
+       false},
+      {"no such position", host, m, 9, MF_BYPOSITION | MF_HILITE, FALSE, 0, -1, false},
+      {"no such command", host, m, 999, MF_BYCOMMAND | MF_HILITE, FALSE, 0, -1, false},
+      {"by position", host, m, 1, MF_BYPOSITION | MF_HILITE, TRUE, 0, 1, true},
+      {"by command", host, m, 103, MF_BYCOMMAND | MF_HILITE, TRUE, 0, 4, true},
+      {"unhilite", host, m, 1, MF_BYPOSITION | MF_UNHILITE, TRUE, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetLastError(0xBEEF);
+    EXPECT_EQ(HiliteMenuItem(c.hwnd, c.menu, c.item, c.flags), c.result);
+    EXPECT_EQ(GetLastError(), c.error ? c.error : 0xBEEFu);
+    if (c.pos >= 0) EXPECT_EQ((GetMenuState(m, UINT(c.pos), MF_BYPOSITION) & MF_HILITE) != 0, c.hilited);
+  }
+}
+
+// Item-info calls check their structure: its size, and MIIM_TYPE never with
+// the masks that replace it (ERROR_INVALID_PARAMETER); an item that is not
+// there is ERROR_MENU_ITEM_NOT_FOUND.
+TEST_F(MenuTest, ItemInfoCallsRefuseWhatThePlatformRefuses) {
+  HMENU m = Popup();
+  struct Case {
+    const char* what;
+    UINT cbSize, mask, item;
+    DWORD error;
+  };
+  const UINT full = sizeof(MENUITEMINFOW);
+  const UINT early = UINT(offsetof(MENUITEMINFOW, hbmpItem));
+  const Case cases[] = {
+      {"size 0", 0, MIIM_ID, 0, ERROR_INVALID_PARAMETER},
+      {"size too big", full + 4, MIIM_ID, 0, ERROR_INVALID_PARAMETER},
+      {"type and string", full, MIIM_TYPE | MIIM_STRING, 0, ERROR_INVALID_PARAMETER},
+      {"type and ftype", full, MIIM_TYPE | MIIM_FTYPE, 0, ERROR_INVALID_PARAMETER},
+      {"type and bitmap", full, MIIM_TYPE | MIIM_BITMAP, 0, ERROR_INVALID_PARAMETER},
+      {"no such item", full, MIIM_ID, 40, ERROR_MENU_ITEM_NOT_FOUND},
+      {"the earlier size", early, MIIM_ID, 0, 0},
+      {"full", full, MIIM_ID, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MENUITEMINFOW info;
+    info.cbSize = c.cbSize;
+    info.fMask = c.mask;
+    info.wID = 101;
+    SetLastError(0);
+    EXPECT_EQ(GetMenuItemInfoW(m, c.item, TRUE, &info), c.error ? FALSE : TRUE);
+    EXPECT_EQ(GetLastError(), c.error);
+    SetLastError(0);
+    EXPECT_EQ(SetMenuItemInfoW(m, c.item, TRUE, &info), c.error ? FALSE : TRUE);
+    EXPECT_EQ(GetLastError(), c.error);
+    if (c.error != ERROR_MENU_ITEM_NOT_FOUND) {
+      int before = GetMenuItemCount(m);
+      SetLastError(0);
+      EXPECT_EQ(InsertMenuItemW(m, 0, TRUE, &info), c.error ? FALSE : TRUE);
+      EXPECT_EQ(GetLastError(), c.error);
+      EXPECT_EQ(GetMenuItemCount(m), before + (c.error ? 0 : 1));
+    }
+  }
+  // The earlier size has no hbmpItem: it is neither read nor written.
+  HBITMAP bmp = CreateBitmap(4, 4, 1, 32, nullptr);
+  MENUITEMINFOW set;
+  set.fMask = MIIM_BITMAP;
+  set.hbmpItem = bmp;
+  ASSERT_TRUE(SetMenuItemInfoW(m, 0, TRUE, &set));
+  MENUITEMINFOW get;
+  get.cbSize = early;
+  get.fMask = MIIM_BITMAP | MIIM_ID;
+  get.hbmpItem = HBITMAP(intptr_t(0x55));
+  ASSERT_TRUE(GetMenuItemInfoW(m, 0, TRUE, &get));
+  EXPECT_EQ(get.hbmpItem, HBITMAP(intptr_t(0x55)));
+  DeleteObject(bmp);
+}
+
 }  // namespace
 }  // namespace ctltest
