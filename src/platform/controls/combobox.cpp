@@ -193,7 +193,9 @@ bool StepSelection(HWND hwnd, ComboState* st, WPARAM vk) {
 // Keys shared by the combo box itself and its edit child. Returns true when used.
 bool ComboKey(HWND hwnd, ComboState* st, UINT msg, WPARAM vk) {
   bool alt = msg == WM_SYSKEYDOWN;
-  if (vk == VK_F4 || (alt && (vk == VK_DOWN || vk == VK_UP))) {
+  // F4 alone or Alt with an arrow opens and closes the list; Alt+F4 is the
+  // window's (it closes it).
+  if ((!alt && vk == VK_F4) || (alt && (vk == VK_DOWN || vk == VK_UP))) {
     if (Kind(hwnd) == CBS_SIMPLE) return false;
     if (st->dropped) CloseUp(hwnd, st, true);
     else Drop(hwnd, st);

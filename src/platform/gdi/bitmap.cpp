@@ -216,6 +216,7 @@ int GetObjectImpl(HGDIOBJ obj, int size, void* out, bool wide) {
       lp.lopnStyle = UINT(p->style);
       lp.lopnWidth = POINT{p->width, 0};
       lp.lopnColor = p->color;
+      if (out && size < int(sizeof lp)) return 0;  // a pen is told whole or not at all
       return copy(&lp, int(sizeof lp));
     }
     case ObjKind::Brush: {
@@ -262,7 +263,7 @@ int gdi::GetBitmapObject(BitmapObj* bm, int size, void* out) {
   }
   int n = int(sizeof b);
   if (!out) return n;
-  n = std::min(n, size);
+  if (size < n) return 0;  // too short for a BITMAP: nothing
   std::memcpy(out, &b, size_t(n));
   return n;
 }

@@ -20,7 +20,6 @@ std::unordered_set<GdiObject*>& Table() {
   return *t;
 }
 
-constexpr int kHuge = 1 << 28;
 
 }  // namespace
 
@@ -304,6 +303,13 @@ Surface* GetDCSurface(HDC h) {
   return dc->Target();
 }
 
+BOOL HoldSurfaceDC(HDC h, bool held) {
+  DCObj* dc = DCFrom(h);
+  if (!dc || dc->memory) return FALSE;
+  dc->held = held;
+  return TRUE;
+}
+
 BOOL DeferSurfaceDC(HDC h, void (*pending)()) {
   DCObj* dc = DCFrom(h);
   if (!dc || dc->memory) return FALSE;
@@ -515,7 +521,8 @@ HDC CreateCompatibleDC(HDC h) {
 
 BOOL DeleteDC(HDC h) {
   DCObj* dc = DCFrom(h);
-  if (!dc) return FALSE;
+  // A DC its window holds stays alive (the window gives it back when it goes).
+  if (!dc || dc->held) return FALSE;
   {
     std::lock_guard<std::recursive_mutex> g(TableLock());
     Table().erase(dc);
@@ -658,8 +665,15 @@ int ClipResult(DCObj* dc) {
   return dc->EffectiveClip().Complexity();
 }
 
-// The area a clip operation starts from when the DC has no clip region yet.
-Region Everything() { return Region(RECT{-kHuge, -kHuge, kHuge, kHuge}); }
+// The area a clip operation starts from when the DC has no clip region yet:
+// the device itself (a window DC's visible part, a memory DC's bitmap), in
+// device coordinates.
+Region DeviceArea(const DCObj* dc) {
+  if (!dc->memory && dc->vis) return Region(dc->vis->Box());
+  Surface* s = dc->Target();
+  if (!s) return Region();
+  return Region(RECT{-dc->origin.x, -dc->origin.y, s->width - dc->origin.x, s->height - dc->origin.y});
+}
 
 }  // namespace
 
@@ -675,7 +689,7 @@ int ExtSelectClipRgn(HDC h, HRGN rgn, int mode) {
   if (mode == RGN_COPY) {
     dc->st.clip = r->rgn;
   } else if (mode >= RGN_AND && mode <= RGN_DIFF) {
-    Region cur = dc->st.clip ? *dc->st.clip : Everything();
+    Region cur = dc->st.clip ? *dc->st.clip : DeviceArea(dc);
     dc->st.clip = Region::Combine(cur, r->rgn, Region::Op(mode));
   } else {
     return ERROR;
@@ -698,15 +712,15 @@ RECT DeviceRect(DCObj* dc, int l, int t, int r, int b) {
 int IntersectClipRect(HDC h, int l, int t, int r, int b) {
   DCObj* dc = DCFrom(h);
   if (!dc) return ERROR;
-  Region cur = dc->st.clip ? *dc->st.clip : Everything();
-  dc->st.clip = Region::Combine(cur, Region(DeviceRect(dc, l, t, r, b)), Region::And);
+  Region rect(DeviceRect(dc, l, t, r, b));
+  dc->st.clip = dc->st.clip ? Region::Combine(*dc->st.clip, rect, Region::And) : rect;
   return ClipResult(dc);
 }
 
 int ExcludeClipRect(HDC h, int l, int t, int r, int b) {
   DCObj* dc = DCFrom(h);
   if (!dc) return ERROR;
-  Region cur = dc->st.clip ? *dc->st.clip : Everything();
+  Region cur = dc->st.clip ? *dc->st.clip : DeviceArea(dc);
   dc->st.clip = Region::Combine(cur, Region(DeviceRect(dc, l, t, r, b)), Region::Diff);
   return ClipResult(dc);
 }
@@ -735,9 +749,10 @@ int GetClipBox(HDC h, RECT* rc) {
 
 int GetClipRgn(HDC h, HRGN rgn) {
   DCObj* dc = DCFrom(h);
+  if (!dc) return -1;
+  if (!dc->st.clip) return 0;  // whatever the region handle
   RegionObj* r = RgnFrom(rgn);
-  if (!dc || !r) return -1;
-  if (!dc->st.clip) return 0;
+  if (!r) return -1;
   r->rgn = *dc->st.clip;
   return 1;
 }

@@ -811,6 +811,9 @@ HDC CreateSurfaceDC(Surface* surface, int originX, int originY, HRGN clip);
 // Re-targets a DC made by CreateSurfaceDC (window moved, surface resized or
 // visible part changed) without touching its drawing state.
 BOOL SetSurfaceDC(HDC dc, Surface* surface, int originX, int originY, HRGN clip);
+// Marks a surface DC as held by a window (a window or class of its own DC):
+// while held, DeleteDC refuses it; the holder lets go before freeing it.
+BOOL HoldSurfaceDC(HDC dc, bool held);
 // Work to run once before the surface DC's pixels are next drawn on or read
 // (bringing the surface up to date), not before: a DC taken only to measure
 // text never runs it.

@@ -150,6 +150,7 @@ struct DCObj : GdiObject {
   POINT origin;                      // device (0,0) on the surface
   std::optional<Region> vis;         // surface DCs: visible part, device coordinates
   void (*pending)() = nullptr;       // surface DCs: run before the surface is next used
+  bool held = false;                 // surface DCs: a window's own DC, not for DeleteDC
   DCState st;
   std::vector<DCState> saved;
 

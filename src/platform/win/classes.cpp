@@ -148,6 +148,7 @@ BOOL Unregister(Class* c) {
     SetLastError(ERROR_CLASS_HAS_WINDOWS);
     return FALSE;
   }
+  ForgetClassDC(c);
   auto& v = S().classes;
   v.erase(std::remove_if(v.begin(), v.end(), [c](const std::unique_ptr<Class>& p) { return p.get() == c; }), v.end());
   return TRUE;

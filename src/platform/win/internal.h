@@ -47,6 +47,7 @@ struct Class {
   bool system = false;
   std::vector<uint8_t> extra;
   int windows = 0;
+  HDC classDC = nullptr;  // CS_CLASSDC: the one DC its windows share
 };
 
 struct Window {
@@ -84,6 +85,7 @@ struct Window {
   bool hiddenByRedraw = false;  // WS_VISIBLE taken away by WM_SETREDRAW(FALSE)
   std::unique_ptr<gdi::Surface> surface;  // backing store of a top-level window
   HRGN windowRgn = nullptr;  // window coordinates
+  HDC ownDC = nullptr;       // CS_OWNDC: the window's own client DC
   // Mouse tracking.
   DWORD trackFlags = 0;
 };
@@ -257,6 +259,7 @@ void PaintOnShow(Window* w);
 void InvalidateTree(Window* w, const RECT* screenRect, bool erase, bool children, bool frame);
 Window* FindPaintWindow(Window* root, HWND filter);
 void ForgetPainting(Window* w);
+void ForgetClassDC(Class* c);  // the class goes away with the DC its windows shared
 void SurfaceForResize(Window* w);
 void BumpScreen();
 void PaintWindowNow(Window* w, bool children);

@@ -17,7 +17,8 @@ namespace {
 
 struct DcInfo {
   HWND hwnd;
-  bool window;  // whole-window DC
+  bool window;        // whole-window DC
+  bool held = false;  // the window's (or its class's) own DC: kept across ReleaseDC and EndPaint
 };
 std::map<HDC, DcInfo>& Dcs() {
   static auto* m = new std::map<HDC, DcInfo>();
@@ -130,10 +131,20 @@ gdi::Surface* SurfaceOf(Window* w) {
   return t->surface.get();
 }
 
+// The slot of the DC a window keeps for its client area (its own, or its
+// class's), or nullptr for a window that takes DCs from the cache.
+HDC* HeldSlot(Window* w) {
+  if (w->cls->style & CS_OWNDC) return &w->ownDC;
+  if (w->cls->style & CS_CLASSDC) return &w->cls->classDC;
+  return nullptr;
+}
+
 // A DC on w's top-level surface with its origin at w's client (or window)
 // corner, clipped to the visible region intersected with extra (screen
-// coordinates, may be nullptr).
-HDC MakeDC(Window* w, bool window, bool clipChildren, bool clipSiblings, HRGN extraScreen, bool exclude) {
+// coordinates, may be nullptr). A window with a DC of its own gets that DC
+// back each time, aimed anew and with its drawing state kept.
+HDC MakeDC(Window* w, bool window, bool clipChildren, bool clipSiblings, HRGN extraScreen, bool exclude,
+           bool cache = false) {
   gdi::Surface* surf = SurfaceOf(w);
   if (!surf) return nullptr;
   Window* t = TopLevelOf(w);
@@ -143,15 +154,34 @@ HDC MakeDC(Window* w, bool window, bool clipChildren, bool clipSiblings, HRGN ex
   const RECT& o = window ? w->rcWindow : w->rcClient;
   OffsetRgn(vis.h, -o.left, -o.top);
   int ox = o.left - t->rcWindow.left, oy = o.top - t->rcWindow.top;
+  HDC* slot = window || cache ? nullptr : HeldSlot(w);
+  if (slot && *slot && gdi::SetSurfaceDC(*slot, surf, ox, oy, vis.h)) {
+    Dcs()[*slot] = DcInfo{w->hwnd, false, true};
+    return *slot;
+  }
   HDC dc = gdi::CreateSurfaceDC(surf, ox, oy, vis.h);
-  if (dc) Dcs()[dc] = DcInfo{w->hwnd, window};
+  if (!dc) return nullptr;
+  Dcs()[dc] = DcInfo{w->hwnd, window, slot != nullptr};
+  if (slot) {
+    *slot = dc;
+    gdi::HoldSurfaceDC(dc, true);
+  }
   return dc;
 }
 
+// Gives back a DC from ReleaseDC or EndPaint: a held one stays.
 void FreeDC(HDC dc) {
   auto it = Dcs().find(dc);
-  if (it == Dcs().end()) return;
+  if (it == Dcs().end() || it->second.held) return;
   Dcs().erase(it);
+  DeleteDC(dc);
+}
+
+// Frees a held DC for good.
+void DropHeldDC(HDC dc) {
+  if (!dc) return;
+  Dcs().erase(dc);
+  gdi::HoldSurfaceDC(dc, false);
   DeleteDC(dc);
 }
 
@@ -304,8 +334,18 @@ void ForgetPainting(Window* w) {
   w->update = nullptr;
   if (w->windowRgn) DeleteObject(w->windowRgn);
   w->windowRgn = nullptr;
+  HDC own = w->ownDC;
+  w->ownDC = nullptr;
+  DropHeldDC(own);
   for (auto it = Dcs().begin(); it != Dcs().end();) {
-    if (it->second.hwnd == w->hwnd) {
+    if (it->second.hwnd == w->hwnd && it->second.held) {
+      // The class's DC outlives the window: it waits for the next GetDC,
+      // aimed at nothing meanwhile (the window's pixels go with it).
+      it->second.hwnd = nullptr;
+      Rgn none;
+      gdi::SetSurfaceDC(it->first, nullptr, 0, 0, none.h);
+      ++it;
+    } else if (it->second.hwnd == w->hwnd) {
       DeleteDC(it->first);
       it = Dcs().erase(it);
     } else {
@@ -313,6 +353,12 @@ void ForgetPainting(Window* w) {
     }
   }
   w->surface.reset();
+}
+
+void ForgetClassDC(Class* c) {
+  HDC dc = c->classDC;
+  c->classDC = nullptr;
+  DropHeldDC(dc);
 }
 
 void PaintWindowNow(Window* w, bool children) {
@@ -469,7 +515,7 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
     extra = clip;
     exclude = (flags & DCX_EXCLUDERGN) != 0;
   }
-  HDC dc = MakeDC(w, window, clipChildren, clipSiblings, extra, exclude);
+  HDC dc = MakeDC(w, window, clipChildren, clipSiblings, extra, exclude, (flags & DCX_CACHE) != 0);
   if (dc && clip && clip != HRGN(intptr_t(1)) && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) DeleteObject(clip);
   return dc;
 }

@@ -166,6 +166,7 @@ void ResetWindowSystem() {
     q.quit = false;
   }
   s.graveyard.clear();
+  for (auto& c : s.classes) ForgetClassDC(c.get());
   s.classes.clear();
   s.systemClassesDone = false;
   s.active = s.focus = s.capture = s.mouseWindow = nullptr;

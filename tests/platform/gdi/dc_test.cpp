@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/gdi/gdi.h"
 #include "picture.h"
 
@@ -132,6 +134,129 @@ TEST(Clipping, VisibilityQueriesAndClipRegionCopy) {
   EXPECT_TRUE(RectVisible(c.dc, &in));
   EXPECT_FALSE(RectVisible(c.dc, &outside));
   DeleteObject(out);
+}
+
+// A DC without a clip region starts a combination from the device itself:
+// a memory DC's bitmap, a window DC's visible part. The region asked back
+// is bounded by it.
+TEST(Clipping, CombiningWithoutAClipStartsFromTheDevice) {
+  struct Case {
+    const char* name;
+    int mode;
+    RECT rgn;
+    RECT box;  // of the clip region afterwards
+    int complexity;
+  };
+  const Case cases[] = {
+      {"AND", RGN_AND, {2, 2, 5, 5}, {2, 2, 5, 5}, SIMPLEREGION},
+      {"OR", RGN_OR, {2, 2, 5, 5}, {0, 0, 10, 8}, SIMPLEREGION},
+      {"OR beyond the device", RGN_OR, {8, 6, 14, 12}, {0, 0, 14, 12}, SIMPLEREGION},
+      {"XOR", RGN_XOR, {2, 2, 5, 5}, {0, 0, 10, 8}, COMPLEXREGION},
+      {"DIFF", RGN_DIFF, {2, 2, 5, 5}, {0, 0, 10, 8}, COMPLEXREGION},
+      {"DIFF of the left part", RGN_DIFF, {-3, -3, 4, 20}, {4, 0, 10, 8}, SIMPLEREGION},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HBITMAP bm = CreateBitmap(10, 8, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(mem, bm);
+    HRGN r = CreateRectRgnIndirect(&c.rgn);
+    EXPECT_EQ(ExtSelectClipRgn(mem, r, c.mode), c.complexity);
+    HRGN out = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(GetClipRgn(mem, out), 1);
+    RECT box;
+    GetRgnBox(out, &box);
+    EXPECT_EQ(box, c.box);
+    DeleteObject(out);
+    DeleteObject(r);
+    SelectObject(mem, old);
+    DeleteObject(bm);
+    DeleteDC(mem);
+  }
+  // A window-like DC: only device (0,0)-(3,2) of it is visible.
+  HRGN vis = CreateRectRgn(0, 0, 3, 2);
+  Canvas cv(6, 4, 2, 1, vis);
+  DeleteObject(vis);
+  HRGN corner = CreateRectRgn(0, 0, 1, 1);
+  EXPECT_EQ(ExtSelectClipRgn(cv.dc, corner, RGN_DIFF), COMPLEXREGION);
+  HRGN out = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_EQ(GetClipRgn(cv.dc, out), 1);
+  RECT box;
+  GetRgnBox(out, &box);
+  EXPECT_EQ(box, (RECT{0, 0, 3, 2}));
+  ExcludeClipRect(cv.dc, 0, 0, 1, 1);
+  SelectClipRgn(cv.dc, nullptr);
+  EXPECT_EQ(ExcludeClipRect(cv.dc, 2, 0, 3, 2), SIMPLEREGION);
+  GetClipRgn(cv.dc, out);
+  GetRgnBox(out, &box);
+  EXPECT_EQ(box, (RECT{0, 0, 2, 2})) << "ExcludeClipRect starts from the device too";
+  DeleteObject(out);
+  DeleteObject(corner);
+}
+
+// GetClipRgn: 0 without a clip region whatever region handle it is given,
+// -1 for a DC or a region that is not there.
+TEST(Clipping, ClipRegionQueryAnswers) {
+  Canvas c(10, 10);
+  HRGN out = CreateRectRgn(1, 1, 2, 2);
+  EXPECT_EQ(GetClipRgn(c.dc, out), 0);
+  EXPECT_EQ(GetClipRgn(c.dc, nullptr), 0);
+  EXPECT_EQ(GetClipRgn(c.dc, HRGN(intptr_t(0x4321))), 0);
+  RECT box;
+  GetRgnBox(out, &box);
+  EXPECT_EQ(box, (RECT{1, 1, 2, 2})) << "left as it was";
+  EXPECT_EQ(GetClipRgn(HDC(intptr_t(0x1234)), out), -1);
+  IntersectClipRect(c.dc, 0, 0, 3, 3);
+  EXPECT_EQ(GetClipRgn(c.dc, nullptr), -1);
+  EXPECT_EQ(GetClipRgn(c.dc, out), 1);
+  DeleteObject(out);
+}
+
+// GetObject with a buffer too short for the object's structure answers 0
+// and writes nothing (pens and bitmaps); without a buffer it tells the size.
+TEST(Objects, GetObjectWithAShortBuffer) {
+  HPEN pen = CreatePen(PS_SOLID, 3, kRed);
+  HBITMAP ddb = CreateBitmap(4, 4, 1, 32, nullptr);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = 4;
+  bi.bmiHeader.biHeight = 4;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  struct Case {
+    const char* what;
+    HGDIOBJ obj;
+    int size;
+    int result;
+  };
+  const Case cases[] = {
+      {"pen, no buffer", pen, -1, int(sizeof(LOGPEN))},
+      {"pen, one byte short", pen, int(sizeof(LOGPEN)) - 1, 0},
+      {"pen, style only", pen, int(sizeof(UINT)), 0},
+      {"pen, whole", pen, int(sizeof(LOGPEN)), int(sizeof(LOGPEN))},
+      {"pen, more room", pen, int(sizeof(LOGPEN)) + 8, int(sizeof(LOGPEN))},
+      {"bitmap, no buffer", ddb, -1, int(sizeof(BITMAP))},
+      {"bitmap, one byte short", ddb, int(sizeof(BITMAP)) - 1, 0},
+      {"bitmap, whole", ddb, int(sizeof(BITMAP)), int(sizeof(BITMAP))},
+      {"DIB section, short of a DIBSECTION", dib, int(sizeof(DIBSECTION)) - 1, int(sizeof(BITMAP))},
+      {"DIB section, short of a BITMAP", dib, int(sizeof(BITMAP)) - 1, 0},
+      {"DIB section, whole", dib, int(sizeof(DIBSECTION)), int(sizeof(DIBSECTION))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unsigned char buf[sizeof(DIBSECTION) + 16];
+    std::memset(buf, 0xB0, sizeof buf);
+    int n = c.size < 0 ? GetObjectW(c.obj, 0, nullptr) : GetObjectW(c.obj, c.size, buf);
+    EXPECT_EQ(n, c.result);
+    if (c.size >= 0 && c.result == 0) EXPECT_EQ(buf[0], 0xB0) << "nothing written";
+    if (c.size >= 0) EXPECT_EQ(buf[c.size], 0xB0) << "nothing written past the size";
+  }
+  DeleteObject(pen);
+  DeleteObject(ddb);
+  DeleteObject(dib);
 }
 
 TEST(SaveRestore, StatesComeBackInOrder) {

@@ -325,3 +325,63 @@ TEST_F(Painting, WindowIconsAndTheSystemMenuBox) {
   DestroyWindow(h);
   for (HICON i : {big, small, cls}) DestroyIcon(i);
 }
+
+// A window of a CS_OWNDC class keeps one DC for its client area, a
+// CS_CLASSDC class one for all its windows: GetDC and BeginPaint give it back
+// with the state the program left in it, ReleaseDC keeps it, and DeleteDC
+// cannot free it while the window holds it. It goes with its window (own) or
+// with its class.
+TEST_F(Painting, OwnAndClassDCsStayWithTheirWindows) {
+  for (UINT style : {UINT(CS_OWNDC), UINT(CS_CLASSDC)}) {
+    SCOPED_TRACE(style == CS_OWNDC ? "CS_OWNDC" : "CS_CLASSDC");
+    WNDCLASSW wc;
+    wc.style = style;
+    wc.lpfnWndProc = win::ProcFromFunctionW(RecordingProc);
+    wc.lpszClassName = u"HoldsDC";
+    wc.hbrBackground = HBRUSH(intptr_t(COLOR_WINDOW + 1));
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    HWND a = Make("a", WS_POPUP | WS_VISIBLE, 10, 10, 100, 80, nullptr, u"HoldsDC");
+    HWND b = Make("b", WS_POPUP | WS_VISIBLE, 200, 10, 100, 80, nullptr, u"HoldsDC");
+    Pump();
+    HDC dc = GetDC(a);
+    ASSERT_NE(dc, nullptr);
+    SetTextColor(dc, kRed);
+    EXPECT_EQ(ReleaseDC(a, dc), 1);
+    EXPECT_FALSE(DeleteDC(dc)) << "the window still holds it";
+    HDC again = GetDC(a);
+    EXPECT_EQ(again, dc);
+    EXPECT_EQ(GetTextColor(again), kRed) << "its state is kept";
+    HBRUSH green = CreateSolidBrush(kGreen);
+    RECT r{0, 0, 20, 20};
+    FillRect(again, &r, green);
+    ReleaseDC(a, again);
+    EXPECT_EQ(ScreenAt(15, 15), Px(kGreen)) << "it still draws, into its window";
+    PAINTSTRUCT ps;
+    InvalidateRect(a, nullptr, FALSE);
+    EXPECT_EQ(BeginPaint(a, &ps), dc) << "painting uses it too";
+    EndPaint(a, &ps);
+    EXPECT_EQ(GetTextColor(dc), kRed) << "EndPaint kept it";
+    HDC other = GetDC(b);
+    if (style == CS_CLASSDC) {
+      EXPECT_EQ(other, dc) << "one DC for the class";
+      FillRect(other, &r, green);
+      EXPECT_EQ(ScreenAt(205, 15), Px(kGreen)) << "aimed at the window that asked";
+    } else {
+      EXPECT_NE(other, dc) << "each window its own";
+    }
+    ReleaseDC(b, other);
+    HDC whole = GetWindowDC(a);
+    EXPECT_NE(whole, dc) << "the whole-window DC comes from the cache";
+    ReleaseDC(a, whole);
+    DestroyWindow(a);
+    if (style == CS_OWNDC) {
+      EXPECT_EQ(GetTextColor(dc), CLR_INVALID) << "gone with its window";
+    } else {
+      EXPECT_EQ(GetTextColor(dc), kRed) << "the class still has it";
+    }
+    DestroyWindow(b);
+    DeleteObject(green);
+    ASSERT_TRUE(UnregisterClassW(u"HoldsDC", nullptr));
+    EXPECT_EQ(GetTextColor(dc), CLR_INVALID) << "gone with its class at the latest";
+  }
+}
