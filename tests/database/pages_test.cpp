@@ -100,6 +100,9 @@ class Pages : public DatabaseFile {
         {u"select * from term left join (select * from termcattoterm where catid=1 or catid=2) as l on l.termid=term.id "
          u"order by term.id desc",
          u"term.id,catid"},
+        {u"select * from term left join (select * from termcattoterm where catid=2 limit 5) as termcattoterm on "
+         u"termcattoterm.termid=term.id order by term.id desc",
+         sqlStatements::AllTermColumns},
         // A text key: read by position.
         {u"select * from term order by termC desc", u"termC"},
     };
@@ -146,6 +149,15 @@ TEST_F(Pages, ListsOrderedByAUniqueNumberArePagedByKey) {
   }
 }
 
+// A list paged by key whose keys stop being unique (a term linked twice) is
+// read by position from then on, through the same query.
+TEST_F(Pages, AListWhoseKeysBecomeEqualIsReadByPositionThen) {
+  const WideString statement = sqlStatements::SelectAllTermsForCategory(2);
+  ExpectPagesAreSlices(statement, sqlStatements::AllTermColumns, "unique keys");
+  Exec(u"insert into termcattoterm (catid, termid) values (2, 350)");
+  ExpectPagesAreSlices(statement, sqlStatements::AllTermColumns, "a term linked twice");
+}
+
 TEST_F(Pages, AChangeByAnotherProgramIsSeenOnTheNextPage) {
   const WideString statement = sqlStatements::SelectAllTermsForCategory(1);
   ExpectPagesAreSlices(statement, sqlStatements::AllTermColumns, "before");
@@ -164,6 +176,9 @@ TEST_F(DatabaseFile, OpeningAFileAddsTheIndexOfTheGlossaryLinks) {
   ASSERT_TRUE(Rows(index).empty());
   Sql().Connect(path_);
   EXPECT_EQ(Rows(index), std::vector<WideString>{u"termcattoterm_catid_termid"});
+  // The category first: a category's links are one range of it.
+  EXPECT_EQ(Rows(u"pragma index_info(termcattoterm_catid_termid)"),
+            (std::vector<WideString>{u"0|1|catid", u"1|2|termid"}));
 
   Exec(u"drop table termcattoterm");
   EXPECT_NO_THROW(Sql().Connect(path_));
