@@ -13,6 +13,7 @@
 
 #include "classlib/TypInfo.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/scope.h"
 
 namespace {
 
@@ -259,14 +260,11 @@ void TCollection::Changed() {
 void TCollection::Assign(TPersistent* source) {
   if (auto* src = dynamic_cast<TCollection*>(source)) {
     BeginUpdate();
-    try {
+    {
+      rtl::ScopeExit done([&] { EndUpdate(); });
       Clear();
       for (auto* item : src->items_) Add()->Assign(item);
-    } catch (...) {
-      EndUpdate();
-      throw;
     }
-    EndUpdate();
     return;
   }
   TPersistent::Assign(source);
@@ -698,33 +696,23 @@ void TStrings::InsertObject(int index, const AnsiString& s, TObject* obj) {
 
 void TStrings::Exchange(int a, int b) {
   BeginUpdate();
-  try {
-    AnsiString sa = Get(a);
-    TObject* oa = GetObject(a);
-    Put(a, Get(b));
-    PutObject(a, GetObject(b));
-    Put(b, sa);
-    PutObject(b, oa);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  rtl::ScopeExit done([&] { EndUpdate(); });
+  AnsiString sa = Get(a);
+  TObject* oa = GetObject(a);
+  Put(a, Get(b));
+  PutObject(a, GetObject(b));
+  Put(b, sa);
+  PutObject(b, oa);
 }
 
 void TStrings::Move(int from, int to) {
   if (from == to) return;
   BeginUpdate();
-  try {
-    AnsiString s = Get(from);
-    TObject* o = GetObject(from);
-    Delete(from);
-    InsertObject(to, s, o);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  rtl::ScopeExit done([&] { EndUpdate(); });
+  AnsiString s = Get(from);
+  TObject* o = GetObject(from);
+  Delete(from);
+  InsertObject(to, s, o);
 }
 
 int TStrings::IndexOf(const AnsiString& s) const {
@@ -750,30 +738,22 @@ int TStrings::IndexOfObject(TObject* obj) const {
 
 void TStrings::AddStrings(TStrings* strings) {
   BeginUpdate();
-  try {
-    for (int i = 0; i < strings->GetCount(); ++i) AddObject(strings->Get(i), strings->GetObject(i));
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  rtl::ScopeExit done([&] { EndUpdate(); });
+  for (int i = 0; i < strings->GetCount(); ++i) AddObject(strings->Get(i), strings->GetObject(i));
 }
 
 void TStrings::Assign(TPersistent* source) {
   if (auto* src = dynamic_cast<TStrings*>(source)) {
     if (src == this) return;
     BeginUpdate();
-    try {
+    {
+      rtl::ScopeExit done([&] { EndUpdate(); });
       Clear();
       delimiter_ = src->delimiter_;
       quoteChar_ = src->quoteChar_;
       nameValueSeparator_ = src->nameValueSeparator_;
       AddStrings(src);
-    } catch (...) {
-      EndUpdate();
-      throw;
     }
-    EndUpdate();
     return;
   }
   TPersistent::Assign(source);
@@ -807,14 +787,9 @@ AnsiString TStrings::GetTextStr() const {
 
 void TStrings::SetTextStr(const AnsiString& text) {
   BeginUpdate();
-  try {
-    Clear();
-    for (auto& line : rtl::SplitLines(std::string_view(text))) Add(line);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  rtl::ScopeExit done([&] { EndUpdate(); });
+  Clear();
+  for (auto& line : rtl::SplitLines(std::string_view(text))) Add(line);
 }
 
 AnsiString TStrings::DelimitedText() const {
@@ -850,50 +825,45 @@ AnsiString TStrings::DelimitedText() const {
 
 void TStrings::SetDelimitedText(const AnsiString& text) {
   BeginUpdate();
-  try {
-    Clear();
-    size_t p = 0, n = text.size();
-    auto blank = [&](size_t i) { return i < n && uint8_t(text[i]) >= 1 && uint8_t(text[i]) <= ' '; };
-    while (blank(p)) ++p;
-    while (p < n && text[p] != '\0') {
-      AnsiString s;
-      if (text[p] == quoteChar_) {
-        ++p;
-        while (p < n) {
-          size_t len = CharLen(text, p);
-          if (len == 1 && text[p] == quoteChar_) {
-            if (p + 1 < n && text[p + 1] == quoteChar_) {
-              s += quoteChar_;
-              p += 2;
-              continue;
-            }
-            ++p;
-            break;
+  rtl::ScopeExit done([&] { EndUpdate(); });
+  Clear();
+  size_t p = 0, n = text.size();
+  auto blank = [&](size_t i) { return i < n && uint8_t(text[i]) >= 1 && uint8_t(text[i]) <= ' '; };
+  while (blank(p)) ++p;
+  while (p < n && text[p] != '\0') {
+    AnsiString s;
+    if (text[p] == quoteChar_) {
+      ++p;
+      while (p < n) {
+        size_t len = CharLen(text, p);
+        if (len == 1 && text[p] == quoteChar_) {
+          if (p + 1 < n && text[p + 1] == quoteChar_) {
+            s += quoteChar_;
+            p += 2;
+            continue;
           }
-          s.append(text, p, len);
-          p += len;
+          ++p;
+          break;
         }
-      } else {
-        while (p < n && !(uint8_t(text[p]) <= ' ') && text[p] != delimiter_) {
-          size_t len = CharLen(text, p);
-          s.append(text, p, len);
-          p += len;
-        }
+        s.append(text, p, len);
+        p += len;
       }
-      Add(s);
-      while (blank(p)) ++p;
-      if (p < n && text[p] == delimiter_) {
-        // A delimiter at the very end stands before one more, empty, item.
-        if (p + 1 >= n) Add(AnsiString());
-        do ++p;
-        while (blank(p));
+    } else {
+      while (p < n && !(uint8_t(text[p]) <= ' ') && text[p] != delimiter_) {
+        size_t len = CharLen(text, p);
+        s.append(text, p, len);
+        p += len;
       }
     }
-  } catch (...) {
-    EndUpdate();
-    throw;
+    Add(s);
+    while (blank(p)) ++p;
+    if (p < n && text[p] == delimiter_) {
+      // A delimiter at the very end stands before one more, empty, item.
+      if (p + 1 >= n) Add(AnsiString());
+      do ++p;
+      while (blank(p));
+    }
   }
-  EndUpdate();
 }
 
 AnsiString TStrings::CommaText() const {
@@ -911,15 +881,11 @@ void TStrings::SetCommaText(const AnsiString& text) {
   char d = delimiter_, q = quoteChar_;
   delimiter_ = ',';
   quoteChar_ = '"';
-  try {
-    SetDelimitedText(text);
-  } catch (...) {
+  rtl::ScopeExit done([&] {
     delimiter_ = d;
     quoteChar_ = q;
-    throw;
-  }
-  delimiter_ = d;
-  quoteChar_ = q;
+  });
+  SetDelimitedText(text);
 }
 
 AnsiString TStrings::Names(int index) const {
@@ -992,14 +958,11 @@ void TStrings::DefineProperties(TFiler& filer) {
 void TStrings::ReadData(TReader& reader) {
   reader.ReadListBegin();
   BeginUpdate();
-  try {
+  {
+    rtl::ScopeExit done([&] { EndUpdate(); });
     Clear();
     while (!reader.EndOfList()) Add(reader.ReadString());
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
   reader.ReadListEnd();
 }
 

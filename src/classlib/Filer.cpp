@@ -8,6 +8,7 @@
 #include "classlib/Classes.h"
 #include "classlib/TypInfo.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/scope.h"
 
 namespace {
 const char* const kInvalidPropertyValue = "Invalid property value";
@@ -114,19 +115,17 @@ void TWriter::WriteCollection(TCollection* collection) {
   std::string savedPath = propPath_;
   ancestor_ = nullptr;
   propPath_.clear();
-  try {
+  {
+    rtl::ScopeExit done([&] {
+      ancestor_ = savedAnc;
+      propPath_ = savedPath;
+    });
     for (int i = 0; collection && i < collection->Count(); ++i) {
       WriteListBegin();
       WriteProperties(collection->Items(i));
       WriteListEnd();
     }
-  } catch (...) {
-    ancestor_ = savedAnc;
-    propPath_ = savedPath;
-    throw;
   }
-  ancestor_ = savedAnc;
-  propPath_ = savedPath;
   WriteListEnd();
 }
 
@@ -173,15 +172,11 @@ void TWriter::WriteComponent(TComponent* component) {
   } else {
     ancestor_ = nullptr;
   }
-  try {
-    component->WriteState(*this);
-  } catch (...) {
+  rtl::ScopeExit done([&] {
     ancestor_ = savedAnc;
     if (!wasWriting) component->SetState(csWriting, false);
-    throw;
-  }
-  ancestor_ = savedAnc;
-  if (!wasWriting) component->SetState(csWriting, false);
+  });
+  component->WriteState(*this);
 }
 
 void TWriter::WriteData(TComponent* instance) {
@@ -285,15 +280,11 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropInfo* p) {
         TPersistent* savedAnc = ancestor_;
         propPath_ += p->Name + ".";
         ancestor_ = dynamic_cast<TPersistent*>(av);
-        try {
-          WriteProperties(sub);
-        } catch (...) {
+        rtl::ScopeExit done([&] {
           propPath_ = savedPath;
           ancestor_ = savedAnc;
-          throw;
-        }
-        propPath_ = savedPath;
-        ancestor_ = savedAnc;
+        });
+        WriteProperties(sub);
       }
       return;
     }
@@ -537,22 +528,17 @@ void TReader::ReadCollection(TCollection* collection) {
   Nesting nesting(*this);
   CheckValue(vaCollection);
   collection->BeginUpdate();
-  try {
-    collection->Clear();
-    while (!EndOfList()) {
-      TValueType n = NextValue();
-      if (n == vaInt8 || n == vaInt16 || n == vaInt32) ReadInteger();
-      TCollectionItem* item = collection->Add();
-      ReadListBegin();
-      while (!EndOfList()) ReadProperty(item);
-      ReadListEnd();
-    }
+  rtl::ScopeExit done([&] { collection->EndUpdate(); });
+  collection->Clear();
+  while (!EndOfList()) {
+    TValueType n = NextValue();
+    if (n == vaInt8 || n == vaInt16 || n == vaInt32) ReadInteger();
+    TCollectionItem* item = collection->Add();
+    ReadListBegin();
+    while (!EndOfList()) ReadProperty(item);
     ReadListEnd();
-  } catch (...) {
-    collection->EndUpdate();
-    throw;
   }
-  collection->EndUpdate();
+  ReadListEnd();
 }
 
 void TReader::DefineProperty(const AnsiString& name, TReaderProc readData, TWriterProc, bool) {
@@ -704,16 +690,12 @@ void TReader::ReadData(TComponent* instance) {
   TComponent* childOwner = instance->GetChildOwner();
   owner_ = childOwner ? childOwner : root_;
   parent_ = instance->GetChildParent();
-  try {
-    while (!EndOfList()) ReadComponent(nullptr);
-    ReadListEnd();
-  } catch (...) {
+  rtl::ScopeExit done([&] {
     owner_ = savedOwner;
     parent_ = savedParent;
-    throw;
-  }
-  owner_ = savedOwner;
-  parent_ = savedParent;
+  });
+  while (!EndOfList()) ReadComponent(nullptr);
+  ReadListEnd();
 }
 
 TComponent* TReader::ReadComponent(TComponent* component) {

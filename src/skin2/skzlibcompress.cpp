@@ -1,4 +1,5 @@
 #include "skin2/skzlibcompress.h"
+#include "platform/rtl/scope.h"
 
 #include <zlib.h>
 
@@ -87,19 +88,14 @@ void TCompressionStream::Finish() {
   z_->s.next_in = nullptr;
   z_->s.avail_in = 0;
   if (strm_->Position() != strmPos_) strm_->SetPosition(strmPos_);
-  try {
-    while (CCheck(deflate(&z_->s, Z_FINISH)) != Z_STREAM_END && z_->s.avail_out == 0) FlushBuffer();
-    // A full buffer at the very end is written by the loop above only while
-    // more output follows; write what the buffer holds now.
-    if (z_->s.avail_out < uInt(kBufferSize)) {
-      strm_->WriteBuffer(buffer_, kBufferSize - z_->s.avail_out);
-      strmPos_ = strm_->Position();
-    }
-  } catch (...) {
-    deflateEnd(&z_->s);
-    throw;
+  rtl::ScopeExit done([&] { deflateEnd(&z_->s); });
+  while (CCheck(deflate(&z_->s, Z_FINISH)) != Z_STREAM_END && z_->s.avail_out == 0) FlushBuffer();
+  // A full buffer at the very end is written by the loop above only while
+  // more output follows; write what the buffer holds now.
+  if (z_->s.avail_out < uInt(kBufferSize)) {
+    strm_->WriteBuffer(buffer_, kBufferSize - z_->s.avail_out);
+    strmPos_ = strm_->Position();
   }
-  deflateEnd(&z_->s);
 }
 
 TCompressionStream::~TCompressionStream() {
