@@ -143,5 +143,41 @@ TEST_F(ButtonTest, StaticNotifiesOnlyWithSsNotify) {
   EXPECT_EQ(TextW(loud), u"text");
 }
 
+// Every standard control notifies the window given as its parent at
+// creation, also after SetParent moved it under another window.
+TEST_F(ButtonTest, StandardControlsNotifyTheParentGivenAtCreation) {
+  struct Case {
+    const char16_t* cls;
+    DWORD style;
+    std::vector<WORD> codes;  // what a click sends
+  } cases[] = {
+      {u"Button", BS_PUSHBUTTON, {BN_CLICKED}},
+      {u"Static", SS_NOTIFY, {STN_CLICKED}},
+      {u"ListBox", LBS_NOTIFY, {LBN_SETFOCUS, LBN_SELCHANGE}},
+      {u"Edit", ES_AUTOHSCROLL, {EN_SETFOCUS}},
+      {u"ComboBox", CBS_DROPDOWNLIST, {CBN_SETFOCUS, CBN_DROPDOWN}},
+  };
+  // A window that keeps what it is told to itself (the host class records).
+  HWND other = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 300, 300, 200, 100, host, nullptr,
+                               nullptr, nullptr);
+  int id = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.cls, c.cls + std::char_traits<char16_t>::length(c.cls)));
+    HWND w = Child(c.cls, u"text", c.style, 10, 10, 120, 60, id);
+    SendMessageW(w, LB_ADDSTRING, 0, LPARAM(u"item"));
+    SendMessageW(w, CB_ADDSTRING, 0, LPARAM(u"item"));
+    SetParent(w, other);
+    MoveWindow(w, 10, 10, 120, c.cls == std::u16string_view(u"ComboBox") ? 24 : 60, TRUE);
+    Pump();
+    log.notes.clear();
+    Click(w, 5, 5);
+    EXPECT_EQ(log.Codes(WM_COMMAND, WORD(id)), c.codes) << "heard by the host";
+    SendMessageW(w, CB_SHOWDROPDOWN, FALSE, 0);
+    DestroyWindow(w);
+    ++id;
+  }
+  DestroyWindow(other);
+}
+
 }  // namespace
 }  // namespace ctltest
