@@ -14,6 +14,7 @@
 #include "platform/win/shell.h"
 #include "services/maker/sample_site.h"
 #include "program_units.h"
+#include "app/subtitles/quel_record.h"
 #include "sample_site_test.h"
 
 namespace {
@@ -53,12 +54,7 @@ TUcTreeNode* Find(TUcTreeView* t, const std::string& text) {
   return nullptr;
 }
 
-WideString Record(const std::vector<std::string>& fields) {
-  std::string out;
-  for (size_t k = 0; k < fields.size(); ++k)
-    out += "[quel" + std::to_string(k + 1) + "]" + fields[k] + "[/quel" + std::to_string(k + 1) + "]";
-  return W(out);
-}
+WideString Record(const std::vector<std::string>& fields) { return apptest::QuelRecord(fields); }
 
 class Catalogue : public mainformtest::SampleSiteTest {
  protected:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "alloc_meter.h"
+#include "app/subtitles/quel_record.h"
 #include "app/subtitles/pagereaders.h"
 #include "app/subtitles/records.h"
 #include "platform/rtl/sysutils.h"
@@ -27,12 +28,7 @@ size_t Chars(const WideTable& rows) {
   return n;
 }
 
-WideString Record(const std::vector<std::string>& fields) {
-  std::string out;
-  for (size_t k = 0; k < fields.size(); ++k)
-    out += "[quel" + std::to_string(k + 1) + "]" + fields[k] + "[/quel" + std::to_string(k + 1) + "]";
-  return W(out);
-}
+WideString Record(const std::vector<std::string>& fields) { return apptest::QuelRecord(fields); }
 
 // The records as the catalogue pages define them, read the plain way: each
 // field from the first occurrence of its tags in the rest of the page, the
