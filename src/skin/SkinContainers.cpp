@@ -597,18 +597,41 @@ void TSkinTabBtn::Paint(HDC DC, RECT Rect) {
   if (!HasImage(b)) return;
   int w = Rect.right - Rect.left, h = Rect.bottom - Rect.top;
   if (w <= 0 || h <= 0) return;
-  TBitmap bm;
-  bm.SetPixelFormat(pf24bit);
-  bm.SetSize(w, h);
-  TCanvas* cv = bm.Canvas();
-  FillParentColour(cv->Handle(), RECT{0, 0, w, h});
-  if (control_) cv->SetFont(control_->Font());
-  HDC mdc = cv->Handle();
   int count = int(SendMessageW(window_, TCM_GETITEMCOUNT, 0, 0));
   int current = int(SendMessageW(window_, TCM_GETCURSEL, 0, 0));
+  // Only the band the buttons stand in is composed off the screen; the
+  // rest of the control (under its page) takes the parent's colour.
+  std::vector<RECT> items(size_t(std::max(0, count)), RECT{0, 0, 0, 0});
+  int top = h, bottom = 0;
   for (int i = 0; i < count; ++i) {
-    RECT r;
-    if (!SendMessageW(window_, TCM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r))) continue;
+    RECT& r = items[size_t(i)];
+    if (!SendMessageW(window_, TCM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r)) || IsRectEmpty(&r)) {
+      r = RECT{0, 0, 0, 0};
+      continue;
+    }
+    top = std::min<int>(top, r.top);
+    bottom = std::max<int>(bottom, r.bottom);
+  }
+  top = std::clamp(top, 0, h);
+  bottom = std::clamp(bottom, top, h);
+  const TColor parent = GetParentColor();
+  if (top > 0) FillColour(DC, RECT{Rect.left, Rect.top, Rect.right, Rect.top + top}, parent);
+  if (bottom < h) FillColour(DC, RECT{Rect.left, Rect.top + bottom, Rect.right, Rect.bottom}, parent);
+  if (bottom <= top) return;
+  const int bh = bottom - top;
+  if (!band_) {
+    band_ = std::make_unique<TBitmap>();
+    band_->SetPixelFormat(pf32bit);
+  }
+  band_->SetSize(w, bh);
+  TCanvas* cv = band_->Canvas();
+  FillColour(cv->Handle(), RECT{0, 0, w, bh}, parent);
+  if (control_) cv->SetFont(control_->Font());
+  HDC mdc = cv->Handle();
+  for (int i = 0; i < count; ++i) {
+    RECT r = items[size_t(i)];
+    if (IsRectEmpty(&r)) continue;
+    OffsetRect(&r, 0, -top);
     bool cur = i == current;
     DrawSkinFrame(mdc, r, FramesOf(b), cur ? 2 : 1, b);
     char16_t buf[81] = {};
@@ -623,7 +646,7 @@ void TSkinTabBtn::Paint(HDC DC, RECT Rect) {
     SetTextColor(mdc, ColorToRGB(colour));
     DrawCenteredText(cv, r, 2, WideString(buf), true);
   }
-  BitBlt(DC, Rect.left, Rect.top, w, h, mdc, 0, 0, SRCCOPY);
+  BitBlt(DC, Rect.left, Rect.top + top, w, bh, mdc, 0, 0, SRCCOPY);
 }
 
 // ---------------------------------------------------------------- tab sheets

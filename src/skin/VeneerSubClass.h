@@ -354,6 +354,10 @@ class TSkinTabBtn : public TSkinControl {
   explicit TSkinTabBtn(TComponent* AOwner) : TSkinControl(AOwner) {}
   bool BeforeProc(TMessage& M) override;
   void Paint(HDC DC, RECT Rect) override;
+
+ private:
+  // The band of the buttons composed off the screen, kept between paints.
+  std::unique_ptr<TBitmap> band_;
 };
 
 // Tab sheets: the face colour behind their controls.
