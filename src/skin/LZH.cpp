@@ -226,13 +226,16 @@ void TLZH::Unpack(uint32_t size, TLZHWriteProc write, void* writeContext, TLZHRe
   uint64_t count = 0;
   while (count < size) {
     int c = DecodeChar();
+    if (StopAtInputEnd && InputExhausted()) break;
     if (c < 256) {
       PutByte(uint8_t(c));
       ring_[size_t(r)] = uint8_t(c);
       r = (r + 1) & (N - 1);
       ++count;
     } else {
-      int from = (r - DecodePosition() - 1) & (N - 1);
+      int position = DecodePosition();
+      if (StopAtInputEnd && InputExhausted()) break;
+      int from = (r - position - 1) & (N - 1);
       int len = c - 255 + THRESHOLD;
       for (int k = 0; k < len; ++k) {
         uint8_t b = ring_[size_t((from + k) & (N - 1))];

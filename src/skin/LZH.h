@@ -45,6 +45,11 @@ class TLZH {
   // handed to write. Missing input bytes read as zero.
   void Unpack(uint32_t size, TLZHWriteProc write, void* writeContext, TLZHReadProc read, void* readContext);
 
+  // Set by a reader that refuses a stream ending before its data: decoding
+  // then stops at the first symbol that needs bits beyond the input's end,
+  // so that the output grows only with the input really there.
+  bool StopAtInputEnd = false;
+
   // After Unpack: input bytes that read delivered, and bits the decoder took
   // from the input. More bits taken than delivered means that the stream
   // ended before the data did.

@@ -1,6 +1,8 @@
 #include "skin/SkinReader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "classlib/Dialogs.h"
 #include "skin/LZH.h"
@@ -14,16 +16,24 @@ constexpr uint32_t kHeaderSize = 16;
 // stream of n bytes cannot unpack to more than 48 n bytes.
 constexpr uint64_t kMaxExpansion = 48;
 
-void ReadFromStream(void* context, void* buffer, uint32_t count, uint32_t& actual) {
-  auto* s = static_cast<TStream*>(context);
-  int64_t got = s->Read(buffer, count);
-  actual = got > 0 ? uint32_t(got) : 0;
+// The packed bytes, read whole once, handed to the decoder a byte at a time.
+struct Input {
+  const uint8_t* bytes;
+  size_t size, at = 0;
+};
+
+void ReadFromInput(void* context, void* buffer, uint32_t count, uint32_t& actual) {
+  auto* in = static_cast<Input*>(context);
+  size_t n = std::min<size_t>(count, in->size - in->at);
+  std::memcpy(buffer, in->bytes + in->at, n);
+  in->at += n;
+  actual = uint32_t(n);
 }
 
-void WriteToStream(void* context, const void* buffer, uint32_t count, uint32_t& actual) {
-  auto* s = static_cast<TStream*>(context);
-  int64_t put = s->Write(buffer, count);
-  actual = put > 0 ? uint32_t(put) : 0;
+// The unpacked bytes, growing as they come.
+void WriteToString(void* context, const void* buffer, uint32_t count, uint32_t& actual) {
+  static_cast<std::string*>(context)->append(static_cast<const char*>(buffer), count);
+  actual = count;
 }
 
 uint32_t U32At(const uint8_t* p) {
@@ -72,14 +82,20 @@ bool TSkinReader::LoadFromStream(TStream* Source) {
   uint32_t unpacked = U32At(sizeBytes);
   if (uint64_t(unpacked) > uint64_t(total - 4) * kMaxExpansion) return false;
 
-  TMemoryStream* raw = data_;
-  raw->SetCapacity(unpacked);
+  std::string packed(size_t(total - 4), '\0');
+  packed.resize(size_t(std::max<int64_t>(0, Source->Read(packed.data(), int64_t(packed.size())))));
+  Input in{reinterpret_cast<const uint8_t*>(packed.data()), packed.size()};
+  std::string out;
   TLZH lzh;
-  lzh.Unpack(unpacked, WriteToStream, raw, ReadFromStream, Source);
-  if (lzh.InputExhausted() || raw->Size() != int64_t(unpacked)) {
+  lzh.StopAtInputEnd = true;
+  lzh.Unpack(unpacked, WriteToString, &out, ReadFromInput, &in);
+  if (lzh.InputExhausted() || out.size() != size_t(unpacked)) {
     Clear();
     return false;
   }
+  TMemoryStream* raw = data_;
+  raw->WriteBuffer(out.data(), int64_t(out.size()));
+  std::string().swap(out);
 
   const auto* bytes = static_cast<const uint8_t*>(raw->Memory());
   uint64_t size = uint64_t(raw->Size());

@@ -161,3 +161,31 @@ TEST(LzhDecoder, FreeFunctionDecodesOneStream) {
   LZHUnpack(uint32_t(data.size()), WriteOutput, &out, ReadInput, &in);
   EXPECT_TRUE(out == data);
 }
+
+// A reader that refuses a stream ending early stops decoding at the input's
+// end: a stream claiming 48 times its length gives no more than its own
+// bits make, not the claimed size.
+TEST(LzhDecoder, StoppingAtTheInputEndBoundsTheOutputByTheInput) {
+  std::string data = SkinLikeText(20000);
+  std::string stream = skinpack::LzhufEncode(data);
+  for (size_t cut = 1; cut < 40; ++cut) {
+    std::string part = stream.substr(0, stream.size() * cut / 40);
+    TLZH lzh;
+    lzh.StopAtInputEnd = true;
+    std::string out;
+    Input in{&part};
+    const uint32_t claimed = uint32_t(part.size() * 48);
+    lzh.Unpack(claimed, WriteOutput, &out, ReadInput, &in);
+    EXPECT_TRUE(lzh.InputExhausted()) << cut;
+    EXPECT_LT(out.size(), data.size()) << "only what part of the stream holds: " << cut;
+    EXPECT_TRUE(out == data.substr(0, out.size())) << "and that is the data's beginning: " << cut;
+  }
+  // A whole stream still decodes whole with the stop on.
+  TLZH whole;
+  whole.StopAtInputEnd = true;
+  std::string all;
+  Input full{&stream};
+  whole.Unpack(uint32_t(data.size()), WriteOutput, &all, ReadInput, &full);
+  EXPECT_FALSE(whole.InputExhausted());
+  EXPECT_EQ(all, data);
+}

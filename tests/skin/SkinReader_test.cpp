@@ -143,6 +143,8 @@ TEST(SkinReader, DamagedFilesAreRefusedAndLeaveNoEntries) {
       {"packed stream cut short", packedGood.substr(0, packedGood.size() - 8)},
       {"packed stream cut to its size", packedGood.substr(0, 4)},
       {"size beyond what the stream can hold", U32(0xFFFFFFFFu) + std::string(16, '\x55')},
+      {"a stream claiming 48 times its length",
+       U32(uint32_t(48 * (packedGood.size() - 4))) + packedGood.substr(4)},
       {"names past the end", PackSkinFile(namesPastEnd)},
       {"sizes table past the end", PackSkinFile(good.substr(0, 16 + 69 + 18 + 4))},
       {"entry sizes past the data", PackSkinFile(sizesPastData)},
