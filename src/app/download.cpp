@@ -22,11 +22,11 @@ WideString TMainform::SrtExportText() const {
 }
 
 void TMainform::downloadvideo_buttonClick(TObject*) {
-  downloadFolder = rtl::WideToAnsi(selectAfolder());
+  downloadFolder = selectAfolder();
   // A cancelled choice downloads nothing and writes nothing (rather than
   // dropping the file into whatever folder the process runs in).
   if (downloadFolder.empty() || !memberLoggedIn) return;
-  const WideString folder = rtl::AnsiToWide(downloadFolder);
+  const WideString folder = downloadFolder;
   downloadweb->Browser().SetDownloadFolder(folder);
   downloadweb->Navigate(currentVideoPath);
   app::WriteSrtFile(folder + getFilernamefromUrl(currentVideoPath, u".srt"), SrtExportText());

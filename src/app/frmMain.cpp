@@ -46,9 +46,9 @@ WideString verifyText;
 int loginPageLoads = 0;
 bool coursePageExpected = false, previewMode = false;
 
-AnsiString downloadFolder;
+WideString downloadFolder;
 TWideTable batchFileRecords;
-AnsiString batchFolder;
+WideString batchFolder;
 
 namespace {
 

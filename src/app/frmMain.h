@@ -571,9 +571,9 @@ extern int verifyNumber;
 extern WideString verifyText;
 extern int loginPageLoads;
 extern bool coursePageExpected, previewMode;
-extern AnsiString downloadFolder;
+extern WideString downloadFolder;
 extern TWideTable batchFileRecords;
-extern AnsiString batchFolder;
+extern WideString batchFolder;
 
 // Text on the clipboard in the process code page.
 void SetClipboardAnsiText(const AnsiString& text);

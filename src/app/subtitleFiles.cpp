@@ -93,11 +93,11 @@ void TMainform::BuildSubtitleFiles() {
 }
 
 void TMainform::transfile_selectfolder_buttonClick(TObject*) {
-  batchFolder = rtl::WideToAnsi(selectAfolder());
+  batchFolder = selectAfolder();
   transfile_listbox->Items()->Clear();
   batchFileRecords.clear();
   pendingFolders_.clear();
-  if (!batchFolder.empty()) refresh_transfile_listbox(rtl::AnsiToWide(batchFolder), rtl::AnsiToWide(batchFolder));
+  if (!batchFolder.empty()) refresh_transfile_listbox(batchFolder, batchFolder);
   transfile_translate_button->SetEnabled(transfile_listbox->Items()->Count() > 0);
 }
 
@@ -121,7 +121,7 @@ void TMainform::refresh_transfile_listbox_timerTimer(TObject*) {
   // A copy: listing a folder adds its own sub-folders for the next tick.
   std::vector<WideString> now;
   now.swap(pendingFolders_);
-  for (const WideString& folder : now) refresh_transfile_listbox(folder, rtl::AnsiToWide(batchFolder));
+  for (const WideString& folder : now) refresh_transfile_listbox(folder, batchFolder);
   if (!pendingFolders_.empty()) return;  // the timer is on again
   refresh_transfile_listbox_timer->SetEnabled(false);
   transfile_groupbox->SetCaption(A(u"总计") + std::to_string(transfile_listbox->Items()->Count()) + A(u"个"));
@@ -168,7 +168,7 @@ void TMainform::transfile_translate_buttonClick(TObject*) {
   transfile_listbox->Items()->Clear();
   batchFileRecords.clear();
   pendingFolders_.clear();
-  refresh_transfile_listbox(rtl::AnsiToWide(batchFolder), rtl::AnsiToWide(batchFolder));
+  refresh_transfile_listbox(batchFolder, batchFolder);
   if (!failed.empty()) {
     WideString names;
     for (const WideString& name : failed) names += u"\r\n" + name;

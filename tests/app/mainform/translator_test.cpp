@@ -383,7 +383,8 @@ TEST_F(Translation, TypedTextOutsideTheCodePageReachesTheTranslatorUnchanged) {
 
 TEST_F(Translation, SubtitleFilesBecomeStyledSrtFiles) {
   StartTranslator();
-  const std::filesystem::path folder = dir_ / "subs";
+  // A folder named outside the code page is listed and converted too.
+  const std::filesystem::path folder = dir_ / std::filesystem::u8path("subs ß 😀");
   WriteText(folder / "a.srt",
             "1\r\n00:00:01,000 --> 00:00:02,000\r\nHello world.\r\n\r\n"
             "2\r\n00:00:03,000 --> 00:00:04,000\r\nGood line!\r\n\r\n"
