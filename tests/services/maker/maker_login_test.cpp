@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <chrono>
+#include <climits>
 #include <memory>
 #include <random>
 #include <string>
@@ -239,25 +242,29 @@ TEST_F(LoginHardening, FailuresSlowDownFurtherAttemptsOfTheNameAndTheAddress) {
   EXPECT_TRUE(Accepted("learner", "Tessivo-2026", &throttle, "10.0.0.9"));
 }
 
-// An unknown name takes as long to refuse as a known name with a wrong
-// password: the answer's time does not tell which names exist. The fastest
-// of several interleaved tries is compared, which load on the machine only
-// ever slows.
+// An unknown name costs as much work to refuse as a known name with a wrong
+// password: the answer's time does not tell which names exist. The work is
+// the processor time of the answering thread (what a busy machine cannot
+// stretch), the least of several interleaved tries of each.
 TEST_F(LoginHardening, UnknownAndKnownNamesTakeTheSameTime) {
-  using Clock = std::chrono::steady_clock;
-  auto fastest = [](Clock::duration& best, auto&& fn) {
-    auto start = Clock::now();
-    fn();
-    best = std::min(best, Clock::now() - start);
+  auto cpuNow = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
   };
-  Clock::duration known = Clock::duration::max(), unknown = Clock::duration::max();
+  auto fastest = [&](int64_t& best, auto&& fn) {
+    const int64_t start = cpuNow();
+    fn();
+    best = std::min(best, cpuNow() - start);
+  };
+  int64_t known = INT64_MAX, unknown = INT64_MAX;
   for (int i = 0; i < 15; ++i) {
     fastest(known, [&] { Accepted("learner", "wrong-password"); });
     fastest(unknown, [&] { Accepted("nobody-here", "wrong-password"); });
   }
-  double ratio = double(unknown.count()) / double(known.count());
-  EXPECT_GT(ratio, 0.8) << "unknown " << unknown.count() << " known " << known.count();
-  EXPECT_LT(ratio, 1.25) << "unknown " << unknown.count() << " known " << known.count();
+  double ratio = double(unknown) / double(known);
+  EXPECT_GT(ratio, 0.8) << "unknown " << unknown << " known " << known;
+  EXPECT_LT(ratio, 1.25) << "unknown " << unknown << " known " << known;
 }
 
 TEST(LoginSubstitution, UpperLettersBecomeSignsAndDigitsBecomeLetters) {
