@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace bench {
 namespace {
@@ -176,6 +177,21 @@ void Report(const std::string& measure, double project, const std::string& refer
   std::printf("%-34s project %10.4f %s   reference (%s) %10.4f %s   ratio %.3g\n", measure.c_str(), project,
               unit.c_str(), reference.c_str(), ref, unit.c_str(), ref > 0 ? project / ref : 0.0);
   std::fflush(stdout);
+}
+
+std::vector<double> ShellTimes(const std::string& db, const std::string& script, std::vector<std::string>* output) {
+  const std::string in = db + ".sql", out = db + ".out";
+  std::ofstream(in) << script;
+  RunProcess({"sh", "-c", "sqlcipher '" + db + "' < '" + in + "' > '" + out + "' 2>&1"});
+  std::ifstream f(out);
+  std::string line;
+  std::vector<double> times;
+  while (std::getline(f, line)) {
+    const auto at = line.find("Run Time: real ");
+    if (at != std::string::npos) times.push_back(std::atof(line.c_str() + at + 15));
+    else if (output) output->push_back(line);
+  }
+  return times;
 }
 
 std::string Beside(const std::string& name) {

@@ -47,6 +47,12 @@ Pair Paired(int rounds, const std::function<Run()>& project, const std::function
 void Report(const std::string& measure, double project, const std::string& reference, double ref,
             const std::string& unit);
 
+// Runs the script in the sqlcipher shell on the database file (".timer on"
+// in the script starts the timer); returns the "Run Time: real" seconds of
+// each statement in order, and the shell's other lines in `output`.
+std::vector<double> ShellTimes(const std::string& db, const std::string& script,
+                               std::vector<std::string>* output = nullptr);
+
 // The path of a file beside the running benchmark program.
 std::string Beside(const std::string& name);
 // A fresh scratch folder (removed by the caller when wanted).

@@ -73,24 +73,9 @@ std::vector<double> ReferencePages(const std::string& db, int page, int rounds) 
     script += "select count(*) from (" + select + ");\n";
     script += select + " limit " + std::to_string(kPageSize) + " offset " + std::to_string(page * kPageSize) + ";\n";
   }
-  const std::string in = db + ".sql", out = db + ".out";
-  std::ofstream(in) << script;
-  bench::RunProcess({"sh", "-c", "sqlcipher '" + db + "' < '" + in + "' > '" + out + "' 2>&1"});
-  std::ifstream f(out);
-  std::string line;
+  const std::vector<double> times = bench::ShellTimes(db, script);
   std::vector<double> runs;
-  double pending = -1;
-  while (std::getline(f, line)) {
-    auto at = line.find("Run Time: real ");
-    if (at == std::string::npos) continue;
-    double t = std::atof(line.c_str() + at + 15);
-    if (pending < 0) {
-      pending = t;
-    } else {
-      runs.push_back(pending + t);
-      pending = -1;
-    }
-  }
+  for (size_t i = 0; i + 1 < times.size(); i += 2) runs.push_back(times[i] + times[i + 1]);
   if (runs.empty()) {
     std::fprintf(stderr, "bench_glossary: no timings from sqlcipher\n");
     std::exit(1);

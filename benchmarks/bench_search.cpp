@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,17 +41,10 @@ std::vector<double> LikeScan(const std::string& db, const std::string& word, int
   std::string script = ".timer on\n";
   for (int i = 0; i < rounds; ++i)
     script += "SELECT count(*) FROM nodes WHERE catalogue = 'free' AND is_folder = 0 AND name LIKE '%" + word + "%';\n";
-  const std::string in = db + ".sql", out = db + ".out";
-  std::ofstream(in) << script;
-  bench::RunProcess({"sh", "-c", "sqlcipher '" + db + "' < '" + in + "' > '" + out + "' 2>&1"});
-  std::ifstream f(out);
-  std::string line;
-  std::vector<double> runs;
-  while (std::getline(f, line)) {
-    const auto at = line.find("Run Time: real ");
-    if (at != std::string::npos) runs.push_back(std::atof(line.c_str() + at + 15));
-    else if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) count = std::atol(line.c_str());
-  }
+  std::vector<std::string> output;
+  const std::vector<double> runs = bench::ShellTimes(db, script, &output);
+  for (const std::string& line : output)
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) count = std::atol(line.c_str());
   return runs;
 }
 

@@ -1,6 +1,7 @@
 #include "db_fixture.h"
 
 #include <stdio.h>
+#include <algorithm>
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -79,6 +80,46 @@ std::vector<WideString> DatabaseFile::Rows(const WideString& sql) {
     out.push_back(line);
   }
   return out;
+}
+
+void DatabaseFile::ExpectPagesAreSlices(const WideString& statement, const WideString& columns,
+                                        const std::vector<Paging>& pagings, const std::string& when) {
+  RSqlSearchParameterControl& all = Sql().SqlSearchParameterNoNav_noLimit;
+  TSqlCommandClass::SplitToArray(all.columns, columns);
+  all.sql = statement;
+  Sql().SelectPage(all, true);
+  const TDArray whole = Sql().resultGrid;
+  const int total = all.recordCount;
+  ASSERT_EQ(int(whole.size()), total);
+  for (const Paging& p : pagings) {
+    const std::string what = when + ": " + WideToUtf8(statement) + " / size " + std::to_string(p.pageSize) +
+                             ", page " + std::to_string(p.pageIndex) + ", skip " + std::to_string(p.skip);
+    RSqlSearchParameterControl& r = Sql().SqlSearchParameterNeedNav_input;
+    Sql().InitParameterSet(u"SqlSearchParameterNeedNav_input");
+    TSqlCommandClass::SplitToArray(r.columns, columns);
+    r.sql = statement;
+    r.pageSize = p.pageSize;
+    r.pageIndex = p.pageIndex;
+    r.rowsToSkip = p.skip;
+    Sql().SelectPage(r, true);
+    ASSERT_EQ(r.recordCount, total) << what;
+    if (total == 0) {
+      EXPECT_TRUE(Sql().resultGrid.empty()) << what;
+      continue;
+    }
+    const int lastPage = total / p.pageSize - (total % p.pageSize == 0 ? 1 : 0);
+    const int page = std::max(0, std::min(p.pageIndex, lastPage));
+    EXPECT_EQ(r.pageIndex, page) << what;
+    EXPECT_EQ(r.lastPage, lastPage) << what;
+    const int start = p.pageSize * page + p.skip;
+    const int count = std::max(0, std::min(p.pageSize, total - start));
+    ASSERT_EQ(int(Sql().resultGrid.size()), count) << what;
+    for (int k = 0; k < count; ++k) {
+      ODArray want = whole[size_t(start + k)];
+      want.back() = rtl::IntToStrW(total - p.pageSize * page - k);
+      EXPECT_EQ(Sql().resultGrid[size_t(k)], want) << what << " row " << k;
+    }
+  }
 }
 
 }  // namespace dbtest

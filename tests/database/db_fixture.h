@@ -31,6 +31,16 @@ class DatabaseFile : public ::testing::Test {
   // Rows of a select as "a|b" lines, Null shown as "<null>".
   std::vector<WideString> Rows(const WideString& sql);
 
+  struct Paging {
+    int pageSize, pageIndex, skip;
+  };
+  // Each page of the statement read through a paged set holds that slice of
+  // the whole result read at once: the same cells, the row numbers counting
+  // down from the page's start (skipped rows not counted), the page index
+  // clipped to the last page.
+  void ExpectPagesAreSlices(const WideString& statement, const WideString& columns,
+                            const std::vector<Paging>& pagings, const std::string& when = "");
+
   static std::string TemplateFile();
   static WideString* suiteDir_;
   WideString dir_;

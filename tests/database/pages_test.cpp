@@ -34,50 +34,12 @@ class Pages : public DatabaseFile {
     Exec(u"insert into termcattoterm (catid, termid) values (2, null)");
   }
 
-  // Every page of the paged set against the whole list read at once.
+  // First, middle and last pages (indexes past the end are clipped), pages
+  // of other sizes, pages with rows skipped.
+  const std::vector<Paging> pagings_ = {{20, 0, 0}, {20, 3, 0},  {20, 12, 0}, {20, 999, 0}, {20, 3, 7},
+                                        {7, 20, 0},  {16, 2, 0}, {1, 200, 0}, {50, 2, 45},  {1, 999, 0}};
   void ExpectPagesAreSlices(const WideString& statement, const WideString& columns, const std::string& when) {
-    RSqlSearchParameterControl& all = Sql().SqlSearchParameterNoNav_noLimit;
-    TSqlCommandClass::SplitToArray(all.columns, columns);
-    all.sql = statement;
-    Sql().SelectPage(all, true);
-    const TDArray whole = Sql().resultGrid;
-    const int total = all.recordCount;
-    ASSERT_EQ(int(whole.size()), total);
-    struct Paging {
-      int pageSize, pageIndex, skip;
-    };
-    const Paging pagings[] = {{20, 0, 0},        {20, total / 40, 0}, {20, 999, 0}, {20, 1, 0}, {20, 3, 7},
-                              {7, total / 14, 0}, {16, 2, 0},         {1, total - 1, 0}, {50, 2, 45}};
-    for (const Paging& p : pagings) {
-      const std::string what = when + ": " + WideToUtf8(statement) + " / size " + std::to_string(p.pageSize) +
-                               ", page " + std::to_string(p.pageIndex) + ", skip " + std::to_string(p.skip);
-      RSqlSearchParameterControl& r = Sql().SqlSearchParameterNeedNav_input;
-      Sql().InitParameterSet(u"SqlSearchParameterNeedNav_input");
-      TSqlCommandClass::SplitToArray(r.columns, columns);
-      r.sql = statement;
-      r.pageSize = p.pageSize;
-      r.pageIndex = p.pageIndex;
-      r.rowsToSkip = p.skip;
-      Sql().SelectPage(r, true);
-      ASSERT_EQ(r.recordCount, total) << what;
-      if (total == 0) {
-        EXPECT_TRUE(Sql().resultGrid.empty()) << what;
-        continue;
-      }
-      const int lastPage = total / p.pageSize - (total % p.pageSize == 0 ? 1 : 0);
-      const int page = std::max(0, std::min(p.pageIndex, lastPage));
-      EXPECT_EQ(r.pageIndex, page) << what;
-      const int start = p.pageSize * page + p.skip;
-      const int count = std::max(0, std::min(p.pageSize, total - start));
-      ASSERT_EQ(int(Sql().resultGrid.size()), count) << what;
-      // The row number counts down from the page's start, skipped rows not
-      // counted.
-      for (int k = 0; k < count; ++k) {
-        ODArray want = whole[size_t(start + k)];
-        want.back() = rtl::IntToStrW(total - p.pageSize * page - k);
-        EXPECT_EQ(Sql().resultGrid[size_t(k)], want) << what << " row " << k;
-      }
-    }
+    DatabaseFile::ExpectPagesAreSlices(statement, columns, pagings_, when);
   }
 
   void ExpectEveryListPaged(const std::string& when) {

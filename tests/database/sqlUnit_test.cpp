@@ -298,50 +298,9 @@ TEST_F(Select, APageIsThatSliceOfTheWholeResult) {
       u"select distinct upid as id, \"u\" as termcatname from termcat order by upid",
       u"select * from termcat where id > 1000",
   };
-  struct Paging {
-    int pageSize, pageIndex, skip;
-  };
-  const Paging pagings[] = {{20, 0, 0}, {20, 1, 0}, {20, 2, 0}, {20, 9, 0},  {20, -1, 0},
-                            {7, 3, 2},  {20, 1, 5}, {3, 0, 0},  {1, 44, 0}, {20, 2, 30}};
-  for (const auto& sql : statements) {
-    RSqlSearchParameterControl& all = Sql().SqlSearchParameterNoNav_noLimit;
-    TSqlCommandClass::SplitToArray(all.columns, u"id,termcatname");
-    all.sql = sql;
-    Sql().SelectPage(all, true);
-    const TDArray whole = Sql().resultGrid;
-    const int total = all.recordCount;
-    for (const auto& p : pagings) {
-      const std::string what = rtl::WideToUtf8(sql) + " / size " + std::to_string(p.pageSize) + ", page " +
-                               std::to_string(p.pageIndex) + ", skip " + std::to_string(p.skip);
-      RSqlSearchParameterControl& r = Sql().SqlSearchParameterNeedNav_input;
-      Sql().InitParameterSet(u"SqlSearchParameterNeedNav_input");
-      TSqlCommandClass::SplitToArray(r.columns, u"id,termcatname");
-      r.sql = sql;
-      r.pageSize = p.pageSize;
-      r.pageIndex = p.pageIndex;
-      r.rowsToSkip = p.skip;
-      Sql().SelectPage(r, true);
-      ASSERT_EQ(r.recordCount, total) << what;
-      if (total == 0) {
-        EXPECT_TRUE(Sql().resultGrid.empty()) << what;
-        continue;
-      }
-      const int lastPage = total / p.pageSize - (total % p.pageSize == 0 ? 1 : 0);
-      const int page = std::max(0, std::min(p.pageIndex, lastPage));
-      EXPECT_EQ(r.pageIndex, page) << what;
-      EXPECT_EQ(r.lastPage, lastPage) << what;
-      const int start = p.pageSize * page + p.skip;
-      const int count = std::max(0, std::min(p.pageSize, total - start));
-      ASSERT_EQ(int(Sql().resultGrid.size()), count) << what;
-      for (int k = 0; k < count; ++k) {
-        const ODArray& got = Sql().resultGrid[size_t(k)];
-        const ODArray& want = whole[size_t(start + k)];
-        EXPECT_EQ(got[0], want[0]) << what << " row " << k;
-        EXPECT_EQ(got[1], want[1]) << what << " row " << k;
-        EXPECT_EQ(got[2], W(total - p.pageSize * page - k)) << what << " row " << k;
-      }
-    }
-  }
+  const std::vector<Paging> pagings = {{20, 0, 0}, {20, 1, 0}, {20, 2, 0}, {20, 9, 0},  {20, -1, 0},
+                                       {7, 3, 2},  {20, 1, 5}, {3, 0, 0},  {1, 44, 0}, {20, 2, 30}};
+  for (const auto& sql : statements) ExpectPagesAreSlices(sql, u"id,termcatname", pagings);
 }
 
 TEST_F(Select, NoRowsNullCellsAndUnknownColumns) {
