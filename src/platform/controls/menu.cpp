@@ -221,6 +221,18 @@ bool ValidInfo(const Info* info) {
   return true;
 }
 
+// How many bytes of a fit in room bytes without splitting a double-byte
+// character.
+size_t WholeCharBytes(const std::string& a, size_t room) {
+  size_t k = 0;
+  while (k < a.size()) {
+    size_t step = (rtl::IsDBCSLeadByte(static_cast<unsigned char>(a[k])) && k + 1 < a.size()) ? 2 : 1;
+    if (k + step > room) break;
+    k += step;
+  }
+  return k;
+}
+
 // Copies an item's text as GetMenuItemInfo does: with no buffer or cch 0
 // only the length is told; otherwise at most cch - 1 characters and the end
 // mark, cch telling how many were copied.
@@ -237,16 +249,7 @@ void CopyItemText(const std::u16string& text, Info* info) {
     return;
   }
   size_t n = std::min<size_t>(s.size(), info->cch - 1);
-  if constexpr (sizeof(Char) == 1) {
-    // Never split a double-byte character.
-    size_t k = 0;
-    while (k < n) {
-      size_t step = (rtl::IsDBCSLeadByte(static_cast<unsigned char>(s[k])) && k + 1 < s.size()) ? 2 : 1;
-      if (k + step > n) break;
-      k += step;
-    }
-    n = k;
-  }
+  if constexpr (sizeof(Char) == 1) n = WholeCharBytes(s, n);
   std::memcpy(info->dwTypeData, s.data(), n * sizeof(Char));
   info->dwTypeData[n] = 0;
   info->cch = UINT(n);
@@ -456,17 +459,10 @@ int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags) {
   }
   std::string a = rtl::WideToAnsi(it->text);
   if (!buffer || size <= 0) return int(a.size());
-  int n = std::min<int>(int(a.size()), size - 1);
-  // Never split a double-byte character.
-  int k = 0;
-  while (k < n) {
-    int step = (rtl::IsDBCSLeadByte(static_cast<unsigned char>(a[size_t(k)])) && k + 1 < int(a.size())) ? 2 : 1;
-    if (k + step > n) break;
-    k += step;
-  }
-  std::memcpy(buffer, a.data(), size_t(k));
+  size_t k = WholeCharBytes(a, size_t(size - 1));
+  std::memcpy(buffer, a.data(), k);
   buffer[k] = 0;
-  return k;
+  return int(k);
 }
 
 UINT GetMenuState(HMENU menu, UINT item, UINT flags) {

@@ -175,11 +175,11 @@ HWND SetFocus(HWND hwnd) {
   if (!w || w == s.desktop) return nullptr;
   if (old == hwnd) return old;
   // A disabled window, or one inside a disabled or minimised window, cannot
-  // take the focus; nor can a child whose parent is the desktop.
+  // take the focus (nor a child whose parent is the desktop: it is never
+  // activated, below).
   for (Window* x = w; x && x != s.desktop; x = x->parent) {
     if (x->style & WS_DISABLED) return nullptr;
     if (IsTopLevel(x) && (x->style & WS_MINIMIZE) && x != w) return nullptr;
-    if (x->parent == s.desktop && IsChildStyle(x)) return nullptr;
   }
   if (HasHooks(WH_CBT) && CallHooks(WH_CBT, HCBT_SETFOCUS, WPARAM(hwnd), LPARAM(old))) return nullptr;
   if (!(w = W(hwnd))) return nullptr;

@@ -35,14 +35,16 @@ class WindowJourney : public journey::MainWindowJourney {
         }
     return std::nullopt;
   }
-  // The texts of the items of the popup menu window `w`.
+  // The items of the popup menu window `w`: their texts, each marked "*"
+  // when the skin draws it (owner-drawn).
   static std::vector<std::string> MenuTexts(HWND w) {
     std::vector<std::string> out;
     auto menu = reinterpret_cast<HMENU>(SendMessageW(w, MN_GETHMENU, 0, 0));
     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
       char16_t buf[128] = {};
       GetMenuStringW(menu, UINT(i), reinterpret_cast<LPWSTR>(buf), 127, MF_BYPOSITION);
-      out.push_back(journey::Utf8(buf));
+      const bool drawn = (GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_OWNERDRAW) != 0;
+      out.push_back((drawn ? "*" : "") + journey::Utf8(buf));
     }
     return out;
   }
@@ -56,6 +58,18 @@ HWND ShownMenuWindow() {
 // Alt+Space opens the window's system menu (the one a right click on the
 // caption shows) wherever the focus is; Escape closes it and the window stays.
 TEST_F(WindowJourney, AltSpaceOpensTheSystemMenu) {
+  // What a right click on the caption shows.
+  std::vector<std::string> byMouse;
+  journey::WhenShown::Arm(ShownMenuWindow, [&](HWND w) {
+    byMouse = MenuTexts(w);
+    keybd_event(VK_ESCAPE, 0, 0, 0);
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+  });
+  auto caption = FramePoint(HTCAPTION);
+  ASSERT_TRUE(caption);
+  user_.RightClick(*caption);
+  ASSERT_TRUE(Until([] { return journey::WhenShown::Done(); }, 3000)) << "no menu on the caption";
+  ASSERT_FALSE(byMouse.empty());
   const std::vector<std::pair<const char*, TWinControl*>> holders = {
       {"search edit", f_->searchCourse_edit}, {"count combo box", f_->searchNumcombo},
       {"catalogue tree", f_->courseTreeview}, {"search button", f_->searchCourse_button},
@@ -78,11 +92,12 @@ TEST_F(WindowJourney, AltSpaceOpensTheSystemMenu) {
       journey::WhenShown::Arm([] { return HWND(nullptr); }, [](HWND) {});
       continue;
     }
+    EXPECT_EQ(items, byMouse) << "the skin's system menu, as by the mouse";
     auto has = [&](const std::string& prefix) {
       return std::any_of(items.begin(), items.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
     };
-    EXPECT_TRUE(has("关闭")) << ::testing::PrintToString(items);
-    EXPECT_TRUE(has("最小化")) << ::testing::PrintToString(items);
+    EXPECT_TRUE(has("*关闭")) << ::testing::PrintToString(items);
+    EXPECT_TRUE(has("*最小化")) << ::testing::PrintToString(items);
     user_.Wait(100);
     EXPECT_EQ(ShownMenuWindow(), nullptr) << "Escape closed it";
     EXPECT_TRUE(IsWindowVisible(f_->Handle()));

@@ -347,6 +347,7 @@ TEST_F(Painting, OwnAndClassDCsStayWithTheirWindows) {
     ASSERT_NE(dc, nullptr);
     SetTextColor(dc, kRed);
     EXPECT_EQ(ReleaseDC(a, dc), 1);
+    EXPECT_EQ(WindowFromDC(dc), a) << "released, it is still the window's";
     EXPECT_FALSE(DeleteDC(dc)) << "the window still holds it";
     HDC again = GetDC(a);
     EXPECT_EQ(again, dc);
