@@ -50,7 +50,8 @@ void RefreshChildPainters(TVeneerForm* Form) {
 }
 
 void ReplaceScrollPainter(TVeneerForm* Form, HWND Old) {
-  if (!Form || !Form->SkinData() || !Old) return;
+  // A notice naming a window that still lives is stale: its painter stays.
+  if (!Form || !Form->SkinData() || !Old || IsWindow(Old)) return;
   TSkinPainterList* list = PainterListOf(Form);
   TSkinControl* old = list->FindWindow(Old);
   if (!old) return;
@@ -58,7 +59,7 @@ void ReplaceScrollPainter(TVeneerForm* Form, HWND Old) {
   bool listView = old->Is<TSkinListView>();
   delete old;
   // The control may have gone meanwhile, or not yet have its new window.
-  if (!control || IsWindow(Old) || !control->HandleAllocated()) return;
+  if (!control || !control->HandleAllocated()) return;
   TSkinScrollbar* fresh = listView ? new TSkinListView(control) : new TSkinScrollbar(control);
   fresh->InitControl(list, Form->SkinData(), true, 0);
   RedrawWindow(control->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);

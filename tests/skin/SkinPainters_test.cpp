@@ -1343,3 +1343,25 @@ TEST_F(PainterTest, AnEditPrintsItsBorderIntoTheGivenDC) {
   EXPECT_EQ(RGB(255, 255, 255), ColorToRGB(target.Canvas()->Pixel(1, 10)));
   EXPECT_EQ(kShadow, ColorToRGB(target.Canvas()->Pixel(60, 23)));
 }
+
+// Flat-button tabs: every button drawn whole from the skin's button frames
+// (the current one pressed), from its first row to its last; below the
+// buttons the parent's colour.
+TEST_F(PainterTest, FlatButtonTabsAreDrawnWholeFromTheButtonFrames) {
+  auto* pages = Make<TPageControl>(10, 10, 300, 160);
+  for (const char* name : {"One", "Two"}) {
+    auto* sheet = new TTabSheet(form);
+    sheet->SetCaption(name);
+    sheet->SetPageControl(pages);
+  }
+  pages->SetStyle(tsFlatButtons);
+  Attach<TSkinTabBtn>(pages);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    RECT r;
+    ASSERT_TRUE(SendMessageA(pages->Handle(), TCM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r)));
+    const COLORREF frame = FrameColour(fButtons, i == pages->ActivePageIndex() ? 2 : 1);
+    EXPECT_EQ(frame, At(pages, r.left + 2, r.top)) << "first row";
+    EXPECT_EQ(frame, At(pages, r.left + 2, r.bottom - 1)) << "last row";
+  }
+}

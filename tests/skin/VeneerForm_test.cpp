@@ -916,6 +916,12 @@ TEST_F(SkinnedWindowWithControls, AControlThatRemakesItsWindowGetsAFreshPainter)
   TSkinControl* fresh = painterOn(memo->Handle());
   ASSERT_TRUE(fresh);
   EXPECT_TRUE(fresh->Is<TSkinScrollbar>());
+  // A notice naming a window that still lives changes nothing.
+  fresh->SetTag(4242);
+  PostMessageA(form->Handle(), SM_NEWSCROLLPAINTER, reinterpret_cast<WPARAM>(memo->Handle()), 0);
+  Pump();
+  ASSERT_TRUE(painterOn(memo->Handle()));
+  EXPECT_EQ(4242, painterOn(memo->Handle())->Tag()) << "the painter was replaced";
 }
 
 // A right-to-left window's caption: the text at the right, before the
@@ -952,6 +958,14 @@ TEST_F(SkinnedWindow, ARightToLeftCaptionStandsAtTheRight) {
   ASSERT_GE(right, 0) << "the caption text is drawn";
   EXPECT_GT(left, w / 2) << "the text stands at the right";
   EXPECT_GE(right, t.right - 12) << "right-aligned in its rectangle";
+  // Centred (TextAlignment 1): in the middle of the room the buttons leave.
+  data->Title()->TextAlignment = 1;
+  form->SetCaption("RTL centred");
+  Pump();
+  At(0, 0);
+  const RECT c = Veneer()->CaptionTextRect();
+  EXPECT_NEAR((c.left + c.right) / 2, Side + (w - 2 * Side - 50) / 2 + 10, 1);
+  data->Title()->TextAlignment = 0;
   // Wider than the caption: from the text shift on.
   form->SetCaption(AnsiString(120, 'W'));
   Pump();
