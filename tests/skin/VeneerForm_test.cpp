@@ -69,6 +69,18 @@ std::string SyntheticSkin(const std::string& extraIni = "", std::vector<skinpack
   return skinpack::PackSkinFile(skinpack::BuildArchive(70000, e, 69));
 }
 
+// The skin component told to use a skin file with these bytes (the file
+// goes again once it was read).
+void ApplySkinFile(TSkinData* data, const std::string& bytes, const char* name) {
+  std::string path = ::testing::TempDir() + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  data->SetSkinFile(path);
+  std::remove(path.c_str());
+}
+
 class SkinnedWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -773,13 +785,7 @@ TEST_F(SkinnedWindow, ANewSkinFileIsAppliedToTheSkinnedWindow) {
   });
   // The same skin with a caption 10 pixels higher, from a file.
   std::string skin = SyntheticSkin("", {}, Caption + 10);
-  std::string path = ::testing::TempDir() + "skinform-taller.skn";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_TRUE(f);
-  std::fwrite(skin.data(), 1, skin.size(), f);
-  std::fclose(f);
-  data->SetSkinFile(path);
-  std::remove(path.c_str());
+  ApplySkinFile(data, skin, "skinform-taller.skn");
   EXPECT_EQ(SkinManager()->PendingCommand(), 3);
   EXPECT_EQ(Veneer()->CaptionHeight(), Caption) << "nothing changes before the command runs";
   SkinManager()->OnTimer(nullptr);
@@ -871,13 +877,7 @@ TEST_F(SkinnedWindowWithControls, ASkinChangeReachesEveryPainterAndTheEmbeddedFo
   EXPECT_EQ(TabA, TabPixel());
   EXPECT_EQ(RGB(200, 210, 220), ColorToRGB(panel->Color()));
   std::string skin = TabbedSkin(TabB, "90,100,110");
-  std::string path = ::testing::TempDir() + "skinform-second.skn";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_TRUE(f);
-  std::fwrite(skin.data(), 1, skin.size(), f);
-  std::fclose(f);
-  data->SetSkinFile(path);
-  std::remove(path.c_str());
+  ApplySkinFile(data, skin, "skinform-second.skn");
   RunCommand();
   ASSERT_TRUE(Veneer());
   EXPECT_EQ(TabB, TabPixel()) << "the tab painter drew the old skin's tabs";
