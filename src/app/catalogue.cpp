@@ -18,7 +18,6 @@ WideString Num(long long n) { return rtl::AnsiToWide(std::to_string(n)); }
 const char16_t kLoading[] = u"数据加载中，请稍候！";
 
 WideString OpenTag(int k) { return app::QuelOpenTag(k); }
-WideString CloseTag(int k) { return app::QuelCloseTag(k); }
 
 TWideTable ReadRecords(const WideString& text, int fields, const WideString& loopTag) {
   return app::ReadTaggedRecords(text, fields, loopTag);

@@ -273,7 +273,6 @@ class TMainform : public TForm {
   void DocwebBeforeNavigate2(TObject* Sender, void* pDisp, const WideString& url, bool& Cancel);
   void DocwebStatusTextChange(TObject* Sender, const WideString& text);
   void DocwebNewWindow2(TObject* Sender, const WideString& url, bool& Cancel);
-  const WideString& CurrentDocUrl() const { return currentDocUrl_; }
   const WideString& LastTranslatedHtml() const { return lastTranslatedHtml_; }
 
   // ---- documentation-site crawl
@@ -287,7 +286,6 @@ class TMainform : public TForm {
   void filtertermsfromawebpage(const WideString& html);
   void filterlinksfromawebpage(const WideString& html, const WideString& pageUrl);
   const std::vector<WideString>& PageLinks() const { return pageLinks_; }
-  const std::vector<WideString>& PageTerms() const { return pageTerms_; }
 
   // ---- data-preparation tools
   void Button2Click(TObject* Sender);
@@ -325,7 +323,6 @@ class TMainform : public TForm {
   void VelmorapanelResize(TObject* Sender);
   // The program's folder, where the account file and the saved documents
   // are kept (the executable's folder; tests may point it elsewhere).
-  const WideString& ProgramFolder() const { return programFolder_; }
   void SetProgramFolder(const WideString& folder) { programFolder_ = folder; }
   WideString AccountFilePath() const { return programFolder_ + u"CGsetting.ini"; }
 

@@ -548,7 +548,6 @@ class TWriter : public TFiler {
   void Write(const void* buf, int64_t count) { stream_->WriteBuffer(buf, count); }
   void WriteSignature();
 
-  void WriteRootComponent(TComponent* root);
   void WriteDescendent(TComponent* root, TComponent* ancestor);
   void WriteComponent(TComponent* component);
   // The header, properties and children of one component (TComponent::WriteState).

@@ -151,7 +151,6 @@ void TWriter::DefineBinaryProperty(const AnsiString& name, TStreamProc, TStreamP
   if (n) Write(data.Memory(), n);
 }
 
-void TWriter::WriteRootComponent(TComponent* root) { WriteDescendent(root, nullptr); }
 
 void TWriter::WriteDescendent(TComponent* root, TComponent* ancestor) {
   root_ = root;

@@ -145,17 +145,6 @@ void SetWideStrProp(TObject* obj, std::string_view name, const WideString& value
   SetWideStrProp(obj, Need(obj, name), value);
 }
 
-double GetFloatProp(const TObject* obj, std::string_view name) {
-  const TPropInfo* p = Need(obj, name);
-  if (!p->GetFloat) throw EPropertyError(tess::Fmt("Invalid property type: %s", {AnsiString(p->Name)}));
-  return p->GetFloat(obj);
-}
-void SetFloatProp(TObject* obj, std::string_view name, double value) {
-  const TPropInfo* p = Need(obj, name);
-  if (p->Kind != tkFloat) throw EPropertyError(tess::Fmt("Invalid property type: %s", {AnsiString(p->Name)}));
-  if (!p->SetFloat) ReadOnly(p);
-  p->SetFloat(obj, value);
-}
 
 TObject* GetObjectProp(const TObject* obj, const TPropInfo* p, TClass minClass) {
   if (p->Kind != tkClass) throw EPropertyError(tess::Fmt("Invalid property type: %s", {AnsiString(p->Name)}));

@@ -45,8 +45,6 @@ WideString GetWideStrProp(const TObject* obj, std::string_view name);
 void SetWideStrProp(TObject* obj, const TPropInfo* prop, const WideString& value);
 void SetWideStrProp(TObject* obj, std::string_view name, const WideString& value);
 
-double GetFloatProp(const TObject* obj, std::string_view name);
-void SetFloatProp(TObject* obj, std::string_view name, double value);
 
 // Objects: with a class given, nullptr when the value is not of that class.
 TObject* GetObjectProp(const TObject* obj, const TPropInfo* prop, TClass minClass = nullptr);

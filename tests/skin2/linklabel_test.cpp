@@ -23,7 +23,6 @@ bool Neutral(COLORREF c, int lo, int hi) {
   int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
   return std::max({r, g, b}) - std::min({r, g, b}) < 16 && r >= lo && r <= hi;
 }
-bool Black(COLORREF c) { return Neutral(c, 0, 110); }
 bool Shadow(COLORREF c) { return Neutral(c, 100, 160); }
 bool White(COLORREF c) { return Neutral(c, 225, 255); }
 

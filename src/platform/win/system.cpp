@@ -157,14 +157,6 @@ HINSTANCE GetModuleHandleA(LPCSTR name) {
 // Atoms and registered messages
 // ---------------------------------------------------------------------------
 namespace {
-std::u16string NameOrInt(LPCWSTR name) {
-  if (IS_INTRESOURCE(name)) return AtomName(ATOM(uintptr_t(name)));
-  return FromW(name);
-}
-std::u16string NameOrIntA(LPCSTR name) {
-  if (IS_INTRESOURCE(name)) return AtomName(ATOM(uintptr_t(name)));
-  return FromA(name);
-}
 UINT CopyOut(const std::u16string& s, LPWSTR buffer, int size) {
   if (!buffer || size <= 0) return 0;
   size_t n = std::min<size_t>(s.size(), size_t(size - 1));

@@ -9,18 +9,6 @@ using namespace win::detail;
 
 namespace {
 
-bool BandTop(Window* w) {
-  // True when w is the first window of its band among its siblings.
-  if (!w->parent) return true;
-  for (auto* s : w->parent->children) {
-    if (s == w) return true;
-    if (w->parent == S().desktop && ((s->exStyle & WS_EX_TOPMOST) != (w->exStyle & WS_EX_TOPMOST))) continue;
-    if (s->owner == w) continue;  // owned windows sit above their owner
-    return false;
-  }
-  return true;
-}
-
 // Brings w's owned windows right above it, keeping their order.
 void RaiseOwned(Window* w) {
   Window* d = S().desktop;

@@ -31,7 +31,6 @@ namespace {
 
 WideString W(const std::string& utf8) { return rtl::Utf8ToWide(utf8); }
 std::string U(const WideString& w) { return rtl::WideToUtf8(w); }
-AnsiString A(std::u16string_view s) { return rtl::WideToAnsi(WideString(s)); }
 WideString Scrambled(const std::string& utf8) { return rtl::AnsiToWide(app::Enc(rtl::WideToAnsi(W(utf8)))); }
 
 class Translation : public ::testing::Test {
