@@ -12,6 +12,7 @@
 #include "app/textparts.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/scope.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/web/engine.h"
 
@@ -152,13 +153,10 @@ bool TMainform::lyndalogin(const WideString& page, const WideString& cardNumber,
   inLyndalogin_ = true;
   lyndaloginDropped_ = false;
   bool signedIn = false;
-  try {
+  {
+    rtl::ScopeExit done([&] { inLyndalogin_ = false; });
     signedIn = LyndaloginStep(page, cardNumber, pin);
-  } catch (...) {
-    inLyndalogin_ = false;
-    throw;
   }
-  inLyndalogin_ = false;
   if (lyndaloginDropped_ && signInRequested && !signedIn) lyndatimer->SetEnabled(true);
   return signedIn;
 }

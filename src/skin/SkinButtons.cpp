@@ -5,6 +5,7 @@
 
 #include "classlib/Buttons.h"
 #include "platform/controls/controls.h"
+#include "platform/rtl/scope.h"
 #include "platform/rtl/sysutils.h"
 #include "skin/VeneerForm.h"
 #include "skin/VeneerSubClass.h"
@@ -485,11 +486,6 @@ void TSkinSpeedButton::DrawSpeedButton(HDC DC) {
   if (IsTrue(GetPropText(graphic_, "Down"))) state = 2;
   bool flat = IsTrue(GetPropText(graphic_, "Flat"));
   RECT r{0, 0, graphic_->Width(), graphic_->Height()};
-  try {
-    DrawGlyphButton(DC, r, state, false, false, !flat || state == 2 || state == 4);
-  } catch (...) {
-    painting_ = false;
-    throw;
-  }
-  painting_ = false;
+  rtl::ScopeExit done([&] { painting_ = false; });
+  DrawGlyphButton(DC, r, state, false, false, !flat || state == 2 || state == 4);
 }

@@ -6,6 +6,7 @@
 #include "classlib/Forms.h"
 #include "classlib/Menus.h"
 #include "platform/controls/menu.h"
+#include "platform/rtl/scope.h"
 #include "skin/SkinManage.h"
 #include "skin/VeneerData.h"
 #include "skin/VeneerForm.h"
@@ -66,17 +67,14 @@ bool TVeneerForm::MeasureMenuItem(MEASUREITEMSTRUCT* Item) {
       TMenuMeasureItemEvent own = item->OnMeasureItem;
       item->OnMeasureItem = nullptr;
       int w = int(Item->itemWidth), h = int(Item->itemHeight);
-      try {
+      {
+        rtl::ScopeExit restore([&] {
+          item->OnMeasureItem = own;
+          SelectObject(dc, old);
+          DeleteDC(dc);
+        });
         item->MeasureItem(dc, w, h);
-      } catch (...) {
-        item->OnMeasureItem = own;
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        throw;
       }
-      item->OnMeasureItem = own;
-      SelectObject(dc, old);
-      DeleteDC(dc);
       w += ItemMargin(data_) + (ImagesOf(item) ? 10 : 35);
       Item->itemWidth = UINT(std::max(0, w));
       Item->itemHeight = UINT(std::max(0, h));

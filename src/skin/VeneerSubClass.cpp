@@ -8,6 +8,7 @@
 
 #include "classlib/TypInfo.h"
 #include "platform/controls/controls.h"
+#include "platform/rtl/scope.h"
 #include "platform/rtl/sysutils.h"
 #include "skin/VeneerForm.h"
 
@@ -84,15 +85,8 @@ void PaintWithDC(HWND window, WPARAM wParam, const std::function<void(HDC)>& pai
   }
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
-  if (dc) {
-    try {
-      paint(dc);
-    } catch (...) {
-      EndPaint(window, &ps);
-      throw;
-    }
-  }
-  EndPaint(window, &ps);
+  rtl::ScopeExit end([&] { EndPaint(window, &ps); });
+  if (dc) paint(dc);
 }
 
 bool HasProp(const TObject* Obj, const char* Name) { return Obj && IsPublishedProp(Obj, Name); }

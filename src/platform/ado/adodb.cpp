@@ -13,6 +13,7 @@
 #include "platform/ado/connstr.h"
 #include "platform/ado/jetsql.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/scope.h"
 
 namespace ado {
 namespace {
@@ -201,25 +202,27 @@ WideString DataSourceOf(const TConnectionParams& p) {
   return path;
 }
 
+// An engine connection closed when its owner goes.
+struct EngineFileClose {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using EngineFile = std::unique_ptr<sqlite3, EngineFileClose>;
+
 // Opens the file read-write with the key and reads it once; raises the
 // engine's error.
 sqlite3* OpenEngineFile(const std::string& native, const WideString& password) {
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(native.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  try {
-    if (rc != SQLITE_OK) EngineError(db, rc);
-    // The wait for another program's write holds from the first read on.
-    sqlite3_busy_timeout(db, kBusyWaitMs);
-    ApplyKey(db, password);
-    // The key is only tried on the first read: a wrong password or a file
-    // that is no database fails here, not on the first query.
-    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) EngineError(db, rc);
-  } catch (...) {
-    sqlite3_close_v2(db);
-    throw;
-  }
-  return db;
+  sqlite3* handle = nullptr;
+  int rc = sqlite3_open_v2(native.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+  EngineFile db(handle);
+  if (rc != SQLITE_OK) EngineError(db.get(), rc);
+  // The wait for another program's write holds from the first read on.
+  sqlite3_busy_timeout(db.get(), kBusyWaitMs);
+  ApplyKey(db.get(), password);
+  // The key is only tried on the first read: a wrong password or a file
+  // that is no database fails here, not on the first query.
+  rc = sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) EngineError(db.get(), rc);
+  return db.release();
 }
 
 // The file a path names, told apart from a file put in its place later.
@@ -907,25 +910,21 @@ void CreateDatabaseFile(const WideString& path, const WideString& password, cons
   std::string target = rtl::NativePath(path);
   std::string temp = target + ".new" + std::to_string(::getpid());
   ::unlink(temp.c_str());
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  try {
-    if (rc != SQLITE_OK) EngineError(db, rc);
-    ApplyKey(db, password);
-    std::string script = "BEGIN;\n" + utf8Script + "\n;COMMIT;";
-    rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) EngineError(db, rc);
-    rc = sqlite3_close(db);
-    db = nullptr;
-    if (rc != SQLITE_OK) throw EOleException(Utf8ToWide(sqlite3_errstr(rc)), E_FAIL);
-    // link() refuses an existing target: a file that appeared meanwhile stays.
-    if (::link(temp.c_str(), target.c_str()) != 0) throw EOleException(kFileExists, E_FAIL);
-    ::unlink(temp.c_str());
-  } catch (...) {
-    if (db) sqlite3_close_v2(db);
-    ::unlink(temp.c_str());
-    throw;
-  }
+  // The file is made under a name of its own and linked in place whole: the
+  // temporary name goes however this ends.
+  rtl::ScopeExit removeTemp([&] { ::unlink(temp.c_str()); });
+  sqlite3* handle = nullptr;
+  int rc = sqlite3_open_v2(temp.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  EngineFile db(handle);
+  if (rc != SQLITE_OK) EngineError(db.get(), rc);
+  ApplyKey(db.get(), password);
+  std::string script = "BEGIN;\n" + utf8Script + "\n;COMMIT;";
+  rc = sqlite3_exec(db.get(), script.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) EngineError(db.get(), rc);
+  rc = sqlite3_close(db.release());
+  if (rc != SQLITE_OK) throw EOleException(Utf8ToWide(sqlite3_errstr(rc)), E_FAIL);
+  // link() refuses an existing target: a file that appeared meanwhile stays.
+  if (::link(temp.c_str(), target.c_str()) != 0) throw EOleException(kFileExists, E_FAIL);
 }
 
 }  // namespace ado
