@@ -18,7 +18,7 @@
 #include "platform/controls/commctrl.h"
 #include "platform/media/media_files.h"
 #include "platform/media/mediawin.h"
-#include "platform/media/message_pump.h"
+#include "support/win_input.h"
 #include "platform/rtl/datetime.h"
 #include "platform/win/screen.h"
 
@@ -31,9 +31,8 @@ struct Rgb {
   int r, g, b;
 };
 Rgb ScreenPixel(POINT p) {
-  const gdi::Surface& s = win::ComposeScreen();
-  const uint32_t v = s.Row(p.y)[p.x];
-  return Rgb{int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF)};
+  const COLORREF c = support::ScreenColor(p);
+  return Rgb{GetRValue(c), GetGValue(c), GetBValue(c)};
 }
 bool IsRed(Rgb c) { return c.r > 200 && c.g < 60 && c.b < 60; }
 bool IsBlue(Rgb c) { return c.b > 200 && c.r < 60 && c.g < 60; }
@@ -83,7 +82,7 @@ class PlayerForm : public ::testing::Test {
     media::RemoveWindowSupport();
   }
   void Pump() { Application->ProcessMessages(); }
-  bool PumpUntil(const std::function<bool()>& done) { return media_test::PumpUntil(form->Handle(), done); }
+  bool PumpUntil(const std::function<bool()>& done) { return support::DispatchUntil(form->Handle(), done); }
   LONGLONG FrameCount() {
     LONGLONG n = 0;
     if (auto f = video->Logic().GetFilter().As<IVideoFrameAccess>()) f->GetFrameCount(&n);
@@ -114,7 +113,7 @@ class PlayerForm : public ::testing::Test {
     // The renderer's window gets the control's name (and hands its input to
     // the control) once the renderer's device is set, an event of its own.
     ASSERT_TRUE(PumpUntil([&] { return DrainIsTheControl(); }));
-    media_test::Drain();
+    support::DispatchQueued();
     // The newest picture on screen now, whatever the order of the notices.
     if (HWND r = Renderer()) {
       InvalidateRect(r, nullptr, FALSE);
@@ -325,16 +324,16 @@ TEST_F(PlayerForm, TheWindowShowsTheDecodedPictureAndBlackWithout) {
   };
   for (Bounds b : {Bounds{20, 20, 240, 150}, Bounds{60, 40, 240, 150}}) {
     video->SetBounds(b.left, b.top, b.width, b.height);
-    media_test::Drain();
+    support::DispatchQueued();
     GetWindowRect(renderer, &r);
     const POINT at = video->ClientToScreen(POINT{0, 0});
     EXPECT_EQ(RECT({at.x, at.y, at.x + b.width, at.y + b.height}), r) << b.left;
   }
   video->SetVisible(false);
-  media_test::Drain();
+  support::DispatchQueued();
   EXPECT_FALSE(IsWindowVisible(renderer));
   video->SetVisible(true);
-  media_test::Drain();
+  support::DispatchQueued();
   EXPECT_TRUE(IsWindowVisible(renderer));
   graph->Stop();
 }
@@ -369,7 +368,7 @@ TEST_F(PlayerForm, InAPanelThePictureStandsOverTheControlInThePanel) {
     frames->GetFrameCount(&m);
     return m > n;
   }));
-  media_test::Drain();
+  support::DispatchQueued();
   InvalidateRect(renderer, nullptr, FALSE);
   UpdateWindow(renderer);
   EXPECT_EQ(panel->Handle(), GetParent(renderer));
@@ -386,7 +385,7 @@ TEST_F(PlayerForm, InAPanelThePictureStandsOverTheControlInThePanel) {
   SetWindowPos(inner->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   EXPECT_EQ(inner->Handle(), WindowFromPoint(mid));
   inner->SetFullScreen(false);
-  media_test::Drain();
+  support::DispatchQueued();
   EXPECT_EQ(renderer, WindowFromPoint(mid));
   graph->Stop();
 }
@@ -415,7 +414,7 @@ TEST_F(PlayerForm, FullScreenTogglesTheRenderersWindowStyles) {
     SCOPED_TRACE(c.name);
     video->SetFullScreenTopMost(c.topMost);
     video->SetFullScreen(c.full);
-    media_test::Drain();
+    support::DispatchQueued();
     const LONG style = GetWindowLongA(renderer, GWL_STYLE), ex = GetWindowLongA(renderer, GWL_EXSTYLE);
     RECT r;
     GetWindowRect(renderer, &r);
@@ -470,7 +469,7 @@ TEST_F(PlayerForm, RightClickOnThePicturePopsTheMenuInTheFormAndInFullScreen) {
     win::InjectKey(VK_RETURN, true);
     win::InjectKey(VK_RETURN, false);
     Pump();
-    media_test::Drain();
+    support::DispatchQueued();
   };
   // In the form: the control's own menu handling, at the click.
   const POINT inForm = Centre(renderer);
@@ -495,12 +494,12 @@ TEST_F(PlayerForm, RightClickOnThePicturePopsTheMenuInTheFormAndInFullScreen) {
   // Full screen without a menu: the request is dropped.
   video->SetPopupMenu(nullptr);
   video->SetFullScreen(true);
-  media_test::Drain();
+  support::DispatchQueued();
   win::InjectMouseMove(full.x, full.y);
   win::InjectMouseButton(1, true);
   win::InjectMouseButton(1, false);
   Pump();
-  media_test::Drain();
+  support::DispatchQueued();
   EXPECT_EQ(2, popups);
   EXPECT_TRUE(video->FullScreen());
 
@@ -508,7 +507,7 @@ TEST_F(PlayerForm, RightClickOnThePicturePopsTheMenuInTheFormAndInFullScreen) {
   win::InjectMouseButton(0, true);
   win::InjectMouseButton(0, false);
   Pump();
-  media_test::Drain();
+  support::DispatchQueued();
   EXPECT_EQ(1, clicks);
   graph->Stop();
 }
@@ -630,7 +629,7 @@ TEST_F(PlayerForm, ScreenshotOfThePlayerWithADecodedPicture) {
   EXPECT_EQ(2500u, ticks[0].first);
   EXPECT_EQ(4, bar->Max());
   EXPECT_EQ(2, bar->Position());
-  media_test::Drain();
+  support::DispatchQueued();
   // 480 x 300 holds the 16:9 picture at full width, bars above and below.
   const POINT origin = video->ClientToScreen(POINT{0, 0});
   EXPECT_TRUE(IsBlack(ScreenPixel(POINT{origin.x + 240, origin.y + 5})));

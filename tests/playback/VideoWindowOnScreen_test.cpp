@@ -8,7 +8,7 @@
 #include "platform/gdi/imagefile.h"
 #include "platform/gdi/surface.h"
 #include "platform/media/media_files.h"
-#include "platform/media/message_pump.h"
+#include "support/win_input.h"
 #include "platform/media/mediawin.h"
 #include "platform/win/screen.h"
 #include "platform/win/winapi.h"
@@ -59,9 +59,9 @@ class OnScreen : public ::testing::Test {
     media::RemoveWindowSupport();
   }
   bool PumpUntil(const std::function<bool()>& done, UINT ms = 15000) {
-    return media_test::PumpUntil(form, done, ms);
+    return support::DispatchUntil(form, done, ms);
   }
-  void Drain() { media_test::Drain(); }
+  void Drain() { support::DispatchQueued(); }
   HWND RendererWindow() {
     HWND h = FindWindowExW(form, nullptr, u"TessVideoRenderer", nullptr);
     return h ? h : FindWindowW(u"TessVideoRenderer", u"VideoWindow1");

@@ -7,8 +7,7 @@
 
 #include "classlib/Controls.h"
 #include "classlib/Forms.h"
-#include "platform/gdi/surface.h"
-#include "platform/win/screen.h"
+#include "support/win_input.h"
 
 namespace support {
 
@@ -24,17 +23,25 @@ inline void MouseTo(TControl* c, int x, int y) {
 
 // A click of the button (0 left, 1 right, 2 middle) at a client point.
 inline void ClickAt(TControl* c, int x, int y, int button = 0) {
-  const POINT p = c->ClientToScreen(POINT{x, y});
-  win::InjectMouseMove(p.x, p.y);
-  win::InjectMouseButton(button, true);
-  win::InjectMouseButton(button, false);
+  InjectClick(c->ClientToScreen(POINT{x, y}), button);
+  Pump();
+}
+
+// The left button pressed at a client point (the mouse brought there first),
+// and let go wherever the mouse is.
+inline void Press(TControl* c, int x, int y) {
+  MouseTo(c, x, y);
+  win::InjectMouseButton(0, true);
+  Pump();
+}
+inline void Release() {
+  win::InjectMouseButton(0, false);
   Pump();
 }
 
 // A key pressed and released.
 inline void Key(UINT vk) {
-  win::InjectKey(vk, true);
-  win::InjectKey(vk, false);
+  InjectKeyStroke(vk);
   Pump();
 }
 
@@ -44,17 +51,19 @@ inline void Type(const std::u16string& text) {
   Pump();
 }
 
-// The colour of the composed screen at a screen point.
-inline COLORREF ScreenColor(POINT p) {
-  const gdi::Surface& screen = win::ComposeScreen();
-  return gdi::ColorFromPixel(screen.pixels[size_t(p.y) * size_t(screen.width) + size_t(p.x)]);
-}
-
 // The colour at a client point of the control once the form has painted.
 inline COLORREF ColorAt(TCustomForm* form, TControl* c, int x, int y) {
   Pump();
   form->Update();
   return ScreenColor(c->ClientToScreen(POINT{x, y}));
+}
+
+// The colour at a point of the control's window rectangle (its frame
+// included) once the form has painted.
+inline COLORREF WindowColorAt(TCustomForm* form, TWinControl* c, int x, int y) {
+  Pump();
+  form->Update();
+  return WindowColor(c->Handle(), x, y);
 }
 
 // Points of a client rectangle of the control whose colour on the screen is

@@ -298,7 +298,7 @@ TEST_F(UiTest, GraphicControlsArePaintedIntoTheParentWindow) {
   EXPECT_FALSE(s->Canvas()->HandleAllocated());  // only while painting
   POINT inside = s->ClientToScreen(POINT{10, 5});
   POINT outside = s->ClientToScreen(POINT{25, 5});
-  auto at = support::ScreenColor;
+  COLORREF (*at)(POINT) = support::ScreenColor;
   EXPECT_EQ(at(inside), RGB(0, 255, 0));
   EXPECT_EQ(at(outside), RGB(255, 255, 255));
 }
@@ -317,7 +317,7 @@ TEST_F(UiTest, PanelBevelsDrawShadowAndHighlightOnTheirSides) {
     x += 80;
   }
   f->Update();
-  auto at = support::ScreenColor;
+  COLORREF (*at)(POINT) = support::ScreenColor;
   for (auto& [p, c] : panels) {
     EXPECT_EQ(at(p->ClientToScreen(POINT{0, 20})), ColorToRGB(c.topLeft));
     EXPECT_EQ(at(p->ClientToScreen(POINT{30, 0})), ColorToRGB(c.topLeft));

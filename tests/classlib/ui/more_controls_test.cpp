@@ -205,7 +205,7 @@ TEST_F(MoreControlsTest, ImageShowsWhatIsDrawnOnItsCanvas) {
   c->FillRect(RECT{30, 0, 60, 40});
   image->Invalidate();
   form->Update();
-  auto at = support::ScreenColor;
+  COLORREF (*at)(POINT) = support::ScreenColor;
   EXPECT_EQ(at(image->ClientToScreen(POINT{10, 10})), RGB(255, 0, 0));
   EXPECT_EQ(at(image->ClientToScreen(POINT{50, 10})), RGB(0, 0, 255));
 

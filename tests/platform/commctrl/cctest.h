@@ -86,14 +86,8 @@ class ControlTest : public wintest::WinTest {
                            nullptr, nullptr);
   }
 
-  // Screen point of a client point of a window.
-  static POINT Screen(HWND hwnd, int x, int y) {
-    POINT p{x, y};
-    ClientToScreen(hwnd, &p);
-    return p;
-  }
   void MoveTo(HWND hwnd, int x, int y) {
-    POINT p = Screen(hwnd, x, y);
+    POINT p = support::ScreenPoint(hwnd, x, y);
     win::InjectMouseMove(p.x, p.y);
     Pump();
   }

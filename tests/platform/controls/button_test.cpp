@@ -37,13 +37,13 @@ TEST_F(ButtonTest, MouseClickSendsClickedAndChecksByStyle) {
 
 TEST_F(ButtonTest, ReleaseOutsideIsNoClickAndDisabledButtonsIgnoreTheMouse) {
   HWND b = Child(u"Button", u"Go", BS_PUSHBUTTON, 10, 10, 100, 30, 7);
-  Down(ScreenOf(b, 10, 10));
+  Down(support::ScreenPoint(b, 10, 10));
   Pump();
   EXPECT_TRUE(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_PUSHED);
-  MoveTo(ScreenOf(b, 300, 200));
+  MoveTo(support::ScreenPoint(b, 300, 200));
   Pump();
   EXPECT_FALSE(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_PUSHED) << "dragged out, drawn up";
-  Up(ScreenOf(b, 300, 200));
+  Up(support::ScreenPoint(b, 300, 200));
   Pump();
   EXPECT_TRUE(log.Codes(WM_COMMAND, 7).empty());
 
@@ -84,7 +84,7 @@ TEST_F(ButtonTest, OwnerDrawnButtonIsDrawnByItsParentWithItsState) {
   HWND b = Child(u"Button", u"", BS_OWNERDRAW, 10, 10, 80, 30, 31);
   UpdateWindow(b);
   log.draws.clear();
-  Down(ScreenOf(b, 5, 5));
+  Down(support::ScreenPoint(b, 5, 5));
   Pump();
   UpdateWindow(b);
   ASSERT_FALSE(log.draws.empty());
@@ -95,7 +95,7 @@ TEST_F(ButtonTest, OwnerDrawnButtonIsDrawnByItsParentWithItsState) {
   EXPECT_TRUE(d.itemState & ODS_SELECTED);
   EXPECT_EQ(d.rcItem.right, 80);
   EXPECT_EQ(d.rcItem.bottom, 30);
-  Up(ScreenOf(b, 5, 5));
+  Up(support::ScreenPoint(b, 5, 5));
   Pump();
 }
 
@@ -110,8 +110,8 @@ TEST_F(ButtonTest, ParentBrushFromCtlColorPaintsTheCheckBox) {
   };
   HWND b = Child(u"Button", u"", BS_AUTOCHECKBOX, 10, 10, 120, 30, 41);
   UpdateWindow(b);
-  POINT p = ScreenOf(b, 100, 25);
-  EXPECT_EQ(ScreenPixel(p.x, p.y), RGB(0, 200, 0));
+  POINT p = support::ScreenPoint(b, 100, 25);
+  EXPECT_EQ(support::ScreenColor(p.x, p.y), RGB(0, 200, 0));
   log.handler = nullptr;
   DestroyWindow(b);
   DeleteObject(green);

@@ -43,7 +43,7 @@ TEST_F(ComboBoxTest, DropDownListOpensOnClickAndChoosesWithTheMouse) {
 
   log.notes.clear();
   // The third item (blue), 16 pixels per item in the test font.
-  POINT p = ScreenOf(info.hwndList, 20, 16 * 2 + 8);
+  POINT p = support::ScreenPoint(info.hwndList, 20, 16 * 2 + 8);
   MoveTo(p);
   Down(p);
   Up(p);
@@ -154,7 +154,7 @@ TEST_F(ComboBoxTest, CancelledDropDownKeepsTheSelectionItHadWhenItDropped) {
     Click(cb, info.rcButton.left + 3, info.rcButton.top + 3);
     ASSERT_TRUE(IsWindowVisible(info.hwndList));
     log.notes.clear();
-    MoveTo(ScreenOf(info.hwndList, 20, 16 * c.hovered + 8));
+    MoveTo(support::ScreenPoint(info.hwndList, 20, 16 * c.hovered + 8));
     Pump();
     ASSERT_EQ(SendMessageW(info.hwndList, LB_GETCURSEL, 0, 0), c.hovered) << "the hovered row is lit";
     if (c.byEscape) {
@@ -189,7 +189,7 @@ TEST_F(ComboBoxTest, SelectionChangeIsHeardBeforeTheEditShowsIt) {
   Key(VK_DOWN);  // by key: blue
   Pump();
   Click(cb, info.rcButton.left + 3, info.rcButton.top + 3);
-  POINT p = ScreenOf(info.hwndList, 20, 16 * 3 + 8);  // by mouse: black
+  POINT p = support::ScreenPoint(info.hwndList, 20, 16 * 3 + 8);  // by mouse: black
   MoveTo(p);
   Down(p);
   Up(p);

@@ -17,6 +17,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/win/screen.h"
 #include "platform/win/winapi.h"
+#include "support/win_input.h"
 
 namespace ctltest {
 
@@ -131,22 +132,8 @@ class ControlsTest : public ::testing::Test {
     return c;
   }
 
-  int Pump() {
-    MSG m;
-    int n = 0;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageW(&m);
-      ++n;
-    }
-    return n;
-  }
+  int Pump() { return support::DispatchQueued(); }
 
-  static POINT ScreenOf(HWND hwnd, int x, int y) {
-    POINT p{x, y};
-    ClientToScreen(hwnd, &p);
-    return p;
-  }
   void MoveTo(POINT p) { win::InjectMouseMove(p.x, p.y); }
   void Down(POINT p) {
     MoveTo(p);
@@ -158,15 +145,12 @@ class ControlsTest : public ::testing::Test {
   }
   // A click at client point (x, y) of hwnd, dispatched.
   void Click(HWND hwnd, int x, int y) {
-    POINT p = ScreenOf(hwnd, x, y);
+    POINT p = support::ScreenPoint(hwnd, x, y);
     Down(p);
     Up(p);
     Pump();
   }
-  void Key(UINT vk) {
-    win::InjectKey(vk, true);
-    win::InjectKey(vk, false);
-  }
+  void Key(UINT vk) { support::InjectKeyStroke(vk); }
   // A key with a modifier held; each step is dispatched before the next so
   // that the key state seen by the control is the one of its message.
   void KeyWith(UINT modifier, UINT vk) {
@@ -187,11 +171,6 @@ class ControlsTest : public ::testing::Test {
     char buf[2048] = {};
     int n = GetWindowTextA(hwnd, buf, 2048);
     return std::string(buf, size_t(std::max(0, n)));
-  }
-  // The colour of a screen pixel after composing.
-  static COLORREF ScreenPixel(int x, int y) {
-    const gdi::Surface& s = win::ComposeScreen();
-    return gdi::ColorFromPixel(s.Row(y)[x]);
   }
 };
 

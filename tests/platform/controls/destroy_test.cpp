@@ -27,7 +27,6 @@ class DestroyTest : public ControlsTest, public ::testing::WithParamInterface<De
   using ControlsTest::Down;
   using ControlsTest::MoveTo;
   using ControlsTest::Pump;
-  using ControlsTest::ScreenOf;
   using ControlsTest::Up;
   HWND other = nullptr;  // something else to click, so the control loses the focus
   HWND control = nullptr;
@@ -38,10 +37,7 @@ class DestroyTest : public ControlsTest, public ::testing::WithParamInterface<De
     for (auto s : {u"alpha", u"bravo", u"charlie", u"delta", u"echo"}) SendMessageW(c, msg, 0, LPARAM(s));
   }
   void RightClick(HWND hwnd, int x, int y) {
-    POINT p = ScreenOf(hwnd, x, y);
-    MoveTo(p);
-    win::InjectMouseButton(1, true);
-    win::InjectMouseButton(1, false);
+    support::InjectClick(support::ScreenPoint(hwnd, x, y), 1);
     Pump();
   }
   void Focus(HWND hwnd) {
@@ -147,7 +143,7 @@ void ClickCombo(DestroyTest& t, HWND c) { t.OpenCombo(c); }
 void ChooseInList(DestroyTest& t, HWND c) {
   t.OpenCombo(c);
   HWND list = t.ComboInfo(c).hwndList;
-  POINT p = DestroyTest::ScreenOf(list, 20, 16 * 2 + 8);
+  POINT p = support::ScreenPoint(list, 20, 16 * 2 + 8);
   t.MoveTo(p);
   t.Down(p);
   t.Up(p);
@@ -211,7 +207,7 @@ void ClickChannelRight(DestroyTest& t, HWND tb) {
 }
 void DragThumb(DestroyTest& t, HWND tb) {
   RECT th = t.Thumb(tb);
-  POINT a = DestroyTest::ScreenOf(tb, (th.left + th.right) / 2, (th.top + th.bottom) / 2);
+  POINT a = support::ScreenPoint(tb, (th.left + th.right) / 2, (th.top + th.bottom) / 2);
   t.Down(a);
   t.Pump();
   t.MoveTo(POINT{a.x + 60, a.y});

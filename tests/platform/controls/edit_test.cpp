@@ -400,10 +400,10 @@ TEST_F(EditTest, ClickPlacesTheCaretAndDragSelects) {
   HWND e = Edit(ES_AUTOHSCROLL, 200, 24);
   SetWindowTextW(e, u"abcdefgh");
   // Character boundaries at 1 + 8 * n pixels (margin of one pixel).
-  POINT p = ScreenOf(e, 1 + 8 * 2 + 1, 8);
+  POINT p = support::ScreenPoint(e, 1 + 8 * 2 + 1, 8);
   Down(p);
-  MoveTo(ScreenOf(e, 1 + 8 * 5 + 1, 8));
-  Up(ScreenOf(e, 1 + 8 * 5 + 1, 8));
+  MoveTo(support::ScreenPoint(e, 1 + 8 * 5 + 1, 8));
+  Up(support::ScreenPoint(e, 1 + 8 * 5 + 1, 8));
   Pump();
   DWORD a = 0, b = 0;
   SendMessageW(e, EM_GETSEL, WPARAM(&a), LPARAM(&b));

@@ -255,7 +255,7 @@ TEST_F(MenuTest, FiltersSeeEveryMoveAsAMenuMoveWithTheScreenPoint) {
   };
   const Move moves[] = {
       {"owner's caption", POINT{fr.left + 60, fr.top + 8}},
-      {"owner's client area", ScreenOf(frame, 20, 40)},
+      {"owner's client area", support::ScreenPoint(frame, 20, 40)},
       {"owner's left border", POINT{fr.left + 1, fr.top + 150}},
   };
   POINT item{};
@@ -518,7 +518,7 @@ TEST_F(MenuTest, ClickOutsideEndsTheMenuAndStaysQueued) {
   HMENU m = Popup();
   std::vector<UINT> got;
   script.push_back([&] {
-    POINT p = ScreenOf(other, 10, 10);
+    POINT p = support::ScreenPoint(other, 10, 10);
     Down(p);
     Up(p);
   });

@@ -56,7 +56,7 @@ TEST_F(ScrollBarTest, BarInfoAgreesWithWhatIsDrawn) {
   ASSERT_TRUE(GetScrollBarInfo(w, OBJID_VSCROLL, &sbi));
   RECT c;
   GetClientRect(w, &c);
-  POINT o = ScreenOf(w, 0, 0);
+  POINT o = support::ScreenPoint(w, 0, 0);
   EXPECT_EQ(sbi.rcScrollBar.left, o.x + c.right);
   EXPECT_EQ(sbi.rcScrollBar.top, o.y);
   EXPECT_EQ(sbi.rcScrollBar.bottom, o.y + c.bottom);
@@ -68,13 +68,13 @@ TEST_F(ScrollBarTest, BarInfoAgreesWithWhatIsDrawn) {
   EXPECT_EQ(sbi.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE), 0u);
   int midX = (sbi.rcScrollBar.left + sbi.rcScrollBar.right) / 2;
   // The thumb is a raised button face; the track around it is the scroll-bar colour.
-  EXPECT_EQ(ScreenPixel(midX, sbi.rcScrollBar.top + (sbi.xyThumbTop + sbi.xyThumbBottom) / 2),
+  EXPECT_EQ(support::ScreenColor(midX, sbi.rcScrollBar.top + (sbi.xyThumbTop + sbi.xyThumbBottom) / 2),
             GetSysColor(COLOR_BTNFACE));
-  EXPECT_EQ(ScreenPixel(midX, sbi.rcScrollBar.top + sbi.xyThumbBottom + 20), GetSysColor(COLOR_SCROLLBAR));
+  EXPECT_EQ(support::ScreenColor(midX, sbi.rcScrollBar.top + sbi.xyThumbBottom + 20), GetSysColor(COLOR_SCROLLBAR));
   SetScrollPos(w, SB_VERT, 90, TRUE);
   GetScrollBarInfo(w, OBJID_VSCROLL, &sbi);
   EXPECT_EQ(sbi.xyThumbBottom, len - sbi.dxyLineButton) << "at the end the thumb touches the lower arrow";
-  EXPECT_EQ(ScreenPixel(midX, sbi.rcScrollBar.top + sbi.xyThumbTop + 3), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(support::ScreenColor(midX, sbi.rcScrollBar.top + sbi.xyThumbTop + 3), GetSysColor(COLOR_BTNFACE));
 
   ShowScrollBar(w, SB_VERT, FALSE);
   GetScrollBarInfo(w, OBJID_VSCROLL, &sbi);

@@ -15,6 +15,7 @@
 #include "platform/gdi/imagefile.h"
 #include "platform/win/screen.h"
 #include "platform/win/winapi.h"
+#include "support/win_input.h"
 
 namespace {
 
@@ -63,13 +64,7 @@ class Screen : public ::testing::Test {
     Drain();
   }
   void TearDown() override { win::ResetWindowSystem(); }
-  static void Drain() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
+  static void Drain() { support::DispatchQueued(); }
   // Dispatches messages until pred holds, waiting for input at most ~5 s.
   template <class Pred>
   static bool DispatchUntil(Pred pred) {

@@ -9,7 +9,7 @@
 #include "platform/gdi/surface.h"
 #include "platform/media/dshow.h"
 #include "platform/media/media_files.h"
-#include "platform/media/message_pump.h"
+#include "support/win_input.h"
 #include "platform/media/mediawin.h"
 #include "platform/win/screen.h"
 #include "platform/win/winapi.h"
@@ -67,9 +67,9 @@ class MediaWindows : public ::testing::Test {
     media::RemoveWindowSupport();
   }
   bool PumpUntil(const std::function<bool()>& done, UINT ms = 15000) {
-    return media_test::PumpUntil(owner, done, ms);
+    return support::DispatchUntil(owner, done, ms);
   }
-  void Drain() { media_test::Drain(); }
+  void Drain() { support::DispatchQueued(); }
   void Render(const std::string& file) {
     ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                      graph.PutVoid()));

@@ -11,6 +11,7 @@
 #include "platform/web/webview.h"
 #include "platform/win/screen.h"
 #include "platform/win/winapi.h"
+#include "support/win_input.h"
 
 using webtest::PageServer;
 
@@ -48,11 +49,7 @@ class ViewTest : public ::testing::Test {
   bool Run(const std::function<bool()>& done, DWORD timeoutMs = 15000) {
     DWORD start = rtl::GetTickCount();
     for (;;) {
-      MSG m;
-      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-      }
+      support::DispatchQueued();
       web::Engine::Instance().ProcessEvents();
       if (done()) return true;
       DWORD elapsed = rtl::GetTickCount() - start;

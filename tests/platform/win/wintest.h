@@ -13,6 +13,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/win/screen.h"
 #include "platform/win/winapi.h"
+#include "support/win_input.h"
 
 namespace wintest {
 
@@ -140,16 +141,7 @@ class WinTest : public ::testing::Test {
     return hwnd;
   }
   // Dispatches everything queued, without waiting.
-  int Pump() {
-    MSG m;
-    int n = 0;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageW(&m);
-      ++n;
-    }
-    return n;
-  }
+  int Pump() { return support::DispatchQueued(); }
 };
 
 }  // namespace wintest
