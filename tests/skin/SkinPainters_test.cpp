@@ -15,6 +15,7 @@
 #include "platform/win/screen.h"
 #include "skinpack/SkinPack.h"
 #include "skin/VeneerSubClass.h"
+#include "support/ui_input.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ class PainterTest : public ::testing::Test {
     Application->CreateForm(form);
     form->SetBounds(100, 100, 520, 420);
     form->Show();
-    Pump();
+    support::Pump();
     skin = std::make_unique<TSkinData>(nullptr);
     std::string packed = PackedSkin();
     skin->SkinStream()->WriteBuffer(packed.data(), int64_t(packed.size()));
@@ -93,7 +94,6 @@ class PainterTest : public ::testing::Test {
     skin.reset();
     win::ResetWindowSystem();
   }
-  void Pump() { Application->ProcessMessages(); }
   // Another skin for one test: its ini text and images.
   void UseSkin(const std::string& ini, std::vector<skinpack::ArchiveEntry> images) {
     images.push_back({"skin.ini", "[TitlebarSkin]\r\nSkinName=Probe\r\n"
@@ -104,19 +104,12 @@ class PainterTest : public ::testing::Test {
     ASSERT_TRUE(skin->LoadSkinFromStream());
   }
   // The colour of a window pixel (window coordinates, frame included).
-  COLORREF AtWindow(TWinControl* c, int x, int y) {
-    Pump();
-    form->Update();
-    RECT r;
-    GetWindowRect(c->Handle(), &r);
-    const gdi::Surface& screen = win::ComposeScreen();
-    return gdi::ColorFromPixel(screen.pixels[size_t(r.top + y) * size_t(screen.width) + size_t(r.left + x)]);
-  }
+  COLORREF AtWindow(TWinControl* c, int x, int y) { return support::WindowColorAt(form, c, x, y); }
   template <class P>
   P* Attach(TWinControl* c) {
     auto* p = new P(c);
     p->InitControl(list.get(), skin.get(), true, 0);
-    Pump();
+    support::Pump();
     return p;
   }
   template <class C>
@@ -127,27 +120,8 @@ class PainterTest : public ::testing::Test {
     c->HandleNeeded();
     return c;
   }
-  COLORREF At(TControl* c, int x, int y) {
-    Pump();
-    form->Update();
-    const gdi::Surface& screen = win::ComposeScreen();
-    POINT p = c->ClientToScreen(POINT{x, y});
-    return gdi::ColorFromPixel(screen.pixels[size_t(p.y) * size_t(screen.width) + size_t(p.x)]);
-  }
-  void MoveTo(TControl* c, int x, int y) {
-    POINT p = c->ClientToScreen(POINT{x, y});
-    win::InjectMouseMove(p.x, p.y);
-    Pump();
-  }
-  void Press(TControl* c, int x, int y) {
-    MoveTo(c, x, y);
-    win::InjectMouseButton(0, true);
-    Pump();
-  }
-  void Release() {
-    win::InjectMouseButton(0, false);
-    Pump();
-  }
+  // The colour at a client point of the control once the form has painted.
+  COLORREF At(TControl* c, int x, int y) { return support::ColorAt(form, c, x, y); }
   TForm* form = nullptr;
   std::unique_ptr<TSkinData> skin;
   std::unique_ptr<TSkinPainterList> list;
@@ -282,12 +256,12 @@ TEST_F(PainterTest, NoPainterLeavesAWindowAskingToBePaintedAgain) {
     TSkinControl* p = c.attach(control);
     for (int round = 0; round < 3; ++round) {
       InvalidateRect(control->Handle(), nullptr, TRUE);
-      Pump();
+      support::Pump();
       EXPECT_FALSE(GetUpdateRect(control->Handle(), nullptr, FALSE)) << "round " << round;
     }
     delete p;
     delete control;
-    Pump();
+    support::Pump();
   }
 }
 
@@ -301,24 +275,24 @@ TEST_F(PainterTest, ButtonFramesFollowTheMouseKeyboardAndState) {
   button->OnClick = TNotifyEvent::Func([&](TObject*) { ++clicks; });
   Attach<TSkinButton>(button);
   other->SetFocus();
-  MoveTo(form, 5, 300);
+  support::MouseTo(form, 5, 300);
   const int x = 6, y = 17;
   EXPECT_EQ(FrameColour(fButtons, 1), At(button, x, y)) << "normal";
-  MoveTo(button, 60, 17);
+  support::MouseTo(button, 60, 17);
   EXPECT_EQ(FrameColour(fButtons, 4), At(button, x, y)) << "hot";
-  Press(button, 60, 17);
+  support::Press(button, 60, 17);
   EXPECT_EQ(FrameColour(fButtons, 2), At(button, x, y)) << "pressed";
-  Release();
+  support::Release();
   EXPECT_EQ(1, clicks);
-  MoveTo(form, 5, 300);
+  support::MouseTo(form, 5, 300);
   EXPECT_EQ(FrameColour(fButtons, 5), At(button, x, y)) << "focused after the click";
 
   // Space held shows the pressed frame; the click comes from the control.
   win::InjectKey(VK_SPACE, true);
-  Pump();
+  support::Pump();
   EXPECT_EQ(FrameColour(fButtons, 2), At(button, x, y)) << "space held";
   win::InjectKey(VK_SPACE, false);
-  Pump();
+  support::Pump();
   EXPECT_EQ(FrameColour(fButtons, 5), At(button, x, y));
 
   // A disabled default button that has focus shows the disabled frame.
@@ -335,9 +309,9 @@ TEST_F(PainterTest, APressDraggedOffTheButtonEndsWithoutAClick) {
   int clicks = 0;
   button->OnClick = TNotifyEvent::Func([&](TObject*) { ++clicks; });
   Attach<TSkinButton>(button);
-  Press(button, 60, 17);
-  MoveTo(form, 400, 300);
-  Release();
+  support::Press(button, 60, 17);
+  support::MouseTo(form, 400, 300);
+  support::Release();
   EXPECT_EQ(0, clicks);
   EXPECT_EQ(FrameColour(fButtons, 5), At(button, 6, 17));
 }
@@ -355,12 +329,12 @@ TEST_F(PainterTest, AFailingHandlerStillReachesTheApplication) {
   std::vector<std::string> reported;
   TExceptionEvent old = Application->OnException;
   Application->OnException = TExceptionEvent::Func([&](TObject*, Exception* e) { reported.push_back(e->Message()); });
-  Press(button, 60, 17);
-  Release();
+  support::Press(button, 60, 17);
+  support::Release();
   edit->SetFocus();
   win::InjectKey('A', true);
   win::InjectKey('A', false);
-  Pump();
+  support::Pump();
   Application->OnException = old;
   EXPECT_EQ(reported, (std::vector<std::string>{"click failed", "key failed"}));
 }
@@ -376,12 +350,8 @@ TEST_F(PainterTest, APlainPushButtonWindowTellsItsParentOfTheClick) {
     if (m.Msg == WM_COMMAND && reinterpret_cast<HWND>(m.LParam) == b) commands.push_back(m.WParam);
     old(m);
   });
-  POINT pt{50, 15};
-  ClientToScreen(b, &pt);
-  win::InjectMouseMove(pt.x, pt.y);
-  win::InjectMouseButton(0, true);
-  win::InjectMouseButton(0, false);
-  Pump();
+  support::InjectClick(support::ScreenPoint(b, 50, 15));
+  support::Pump();
   form->WindowProc = old;
   ASSERT_EQ(1u, commands.size());
   EXPECT_EQ(77, LOWORD(commands[0]));
@@ -429,8 +399,8 @@ TEST_F(PainterTest, ClickingASkinnedCheckBoxChecksItAndShowsIt) {
   box->SetCaption("tick");
   Attach<TSkinCheckBox>(box);
   EXPECT_EQ(FrameColour(fCheck, 1), At(box, 6, 12));
-  Press(box, 30, 12);
-  Release();
+  support::Press(box, 30, 12);
+  support::Release();
   EXPECT_TRUE(box->Checked());
   EXPECT_EQ(FrameColour(fCheck, 2), At(box, 6, 12));
   EXPECT_EQ(kFace, At(box, 130, 2)) << "the face behind the caption";
@@ -473,8 +443,8 @@ TEST_F(PainterTest, TheCurrentTabShowsTheSecondFrame) {
   EXPECT_EQ(FrameColour(fTabs, 2), At(tabs, r1.left + 2, r1.top + 3));
   EXPECT_EQ(FrameColour(fPane, 1), At(tabs, 150, 100)) << "the pane under the tabs";
   // A click on the first tab selects it, and the frames follow.
-  Press(tabs, r0.left + 10, r0.top + 8);
-  Release();
+  support::Press(tabs, r0.left + 10, r0.top + 8);
+  support::Release();
   EXPECT_EQ(0, tabs->TabIndex());
   EXPECT_EQ(FrameColour(fTabs, 2), At(tabs, r0.left + 2, r0.top + 3));
 }
@@ -497,7 +467,7 @@ TEST_F(PainterTest, ComboButtonFramesFollowFocusAndState) {
   ASSERT_TRUE(GetComboBoxInfo(combo->Handle(), &info));
   int bx = (info.rcButton.left + info.rcButton.right) / 2, by = (info.rcButton.top + info.rcButton.bottom) / 2;
   other->SetFocus();
-  MoveTo(form, 5, 300);
+  support::MouseTo(form, 5, 300);
   EXPECT_EQ(FrameColour(fCombo, 1), At(combo, bx, by)) << "normal";
   combo->SetFocus();
   EXPECT_EQ(FrameColour(fCombo, 4), At(combo, bx, by)) << "focused";
@@ -532,16 +502,9 @@ TEST_F(PainterTest, TheDrawnScrollBarScrollsExactlyAsTheSystemBar) {
   const Step steps[] = {{"down arrow", barH - 5}, {"page below the thumb", barH - 25}, {"up arrow", 4}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
-    POINT onDrawn = p->VertBar()->ClientToScreen(POINT{barW / 2, s.along});
-    win::InjectMouseMove(onDrawn.x, onDrawn.y);
-    win::InjectMouseButton(0, true);
-    win::InjectMouseButton(0, false);
-    Pump();
-    POINT onSystem{info.rcScrollBar.left + barW / 2, info.rcScrollBar.top + s.along};
-    win::InjectMouseMove(onSystem.x, onSystem.y);
-    win::InjectMouseButton(0, true);
-    win::InjectMouseButton(0, false);
-    Pump();
+    support::ClickAt(p->VertBar(), barW / 2, s.along);
+    support::InjectClick(POINT{info.rcScrollBar.left + barW / 2, info.rcScrollBar.top + s.along});
+    support::Pump();
     EXPECT_EQ(plain->TopIndex(), skinned->TopIndex());
     EXPECT_GT(plain->TopIndex() + (s.along < 10 ? 1 : 0), 0);
   }
@@ -635,7 +598,7 @@ TEST_F(PainterTest, EachClassLibraryControlGetsThePainterOfItsKind) {
   for (Case& c : cases) made.push_back(c.make());
   TSkinChildren children(list.get(), skin.get());
   children.SkinVclChildren(form);
-  Pump();
+  support::Pump();
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     EXPECT_EQ(AnsiString(cases[i].painter), PainterOf(*list, made[i]));
@@ -755,13 +718,13 @@ TEST_F(PainterTest, AnUpDownLightsOnlyTheHalfUnderTheMouse) {
   auto* ud = Make<TUpDown>(40, 40, 20, 40);
   Attach<TSkinUpDown>(ud);
   // Frame = direction * 4 + state: up 0, down 1; state 1 normal, 4 hot, 2 pressed.
-  MoveTo(form, 300, 300);
+  support::MouseTo(form, 300, 300);
   EXPECT_EQ(FrameColour(fUpDown, 1), At(ud, 3, 4));
   EXPECT_EQ(FrameColour(fUpDown, 5), At(ud, 3, 34));
-  MoveTo(ud, 10, 30);
+  support::MouseTo(ud, 10, 30);
   EXPECT_EQ(FrameColour(fUpDown, 1), At(ud, 3, 4)) << "the upper half stays normal";
   EXPECT_EQ(FrameColour(fUpDown, 8), At(ud, 3, 34)) << "the lower half is hot";
-  MoveTo(ud, 10, 10);
+  support::MouseTo(ud, 10, 10);
   EXPECT_EQ(FrameColour(fUpDown, 4), At(ud, 3, 4));
   EXPECT_EQ(FrameColour(fUpDown, 5), At(ud, 3, 34));
   // Without a glyph image each half still shows its arrow.
@@ -800,7 +763,7 @@ TEST_F(PainterTest, TheCloseBoxOfATabAsksTheFormAndRemovesThePage) {
     sheet->SetCaption(name);
     sheet->SetPageControl(pages);
   }
-  Pump();
+  support::Pump();
   // The form refuses the first request and allows the second.
   std::vector<LPARAM> asked;
   TWndMethod old = form->WindowProc;
@@ -818,11 +781,11 @@ TEST_F(PainterTest, TheCloseBoxOfATabAsksTheFormAndRemovesThePage) {
   SendMessageA(pages->Handle(), TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
   OffsetRect(&r, 0, 1);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    Press(pages, r.right - 5, r.top + 5);
-    Release();
+    support::Press(pages, r.right - 5, r.top + 5);
+    support::Release();
     // A click elsewhere in between: the second is not a double click.
-    Press(pages, first.left + 4, first.top + 8);
-    Release();
+    support::Press(pages, first.left + 4, first.top + 8);
+    support::Release();
   }
   form->WindowProc = old;
   ASSERT_EQ(2u, asked.size());
@@ -866,24 +829,21 @@ TEST_F(PainterTest, HeaderItemsUnderTheMouseShowTheHotFrame) {
   auto* p = new TSkinHeader(nullptr);
   p->InitHwnd(header, skin.get(), list.get(), 0);
   auto px = [&](int x) {
-    Pump();
+    support::Pump();
     UpdateWindow(header);
-    POINT pt{x, 15};
-    ClientToScreen(header, &pt);
-    const gdi::Surface& s = win::ComposeScreen();
-    return gdi::ColorFromPixel(s.pixels[size_t(pt.y) * size_t(s.width) + size_t(pt.x)]);
+    return support::ScreenColor(support::ScreenPoint(header, x, 15));
   };
   EXPECT_EQ(FrameColour(fHeader, 1), px(2));
   EXPECT_EQ(FrameColour(fHeader, 1), px(230)) << "right of the last item";
   POINT over{90, 10};
   ClientToScreen(header, &over);
   win::InjectMouseMove(over.x, over.y);
-  Pump();
+  support::Pump();
   EXPECT_EQ(1, p->HotItem());
   EXPECT_EQ(FrameColour(fHeader, 2), px(62));
   EXPECT_EQ(FrameColour(fHeader, 1), px(2));
   win::InjectMouseMove(600, 600);
-  Pump();
+  support::Pump();
   EXPECT_EQ(-1, p->HotItem());
   EXPECT_EQ(FrameColour(fHeader, 1), px(62));
 }
@@ -930,10 +890,10 @@ TEST_F(PainterTest, AMediaPlayerBarShowsItsVisibleButtonsAndPassesClicksOn) {
   EXPECT_EQ(btStop, bar->ButtonAt(150));
   EXPECT_EQ(FrameColour(fButtons, 1), At(bar, 4, 15));
   EXPECT_EQ(FrameColour(fButtons, 1), At(bar, 104, 15));
-  Press(bar, 150, 15);
+  support::Press(bar, 150, 15);
   EXPECT_EQ(FrameColour(fButtons, 2), At(bar, 104, 15)) << "the pressed button";
   EXPECT_EQ(FrameColour(fButtons, 1), At(bar, 4, 15));
-  Release();
+  support::Release();
   EXPECT_EQ((std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}), player->presses);
 }
 
@@ -1004,7 +964,7 @@ TEST_F(PainterTest, DraggingTheThumbOfAnOpenListScrollsItAndEndsOnce) {
   auto* listPainter = new TComboxScrollBar(nullptr);
   listPainter->InitHwnd(listWnd, skin.get(), list.get(), 0);
   combo->SetDroppedDown(true);
-  Pump();
+  support::Pump();
   SCROLLBARINFO sb;
   ASSERT_TRUE(GetScrollBarInfo(listWnd, OBJID_VSCROLL, &sb));
   int x = (sb.rcScrollBar.left + sb.rcScrollBar.right) / 2;
@@ -1025,10 +985,10 @@ TEST_F(PainterTest, DraggingTheThumbOfAnOpenListScrollsItAndEndsOnce) {
   });
   win::InjectMouseMove(x, y);
   win::InjectMouseButton(0, true);
-  Pump();
+  support::Pump();
   while (step <= 4) {
     WaitMessage();
-    Pump();
+    support::Pump();
   }
   KillTimer(nullptr, timer);
   int tracks = int(std::count(codes.begin(), codes.end(), WORD(SB_THUMBTRACK)));
@@ -1037,7 +997,7 @@ TEST_F(PainterTest, DraggingTheThumbOfAnOpenListScrollsItAndEndsOnce) {
   EXPECT_EQ(1, std::count(codes.begin(), codes.end(), WORD(SB_ENDSCROLL)));
   EXPECT_GT(SendMessageA(listWnd, LB_GETTOPINDEX, 0, 0), 0);
   combo->SetDroppedDown(false);
-  Pump();
+  support::Pump();
   delete listPainter;
 }
 
@@ -1085,7 +1045,7 @@ TEST_F(PainterTest, AListThatOutgrowsItsBoxGetsTheDrawnBarOverTheSystemOne) {
   EXPECT_FALSE(p->VertBar()->IsVisible) << "no system bar yet, so no drawn bar";
   for (int i = 0; i < 40; ++i) lb->Items()->Add("line");
   lb->Invalidate();
-  Pump();
+  support::Pump();
   EXPECT_TRUE(p->VertBar()->IsVisible) << "shown over the system bar once it appears";
   SCROLLBARINFO v;
   ASSERT_TRUE(GetScrollBarInfo(lb->Handle(), OBJID_VSCROLL, &v));
@@ -1103,7 +1063,7 @@ TEST_F(PainterTest, TheSquareWhereBothBarsMeetTakesTheFace) {
   for (int i = 0; i < 40; ++i) memo->Lines()->Add(AnsiString(wide));
   auto* p = Attach<TSkinScrollbar>(memo);
   memo->Invalidate();
-  Pump();
+  support::Pump();
   ASSERT_TRUE(p->VertBar()->IsVisible);
   ASSERT_TRUE(p->HorzBar()->IsVisible);
   SCROLLBARINFO v, h;
@@ -1111,8 +1071,7 @@ TEST_F(PainterTest, TheSquareWhereBothBarsMeetTakesTheFace) {
   ASSERT_TRUE(GetScrollBarInfo(memo->Handle(), OBJID_HSCROLL, &h));
   int cx = (v.rcScrollBar.left + v.rcScrollBar.right) / 2, cy = (h.rcScrollBar.top + h.rcScrollBar.bottom) / 2;
   form->Update();
-  const gdi::Surface& screen = win::ComposeScreen();
-  EXPECT_EQ(kFace, gdi::ColorFromPixel(screen.pixels[size_t(cy) * size_t(screen.width) + size_t(cx)]));
+  EXPECT_EQ(kFace, support::ScreenColor(cx, cy));
 }
 
 TEST(SkinScrollBarDrawing, ABarShorterThanTwoButtonsShowsTwoHalfArrowsAndNoThumb) {
@@ -1157,7 +1116,7 @@ TEST_F(PainterTest, TwoBarsInACaptionBreakTheLine) {
   two->SetCaption("Word||word");
   Attach<TSkinButton>(one);
   Attach<TSkinButton>(two);
-  Pump();
+  support::Pump();
   form->Update();
   const gdi::Surface& screen = win::ComposeScreen();
   // Rows holding text (dark pixels) between two heights of a button.
@@ -1211,8 +1170,8 @@ TEST_F(PainterTest, AnEightFrameCheckStripShowsTheTickOnlyWhenChecked) {
   box->SetChecked(true);
   Attach<TSkinCheckBox>(box);
   EXPECT_EQ(FrameColour(fCheck, 5), At(box, 6, 12));
-  Press(box, 30, 12);
-  Release();
+  support::Press(box, 30, 12);
+  support::Release();
   EXPECT_FALSE(box->Checked());
   EXPECT_EQ(FrameColour(fCheck, 1), At(box, 6, 12)) << "the first click shows the box unchecked";
 }

@@ -26,6 +26,7 @@
 #include "skinpack/SkinPack.h"
 #include "skin/bmp_file.h"
 #include "skin/skin_command.h"
+#include "support/ui_input.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ class SkinnedWindow : public ::testing::Test {
     form->SetCaption("Skinned");
     form->SetBounds(100, 100, 400, 300);
     form->Show();
-    Pump();
+    support::Settle();
     GetClientRect(form->Handle(), &clientBefore);
     GetWindowRect(form->Handle(), &windowBefore);
     procBefore = WNDPROC(GetWindowLongPtrA(form->Handle(), GWLP_WNDPROC));
@@ -108,13 +109,10 @@ class SkinnedWindow : public ::testing::Test {
     win::ResetWindowSystem();
   }
   virtual std::string Skin() { return SyntheticSkin(); }
-  void Pump() {
-    for (int i = 0; i < 3; ++i) Application->ProcessMessages();
-  }
   // Runs the queued manager command (its timer's work) and what it posts.
   void RunCommand() {
     skin_test::RunSkinCommand(data);
-    Pump();
+    support::Settle();
   }
   TVeneerForm* Veneer() { return SkinManager() ? SkinManager()->FindSkinForm(form->Handle()) : nullptr; }
   RECT WindowRect() {
@@ -125,23 +123,21 @@ class SkinnedWindow : public ::testing::Test {
   // A screen pixel at window coordinates (x, y); negative counts from the
   // right or bottom edge.
   COLORREF At(int x, int y) {
-    Pump();
+    support::Settle();
     form->Update();
     RECT r = WindowRect();
-    int sx = x >= 0 ? r.left + x : r.right + x, sy = y >= 0 ? r.top + y : r.bottom + y;
-    const gdi::Surface& s = win::ComposeScreen();
-    return gdi::ColorFromPixel(s.pixels[size_t(sy) * size_t(s.width) + size_t(sx)]);
+    return support::ScreenColor(x >= 0 ? r.left + x : r.right + x, y >= 0 ? r.top + y : r.bottom + y);
   }
   void MouseAt(int wx, int wy) {
     RECT r = WindowRect();
     SetCursorPos(r.left + wx, r.top + wy);
-    Pump();
+    support::Settle();
   }
   void Click(int wx, int wy) {
     MouseAt(wx, wy);
     mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-    Pump();
+    support::Settle();
   }
   LRESULT HitAt(int wx, int wy) {
     RECT r = WindowRect();
@@ -189,7 +185,7 @@ TEST_F(SkinnedWindow, FrameKeepsTheClientAreaAndPaintsEachBorderActiveAndInactiv
   other->SetBounds(600, 500, 100, 80);
   other->Show();
   SetForegroundWindow(other->Handle());
-  Pump();
+  support::Settle();
   EXPECT_FALSE(Veneer()->Active());
   for (const Case& c : cases) EXPECT_EQ(At(c.x, c.y), c.inactive) << c.where << " inactive";
 }
@@ -240,7 +236,7 @@ TEST_F(SkinnedWindow, HitTestsAndDraggingByTheLowerCaption) {
   SetCursorPos(start.left + w / 2 + 20, start.top + Caption - 2 + 10);
   SetCursorPos(start.left + w / 2 + 40, start.top + Caption - 2 + 30);
   mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-  Pump();
+  support::Settle();
   RECT moved = WindowRect();
   EXPECT_EQ(moved.left - start.left, 40);
   EXPECT_EQ(moved.top - start.top, 30);
@@ -249,7 +245,7 @@ TEST_F(SkinnedWindow, HitTestsAndDraggingByTheLowerCaption) {
 TEST_F(SkinnedWindow, CaptionTextAndButtonsArePlacedFromTheSkin) {
   ASSERT_TRUE(Veneer());
   SetForegroundWindow(form->Handle());
-  Pump();
+  support::Settle();
   At(0, 0);
   RECT wr = WindowRect();
   int w = wr.right - wr.left;
@@ -277,7 +273,7 @@ TEST_F(SkinnedWindow, CaptionTextAndButtonsArePlacedFromTheSkin) {
 TEST_F(SkinnedWindow, MaximiseAndRestoreThroughTheCaptionButtons) {
   ASSERT_TRUE(Veneer());
   SetForegroundWindow(form->Handle());
-  Pump();
+  support::Settle();
   int w = WindowRect().right - WindowRect().left;
   Click(w - 50 + 8, 12);
   EXPECT_TRUE(IsZoomed(form->Handle()));
@@ -291,7 +287,7 @@ TEST_F(SkinnedWindow, MaximiseAndRestoreThroughTheCaptionButtons) {
 TEST_F(SkinnedWindow, CloseButtonClosesTheWindow) {
   ASSERT_TRUE(Veneer());
   SetForegroundWindow(form->Handle());
-  Pump();
+  support::Settle();
   int w = WindowRect().right - WindowRect().left;
   Click(w - 30 + 8, 12);
   EXPECT_FALSE(form->Visible());
@@ -303,7 +299,7 @@ TEST_F(SkinnedWindow, CloseButtonLeavesAWindowWithoutACloseItem) {
   ASSERT_TRUE(Veneer());
   ASSERT_TRUE(DeleteMenu(GetSystemMenu(form->Handle(), FALSE), SC_CLOSE, MF_BYCOMMAND));
   SetForegroundWindow(form->Handle());
-  Pump();
+  support::Settle();
   int w = WindowRect().right - WindowRect().left;
   Click(w - 30 + 8, 12);
   EXPECT_TRUE(form->Visible());
@@ -327,7 +323,7 @@ TEST_F(SkinnedWindow, SwitchingOffPutsEverythingBackAndOnSkinsAgain) {
   data->SetActive(false);
   EXPECT_EQ(SkinManager()->PendingCommand(), 2);
   SkinManager()->OnTimer(nullptr);
-  Pump();
+  support::Settle();
   EXPECT_TRUE(SkinManager()->Forms().empty());
   EXPECT_EQ(WNDPROC(GetWindowLongPtrA(form->Handle(), GWLP_WNDPROC)), procBefore);
   RECT cr, wr = WindowRect();
@@ -361,7 +357,7 @@ TEST_F(SkinnedWindow, SwitchingOffPutsEverythingBackAndOnSkinsAgain) {
   data->SetActive(true);
   EXPECT_EQ(SkinManager()->PendingCommand(), 1);
   SkinManager()->OnTimer(nullptr);
-  Pump();
+  support::Settle();
   ASSERT_TRUE(Veneer());
   EXPECT_EQ(SendMessageA(form->Handle(), SM_ISSKINNED, 0, 0), 1);
   char cls[100] = {};
@@ -600,7 +596,7 @@ void SolidIcon(TIcon& icon, COLORREF c) {
 TEST_F(SkinnedWindowWithSystemButton, SystemMenuButtonShowsTheWindowsIcon) {
   ASSERT_TRUE(Veneer());
   SetForegroundWindow(form->Handle());
-  Pump();
+  support::Settle();
   // No icon anywhere: the button's own image.
   EXPECT_EQ(At(4 + 8, 4 + 8), SysButton);
   // The program's icon reaches the form and the caption shows it at x = 8,
@@ -608,7 +604,7 @@ TEST_F(SkinnedWindowWithSystemButton, SystemMenuButtonShowsTheWindowsIcon) {
   TIcon icon;
   SolidIcon(icon, IconInk);
   Application->SetIcon(&icon);
-  Pump();
+  support::Settle();
   EXPECT_EQ(HICON(SendMessageA(form->Handle(), WM_GETICON, ICON_BIG, 0)), Application->Icon()->Handle());
   EXPECT_EQ(HICON(SendMessageA(form->Handle(), WM_GETICON, ICON_SMALL, 0)), Application->Icon()->Handle());
   At(0, 0);
@@ -623,14 +619,14 @@ TEST_F(SkinnedWindowWithSystemButton, SystemMenuButtonShowsTheWindowsIcon) {
 TEST_F(SkinnedWindowWithSystemButton, SystemMenuMirrorsTheWindowAfterMaximiseAndRestore) {
   ASSERT_TRUE(Veneer());
   SetForegroundWindow(form->Handle());
-  Pump();
+  support::Settle();
   int w = WindowRect().right - WindowRect().left;
   // A right click on the caption opens it; Escape closes it again.
   MouseAt(w / 2, 10);
   mouse_event(MOUSEEVENTF_RIGHTDOWN, 0, 0, 0, 0);
   Press(VK_ESCAPE);
   mouse_event(MOUSEEVENTF_RIGHTUP, 0, 0, 0, 0);
-  Pump();
+  support::Settle();
   ASSERT_TRUE(Veneer()->SystemMenuPopup());
   EXPECT_EQ(Veneer()->SystemMenuPopup()->Tag(), 33333);
   // Its items are drawn by the engine, with the skin's menu glyphs.
@@ -654,7 +650,7 @@ TEST_F(SkinnedWindowWithSystemButton, SystemMenuMirrorsTheWindowAfterMaximiseAnd
   Key(VK_MENU, true);
   Press(VK_HOME);
   Press(VK_RETURN);
-  Pump();
+  support::Settle();
   const std::map<UINT, bool> maximised{{SC_RESTORE, true}, {SC_MOVE, false}, {SC_SIZE, false}, {SC_MINIMIZE, true},
                                        {SC_MAXIMIZE, false}, {SC_CLOSE, true}};
   EXPECT_EQ(Entries(), maximised);
@@ -667,7 +663,7 @@ TEST_F(SkinnedWindowWithSystemButton, SystemMenuMirrorsTheWindowAfterMaximiseAnd
   mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
   mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
   Press(VK_ESCAPE);
-  Pump();
+  support::Settle();
   EXPECT_EQ(Entries(), normal);
   EXPECT_TRUE(form->Visible());
 }
@@ -675,19 +671,19 @@ TEST_F(SkinnedWindowWithSystemButton, SystemMenuMirrorsTheWindowAfterMaximiseAnd
 TEST_F(SkinnedWindow, CaptionButtonHintShowsAfterTheMouseRests) {
   ASSERT_TRUE(Veneer());
   SetForegroundWindow(form->Handle());
-  Pump();
+  support::Settle();
   Application->SetHintPause(40);
   Application->SetHintHidePause(5000);
   int w = WindowRect().right - WindowRect().left;
   RECT wr = WindowRect();
   MouseAt(w - 30 + 8, 12);
   mouse_event(MOUSEEVENTF_MOVE, 0, 0, 0, 0);
-  Pump();
+  support::Settle();
   SendMessageA(form->Handle(), WM_NCMOUSEMOVE, HTCLOSE, MAKELPARAM(wr.left + w - 22, wr.top + 12));
   ASSERT_EQ(Veneer()->HotObject, Veneer()->CaptionButtons()[0].get());
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!data->HintShown() && std::chrono::steady_clock::now() < deadline) {
-    Pump();
+    support::Settle();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_TRUE(data->HintShown());
@@ -707,7 +703,7 @@ TEST_F(SkinnedWindow, CaptionButtonHintShowsAfterTheMouseRests) {
   mouse_event(MOUSEEVENTF_MOVE, 0, 0, 0, 0);
   deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   while (data->HintShown() && std::chrono::steady_clock::now() < deadline) {
-    Pump();
+    support::Settle();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_FALSE(data->HintShown());
@@ -752,7 +748,7 @@ TEST_F(SkinnedWindow, AFailedReloadKeepsTheSkinAndTheSkinnedWindows) {
     later->SetBounds(500, 400, 200, 150);
     later->Show();
     SetForegroundWindow(later->Handle());
-    Pump();
+    support::Settle();
     EXPECT_TRUE(SkinManager()->FindSkinForm(later->Handle()));
     delete later;
     std::remove(path.c_str());
@@ -789,7 +785,7 @@ TEST_F(SkinnedWindow, ANewSkinFileIsAppliedToTheSkinnedWindow) {
   EXPECT_EQ(SkinManager()->PendingCommand(), 3);
   EXPECT_EQ(Veneer()->CaptionHeight(), Caption) << "nothing changes before the command runs";
   SkinManager()->OnTimer(nullptr);
-  Pump();
+  support::Settle();
   EXPECT_EQ(changed, 1);
   ASSERT_TRUE(Veneer());
   EXPECT_EQ(Veneer()->CaptionHeight(), Caption + 10);
@@ -845,7 +841,7 @@ class SkinnedWindowWithControls : public SkinnedWindow {
     data->SetActive(true);
     RunCommand();
     SetForegroundWindow(form->Handle());
-    Pump();
+    support::Settle();
   }
   COLORREF TabPixel() {
     RECT t;
@@ -892,7 +888,7 @@ TEST_F(SkinnedWindowWithControls, TheReapplyMessageReappliesTheSkin) {
   panel->SetColor(clRed);
   form->SetColor(clRed);
   form->Perform(SM_REAPPLY, 0, 0);
-  Pump();
+  support::Settle();
   EXPECT_EQ(RGB(200, 210, 220), ColorToRGB(form->Color()));
   EXPECT_EQ(RGB(200, 210, 220), ColorToRGB(panel->Color()));
 }
@@ -910,7 +906,7 @@ TEST_F(SkinnedWindowWithControls, AControlThatRemakesItsWindowGetsAFreshPainter)
   ASSERT_TRUE(painterOn(old));
   memo->RecreateWnd();
   memo->HandleNeeded();
-  Pump();
+  support::Settle();
   ASSERT_NE(old, memo->Handle());
   EXPECT_EQ(0, DeadPainters()) << "a painter stayed on the dead window";
   TSkinControl* fresh = painterOn(memo->Handle());
@@ -919,7 +915,7 @@ TEST_F(SkinnedWindowWithControls, AControlThatRemakesItsWindowGetsAFreshPainter)
   // A notice naming a window that still lives changes nothing.
   fresh->SetTag(4242);
   PostMessageA(form->Handle(), SM_NEWSCROLLPAINTER, reinterpret_cast<WPARAM>(memo->Handle()), 0);
-  Pump();
+  support::Settle();
   ASSERT_TRUE(painterOn(memo->Handle()));
   EXPECT_EQ(4242, painterOn(memo->Handle())->Tag()) << "the painter was replaced";
 }
@@ -936,7 +932,7 @@ TEST_F(SkinnedWindow, ARightToLeftCaptionStandsAtTheRight) {
   RunCommand();
   SetForegroundWindow(form->Handle());
   form->SetCaption("RTL");
-  Pump();
+  support::Settle();
   ASSERT_TRUE(Veneer());
   ASSERT_TRUE(Veneer()->RightToLeft());
   int w = WindowRect().right - WindowRect().left;
@@ -961,14 +957,14 @@ TEST_F(SkinnedWindow, ARightToLeftCaptionStandsAtTheRight) {
   // Centred (TextAlignment 1): in the middle of the room the buttons leave.
   data->Title()->TextAlignment = 1;
   form->SetCaption("RTL centred");
-  Pump();
+  support::Settle();
   At(0, 0);
   const RECT c = Veneer()->CaptionTextRect();
   EXPECT_NEAR((c.left + c.right) / 2, Side + (w - 2 * Side - 50) / 2 + 10, 1);
   data->Title()->TextAlignment = 0;
   // Wider than the caption: from the text shift on.
   form->SetCaption(AnsiString(120, 'W'));
-  Pump();
+  support::Settle();
   At(0, 0);
   EXPECT_EQ(10 + 10, Veneer()->CaptionTextRect().left) << "the text shift, then the 10-pixel move";
 }
@@ -983,7 +979,7 @@ TEST_F(SkinnedWindow, ADialogGrowsToItsCaptionAndNoMore) {
                                 nullptr, nullptr, nullptr);
   HWND child = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, dialog, nullptr, nullptr, nullptr);
   if (!m->FindSkinForm(dialog)) m->SkinWindow(dialog);
-  Pump();
+  support::Settle();
   ASSERT_TRUE(m->FindSkinForm(dialog));
   // The caption as the frame measures it: two spaces, the text, one space.
   NONCLIENTMETRICSW nc;
@@ -1029,7 +1025,7 @@ class SkinnedWindowWithMinimise : public SkinnedWindow {
 TEST_F(SkinnedWindowWithMinimise, CaptionButtonsHitAsThemselvesAndMinimiseMinimises) {
   ASSERT_TRUE(Veneer());
   SetForegroundWindow(form->Handle());
-  Pump();
+  support::Settle();
   int w = WindowRect().right - WindowRect().left;
   struct Case {
     const char* what;
@@ -1044,6 +1040,6 @@ TEST_F(SkinnedWindowWithMinimise, CaptionButtonsHitAsThemselvesAndMinimiseMinimi
   };
   for (const Case& c : cases) EXPECT_EQ(c.hit, HitAt(c.x, c.y)) << c.what;
   Click(w - 70 + 8, 12);
-  Pump();
+  support::Settle();
   EXPECT_TRUE(IsIconic(form->Handle())) << "the click on minimise minimises";
 }

@@ -21,6 +21,7 @@
 #include "skinpack/SkinPack.h"
 #include "skin/bmp_file.h"
 #include "skin/skin_command.h"
+#include "support/ui_input.h"
 
 namespace {
 
@@ -69,8 +70,7 @@ LRESULT ScriptFilter(int code, WPARAM w, LPARAM l) {
       gScript->current = menu;
       gScript->opened.push_back(menu);
       if (gScript->steps.empty()) {
-        win::InjectKey(VK_ESCAPE, true);
-        win::InjectKey(VK_ESCAPE, false);
+        support::InjectKeyStroke(VK_ESCAPE);
       } else {
         auto step = gScript->steps.front();
         gScript->steps.erase(gScript->steps.begin());
@@ -108,7 +108,7 @@ class SkinnedMenuBar : public ::testing::Test {
     add(help, "&About");
     form->SetMenu(menu);
     form->Show();
-    Pump();
+    support::Settle();
     GetClientRect(form->Handle(), &clientBefore);
     data = new TSkinData(form);
     LoadSkin(SkinBytes());
@@ -122,9 +122,9 @@ class SkinnedMenuBar : public ::testing::Test {
     data->SetActive(true);
     data->Loaded();
     skin_test::RunSkinCommand(data);
-    Pump();
+    support::Settle();
     SetForegroundWindow(form->Handle());
-    Pump();
+    support::Settle();
   }
   void TearDown() override {
     gScript = nullptr;
@@ -132,9 +132,6 @@ class SkinnedMenuBar : public ::testing::Test {
     DoneForms();
     FreeSkinManager();
     win::ResetWindowSystem();
-  }
-  void Pump() {
-    for (int i = 0; i < 3; ++i) Application->ProcessMessages();
   }
   TVeneerForm* Veneer(TForm* f = nullptr) {
     return SkinManager() ? SkinManager()->FindSkinForm((f ? f : form)->Handle()) : nullptr;
@@ -148,20 +145,9 @@ class SkinnedMenuBar : public ::testing::Test {
     return POINT{wr.left + (r.left + r.right) / 2, wr.top + (r.top + r.bottom) / 2};
   }
   LRESULT HitTestAt(POINT p) { return SendMessageA(form->Handle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)); }
-  static void MoveTo(POINT p) { win::InjectMouseMove(p.x, p.y); }
-  static void Click(POINT p) {
-    MoveTo(p);
-    win::InjectMouseButton(0, true);
-    win::InjectMouseButton(0, false);
-  }
-  static void Press(UINT vk) {
-    win::InjectKey(vk, true);
-    win::InjectKey(vk, false);
-  }
-  COLORREF ScreenPixel(int x, int y) {
-    Pump();
-    const gdi::Surface& s = win::ComposeScreen();
-    return gdi::ColorFromPixel(s.pixels[size_t(y) * size_t(s.width) + size_t(x)]);
+  static COLORREF ScreenPixel(int x, int y) {
+    support::Settle();
+    return support::ScreenColor(x, y);
   }
 
   TForm* form = nullptr;
@@ -203,8 +189,8 @@ TEST_F(SkinnedMenuBar, TheWindowLosesItsMenuAndTheStripShowsTheItems) {
     EXPECT_GT(text, 10) << "item " << i;
   }
   // A hot item is filled with the hot colour.
-  MoveTo(ItemPoint(1));
-  Pump();
+  support::InjectMove(ItemPoint(1));
+  support::Settle();
   RECT edit = Button(1)->BoundsRect;
   EXPECT_EQ(ScreenPixel(wr.left + edit.left + 1, wr.top + edit.top + 1), Hot);
   // Inactive, the strip takes the second frame.
@@ -213,7 +199,7 @@ TEST_F(SkinnedMenuBar, TheWindowLosesItsMenuAndTheStripShowsTheItems) {
   other->SetBounds(600, 500, 100, 80);
   other->Show();
   SetForegroundWindow(other->Handle());
-  Pump();
+  support::Settle();
   EXPECT_EQ(ScreenPixel(empty.x, empty.y), BarI);
 }
 
@@ -233,9 +219,9 @@ TEST_F(SkinnedMenuBar, ArrowKeysWrapAroundTheBar) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     script.opened.clear();
-    script.steps = {[k = c.key] { Press(k); }};
-    Click(ItemPoint(c.start));
-    Pump();
+    script.steps = {[k = c.key] { support::InjectKeyStroke(k); }};
+    support::InjectClick(ItemPoint(c.start));
+    support::Settle();
     EXPECT_EQ(script.opened, (std::vector<HMENU>{Button(c.start)->SubMenu, Button(c.to)->SubMenu}));
     EXPECT_FALSE(Veneer()->MenuTracking);
     EXPECT_EQ(goClicks + offClicks, 0);
@@ -245,26 +231,23 @@ TEST_F(SkinnedMenuBar, ArrowKeysWrapAroundTheBar) {
 TEST_F(SkinnedMenuBar, GlidingOverAnotherItemSwitchesToIt) {
   // Over a command item the drop-down stays; over Help it switches.
   script.steps = {[this] {
-    MoveTo(ItemPoint(2));
-    MoveTo(ItemPoint(1));
+    support::InjectMove(ItemPoint(2));
+    support::InjectMove(ItemPoint(1));
   }};
-  Click(ItemPoint(0));
-  Pump();
+  support::InjectClick(ItemPoint(0));
+  support::Settle();
   EXPECT_EQ(script.opened, (std::vector<HMENU>{file->Handle(), edit->Handle()}));
   EXPECT_EQ(goClicks, 0) << "gliding over a command item does not run it";
   // The item whose drop-down is open is drawn hot.
   script.opened.clear();
   COLORREF shown = 0;
   script.steps = {[&] {
-    RECT wr;
-    GetWindowRect(form->Handle(), &wr);
     RECT r = Button(4)->BoundsRect;
-    const gdi::Surface& s = win::ComposeScreen();
-    shown = gdi::ColorFromPixel(s.pixels[size_t(wr.top + r.top + 1) * size_t(s.width) + size_t(wr.left + r.left + 1)]);
-    MoveTo(ItemPoint(4));
+    shown = support::WindowColor(form->Handle(), r.left + 1, r.top + 1);
+    support::InjectMove(ItemPoint(4));
   }};
-  Click(ItemPoint(1));
-  Pump();
+  support::InjectClick(ItemPoint(1));
+  support::Settle();
   EXPECT_EQ(script.opened, (std::vector<HMENU>{edit->Handle(), help->Handle()}));
   EXPECT_NE(shown, Hot) << "Help is not open yet";
 }
@@ -280,8 +263,8 @@ TEST_F(SkinnedMenuBar, CommandItemsRunWhenEnabledAndOpenNothing) {
     SCOPED_TRACE(c.name);
     goClicks = offClicks = 0;
     script.opened.clear();
-    Click(ItemPoint(c.index));
-    Pump();
+    support::InjectClick(ItemPoint(c.index));
+    support::Settle();
     EXPECT_TRUE(script.opened.empty()) << "no drop-down";
     EXPECT_EQ(FindWindowW(u"#32768", nullptr), nullptr);
     EXPECT_EQ(goClicks, c.go);
@@ -293,10 +276,10 @@ TEST_F(SkinnedMenuBar, ClickingADropDownItemRunsIt) {
   script.steps = {[this] {
     RECT r;
     ASSERT_TRUE(GetMenuItemRect(form->Handle(), file->Handle(), 0, &r));
-    Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    support::InjectClick(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
   }};
-  Click(ItemPoint(0));
-  Pump();
+  support::InjectClick(ItemPoint(0));
+  support::Settle();
   EXPECT_EQ(script.opened, std::vector<HMENU>{file->Handle()});
   EXPECT_EQ(openClicks, 1);
 }
@@ -304,23 +287,23 @@ TEST_F(SkinnedMenuBar, ClickingADropDownItemRunsIt) {
 TEST_F(SkinnedMenuBar, KeyboardOpensItems) {
   // Alt alone opens the first item; Alt+E the Edit item.
   win::InjectKey(VK_MENU, true);
-  Pump();
+  support::Settle();
   win::InjectKey(VK_MENU, false);
-  Pump();
+  support::Settle();
   EXPECT_EQ(script.opened, std::vector<HMENU>{file->Handle()});
   script.opened.clear();
   win::InjectKey(VK_MENU, true);
-  Pump();
-  Press('E');
-  Pump();
+  support::Settle();
+  support::InjectKeyStroke('E');
+  support::Settle();
   win::InjectKey(VK_MENU, false);
-  Pump();
+  support::Settle();
   EXPECT_EQ(script.opened, std::vector<HMENU>{edit->Handle()});
   // The engine's own request opens the item under a screen point.
   script.opened.clear();
   POINT p = ItemPoint(4);
   SendMessageA(form->Handle(), SM_OPENMENUAT, 0, MAKELPARAM(p.x, p.y));
-  Pump();
+  support::Settle();
   EXPECT_EQ(script.opened, std::vector<HMENU>{help->Handle()});
 }
 
@@ -339,7 +322,7 @@ TEST_F(SkinnedMenuBar, AltLetterOnASecondaryFormReachesTheMainMenu) {
   second->SetMenu(own);
   second->Show();
   SetForegroundWindow(second->Handle());
-  Pump();
+  support::Settle();
   ASSERT_TRUE(Veneer(second));
   ASSERT_TRUE(Veneer(second)->MenuBar());
   struct Case {
@@ -350,14 +333,14 @@ TEST_F(SkinnedMenuBar, AltLetterOnASecondaryFormReachesTheMainMenu) {
   for (const Case& c : cases) {
     script.opened.clear();
     SetForegroundWindow(second->Handle());
-    Pump();
+    support::Settle();
     ASSERT_EQ(GetFocus(), second->Handle());
     win::InjectKey(VK_MENU, true);
-    Pump();
-    Press(c.key);
-    Pump();
+    support::Settle();
+    support::InjectKeyStroke(c.key);
+    support::Settle();
     win::InjectKey(VK_MENU, false);
-    Pump();
+    support::Settle();
     EXPECT_EQ(script.opened, std::vector<HMENU>{c.want}) << char(c.key);
   }
 }
@@ -370,12 +353,12 @@ TEST_F(SkinnedMenuBar, AChangedMenuRebuildsTheBar) {
   extra->Add(sub);
   menu->Items()->Add(extra);
   form->Perform(CM_MENUCHANGED, 0, 0);
-  Pump();
+  support::Settle();
   ASSERT_EQ(Veneer()->MenuBar()->Buttons().size(), 6u);
   EXPECT_EQ(GetMenu(form->Handle()), nullptr);
   script.steps = {};
-  Click(ItemPoint(5));
-  Pump();
+  support::InjectClick(ItemPoint(5));
+  support::Settle();
   EXPECT_EQ(script.opened, std::vector<HMENU>{extra->Handle()});
 }
 
@@ -391,7 +374,7 @@ TEST_F(SkinnedMenuBar, SwitchingSkinningOffGivesTheMenuBack) {
   m->CommandData = data;
   m->SetCommand(2, 1);
   m->OnTimer(nullptr);
-  Pump();
+  support::Settle();
   EXPECT_EQ(Veneer(), nullptr);
   EXPECT_EQ(GetMenu(form->Handle()), menu->Handle());
   RECT after;
@@ -415,12 +398,12 @@ TEST_F(ProgramSkinnedMenuBar, Screenshot) {
   script.steps = {[&] {
     const char* path = std::getenv("SKIN_MENUBAR_SCREENSHOT");
     saved = display::SaveScreenshot(path && *path ? path : "skin_menubar.png");
-    Press(VK_ESCAPE);
+    support::InjectKeyStroke(VK_ESCAPE);
   }};
-  MoveTo(ItemPoint(1));
-  Pump();
-  Click(ItemPoint(0));
-  Pump();
+  support::InjectMove(ItemPoint(1));
+  support::Settle();
+  support::InjectClick(ItemPoint(0));
+  support::Settle();
   EXPECT_TRUE(saved);
 }
 
@@ -437,9 +420,9 @@ TEST_F(SkinnedMenuBar, TheFirstRowOfTheStripOpensTheMenu) {
   POINT first{wr.left + (item.left + item.right) / 2, strip.top};
   EXPECT_EQ(HTMENU, HitTestAt(first));
   EXPECT_EQ(HTCAPTION, HitTestAt(POINT{first.x, strip.top - 1}));
-  script.steps = {[] { Press(VK_ESCAPE); }};
-  Click(first);
-  Pump();
+  script.steps = {[] { support::InjectKeyStroke(VK_ESCAPE); }};
+  support::InjectClick(first);
+  support::Settle();
   EXPECT_EQ(script.opened, std::vector<HMENU>{file->Handle()});
   RECT after;
   GetWindowRect(form->Handle(), &after);

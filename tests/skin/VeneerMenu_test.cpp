@@ -22,6 +22,7 @@
 #include "skinpack/SkinPack.h"
 #include "skin/bmp_file.h"
 #include "skin/skin_command.h"
+#include "support/ui_input.h"
 
 namespace {
 
@@ -97,11 +98,6 @@ class Steps {
   }
 };
 
-COLORREF ScreenAt(int x, int y) {
-  const gdi::Surface& s = win::ComposeScreen();
-  return gdi::ColorFromPixel(s.pixels[size_t(y) * size_t(s.width) + size_t(x)]);
-}
-
 HWND OpenMenuWindow() {
   HWND w = FindWindowExW(nullptr, nullptr, u"#32768", nullptr);
   return w && IsWindowVisible(w) ? w : nullptr;
@@ -126,7 +122,7 @@ class SkinnedMenus : public ::testing::Test {
     form->SetCaption("Skinned menus");
     form->SetBounds(100, 100, 400, 300);
     form->Show();
-    Pump();
+    support::Settle();
     data = new TSkinData(form);
     LoadSkin(data, SkinKind{});
   }
@@ -136,15 +132,12 @@ class SkinnedMenus : public ::testing::Test {
     FreeSkinManager();
     win::ResetWindowSystem();
   }
-  void Pump() {
-    for (int i = 0; i < 3; ++i) Application->ProcessMessages();
-  }
   // Skinning switched on: the hook installed and the windows skinned.
   void Start() {
     data->SetActive(true);
     data->Loaded();
     skin_test::RunSkinCommand(data);
-    Pump();
+    support::Settle();
   }
   // A popup-menu window shown as the platform shows one.
   HWND MenuWindow(HMENU menu, int x, int y, int w, int h) {
@@ -186,7 +179,7 @@ TEST_F(SkinnedMenus, ARightClickedMenuIsDrawnFromTheSkinAndItsChosenItemRuns) {
     COLORREF got, want;
   };
   std::vector<Seen> seen;
-  auto look = [&](const char* what, int x, int y, COLORREF want) { seen.push_back({what, ScreenAt(x, y), want}); };
+  auto look = [&](const char* what, int x, int y, COLORREF want) { seen.push_back({what, support::ScreenColor(x, y), want}); };
   int hilightInk = 0;
   Steps::Run({
       [&] {
@@ -207,14 +200,13 @@ TEST_F(SkinnedMenus, ARightClickedMenuIsDrawnFromTheSkinAndItsChosenItemRuns) {
         look("item's left margin", open.left, (open.top + open.bottom) / 2, EdgeC);
         look("item over the background", open.right - 3, (open.top + open.bottom) / 2, BackC);
         look("separator: bottom rows of frame 2", (sep.left + sep.right) / 2, sep.top + 1, SepBottom);
-        win::InjectKey(VK_DOWN, true);
-        win::InjectKey(VK_DOWN, false);
+        support::InjectKeyStroke(VK_DOWN);
         return true;
       },
       [&] {
         look("selected item", open.right - 3, (open.top + open.bottom) / 2, SelC);
         for (int y = open.top; y < open.bottom; ++y)
-          for (int x = open.left; x < open.right; ++x) hilightInk += ScreenAt(x, y) == HiTextC;
+          for (int x = open.left; x < open.right; ++x) hilightInk += support::ScreenColor(x, y) == HiTextC;
         // The user clicks the last item.
         SetCursorPos((close.left + close.right) / 2, (close.top + close.bottom) / 2);
         mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
@@ -222,10 +214,8 @@ TEST_F(SkinnedMenus, ARightClickedMenuIsDrawnFromTheSkinAndItsChosenItemRuns) {
         return true;
       },
   });
-  win::InjectMouseMove(p.x, p.y);
-  win::InjectMouseButton(1, true);
-  win::InjectMouseButton(1, false);
-  for (int i = 0; i < 200 && !(Steps::Done() && log.size()); ++i) Pump();
+  support::InjectClick(p, 1);
+  for (int i = 0; i < 200 && !(Steps::Done() && log.size()); ++i) support::Settle();
   ASSERT_TRUE(Steps::Done());
   ASSERT_FALSE(seen.empty());
   for (const Seen& s : seen) EXPECT_EQ(s.got, s.want) << s.what;
@@ -292,8 +282,8 @@ TEST_F(SkinnedMenus, TheMenuWindowIsHookedOnceAndOnlyWhileSkinningIsOn) {
   for (const Case& c : cases) {
     m->Active = c.active;
     SendMessageA(w, WM_NCPAINT, c.region, 0);
-    bool skinned = ScreenAt(11, 40) == FrameC && ScreenAt(50, 11) == FrameC && ScreenAt(88, 30) == FrameC &&
-                   ScreenAt(50, 48) == FrameC;
+    bool skinned = support::ScreenColor(11, 40) == FrameC && support::ScreenColor(50, 11) == FrameC && support::ScreenColor(88, 30) == FrameC &&
+                   support::ScreenColor(50, 48) == FrameC;
     EXPECT_EQ(skinned, c.skinned) << c.what;
   }
   DeleteObject(partial);
@@ -372,7 +362,7 @@ TEST_F(SkinnedMenus, ABareWindowsDropDownIsMeasuredByTextAndDrawnFromThePlatform
   SetMenu(bare, bar);
   ShowWindow(bare, SW_SHOW);
   SetForegroundWindow(bare);
-  Pump();
+  support::Settle();
   ASSERT_TRUE(SkinManager()->FindSkinForm(bare));
 
   RECT cut{}, sep{}, paste{};
@@ -381,7 +371,7 @@ TEST_F(SkinnedMenus, ABareWindowsDropDownIsMeasuredByTextAndDrawnFromThePlatform
     COLORREF got, want;
   };
   std::vector<Seen> seen;
-  auto look = [&](const char* what, int x, int y, COLORREF want) { seen.push_back({what, ScreenAt(x, y), want}); };
+  auto look = [&](const char* what, int x, int y, COLORREF want) { seen.push_back({what, support::ScreenColor(x, y), want}); };
   Steps::Run({
       [&] {
         if (!OpenMenuWindow()) return false;
@@ -393,14 +383,12 @@ TEST_F(SkinnedMenus, ABareWindowsDropDownIsMeasuredByTextAndDrawnFromThePlatform
         look("separator: background above the line", mid, sep.top + 2, BackC);
         look("separator: etched line 4 below the top", mid, sep.top + 4, GetSysColor(COLOR_BTNSHADOW));
         look("item over the background", cut.right - 3, (cut.top + cut.bottom) / 2, BackC);
-        win::InjectKey(VK_DOWN, true);
-        win::InjectKey(VK_DOWN, false);
+        support::InjectKeyStroke(VK_DOWN);
         return true;
       },
       [&] {
         look("selected item", cut.right - 3, (cut.top + cut.bottom) / 2, SelC);
-        win::InjectKey(VK_ESCAPE, true);
-        win::InjectKey(VK_ESCAPE, false);
+        support::InjectKeyStroke(VK_ESCAPE);
         return true;
       },
   });

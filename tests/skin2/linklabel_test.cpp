@@ -67,7 +67,7 @@ class LinkLabel : public SkinFormTest {
     previous = SetShellOpenHandler([this](const AnsiString& verb, const AnsiString& target) {
       opened.push_back({verb, target});
     });
-    Pump();
+    support::Pump();
   }
   void TearDown() override {
     SetShellOpenHandler(previous);
@@ -111,13 +111,13 @@ TEST_F(LinkLabel, WithoutSkinUnderlinedDefaultFontBlueUnderTheMouse) {
   EXPECT_GT(green.widestRow, 60);  // the underline
   EXPECT_EQ(InkOf(px, Blue).count, 0);
 
-  MouseTo(label, 5, 5);
+  support::MouseTo(label, 5, 5);
   EXPECT_TRUE(label->MouseInside());
   px = Pixels(label);
   EXPECT_GT(InkOf(px, Blue).widestRow, 60);
   EXPECT_EQ(InkOf(px, Green).count, 0);
 
-  MouseTo(form, 5, 200);
+  support::MouseTo(form, 5, 200);
   EXPECT_FALSE(label->MouseInside());
   px = Pixels(label);
   EXPECT_GT(InkOf(px, Green).count, 40);
@@ -129,7 +129,7 @@ TEST_F(LinkLabel, SkinColoursAndHoverColour) {
   EXPECT_EQ(label->SkinControlIndex(), 0);
   auto px = Pixels(label);
   EXPECT_GT(InkOf(px, Green).widestRow, 60);
-  MouseTo(label, 5, 5);
+  support::MouseTo(label, 5, 5);
   px = Pixels(label);
   EXPECT_GT(InkOf(px, Red).widestRow, 60);
   EXPECT_EQ(InkOf(px, Green).count, 0);
@@ -152,7 +152,7 @@ TEST_F(LinkLabel, DisabledShowsHighlightAndShadowWhateverTheMouse) {
   form->SetColor(clMaroon);
   label->SetEnabled(false);
   for (bool over : {false, true}) {
-    if (over) MouseTo(label, 5, 5);
+    if (over) support::MouseTo(label, 5, 5);
     auto px = Pixels(label);
     EXPECT_GT(InkOf(px, Shadow).count, 40) << over;
     EXPECT_GT(InkOf(px, White).count, 0) << over;
@@ -192,14 +192,14 @@ TEST_F(LinkLabel, ClickFiresOnClickAndHandsTheAddressOver) {
   int clicks = 0;
   label->OnClick = TNotifyEvent::Func([&](TObject*) { ++clicks; });
   label->SetURL("http://127.0.0.1:8080/course?id=7");
-  ClickAt(label, 10, 10);
+  support::ClickAt(label, 10, 10);
   EXPECT_EQ(clicks, 1);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].first, "open");
   EXPECT_EQ(opened[0].second, "http://127.0.0.1:8080/course?id=7");
 
   label->SetURL("");
-  ClickAt(label, 40, 10);  // apart from the first: no double click
+  support::ClickAt(label, 40, 10);  // apart from the first: no double click
   EXPECT_EQ(clicks, 2);
   EXPECT_EQ(opened.size(), 1u);  // nothing to open
 }
@@ -256,7 +256,7 @@ TEST_F(LinkLabel, Screenshot) {
   disabled->SetAutoSize(false);
   disabled->SetCaption("Disabled link");
   disabled->SetEnabled(false);
-  MouseTo(hovered, 5, 5);
+  support::MouseTo(hovered, 5, 5);
   auto px = Pixels(hovered);
   EXPECT_GT(InkOf(px, Red).count, 40);
   const char* path = std::getenv("SKIN2_SCREENSHOT");

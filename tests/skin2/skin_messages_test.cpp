@@ -42,7 +42,7 @@ class SkinMessages : public SkinFormTest {
     hidden = new RecordingForm(Application);  // never shown: no window yet
     data = new TskSkinData(owner);
     stored = new TskCompressedStoredSkin(owner);
-    Pump();
+    support::Pump();
   }
   std::vector<std::pair<TCustomForm*, UINT>> Seen() {
     std::vector<std::pair<TCustomForm*, UINT>> out;

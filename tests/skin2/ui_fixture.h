@@ -1,5 +1,5 @@
-// A shown form on a fresh window system, with the mouse and a look at the
-// composed screen.
+// A shown form on a fresh window system and a look at the composed screen
+// (the mouse and the loop are the tests' support).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include "classlib/Forms.h"
 #include "platform/gdi/surface.h"
 #include "platform/win/screen.h"
+#include "support/ui_input.h"
 
 class SkinFormTest : public ::testing::Test {
  protected:
@@ -16,27 +17,15 @@ class SkinFormTest : public ::testing::Test {
     Application->CreateForm(form);
     form->SetBounds(100, 100, 420, 300);
     form->Show();
-    Pump();
+    support::Pump();
   }
   void TearDown() override {
     DoneForms();
     win::ResetWindowSystem();
   }
-  void Pump() { Application->ProcessMessages(); }
-  void MouseTo(TControl* c, int x, int y) {
-    POINT p = c->ClientToScreen(POINT{x, y});
-    win::InjectMouseMove(p.x, p.y);
-    Pump();
-  }
-  void ClickAt(TControl* c, int x, int y) {
-    MouseTo(c, x, y);
-    win::InjectMouseButton(0, true);
-    win::InjectMouseButton(0, false);
-    Pump();
-  }
   // The pixels of a control's area on the screen, after painting.
   std::vector<std::vector<COLORREF>> Pixels(TControl* c) {
-    Pump();
+    support::Pump();
     form->Update();
     const gdi::Surface& s = win::ComposeScreen();
     POINT o = c->ClientToScreen(POINT{0, 0});

@@ -14,6 +14,12 @@ namespace support {
 // Runs the class library's message loop until nothing is waiting.
 inline void Pump() { Application->ProcessMessages(); }
 
+// The loop run until what its handling posts is handled as well (a skin's
+// command, a menu bar laid out again): three rounds.
+inline void Settle() {
+  for (int i = 0; i < 3; ++i) Pump();
+}
+
 // The mouse to a client point of the control.
 inline void MouseTo(TControl* c, int x, int y) {
   const POINT p = c->ClientToScreen(POINT{x, y});

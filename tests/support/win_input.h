@@ -58,9 +58,12 @@ inline POINT Centre(HWND h) {
   return ScreenPoint(h, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
+// The mouse to a screen point, queued.
+inline void InjectMove(POINT p) { win::InjectMouseMove(p.x, p.y); }
+
 // A click of the button (0 left, 1 right, 2 middle) at a screen point, queued.
 inline void InjectClick(POINT p, int button = 0) {
-  win::InjectMouseMove(p.x, p.y);
+  InjectMove(p);
   win::InjectMouseButton(button, true);
   win::InjectMouseButton(button, false);
 }
