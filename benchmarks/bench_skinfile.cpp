@@ -216,8 +216,11 @@ void Measure(const Subject& s, int rounds) {
   if (pair.project.status || pair.reference.status)
     std::printf("%s: a run failed (project %d, lhasa %d)\n", s.label.c_str(), pair.project.status,
                 pair.reference.status);
-  bench::Report(s.label + " time", pair.project.wall, "lhasa printing the same -lh1- stream to /dev/null",
-                pair.reference.wall, "s");
+  const std::string reference = "lhasa printing the same -lh1- stream to /dev/null";
+  bench::Report(s.label + " time", pair.project.wall, reference, pair.reference.wall, "s");
+  // The processor time of each side as well: on a shared machine it moves
+  // less with the load than the time from start to exit.
+  bench::Report(s.label + " cpu", pair.project.cpu, reference, pair.reference.cpu, "s");
   std::printf("%s: %.1f MB unpacked in all, project %.0f MB/s, lhasa %.0f MB/s\n", s.label.c_str(),
               double(s.unpackedBytes) / 1048576.0, double(s.unpackedBytes) / 1048576.0 / pair.project.wall,
               double(s.unpackedBytes) / 1048576.0 / pair.reference.wall);

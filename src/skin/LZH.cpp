@@ -1,5 +1,6 @@
 #include "skin/LZH.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 
@@ -55,6 +56,7 @@ TLZH::TLZH() {
     prnt_.assign(T + N_CHAR, 0);
     son_.assign(T, 0);
     ring_.assign(N, 0);
+    input_.assign(kInputBlock, 0);
   } catch (const std::bad_alloc&) {
     throw ElzhException("LZH : Cannot get memory for dictionary tables");
   }
@@ -152,60 +154,56 @@ bool TLZH::ModelIsConsistent() const {
   return prnt_[R] == 0 && freq_[T] == 0xFFFF;
 }
 
+// Tops the bit buffer up to at least 57 bits from the input block, reading
+// the next block when it is used up; past the input's end the bits are zero.
 void TLZH::FillBits() {
-  while (bitCount_ <= 8) {
-    uint8_t b = 0;
-    uint32_t actual = 0;
-    read_(readContext_, &b, 1, actual);
-    if (actual == 0) b = 0;
-    else ++bytesRead_;
-    bitBuf_ = uint16_t(bitBuf_ | (unsigned(b) << (8 - bitCount_)));
+  while (bitCount_ <= 56) {
+    if (inputAt_ == inputEnd_ && !inputEnded_) {
+      uint32_t actual = 0;
+      read_(readContext_, input_.data(), kInputBlock, actual);
+      inputAt_ = 0;
+      inputEnd_ = std::min(actual, kInputBlock);
+      bytesRead_ += inputEnd_;
+      inputEnded_ = inputEnd_ == 0;
+    }
+    uint64_t b = inputAt_ < inputEnd_ ? input_[inputAt_++] : 0;
+    bitBuf_ |= b << (56 - bitCount_);
     bitCount_ += 8;
+    bitsLoaded_ += 8;
   }
-}
-
-int TLZH::GetBit() {
-  FillBits();
-  int bit = bitBuf_ >> 15;
-  bitBuf_ = uint16_t(bitBuf_ << 1);
-  --bitCount_;
-  ++bitsUsed_;
-  return bit;
-}
-
-int TLZH::GetByte() {
-  FillBits();
-  int byte = bitBuf_ >> 8;
-  bitBuf_ = uint16_t(bitBuf_ << 8);
-  bitCount_ -= 8;
-  bitsUsed_ += 8;
-  return byte;
 }
 
 int TLZH::DecodeChar() {
   int c = son_[R];
-  while (c < T) c = son_[c + GetBit()];
+  while (c < T) c = son_[size_t(c + GetBit())];
   c -= T;
   Update(c);
   return c;
 }
 
 int TLZH::DecodePosition() {
+  // Eight bits give the high part and its code length; the low six bits
+  // follow the code.
+  if (bitCount_ < 14) FillBits();
   const PositionTables& t = Tables();
-  int i = GetByte();
-  int high = t.high[size_t(i)];
-  int more = t.bits[size_t(i)] - 2;
-  while (more-- > 0) i = (i << 1) + GetBit();
-  return (high << 6) | (i & 0x3F);
+  unsigned i = unsigned(bitBuf_ >> 56);
+  int length = t.bits[i];
+  unsigned low = unsigned(bitBuf_ >> (64 - length - 6)) & 0x3F;
+  bitBuf_ <<= length + 6;
+  bitCount_ -= length + 6;
+  return (t.high[i] << 6) | int(low);
 }
 
-void TLZH::PutByte(uint8_t b) {
-  // A damaged stream may run a match past the end; nothing beyond the
-  // announced size is handed out.
-  if (bytesWritten_ >= size_) return;
-  uint32_t actual = 0;
-  write_(writeContext_, &b, 1, actual);
-  ++bytesWritten_;
+// Hands the ring's bytes from flushFrom_ up to end to write, no more than
+// the announced size in all: a damaged stream may run a match past it.
+void TLZH::Flush(int end) {
+  uint64_t n = std::min<uint64_t>(uint64_t(end - flushFrom_), size_ - bytesWritten_);
+  if (n > 0) {
+    uint32_t actual = 0;
+    write_(writeContext_, ring_.data() + flushFrom_, uint32_t(n), actual);
+    bytesWritten_ += n;
+  }
+  flushFrom_ = end & (N - 1);
 }
 
 void TLZH::Unpack(uint32_t size, TLZHWriteProc write, void* writeContext, TLZHReadProc read, void* readContext) {
@@ -216,21 +214,27 @@ void TLZH::Unpack(uint32_t size, TLZHWriteProc write, void* writeContext, TLZHRe
   size_ = size;
   bitBuf_ = 0;
   bitCount_ = 0;
-  bytesRead_ = bitsUsed_ = bytesWritten_ = 0;
+  bitsLoaded_ = 0;
+  inputAt_ = inputEnd_ = 0;
+  inputEnded_ = false;
+  bytesRead_ = bytesWritten_ = 0;
   if (size == 0) return;
 
   StartHuff();
   for (int i = 0; i < N - F; ++i) ring_[size_t(i)] = ' ';
   for (int i = N - F; i < N; ++i) ring_[size_t(i)] = 0;
   int r = N - F;
+  flushFrom_ = r;
+  uint8_t* ring = ring_.data();
   uint64_t count = 0;
   while (count < size) {
+    if (bitCount_ < 32) FillBits();
     int c = DecodeChar();
     if (StopAtInputEnd && InputExhausted()) break;
     if (c < 256) {
-      PutByte(uint8_t(c));
-      ring_[size_t(r)] = uint8_t(c);
+      ring[r] = uint8_t(c);
       r = (r + 1) & (N - 1);
+      if (r == 0) Flush(N);
       ++count;
     } else {
       int position = DecodePosition();
@@ -238,14 +242,14 @@ void TLZH::Unpack(uint32_t size, TLZHWriteProc write, void* writeContext, TLZHRe
       int from = (r - position - 1) & (N - 1);
       int len = c - 255 + THRESHOLD;
       for (int k = 0; k < len; ++k) {
-        uint8_t b = ring_[size_t((from + k) & (N - 1))];
-        PutByte(b);
-        ring_[size_t(r)] = b;
+        ring[r] = ring[(from + k) & (N - 1)];
         r = (r + 1) & (N - 1);
-        ++count;
+        if (r == 0) Flush(N);
       }
+      count += uint64_t(len);
     }
   }
+  Flush(r);
 }
 
 void LZHUnpack(uint32_t size, TLZHWriteProc write, void* writeContext, TLZHReadProc read, void* readContext) {

@@ -52,10 +52,11 @@ class TLZH {
 
   // After Unpack: input bytes that read delivered, and bits the decoder took
   // from the input. More bits taken than delivered means that the stream
-  // ended before the data did.
+  // ended before the data did. Read is asked for whole blocks, so it may
+  // have delivered bytes beyond the last one decoded.
   uint64_t BytesRead() const { return bytesRead_; }
-  uint64_t BitsUsed() const { return bitsUsed_; }
-  bool InputExhausted() const { return bitsUsed_ > bytesRead_ * 8; }
+  uint64_t BitsUsed() const { return bitsLoaded_ - uint64_t(bitCount_); }
+  bool InputExhausted() const { return BitsUsed() > bytesRead_ * 8; }
   // Bytes produced by the last Unpack (what write was given).
   uint64_t BytesWritten() const { return bytesWritten_; }
 
@@ -65,29 +66,40 @@ class TLZH {
   bool ModelIsConsistent() const;
 
  private:
+  static constexpr uint32_t kInputBlock = 4096;
+
   void StartHuff();
   void Reconstruct();
   void Update(int c);
-  int GetBit();
-  int GetByte();
   void FillBits();
+  int GetBit() {
+    if (bitCount_ == 0) FillBits();
+    int bit = int(bitBuf_ >> 63);
+    bitBuf_ <<= 1;
+    --bitCount_;
+    return bit;
+  }
   int DecodeChar();
   int DecodePosition();
-  void PutByte(uint8_t b);
+  void Flush(int end);
 
   std::vector<uint16_t> freq_;  // T + 1, the last a sentinel
   std::vector<int16_t> prnt_;   // T + N_CHAR: parents of nodes, then the node of each leaf
   std::vector<int16_t> son_;    // T: first son (the second is son + 1); >= T marks a leaf
   std::vector<uint8_t> ring_;   // N
-  uint16_t bitBuf_ = 0;
-  int bitCount_ = 0;
+  std::vector<uint8_t> input_;  // kInputBlock: the block read last
+  uint32_t inputAt_ = 0, inputEnd_ = 0;
+  bool inputEnded_ = false;
+  uint64_t bitBuf_ = 0;     // the next bits, the first one in the top bit
+  int bitCount_ = 0;        // how many of them are valid
+  uint64_t bitsLoaded_ = 0; // bits moved into bitBuf_ so far, the zeros past the input's end included
+  int flushFrom_ = 0;       // ring position of the first byte not yet handed to write
   TLZHReadProc read_ = nullptr;
   void* readContext_ = nullptr;
   TLZHWriteProc write_ = nullptr;
   void* writeContext_ = nullptr;
   uint32_t size_ = 0;
   uint64_t bytesRead_ = 0;
-  uint64_t bitsUsed_ = 0;
   uint64_t bytesWritten_ = 0;
 };
 

@@ -16,23 +16,26 @@ constexpr uint32_t kHeaderSize = 16;
 // stream of n bytes cannot unpack to more than 48 n bytes.
 constexpr uint64_t kMaxExpansion = 48;
 
-// The packed bytes, read whole once, handed to the decoder a byte at a time.
-struct Input {
-  const uint8_t* bytes;
-  size_t size, at = 0;
-};
-
-void ReadFromInput(void* context, void* buffer, uint32_t count, uint32_t& actual) {
-  auto* in = static_cast<Input*>(context);
-  size_t n = std::min<size_t>(count, in->size - in->at);
-  std::memcpy(buffer, in->bytes + in->at, n);
-  in->at += n;
-  actual = uint32_t(n);
+// The packed bytes come straight from the source stream, a block at a time.
+void ReadFromSource(void* context, void* buffer, uint32_t count, uint32_t& actual) {
+  int64_t n = static_cast<TStream*>(context)->Read(buffer, count);
+  actual = n > 0 ? uint32_t(n) : 0;
 }
 
-// The unpacked bytes, growing as they come.
-void WriteToString(void* context, const void* buffer, uint32_t count, uint32_t& actual) {
-  static_cast<std::string*>(context)->append(static_cast<const char*>(buffer), count);
+// The unpacked bytes go into the reader's memory stream, which grows with
+// what really comes out (doubling, up to the announced size) rather than
+// being sized by the announcement alone.
+struct Output {
+  TMemoryStream* stream;
+  uint32_t announced;
+};
+
+void WriteToStream(void* context, const void* buffer, uint32_t count, uint32_t& actual) {
+  auto* out = static_cast<Output*>(context);
+  int64_t need = out->stream->Size() + int64_t(count);
+  if (need > out->stream->Capacity())
+    out->stream->SetCapacity(std::min<int64_t>(out->announced, std::max<int64_t>({need, 2 * out->stream->Capacity(), int64_t(1) << 16})));
+  out->stream->WriteBuffer(buffer, count);
   actual = count;
 }
 
@@ -82,20 +85,15 @@ bool TSkinReader::LoadFromStream(TStream* Source) {
   uint32_t unpacked = U32At(sizeBytes);
   if (uint64_t(unpacked) > uint64_t(total - 4) * kMaxExpansion) return false;
 
-  std::string packed(size_t(total - 4), '\0');
-  packed.resize(size_t(std::max<int64_t>(0, Source->Read(packed.data(), int64_t(packed.size())))));
-  Input in{reinterpret_cast<const uint8_t*>(packed.data()), packed.size()};
-  std::string out;
+  TMemoryStream* raw = data_;
+  Output out{raw, unpacked};
   TLZH lzh;
   lzh.StopAtInputEnd = true;
-  lzh.Unpack(unpacked, WriteToString, &out, ReadFromInput, &in);
-  if (lzh.InputExhausted() || out.size() != size_t(unpacked)) {
+  lzh.Unpack(unpacked, WriteToStream, &out, ReadFromSource, Source);
+  if (lzh.InputExhausted() || raw->Size() != int64_t(unpacked)) {
     Clear();
     return false;
   }
-  TMemoryStream* raw = data_;
-  raw->WriteBuffer(out.data(), int64_t(out.size()));
-  std::string().swap(out);
 
   const auto* bytes = static_cast<const uint8_t*>(raw->Memory());
   uint64_t size = uint64_t(raw->Size());
