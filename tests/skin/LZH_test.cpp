@@ -189,3 +189,78 @@ TEST(LzhDecoder, StoppingAtTheInputEndBoundsTheOutputByTheInput) {
   EXPECT_FALSE(whole.InputExhausted());
   EXPECT_EQ(all, data);
 }
+
+namespace {
+
+// Input handed over at most `piece` bytes per call, however much is asked.
+struct PiecewiseInput {
+  const std::string* data;
+  size_t piece;
+  size_t at = 0;
+};
+
+void ReadPieces(void* context, void* buffer, uint32_t count, uint32_t& actual) {
+  auto* in = static_cast<PiecewiseInput*>(context);
+  size_t n = std::min({size_t(count), in->piece, in->data->size() - in->at});
+  std::copy_n(in->data->data() + in->at, n, static_cast<char*>(buffer));
+  in->at += n;
+  actual = uint32_t(n);
+}
+
+}  // namespace
+
+// The decoder asks for input in blocks; a source that delivers less than it
+// asks for, down to a byte at a time, gives the same output.
+TEST(LzhDecoder, InputInPiecesOfAnySizeDecodesTheSame) {
+  const std::string text = SkinLikeText(150000);
+  const std::string noise = Noise(30000, 9, 256);
+  const std::string textStream = skinpack::LzhufEncode(text);
+  const std::string noiseStream = skinpack::LzhufEncode(noise, {false});
+  for (size_t piece : {size_t(1), size_t(3), size_t(4095), size_t(4096), size_t(4097), size_t(1) << 20}) {
+    for (const auto& [data, stream] : {std::pair{&text, &textStream}, std::pair{&noise, &noiseStream}}) {
+      TLZH lzh;
+      lzh.StopAtInputEnd = true;
+      std::string out;
+      PiecewiseInput in{stream, piece};
+      lzh.Unpack(uint32_t(data->size()), WriteOutput, &out, ReadPieces, &in);
+      EXPECT_TRUE(out == *data) << "pieces of " << piece << ", stream of " << stream->size();
+      EXPECT_FALSE(lzh.InputExhausted()) << piece;
+      EXPECT_EQ(lzh.BytesRead(), stream->size()) << piece;
+    }
+  }
+}
+
+// The output leaves the decoder's ring a ring's length at a time: the first
+// hand-over comes after 60 bytes (the ring starts 60 bytes before its end),
+// the next ones every 4096 bytes. Sizes on either side of those points, cut
+// from a longer stream so that the last match runs past the size, give
+// exactly the data's beginning.
+TEST(LzhDecoder, OutputAroundTheRingsTurnsIsExactlyTheData) {
+  const std::string data = SkinLikeText(20000);
+  const std::string stream = skinpack::LzhufEncode(data);
+  for (uint32_t size : {1u, 59u, 60u, 61u, 4155u, 4156u, 4157u, 8252u, 8253u, 12349u, 20000u}) {
+    Decoded d = Decode(stream, size);
+    EXPECT_EQ(d.out.size(), size_t(size));
+    EXPECT_TRUE(d.out == data.substr(0, size)) << size;
+    EXPECT_EQ(d.written, uint64_t(size)) << size;
+  }
+}
+
+// A stream cut at or near the end of an input block is noticed as cut, and
+// with the stop on what comes out is the data's beginning.
+TEST(LzhDecoder, StreamCutAtABlockEdgeIsNoticed) {
+  const std::string data = Noise(20000, 4, 256);
+  const std::string stream = skinpack::LzhufEncode(data, {false});
+  for (size_t keep : {size_t(4095), size_t(4096), size_t(4097), size_t(8192), stream.size() - 1}) {
+    const std::string part = stream.substr(0, keep);
+    TLZH lzh;
+    lzh.StopAtInputEnd = true;
+    std::string out;
+    Input in{&part};
+    lzh.Unpack(uint32_t(data.size()), WriteOutput, &out, ReadInput, &in);
+    EXPECT_TRUE(lzh.InputExhausted()) << keep;
+    EXPECT_LT(out.size(), data.size()) << keep;
+    EXPECT_GT(out.size(), keep * 8 / 10) << "literals of about nine bits each: " << keep;
+    EXPECT_TRUE(out == data.substr(0, out.size())) << keep;
+  }
+}

@@ -2,12 +2,22 @@
 // damaged files that must be refused without leaving entries behind.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
 #include <optional>
 
 #include "classlib/Forms.h"
 #include "platform/controls/dialogs.h"
 #include "platform/win/screen.h"
+#include "platform/rtl/codepage.h"
+#include "skinpack/DrawSkin.h"
 #include "skinpack/SkinPack.h"
 #include "skin/SkinReader.h"
 
@@ -161,6 +171,101 @@ TEST(SkinReader, DamagedFilesAreRefusedAndLeaveNoEntries) {
     // The reader is good for the next file.
     EXPECT_TRUE(Load(reader, packedGood)) << c.what;
   }
+}
+
+namespace {
+
+std::string Noise(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = char(rng());
+  return s;
+}
+
+// Entries larger than the decoder's blocks and the reader's first
+// allocation: noise (literals only), long repeats, and the program's images.
+std::vector<ArchiveEntry> LargeEntries() {
+  std::vector<ArchiveEntry> e{{"Large.ini", "[Info]\r\nName=Large\r\n"}, {"noise.bmp", Noise(70000, 2)}};
+  std::string rows;
+  for (int y = 0; rows.size() < 600000; ++y) rows += std::string(3 * 640, char(y * 7));
+  e.push_back({"rows.bmp", rows});
+  for (auto& [name, bytes] : skinpack::DrawProgramSkin()) e.push_back({name, bytes});
+  e.push_back({"last.bmp", Noise(5000, 3)});
+  return e;
+}
+
+// Bytes held by the allocator now.
+size_t Allocated() {
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// A source that notes the most memory allocated while the reader reads it.
+class WatchedSource : public TStringStream {
+ public:
+  explicit WatchedSource(const std::string& s) : TStringStream(s), base_(Allocated()) {}
+  int64_t Read(void* buffer, int64_t count) override {
+    peak_ = std::max(peak_, Allocated());
+    return TStringStream::Read(buffer, count);
+  }
+  size_t Grown() const { return peak_ > base_ ? peak_ - base_ : 0; }
+
+ private:
+  size_t base_, peak_ = 0;
+};
+
+}  // namespace
+
+// Every entry of a file of several megabytes comes back byte for byte, from
+// each kind of source the program hands the reader.
+TEST(SkinReader, LargeFileGivesBackEveryEntryFromEverySource) {
+  const std::vector<ArchiveEntry> entries = LargeEntries();
+  const std::string file = PackSkinFile(BuildArchive(70000, entries, 69));
+  const std::string path = (std::filesystem::temp_directory_path() / ("skinreader_large_" + std::to_string(getpid()) + ".skn")).string();
+  std::ofstream(path, std::ios::binary).write(file.data(), std::streamsize(file.size()));
+  const WideString widePath = rtl::AnsiToWide(path);
+  struct Source {
+    const char* what;
+    std::function<std::unique_ptr<TStream>()> make;
+  };
+  const Source sources[] = {
+      {"string stream", [&] { return std::make_unique<TStringStream>(file); }},
+      {"memory stream loaded from the file (as the skin component does)",
+       [&] {
+         auto m = std::make_unique<TMemoryStream>();
+         m->LoadFromFile(widePath);
+         return std::unique_ptr<TStream>(std::move(m));
+       }},
+      {"file stream", [&] { return std::make_unique<TFileStream>(widePath, fmOpenRead); }},
+  };
+  for (const Source& source : sources) {
+    auto stream = source.make();
+    TSkinReader reader;
+    ASSERT_TRUE(reader.LoadFromStream(stream.get())) << source.what;
+    ASSERT_EQ(reader.EntryCount(), int(entries.size())) << source.what;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(reader.EntrySize(int(i)), entries[i].data.size()) << source.what << " " << entries[i].name;
+      TMemoryStream dest;
+      reader.GetEntry(entries[i].name, &dest);
+      EXPECT_TRUE(Bytes(&dest) == entries[i].data) << source.what << " " << entries[i].name;
+    }
+  }
+  std::filesystem::remove(path);
+}
+
+// A stream that announces far more than it holds is refused, and the memory
+// taken while reading it follows what really came out of it, not the
+// announcement.
+TEST(SkinReader, MemoryFollowsTheUnpackedBytesNotTheAnnouncedSize) {
+  const std::string archive = BuildArchive(70000, {{"a.ini", "[x]\r\n"}, {"noise.bmp", Noise(1 << 20, 5)}}, 69);
+  const std::string stream = PackSkinFile(archive, {false}).substr(4);
+  const uint32_t announced = uint32_t(48 * stream.size());
+  ASSERT_GT(announced, 40u * archive.size());
+  WatchedSource source(U32(announced) + stream);
+  TSkinReader reader;
+  EXPECT_FALSE(reader.LoadFromStream(&source));
+  EXPECT_EQ(reader.EntryCount(), 0);
+  EXPECT_LT(source.Grown(), 3 * archive.size()) << "announced " << announced << ", holds " << archive.size();
 }
 
 class SkinReaderMessageTest : public ::testing::Test {
