@@ -21,7 +21,7 @@
 #include "services/maker/sample_site.h"
 #include "services/translator/translation.h"
 #include "services/translator/translator_site.h"
-#include "journey.h"
+#include "support/journey.h"
 #include "program_units.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/rtl/files.h"
 #include "platform/web/web_fixture.h"
 #include "services/maker/sample_site.h"
-#include "journey.h"
+#include "support/journey.h"
 #include "program_units.h"
 #include "sample_site_test.h"
 
@@ -91,13 +91,7 @@ class MainWindowJourney : public mainformtest::SampleSiteTest {
   // The user's input goes through the application's loop, as when the
   // program is idle (its key handling: Tab, Enter, Alt and a letter); the
   // browsers' work is delivered by the program's own waiting.
-  User user_{[this](DWORD ms) {
-    const DWORD start = rtl::GetTickCount();
-    do {
-      Application->ProcessMessages();
-      f_->Wait(10);
-    } while (rtl::GetTickCount() - start < ms);
-  }};
+  User user_{[this](DWORD ms) { mainformtest::RunFor(f_, ms); }};
 };
 
 

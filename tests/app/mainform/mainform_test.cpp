@@ -18,6 +18,7 @@
 #include "platform/win/winapi.h"
 #include "platform/web/webview.h"
 #include "platform/web/web_fixture.h"
+#include "start_pages_test.h"
 #include "platform/gdi/imagefile.h"
 #include "platform/win/screen.h"
 #include "skin/SkinManage.h"
@@ -25,54 +26,21 @@
 
 namespace {
 
-::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new webtest::EngineEnvironment);
-
 const char* const kEmulationKey =
     "SOFTWARE\\Microsoft\\Internet Explorer\\MAIN\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+
+using mainformtest::kMakerPaths;
+using mainformtest::kTranslatorPath;
 
 AnsiString A(std::u16string_view s) { return rtl::WideToAnsi(WideString(s)); }
 
 AnsiString ExeFileName() { return rtl::WideToAnsi(rtl::ExtractFileName(rtl::AnsiToWide(Application->ExeName()))); }
 
-const char* const kMakerPaths[] = {"/vedorir/program/updateit.asp", "/vedorir/program/terms.asp",
-                                   "/vedorir/program/sponser.asp", "/vedorir/program/update.asp",
-                                   "/vedorir/program/info.asp"};
-const char* const kTranslatorPath = "/fanyi/index.html";
-
-class MainformTest : public ::testing::Test {
+class MainformTest : public mainformtest::StartPagesTest {
  protected:
-  void SetUp() override {
-    config_ = std::filesystem::temp_directory_path() /
-              ("tessivo-mainform-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(config_);
-    std::filesystem::create_directories(config_);
-    ::setenv("TESSIVO_CONFIG_DIR", config_.c_str(), 1);
-    for (const char* p : kMakerPaths) server_.Page(p, std::string("<html><body>") + p + "</body></html>");
-    server_.Page(kTranslatorPath, "<html><body><textarea id=inputOriginal></textarea></body></html>");
-    ::setenv("TESSIVO_MAKER_URL", server_.Url("").c_str(), 1);
-    ::setenv("TESSIVO_TRANSLATOR_URL", server_.Url(kTranslatorPath).c_str(), 1);
-    presenter_ = display::CreateHeadlessPresenter();
-    InitForms();
-    frmMain_Initialize();
-    Application->Initialize();
-    Application->SetTitle("Tessivo V1.0");
-    // Message boxes of a test answer at once.
-    TApplication::SetMessageBoxFunction([](HWND, const AnsiString&, const AnsiString&, UINT) { return IDOK; });
-  }
-  void TearDown() override {
-    frmMain_Finalize();
-    DoneForms();
-    memberLoggedIn = courseSiteSignedIn = translatorBusy = false;
-    std::filesystem::remove_all(config_);
-  }
   TMainform* Create() {
     Application->CreateForm(Mainform);
     return Mainform;
-  }
-  int Count(const std::string& path) const {
-    auto r = server_.Requests();
-    return int(std::count_if(r.begin(), r.end(), [&](const webtest::PageServer::Request& q) { return q.path == path; }));
   }
   // Waits until every start page was asked for `times` times.
   bool StartPagesRequested(int times, bool translator = true) const {
@@ -82,10 +50,6 @@ class MainformTest : public ::testing::Test {
       return !translator || Count(kTranslatorPath) >= times;
     });
   }
-
-  std::filesystem::path config_;
-  webtest::PageServer server_;
-  std::unique_ptr<display::Presenter> presenter_;
 };
 
 TEST_F(MainformTest, WindowLayout) {

@@ -53,6 +53,17 @@ class ProgramUnits {
   std::unique_ptr<display::Presenter> presenter_;
 };
 
+// Runs the application's loop for the given time, the main window's
+// waiting delivering the browsers' work meanwhile: the journeys' user waits
+// so.
+inline void RunFor(TMainform* f, DWORD ms) {
+  const DWORD start = rtl::GetTickCount();
+  do {
+    Application->ProcessMessages();
+    if (f) f->Wait(10);
+  } while (rtl::GetTickCount() - start < ms);
+}
+
 // Runs the program's message loop (windows, timers, graph events and the
 // browsers) until the condition holds.
 inline bool LoopUntil(TMainform* f, const std::function<bool()>& done, DWORD timeoutMs = 15000) {

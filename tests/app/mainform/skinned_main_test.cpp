@@ -27,36 +27,19 @@
 #include "skin/VeneerSubClass.h"
 #include "skinpack/DrawSkin.h"
 #include "skinpack/SkinPack.h"
-#include "journey.h"
+#include "program_units.h"
+#include "start_pages_test.h"
+#include "support/journey.h"
 
 namespace {
 
-::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new webtest::EngineEnvironment);
-
-const char* const kPages[] = {"/vedorir/program/updateit.asp", "/vedorir/program/terms.asp",
-                              "/vedorir/program/sponser.asp", "/vedorir/program/update.asp",
-                              "/vedorir/program/info.asp"};
-const char* const kTranslatorPath = "/fanyi/index.html";
 constexpr COLORREF kKey = RGB(255, 0, 255);
 constexpr COLORREF kAccent = RGB(47, 111, 222);
 
-class SkinnedMainWindow : public ::testing::Test {
+class SkinnedMainWindow : public mainformtest::StartPagesTest {
  protected:
   void SetUp() override {
-    config_ = std::filesystem::temp_directory_path() / ("tessivo-skinned-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(config_);
-    std::filesystem::create_directories(config_);
-    ::setenv("TESSIVO_CONFIG_DIR", config_.c_str(), 1);
-    for (const char* p : kPages) server_.Page(p, std::string("<html><body>") + p + "</body></html>");
-    server_.Page(kTranslatorPath, "<html><body><textarea id=inputOriginal></textarea></body></html>");
-    ::setenv("TESSIVO_MAKER_URL", server_.Url("").c_str(), 1);
-    ::setenv("TESSIVO_TRANSLATOR_URL", server_.Url(kTranslatorPath).c_str(), 1);
-    presenter_ = display::CreateHeadlessPresenter();
-    InitForms();
-    frmMain_Initialize();
-    Application->Initialize();
-    Application->SetTitle("Tessivo V1.0");
-    TApplication::SetMessageBoxFunction([](HWND, const AnsiString&, const AnsiString&, UINT) { return IDOK; });
+    StartPagesTest::SetUp();
     Application->CreateForm(Mainform);
     f = Mainform;
     f->SetProgramFolder(rtl::IncludeTrailingPathDelimiter(rtl::Utf8ToWide(config_.string())));
@@ -68,15 +51,6 @@ class SkinnedMainWindow : public ::testing::Test {
     })) << "the main window was not skinned";
     user.Wait(300);
   }
-  void TearDown() override {
-    frmMain_Finalize();
-    DoneForms();
-    memberLoggedIn = courseSiteSignedIn = translatorBusy = false;
-    std::filesystem::remove_all(config_);
-  }
-  static COLORREF Pixel(const gdi::Surface& s, int x, int y) {
-    return gdi::ColorFromPixel(s.pixels[size_t(y) * size_t(s.width) + size_t(x)]);
-  }
   // Pixels of colour C inside the window (frame included).
   int CountInWindow(HWND h, COLORREF c) {
     RECT r;
@@ -84,27 +58,13 @@ class SkinnedMainWindow : public ::testing::Test {
     const gdi::Surface& s = win::ComposeScreen();
     int n = 0;
     for (int y = std::max<int>(0, r.top); y < std::min<int>(s.height, r.bottom); ++y)
-      for (int x = std::max<int>(0, r.left); x < std::min<int>(s.width, r.right); ++x) n += Pixel(s, x, y) == c;
+      for (int x = std::max<int>(0, r.left); x < std::min<int>(s.width, r.right); ++x) 
+        n += gdi::ColorFromPixel(s.pixels[size_t(y) * size_t(s.width) + size_t(x)]) == c;
     return n;
   }
-  COLORREF AtWindow(HWND h, int x, int y) {
-    RECT r;
-    GetWindowRect(h, &r);
-    return Pixel(win::ComposeScreen(), r.left + x, r.top + y);
-  }
-  void Shot(const std::string& name) { EXPECT_TRUE(gdi::SavePngFile(win::ComposeScreen(), name)); }
 
-  std::filesystem::path config_;
-  webtest::PageServer server_;
-  std::unique_ptr<display::Presenter> presenter_;
   TMainform* f = nullptr;
-  journey::User user{[this](DWORD ms) {
-    const DWORD start = rtl::GetTickCount();
-    do {
-      Application->ProcessMessages();
-      if (f) f->Wait(10);
-    } while (rtl::GetTickCount() - start < ms);
-  }};
+  journey::User user{[this](DWORD ms) { mainformtest::RunFor(f, ms); }};
 };
 
 }  // namespace
@@ -123,13 +83,13 @@ TEST_F(SkinnedMainWindow, NoPageShowsTheKeyColour) {
     user.Wait(400);
     EXPECT_EQ(i, int(SendMessageW(tabs, TCM_GETCURSEL, 0, 0))) << "the click chose the page";
     EXPECT_EQ(0, CountInWindow(f->Handle(), kKey));
-    Shot("skinned_page_" + std::to_string(i + 1) + ".png");
+    journey::Screenshot("skinned_page_" + std::to_string(i + 1) + ".png");
   }
   user.Click(journey::Centre(f->memberlogin_button->Handle()));
   user.Wait(600);
   ASSERT_TRUE(f->Velmorapanel->Visible());
   EXPECT_EQ(0, CountInWindow(f->Handle(), kKey));
-  Shot("skinned_member_panel.png");
+  journey::Screenshot("skinned_member_panel.png");
 }
 
 // The first page's controls drawn from the skin: the count combo box's
@@ -139,14 +99,14 @@ TEST_F(SkinnedMainWindow, TheComboFrameIsClosedAndTheTreeHasTheSkinsBorder) {
   RECT r;
   GetWindowRect(combo, &r);
   int w = r.right - r.left, h = r.bottom - r.top;
-  const COLORREF ring = AtWindow(combo, 10, 0);
-  EXPECT_NE(ring, AtWindow(combo, 10, h / 2)) << "an edge line, not the face";
+  const COLORREF ring = support::WindowColor(combo, 10, 0);
+  EXPECT_NE(ring, support::WindowColor(combo, 10, h / 2)) << "an edge line, not the face";
   // The edge's corners are rounded: the sides are checked between them.
   for (int x = 3; x < w - 3; ++x) {
-    EXPECT_EQ(ring, AtWindow(combo, x, 0)) << "top at " << x;
-    EXPECT_EQ(ring, AtWindow(combo, x, h - 1)) << "bottom at " << x;
+    EXPECT_EQ(ring, support::WindowColor(combo, x, 0)) << "top at " << x;
+    EXPECT_EQ(ring, support::WindowColor(combo, x, h - 1)) << "bottom at " << x;
   }
-  for (int y = 3; y < h - 3; ++y) EXPECT_EQ(ring, AtWindow(combo, w - 1, y)) << "right at " << y;
+  for (int y = 3; y < h - 3; ++y) EXPECT_EQ(ring, support::WindowColor(combo, w - 1, y)) << "right at " << y;
 
   HWND tree = f->courseTreeview->Handle();
   TSkinData* skin = f->SkinData1;
@@ -155,9 +115,9 @@ TEST_F(SkinnedMainWindow, TheComboFrameIsClosedAndTheTreeHasTheSkinsBorder) {
   w = r.right - r.left;
   h = r.bottom - r.top;
   for (POINT p : {POINT{0, h / 2}, POINT{w / 2, 0}, POINT{w - 1, h / 2}, POINT{w / 2, h - 1}})
-    EXPECT_EQ(shadow, AtWindow(tree, p.x, p.y)) << p.x << "," << p.y;
+    EXPECT_EQ(shadow, support::WindowColor(tree, p.x, p.y)) << p.x << "," << p.y;
   for (POINT p : {POINT{1, h / 2}, POINT{w / 2, 1}, POINT{w - 2, h / 2}, POINT{w / 2, h - 2}})
-    EXPECT_EQ(face, AtWindow(tree, p.x, p.y)) << p.x << "," << p.y;
+    EXPECT_EQ(face, support::WindowColor(tree, p.x, p.y)) << p.x << "," << p.y;
 }
 
 // The member panel: "保存账号" shows its tick only while checked, and a
@@ -175,7 +135,7 @@ TEST_F(SkinnedMainWindow, TheMemberPanelsCheckBoxAndVerificationDigits) {
     f->Update();
     int n = 0;
     for (int y = 0; y < c.bottom; ++y)
-      for (int x = 0; x < 14; ++x) n += AtWindow(h, x, y) == kAccent;
+      for (int x = 0; x < 14; ++x) n += support::WindowColor(h, x, y) == kAccent;
     return n;
   };
   auto click = [&] {
@@ -276,16 +236,16 @@ TEST_F(SkinnedMainWindow, SwitchedOffOnAndToASecondSkinTheControlsFollow) {
     return n;
   };
   const COLORREF shadow1 = skin->Colour(scButtonShadow);
-  ASSERT_EQ(shadow1, AtWindow(tree, 0, th / 2));
+  ASSERT_EQ(shadow1, support::WindowColor(tree, 0, th / 2));
 
   skin->SetActive(false);
   ASSERT_TRUE(settle([&] { return veneer() == nullptr; })) << "switched off";
-  EXPECT_NE(shadow1, AtWindow(tree, 0, th / 2)) << "the tree's own edge again";
+  EXPECT_NE(shadow1, support::WindowColor(tree, 0, th / 2)) << "the tree's own edge again";
 
   skin->SetActive(true);
   SetForegroundWindow(f->Handle());
   ASSERT_TRUE(settle([&] { return veneer() && veneer()->State() == vsRunning; })) << "switched on";
-  EXPECT_EQ(shadow1, AtWindow(tree, 0, th / 2)) << "the skin's border again";
+  EXPECT_EQ(shadow1, support::WindowColor(tree, 0, th / 2)) << "the skin's border again";
   EXPECT_EQ(0, deadPainters());
 
   skin->SetSkinFile(SecondSkinFile(config_));
@@ -293,11 +253,11 @@ TEST_F(SkinnedMainWindow, SwitchedOffOnAndToASecondSkinTheControlsFollow) {
   ASSERT_TRUE(veneer());
   RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   user.Wait(200);
-  EXPECT_EQ(kShadow2, AtWindow(tree, 0, th / 2)) << "the tree's border from the second skin";
-  EXPECT_EQ(kFace2, AtWindow(tree, 1, th / 2));
+  EXPECT_EQ(kShadow2, support::WindowColor(tree, 0, th / 2)) << "the tree's border from the second skin";
+  EXPECT_EQ(kFace2, support::WindowColor(tree, 1, th / 2));
   EXPECT_EQ(kFace2, ColorToRGB(f->Color()));
   EXPECT_EQ(kFace2, ColorToRGB(f->bottompanel->Color())) << "the panel's painter took the new face";
-  EXPECT_EQ(kFace2, AtWindow(f->bottompanel->Handle(), 2, 2));
+  EXPECT_EQ(kFace2, support::WindowColor(f->bottompanel->Handle(), 2, 2));
   HWND tabs = f->MainPageControl->Handle();
   RECT t;
   ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&t)));
@@ -305,11 +265,11 @@ TEST_F(SkinnedMainWindow, SwitchedOffOnAndToASecondSkinTheControlsFollow) {
   GetWindowRect(tabs, &tw);
   POINT tp = journey::ScreenPoint(tabs, t.left + 5, t.top + 5);
   // The page control's tabs are flat buttons: they take the button pictures.
-  EXPECT_EQ(kButton2, AtWindow(tabs, tp.x - tw.left, tp.y - tw.top)) << "a tab from the second skin's pictures";
+  EXPECT_EQ(kButton2, support::WindowColor(tabs, tp.x - tw.left, tp.y - tw.top)) << "a tab from the second skin's pictures";
   HWND button = f->memberlogin_button->Handle();
   RECT bc;
   GetClientRect(button, &bc);
-  EXPECT_EQ(kButton2, AtWindow(button, 6, bc.bottom / 2)) << "a button from the second skin's pictures";
+  EXPECT_EQ(kButton2, support::WindowColor(button, 6, bc.bottom / 2)) << "a button from the second skin's pictures";
   EXPECT_EQ(0, deadPainters());
-  Shot("skinned_second_skin.png");
+  journey::Screenshot("skinned_second_skin.png");
 }

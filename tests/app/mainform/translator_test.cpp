@@ -22,7 +22,7 @@
 #include "services/common/http_service.h"
 #include "services/translator/translation.h"
 #include "services/translator/translator_site.h"
-#include "journey.h"
+#include "support/journey.h"
 #include "program_units.h"
 
 namespace {

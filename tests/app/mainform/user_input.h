@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/frmMain.h"
-#include "journey.h"
+#include "support/journey.h"
 
 namespace mainformtest {
 
@@ -23,7 +23,7 @@ inline journey::User& TheUser() {
 inline POINT ScreenPoint(TWinControl* c, int x = -1, int y = -1) {
   RECT r;
   GetClientRect(c->Handle(), &r);
-  return journey::ScreenPoint(c->Handle(), x >= 0 ? x : r.right / 2, y >= 0 ? y : r.bottom / 2);
+  return support::ScreenPoint(c->Handle(), x >= 0 ? x : r.right / 2, y >= 0 ? y : r.bottom / 2);
 }
 
 inline void ClickScreen(POINT p, bool right = false) {

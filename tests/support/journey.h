@@ -1,8 +1,8 @@
-// What the journeys through the main window do and see: the mouse and the
-// keyboard through the window system's input (SetCursorPos, mouse_event,
-// keybd_event), and what is on the screen read from the windows themselves
-// (tree items, list rows, window texts, menus), whatever control class
-// wraps them.
+// What a user does and sees in the journeys through the program's windows:
+// the mouse and the keyboard through the window system's input
+// (SetCursorPos, mouse_event, keybd_event), and what is on the screen read
+// from the windows themselves (tree items, list rows, window texts, menus),
+// whatever control class wraps them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/win/screen.h"
 #include "platform/win/winapi.h"
+#include "support/win_input.h"
 
 namespace journey {
 
@@ -33,17 +34,8 @@ inline std::string WindowText(HWND h) {
   return Utf8(buf);
 }
 
-inline POINT ScreenPoint(HWND h, int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(h, &p);
-  return p;
-}
-
-inline POINT Centre(HWND h) {
-  RECT r;
-  GetClientRect(h, &r);
-  return ScreenPoint(h, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
+using support::Centre;
+using support::ScreenPoint;
 
 // A user at the keyboard and the mouse. `pump` runs the program's loop for
 // the given time.
