@@ -1,6 +1,6 @@
 # The standard controls, scroll bars, menus and dialogs: the system window
 # classes "Button", "Static", "Edit", "ListBox", "ComboBox", "ComboLBox",
-# "ScrollBar", "#32768" and "#32770".
+# "ScrollBar", "#32768", "#32770" and "MDIClient".
 tess_library(tess_controls
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ctlcommon.cpp
@@ -13,6 +13,7 @@ tess_library(tess_controls
     ${CMAKE_CURRENT_LIST_DIR}/scrollbar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/menu.cpp
     ${CMAKE_CURRENT_LIST_DIR}/popupmenu.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/mdi.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/msgbox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/filedlg.cpp

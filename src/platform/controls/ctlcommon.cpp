@@ -1,6 +1,7 @@
 // Shared helpers of the control procedures and the registration of the
 // system classes of this layer.
 #include "platform/controls/ctlcommon.h"
+#include "platform/controls/mdi.h"
 
 #include <algorithm>
 #include <mutex>
@@ -215,6 +216,7 @@ void RegisterControlClasses() {
   RegisterScrollBarClass();
   RegisterMenuClass();
   RegisterDialogClass();
+  RegisterMdiClientClass();
   win::NonClientParts parts;
   parts.paint = [](HWND hwnd, HDC dc) {
     PaintNcScrollBars(hwnd, dc);

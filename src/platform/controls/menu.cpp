@@ -639,7 +639,15 @@ HMENU BuildSystemMenu(HWND hwnd) {
   for (auto [cmd, enabled] : SystemMenuStates(hwnd))
     AppendMenuW(m, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), cmd, SystemMenuText(cmd).c_str());
   AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(m, MF_STRING, SC_CLOSE, SystemMenuText(SC_CLOSE).c_str());
+  if (ExStyleOf(hwnd) & WS_EX_MDICHILD) {
+    // A document window closes with Ctrl+F4 and hands over to the next
+    // document with Ctrl+F6.
+    AppendMenuW(m, MF_STRING, SC_CLOSE, u"关闭(&C)\tCtrl+F4");
+    AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(m, MF_STRING, SC_NEXTWINDOW, u"下一个(&T)\tCtrl+F6");
+  } else {
+    AppendMenuW(m, MF_STRING, SC_CLOSE, SystemMenuText(SC_CLOSE).c_str());
+  }
   SetMenuDefaultItem(m, SC_CLOSE, FALSE);
   M(m)->system = true;
   return m;

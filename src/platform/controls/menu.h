@@ -91,6 +91,17 @@ struct MENUITEMINFOA {
   HBITMAP hbmpItem = nullptr;
 };
 
+// Bitmap items the menu draws itself: a maximised document window's
+// system-menu icon (the window is the item's data) and its minimise,
+// restore and close boxes in the frame's menu bar.
+inline HBITMAP const HBMMENU_CALLBACK = reinterpret_cast<HBITMAP>(intptr_t(-1));
+inline HBITMAP const HBMMENU_SYSTEM = reinterpret_cast<HBITMAP>(intptr_t(1));
+inline HBITMAP const HBMMENU_MBAR_RESTORE = reinterpret_cast<HBITMAP>(intptr_t(2));
+inline HBITMAP const HBMMENU_MBAR_MINIMIZE = reinterpret_cast<HBITMAP>(intptr_t(3));
+inline HBITMAP const HBMMENU_MBAR_CLOSE = reinterpret_cast<HBITMAP>(intptr_t(5));
+inline HBITMAP const HBMMENU_MBAR_CLOSE_D = reinterpret_cast<HBITMAP>(intptr_t(6));
+inline HBITMAP const HBMMENU_MBAR_MINIMIZE_D = reinterpret_cast<HBITMAP>(intptr_t(7));
+
 // TrackPopupMenu(Ex).
 constexpr UINT TPM_LEFTBUTTON = 0x0000;
 constexpr UINT TPM_RIGHTBUTTON = 0x0002;

@@ -399,6 +399,60 @@ int Step(Menu* m, int from, int dir) {
 // --- menu bar geometry ----------------------------------------------------------
 
 // The menu band in window coordinates.
+// Bitmap items of the bar: the icon of a maximised document's system menu,
+// its minimise, restore and close boxes, or a bitmap of the program's.
+int BarBitmapWidth(const MenuItem& it, int bandHeight) {
+  if (it.bitmap == HBMMENU_SYSTEM) return bandHeight + 2;
+  if (it.bitmap == HBMMENU_MBAR_RESTORE || it.bitmap == HBMMENU_MBAR_MINIMIZE || it.bitmap == HBMMENU_MBAR_CLOSE ||
+      it.bitmap == HBMMENU_MBAR_CLOSE_D || it.bitmap == HBMMENU_MBAR_MINIMIZE_D)
+    return GetSystemMetrics(SM_CXMENUSIZE);
+  BITMAP bm;
+  if (it.bitmap && GetObjectW(it.bitmap, sizeof bm, &bm)) return bm.bmWidth + 8;
+  return 0;
+}
+
+void DrawBarBitmap(HDC dc, const MenuItem& it, bool hot) {
+  RECT r = it.rect;
+  if (it.bitmap == HBMMENU_SYSTEM) {
+    HWND doc = reinterpret_cast<HWND>(it.data);
+    HICON icon = IsWindow(doc) ? reinterpret_cast<HICON>(SendMessageW(doc, WM_GETICON, ICON_SMALL2, 0)) : nullptr;
+    if (!icon && IsWindow(doc)) icon = reinterpret_cast<HICON>(GetClassLongPtrW(doc, GCLP_HICONSM));
+    if (!icon && IsWindow(doc)) icon = reinterpret_cast<HICON>(GetClassLongPtrW(doc, GCLP_HICON));
+    int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
+    int x = r.left + (r.right - r.left - cx) / 2, y = r.top + (r.bottom - r.top - cy) / 2;
+    if (icon) {
+      DrawIconEx(dc, x, y, icon, cx, cy, 0, nullptr, DI_NORMAL);
+    } else {
+      // A small window: frame, title bar and page.
+      RECT o{x + 1, y + 2, x + cx - 1, y + cy - 2};
+      FrameRect(dc, &o, GetSysColorBrush(COLOR_BTNTEXT));
+      RECT title{o.left + 1, o.top + 1, o.right - 1, o.top + 4};
+      FillRect(dc, &title, GetSysColorBrush(COLOR_ACTIVECAPTION));
+      RECT page{o.left + 1, title.bottom, o.right - 1, o.bottom - 1};
+      FillRect(dc, &page, GetSysColorBrush(COLOR_WINDOW));
+    }
+    return;
+  }
+  UINT kind = it.bitmap == HBMMENU_MBAR_RESTORE                                       ? DFCS_CAPTIONRESTORE
+              : (it.bitmap == HBMMENU_MBAR_MINIMIZE || it.bitmap == HBMMENU_MBAR_MINIMIZE_D) ? DFCS_CAPTIONMIN
+              : (it.bitmap == HBMMENU_MBAR_CLOSE || it.bitmap == HBMMENU_MBAR_CLOSE_D)       ? DFCS_CAPTIONCLOSE
+                                                                                              : UINT(-1);
+  if (kind != UINT(-1)) {
+    RECT b{r.left + 1, r.top + 2, r.right - 1, r.bottom - 1};
+    bool off = IsDisabled(it) || it.bitmap == HBMMENU_MBAR_CLOSE_D || it.bitmap == HBMMENU_MBAR_MINIMIZE_D;
+    DrawFrameControl(dc, &b, DFC_CAPTION, kind | (hot ? DFCS_PUSHED : 0) | (off ? DFCS_INACTIVE : 0));
+    return;
+  }
+  BITMAP bm;
+  if (!it.bitmap || !GetObjectW(it.bitmap, sizeof bm, &bm)) return;
+  if (hot) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, it.bitmap);
+  BitBlt(dc, r.left + 4, r.top + (r.bottom - r.top - bm.bmHeight) / 2, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+}
+
 RECT BarRect(HWND hwnd) {
   RECT wr, cr;
   GetWindowRect(hwnd, &wr);
@@ -430,6 +484,8 @@ void LayoutBar(HWND hwnd, HMENU menu) {
       mis.itemData = it.data;
       SendMessageW(hwnd, WM_MEASUREITEM, 0, LPARAM(&mis));
       w = int(mis.itemWidth);
+    } else if (it.type & MFT_BITMAP) {
+      w = BarBitmapWidth(it, band.bottom - band.top);
     } else {
       RECT r{0, 0, 1000, 100};
       DrawTextW(md.dc(), it.text.c_str(), int(it.text.size()), &r, DT_SINGLELINE | DT_CALCRECT);
@@ -437,6 +493,14 @@ void LayoutBar(HWND hwnd, HMENU menu) {
     }
     it.rect = RECT{x, band.top, x + w, band.bottom - 1};
     x += w;
+  }
+  // From the first right-justified item on, the items stand at the right end.
+  auto first = std::find_if(m->items.begin(), m->items.end(),
+                            [](const MenuItem& it) { return (it.type & MFT_RIGHTJUSTIFY) != 0; });
+  if (first != m->items.end()) {
+    int dx = band.right - m->items.back().rect.right;
+    if (dx > 0)
+      for (auto it = first; it != m->items.end(); ++it) OffsetRect(&it->rect, dx, 0);
   }
   m->layoutValid = true;
 }
@@ -846,6 +910,10 @@ void DrawBarItems(HWND hwnd, HMENU menu, HDC dc) {
       int saved = SaveDC(dc);
       SendMessageW(hwnd, WM_DRAWITEM, 0, LPARAM(&dis));
       RestoreDC(dc, saved);
+      continue;
+    }
+    if (it.type & MFT_BITMAP) {
+      DrawBarBitmap(dc, it, hot);
       continue;
     }
     RECT r = it.rect;

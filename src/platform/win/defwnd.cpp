@@ -204,7 +204,8 @@ LRESULT DefNcLeftButtonDown(HWND hwnd, Window* w, UINT msg, WPARAM wParam, LPARA
 }
 
 LRESULT DefNcLeftDoubleClick(HWND hwnd, Window* w, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode) {
-  if (wParam == WPARAM(HTCAPTION) && (w->style & WS_MAXIMIZEBOX) && !(w->style & WS_CHILD)) {
+  if (wParam == WPARAM(HTCAPTION) && (w->style & WS_MAXIMIZEBOX) &&
+      (!(w->style & WS_CHILD) || (w->exStyle & WS_EX_MDICHILD))) {
     Send(hwnd, WM_SYSCOMMAND, (w->style & (WS_MAXIMIZE | WS_MINIMIZE)) ? SC_RESTORE : SC_MAXIMIZE, lParam, unicode);
   } else if (wParam == WPARAM(HTSYSMENU) && (w->style & WS_SYSMENU)) {
     Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam, unicode);

@@ -290,6 +290,20 @@ void CookMouse(Queue& q, const RawInput& r) {
       if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return;
       if (!W(target)) return;
     }
+    // A press in a document window, or in anything inside one, brings it to
+    // the front of its client window (which activates it there).
+    for (Window* x = W(target); x && !IsTopLevel(x); x = x->parent) {
+      if (!(x->exStyle & WS_EX_MDICHILD) || !IsChildStyle(x)) continue;
+      Window* front = nullptr;
+      for (auto* c : x->parent->children)
+        if (c->style & WS_VISIBLE) {
+          front = c;
+          break;
+        }
+      if (front != x) PosInternal(x->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      if (!W(target)) return;
+      break;
+    }
   }
   if (client) {
     POINT c = pt;

@@ -154,6 +154,16 @@ struct NonClientParts {
 };
 void SetNonClientParts(NonClientParts parts);
 const NonClientParts& GetNonClientParts();
+// Multiple-document children: a window made with WS_EX_MDICHILD inside a
+// client window of that kind. Before the window exists the client's part
+// adjusts the style, place and identifier asked for (false: the parent is no
+// such client); once it is created it takes the window over (listing,
+// showing and activating it) in place of the plain showing.
+struct MdiChildCreation {
+  std::function<bool(HWND parent, DWORD& style, int& x, int& y, int& cx, int& cy, HMENU& id)> prepare;
+  std::function<void(HWND parent, HWND child, DWORD styleAsked)> adopt;
+};
+void SetMdiChildCreation(MdiChildCreation hooks);
 // Converts a message the window system does not convert itself between a
 // caller and a procedure of different sides; returns true with *result when
 // it took the message.

@@ -184,6 +184,11 @@ namespace {
 
 int gStagger = 0;
 
+win::MdiChildCreation& MdiCreation() {
+  static auto* hooks = new win::MdiChildCreation();
+  return *hooks;
+}
+
 void NotifyParents(Window* w, UINT event) {
   if (!(w->style & WS_CHILD) || (w->exStyle & WS_EX_NOPARENTNOTIFY)) return;
   HWND self = w->hwnd;
@@ -230,6 +235,11 @@ HWND CreateCommon(CreateArgs& a) {
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
     return nullptr;
   }
+  const DWORD styleAsked = a.style;
+  const win::MdiChildCreation& mdi = MdiCreation();
+  const bool mdiChild = (a.exStyle & WS_EX_MDICHILD) && a.parent && a.parent != HWND_MESSAGE && mdi.prepare &&
+                        mdi.prepare(a.parent, a.style, a.x, a.y, a.cx, a.cy, a.menu);
+  if (mdiChild) a.csW->hMenu = a.csA->hMenu = a.menu;
   Window* parent = nullptr;
   Window* owner = nullptr;
   bool messageOnly = a.parent == HWND_MESSAGE;
@@ -391,7 +401,9 @@ HWND CreateCommon(CreateArgs& a) {
   if (!(w = W(hwnd))) return nullptr;
   NotifyParents(w, WM_CREATE);
   if (!(w = W(hwnd))) return nullptr;
-  if (a.style & WS_VISIBLE) {
+  if (mdiChild) {
+    if (mdi.adopt) mdi.adopt(a.parent, hwnd, styleAsked);
+  } else if (a.style & WS_VISIBLE) {
     int cmd = (a.style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : (a.style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : SW_SHOW;
     ShowWindow(hwnd, cmd);
   }
@@ -498,6 +510,8 @@ bool InTree(Window* root, HWND h) {
 }
 
 }  // namespace
+
+void win::SetMdiChildCreation(MdiChildCreation hooks) { MdiCreation() = std::move(hooks); }
 
 BOOL DestroyWindow(HWND hwnd) {
   Window* w = WErr(hwnd);

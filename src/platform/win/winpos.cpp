@@ -153,6 +153,12 @@ bool PosInternal(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
     Activate(w, WA_ACTIVE, false);
     if (!(w = W(hwnd))) return true;
   }
+  // A child placed without SWP_NOACTIVATE hears of it (a document window
+  // takes it as being activated).
+  if (!(flags & SWP_NOACTIVATE) && IsChildStyle(w) && (w->style & WS_VISIBLE)) {
+    Send(hwnd, WM_CHILDACTIVATE, 0, 0, true);
+    if (!(w = W(hwnd))) return true;
+  }
   if ((flags & SWP_SHOWWINDOW) && IsVisibleNow(w)) {
     PaintOnShow(w);
     if (!(w = W(hwnd))) return true;

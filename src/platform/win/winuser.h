@@ -118,8 +118,18 @@ constexpr UINT WM_MOVING = 0x0216;
 constexpr UINT WM_SIZING = 0x0214;
 constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
 constexpr UINT WM_EXITSIZEMOVE = 0x0232;
+constexpr UINT WM_MDICREATE = 0x0220;
+constexpr UINT WM_MDIDESTROY = 0x0221;
+constexpr UINT WM_MDIACTIVATE = 0x0222;
+constexpr UINT WM_MDIRESTORE = 0x0223;
+constexpr UINT WM_MDINEXT = 0x0224;
+constexpr UINT WM_MDIMAXIMIZE = 0x0225;
+constexpr UINT WM_MDITILE = 0x0226;
+constexpr UINT WM_MDICASCADE = 0x0227;
+constexpr UINT WM_MDIICONARRANGE = 0x0228;
 constexpr UINT WM_MDIGETACTIVE = 0x0229;
 constexpr UINT WM_MDISETMENU = 0x0230;
+constexpr UINT WM_MDIREFRESHMENU = 0x0234;
 constexpr UINT WM_NCMOUSEHOVER = 0x02A0;
 constexpr UINT WM_MOUSEHOVER = 0x02A1;
 constexpr UINT WM_NCMOUSELEAVE = 0x02A2;
@@ -464,6 +474,7 @@ constexpr UINT VK_F2 = 0x71;
 constexpr UINT VK_F3 = 0x72;
 constexpr UINT VK_F4 = 0x73;
 constexpr UINT VK_F5 = 0x74;
+constexpr UINT VK_F6 = 0x75;
 constexpr UINT VK_F10 = 0x79;
 constexpr UINT VK_F12 = 0x7B;
 constexpr UINT VK_NUMLOCK = 0x90;
@@ -759,6 +770,38 @@ struct NCCALCSIZE_PARAMS {
   RECT rgrc[3];
   WINDOWPOS* lppos = nullptr;
 };
+// Multiple-document windows: the client window's creation data (the
+// frame's window menu, where the children are listed, and the command
+// identifier of the first child), a child's creation data (WM_MDICREATE) and
+// the arranging flags of WM_MDITILE / WM_MDICASCADE.
+struct CLIENTCREATESTRUCT {
+  HANDLE hWindowMenu = nullptr;
+  UINT idFirstChild = 0;
+};
+struct MDICREATESTRUCTW {
+  LPCWSTR szClass = nullptr;
+  LPCWSTR szTitle = nullptr;
+  HANDLE hOwner = nullptr;
+  int x = 0, y = 0, cx = 0, cy = 0;
+  DWORD style = 0;
+  LPARAM lParam = 0;
+};
+struct MDICREATESTRUCTA {
+  LPCSTR szClass = nullptr;
+  LPCSTR szTitle = nullptr;
+  HANDLE hOwner = nullptr;
+  int x = 0, y = 0, cx = 0, cy = 0;
+  DWORD style = 0;
+  LPARAM lParam = 0;
+};
+constexpr UINT MDITILE_VERTICAL = 0x0000;
+constexpr UINT MDITILE_HORIZONTAL = 0x0001;
+constexpr UINT MDITILE_SKIPDISABLED = 0x0002;
+constexpr UINT MDITILE_ZORDER = 0x0004;
+// Client style: children keep the styles they ask for (no forced caption,
+// frame and boxes).
+constexpr DWORD MDIS_ALLCHILDSTYLES = 0x0001;
+
 struct MINMAXINFO {
   POINT ptReserved;
   POINT ptMaxSize;

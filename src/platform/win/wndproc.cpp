@@ -213,6 +213,20 @@ LRESULT CallAtoW(WNDPROC p, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       w.lpszClass = IS_INTRESOURCE(a->lpszClass) ? reinterpret_cast<LPCWSTR>(a->lpszClass) : cls.c_str();
       return Invoke(p, hwnd, msg, wParam, LPARAM(&w));
     }
+    case WM_MDICREATE: {
+      auto* a = reinterpret_cast<MDICREATESTRUCTA*>(lParam);
+      if (!a) return Invoke(p, hwnd, msg, wParam, lParam);
+      std::u16string name = IS_INTRESOURCE(a->szTitle) ? u"" : FromA(a->szTitle);
+      std::u16string cls = IS_INTRESOURCE(a->szClass) ? u"" : FromA(a->szClass);
+      MDICREATESTRUCTW w;
+      w.szClass = IS_INTRESOURCE(a->szClass) ? reinterpret_cast<LPCWSTR>(a->szClass) : cls.c_str();
+      w.szTitle = IS_INTRESOURCE(a->szTitle) ? reinterpret_cast<LPCWSTR>(a->szTitle) : name.c_str();
+      w.hOwner = a->hOwner;
+      w.x = a->x; w.y = a->y; w.cx = a->cx; w.cy = a->cy;
+      w.style = a->style;
+      w.lParam = a->lParam;
+      return Invoke(p, hwnd, msg, wParam, LPARAM(&w));
+    }
     default:
       break;
   }
@@ -283,6 +297,20 @@ LRESULT CallWtoA(WNDPROC p, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       a.lpszClass = IS_INTRESOURCE(w->lpszClass) ? reinterpret_cast<LPCSTR>(w->lpszClass) : cls.c_str();
       return Invoke(p, hwnd, msg, wParam, LPARAM(&a));
     }
+    case WM_MDICREATE: {
+      auto* w = reinterpret_cast<MDICREATESTRUCTW*>(lParam);
+      if (!w) return Invoke(p, hwnd, msg, wParam, lParam);
+      std::string name = IS_INTRESOURCE(w->szTitle) ? "" : rtl::WideToAnsi(FromW(w->szTitle));
+      std::string cls = IS_INTRESOURCE(w->szClass) ? "" : rtl::WideToAnsi(FromW(w->szClass));
+      MDICREATESTRUCTA a;
+      a.szClass = IS_INTRESOURCE(w->szClass) ? reinterpret_cast<LPCSTR>(w->szClass) : cls.c_str();
+      a.szTitle = IS_INTRESOURCE(w->szTitle) ? reinterpret_cast<LPCSTR>(w->szTitle) : name.c_str();
+      a.hOwner = w->hOwner;
+      a.x = w->x; a.y = w->y; a.cx = w->cx; a.cy = w->cy;
+      a.style = w->style;
+      a.lParam = w->lParam;
+      return Invoke(p, hwnd, msg, wParam, LPARAM(&a));
+    }
     default:
       break;
   }
@@ -316,7 +344,7 @@ LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
   if (!proc) return 0;
   if (proc->unicode == callerUnicode) return Invoke(proc, hwnd, msg, wParam, lParam);
   switch (msg) {
-    case WM_SETTEXT: case WM_GETTEXT: case WM_GETTEXTLENGTH: case WM_NCCREATE: case WM_CREATE:
+    case WM_SETTEXT: case WM_GETTEXT: case WM_GETTEXTLENGTH: case WM_NCCREATE: case WM_CREATE: case WM_MDICREATE:
     case WM_CHAR: case WM_SYSCHAR: case WM_DEADCHAR: case WM_SYSDEADCHAR: case WM_IME_CHAR:
       break;
     default:

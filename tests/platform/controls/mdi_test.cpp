@@ -1,0 +1,443 @@
+// Multiple-document windows: the client window's messages (answers and the
+// order of what the documents and the frame hear), the default frame and
+// document procedures, and a user's journey through injected input.
+#include <functional>
+#include <map>
+
+#include "ctltest.h"
+#include "platform/controls/mdi.h"
+#include "platform/controls/menu.h"
+#include "platform/gdi/imagefile.h"
+
+namespace ctltest {
+namespace {
+
+constexpr UINT kFirstChild = 100;
+
+struct MdiLog {
+  std::vector<std::string> lines;
+  std::map<HWND, std::string> labels;
+  std::string pending;
+  HWND client = nullptr;
+  std::map<HWND, COLORREF> colours;  // each document paints its client area in a colour of its own
+  std::vector<std::function<void()>> idleSteps;  // one per WM_ENTERIDLE of a menu loop
+  bool on = true;
+
+  std::string Label(HWND h) const {
+    if (!h) return "0";
+    auto it = labels.find(h);
+    return it == labels.end() ? "?" : it->second;
+  }
+};
+MdiLog* gMdi = nullptr;
+
+std::string Describe(HWND h, UINT m, WPARAM w, LPARAM l) {
+  auto L = [](HWND x) { return gMdi->Label(x); };
+  switch (m) {
+    case WM_MDIACTIVATE: return "WM_MDIACTIVATE(" + L(HWND(w)) + ">" + L(HWND(l)) + ")";
+    case WM_NCACTIVATE: return "WM_NCACTIVATE(" + std::to_string(w) + ")";
+    case WM_CHILDACTIVATE: return "WM_CHILDACTIVATE";
+    case WM_SETFOCUS: return "WM_SETFOCUS";
+    case WM_KILLFOCUS: return "WM_KILLFOCUS";
+    case WM_SIZE: return "WM_SIZE(" + std::to_string(w) + ")";
+    case WM_CLOSE: return "WM_CLOSE";
+    case WM_DESTROY: return "WM_DESTROY";
+    case WM_SYSCOMMAND: {
+      char buf[32];
+      snprintf(buf, sizeof buf, "WM_SYSCOMMAND(%04X)", unsigned(w & 0xFFF0));
+      return buf;
+    }
+    case WM_COMMAND: return "WM_COMMAND(" + std::to_string(LOWORD(w)) + ")";
+    default: return "";
+  }
+}
+
+void Record(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (!gMdi || !gMdi->on) return;
+  std::string d = Describe(h, m, w, l);
+  if (!d.empty()) gMdi->lines.push_back(gMdi->Label(h) + ":" + d);
+}
+
+LRESULT FrameWndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  Record(h, m, w, l);
+  if (m == WM_ENTERIDLE && gMdi && w == MSGF_MENU && !gMdi->idleSteps.empty()) {
+    auto step = gMdi->idleSteps.front();
+    gMdi->idleSteps.erase(gMdi->idleSteps.begin());
+    step();
+  }
+  return DefFrameProcW(h, gMdi ? gMdi->client : nullptr, m, w, l);
+}
+
+LRESULT DocWndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (gMdi && m == WM_NCCREATE && !gMdi->pending.empty()) {
+    gMdi->labels[h] = gMdi->pending;
+    gMdi->pending.clear();
+  }
+  Record(h, m, w, l);
+  if (m == WM_ERASEBKGND && gMdi && gMdi->colours.count(h)) {
+    RECT rc;
+    GetClientRect(h, &rc);
+    HBRUSH b = CreateSolidBrush(gMdi->colours[h]);
+    FillRect(HDC(w), &rc, b);
+    DeleteObject(b);
+    return 1;
+  }
+  return DefMDIChildProcW(h, m, w, l);
+}
+
+class MdiTest : public ControlsTest {
+ protected:
+  MdiLog mdi;
+  HWND frame = nullptr, client = nullptr;
+  HMENU bar = nullptr, fileMenu = nullptr, windowMenu = nullptr;
+
+  void SetUp() override {
+    ControlsTest::SetUp();
+    DestroyWindow(host);
+    gMdi = &mdi;
+    WNDCLASSW wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = win::ProcFromFunctionW(FrameWndProc);
+    wc.lpszClassName = u"Frame";
+    wc.hbrBackground = HBRUSH(intptr_t(COLOR_BTNFACE + 1));
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    wc.lpfnWndProc = win::ProcFromFunctionW(DocWndProc);
+    wc.lpszClassName = u"Doc";
+    wc.hbrBackground = HBRUSH(intptr_t(COLOR_WINDOW + 1));
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    bar = CreateMenu();
+    fileMenu = CreatePopupMenu();
+    AppendMenuW(fileMenu, MF_STRING, 1, u"&New");
+    windowMenu = CreatePopupMenu();
+    AppendMenuW(windowMenu, MF_STRING, 2, u"&Cascade");
+    AppendMenuW(bar, MF_POPUP, UINT_PTR(fileMenu), u"&File");
+    AppendMenuW(bar, MF_POPUP, UINT_PTR(windowMenu), u"&Window");
+    mdi.labels[nullptr] = "0";
+    frame = CreateWindowExW(0, u"Frame", u"Editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 40, 30, 700,
+                            500, nullptr, bar, nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    mdi.labels[frame] = "F";
+    CLIENTCREATESTRUCT ccs{windowMenu, kFirstChild};
+    // Class names are looked up without regard to case, as for every system class.
+    client = CreateWindowExW(WS_EX_CLIENTEDGE, u"mdiclient", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                             10, 10, frame, HMENU(intptr_t(0xCAC)), nullptr, &ccs);
+    ASSERT_NE(client, nullptr);
+    mdi.client = client;
+    mdi.labels[client] = "M";
+    RECT rc;
+    GetClientRect(frame, &rc);
+    SendMessageW(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right, rc.bottom));
+    SetActiveWindow(frame);
+    Pump();
+    Take();
+  }
+  void TearDown() override {
+    mdi.on = false;
+    gMdi = nullptr;
+    ControlsTest::TearDown();
+  }
+
+  HWND Doc(const std::string& label, const char16_t* title, DWORD style = 0, COLORREF colour = RGB(255, 255, 255),
+           int x = CW_USEDEFAULT, int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT, int cy = CW_USEDEFAULT) {
+    mdi.pending = label;
+    MDICREATESTRUCTW m;
+    m.szClass = u"Doc";
+    m.szTitle = title;
+    m.x = x;
+    m.y = y;
+    m.cx = cx;
+    m.cy = cy;
+    m.style = style;
+    HWND h = reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, LPARAM(&m)));
+    mdi.colours[h] = colour;
+    return h;
+  }
+  std::vector<std::string> Take() {
+    auto v = mdi.lines;
+    mdi.lines.clear();
+    return v;
+  }
+  HWND Active(BOOL* maximized = nullptr) {
+    return reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, LPARAM(maximized)));
+  }
+  RECT ScreenClientRect(HWND h) {
+    RECT r;
+    GetClientRect(h, &r);
+    MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+  // The window menu's items after the application's own ones.
+  std::vector<std::u16string> WindowMenuTexts(HMENU m) {
+    std::vector<std::u16string> v;
+    for (int i = 0; i < GetMenuItemCount(m); ++i) {
+      char16_t buf[128] = {};
+      GetMenuStringW(m, UINT(i), buf, 128, MF_BYPOSITION);
+      UINT state = GetMenuState(m, UINT(i), MF_BYPOSITION);
+      if (state & MF_SEPARATOR) v.push_back(u"-");
+      else v.push_back(std::u16string(buf) + ((state & MF_CHECKED) ? u" *" : u""));
+    }
+    return v;
+  }
+};
+
+using Lines = std::vector<std::string>;
+
+DWORD StyleOf(HWND h) { return DWORD(GetWindowLongPtrW(h, GWL_STYLE)); }
+DWORD ExStyleOf(HWND h) { return DWORD(GetWindowLongPtrW(h, GWL_EXSTYLE)); }
+
+TEST_F(MdiTest, MessagesAnswerAndNotifyInOrder) {
+  HWND a = Doc("A", u"Alpha");
+  ASSERT_NE(a, nullptr);
+  Lines created = Take();
+  EXPECT_EQ(GetDlgCtrlID(a), int(kFirstChild));
+  EXPECT_TRUE(ExStyleOf(a) & WS_EX_MDICHILD);
+  // The caption, frame and boxes come with every document.
+  EXPECT_EQ(StyleOf(a) & (WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_VISIBLE),
+            WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_VISIBLE);
+  EXPECT_EQ(Active(), a);
+  EXPECT_EQ(GetFocus(), a);
+  // The first document activates from nothing and takes the focus.
+  Lines expectA{"A:WM_NCACTIVATE(1)", "A:WM_MDIACTIVATE(0>A)", "F:WM_KILLFOCUS", "A:WM_SETFOCUS"};
+  Lines tailA(created.end() - std::min<long>(4, long(created.size())), created.end());
+  EXPECT_EQ(tailA, expectA) << ::testing::PrintToString(created);
+
+  HWND b = CreateMDIWindowW(u"Doc", u"Beta", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, client,
+                            nullptr, 0);
+  mdi.labels[b] = "B";
+  mdi.pending = "C";
+  HWND c = CreateWindowExW(WS_EX_MDICHILD, u"Doc", u"Gamma", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, 300, 200,
+                           client, nullptr, nullptr, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(GetDlgCtrlID(b), int(kFirstChild + 1));
+  EXPECT_EQ(GetDlgCtrlID(c), int(kFirstChild + 2));
+  EXPECT_TRUE(StyleOf(c) & WS_CHILD);
+  // Default places step down and right by a caption and a frame.
+  RECT ra, rb;
+  GetWindowRect(a, &ra);
+  GetWindowRect(b, &rb);
+  const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+  EXPECT_EQ(rb.left - ra.left, step);
+  EXPECT_EQ(rb.top - ra.top, step);
+  EXPECT_EQ(WindowMenuTexts(windowMenu), (std::vector<std::u16string>{u"&Cascade", u"-", u"&1 Alpha", u"&2 Beta",
+                                                                       u"&3 Gamma *"}));
+  Take();
+
+  struct Step {
+    const char* what;
+    std::function<LRESULT()> act;
+    std::function<void(LRESULT)> check;
+    Lines heard;  // what the frame and the documents heard, in order
+  };
+  const Step steps[] = {
+      {"get active",
+       [&] {
+         BOOL max = 7;
+         LRESULT r = SendMessageW(client, WM_MDIGETACTIVE, 0, LPARAM(&max));
+         EXPECT_EQ(max, FALSE);
+         return r;
+       },
+       [&](LRESULT r) { EXPECT_EQ(HWND(r), c); },
+       {}},
+      {"activate A",
+       [&] { return SendMessageW(client, WM_MDIACTIVATE, WPARAM(a), 0); },
+       [&](LRESULT r) {
+         EXPECT_EQ(r, 0);
+         EXPECT_EQ(Active(), a);
+         EXPECT_EQ(GetWindow(client, GW_CHILD), a);  // in front
+         EXPECT_EQ(WindowMenuTexts(windowMenu).back(), u"&3 Gamma");
+         EXPECT_EQ(WindowMenuTexts(windowMenu)[2], u"&1 Alpha *");
+       },
+       {"C:WM_NCACTIVATE(0)", "C:WM_MDIACTIVATE(C>A)", "A:WM_NCACTIVATE(1)", "A:WM_MDIACTIVATE(C>A)",
+        "C:WM_KILLFOCUS", "A:WM_SETFOCUS"}},
+      {"activating the active one again says nothing",
+       [&] { return SendMessageW(client, WM_MDIACTIVATE, WPARAM(a), 0); },
+       [&](LRESULT) { EXPECT_EQ(Active(), a); },
+       {}},
+      {"maximise A",
+       [&] { return SendMessageW(client, WM_MDIMAXIMIZE, WPARAM(a), 0); },
+       [&](LRESULT r) {
+         EXPECT_EQ(r, 0);
+         BOOL max = FALSE;
+         EXPECT_EQ(Active(&max), a);
+         EXPECT_TRUE(max);
+         EXPECT_TRUE(IsZoomed(a));
+         // Its client area is the client window's; caption and frame lie outside.
+         RECT inner = ScreenClientRect(a), area = ScreenClientRect(client);
+         EXPECT_TRUE(EqualRect(&inner, &area));
+         EXPECT_EQ(TextW(frame), u"Editor - [Alpha]");
+         // System menu first, the three boxes last.
+         ASSERT_EQ(GetMenuItemCount(bar), 6);
+         EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(a, FALSE));
+         EXPECT_EQ(GetMenuItemID(bar, 2), UINT(-1));  // "Window" still a submenu
+         EXPECT_EQ(GetMenuItemID(bar, 3), UINT(SC_MINIMIZE));
+         EXPECT_EQ(GetMenuItemID(bar, 4), UINT(SC_RESTORE));
+         MENUITEMINFOW mii;
+         mii.fMask = MIIM_BITMAP | MIIM_ID;
+         ASSERT_TRUE(GetMenuItemInfoW(bar, UINT(SC_CLOSE), FALSE, &mii));
+         EXPECT_EQ(mii.hbmpItem, HBMMENU_MBAR_CLOSE);
+       },
+       {"A:WM_SIZE(2)"}},
+      {"next (the one below A, C) shows maximised; A returns to its place and goes to the bottom",
+       [&] { return SendMessageW(client, WM_MDINEXT, 0, 0); },
+       [&](LRESULT) {
+         BOOL max = FALSE;
+         EXPECT_EQ(Active(&max), c);
+         EXPECT_TRUE(max);
+         EXPECT_FALSE(IsZoomed(a));
+         EXPECT_EQ(GetWindow(client, GW_CHILD), c);
+         EXPECT_EQ(GetWindow(GetWindow(client, GW_CHILD), GW_HWNDLAST), a);
+         EXPECT_EQ(TextW(frame), u"Editor - [Gamma]");
+         EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(c, FALSE));
+         EXPECT_EQ(GetMenuItemCount(bar), 6);
+       },
+       {"A:WM_NCACTIVATE(0)", "A:WM_MDIACTIVATE(A>C)", "C:WM_SIZE(2)", "A:WM_SIZE(0)", "C:WM_NCACTIVATE(1)",
+        "C:WM_MDIACTIVATE(A>C)", "A:WM_KILLFOCUS", "C:WM_SETFOCUS"}},
+      {"previous: the bottom one, A, comes back (maximised too)",
+       [&] { return SendMessageW(client, WM_MDINEXT, 0, 1); },
+       [&](LRESULT) {
+         EXPECT_EQ(Active(), a);
+         EXPECT_TRUE(IsZoomed(a));
+         EXPECT_FALSE(IsZoomed(c));
+         EXPECT_EQ(GetWindow(GetWindow(client, GW_CHILD), GW_HWNDLAST), b);
+       },
+       {"C:WM_NCACTIVATE(0)", "C:WM_MDIACTIVATE(C>A)", "A:WM_SIZE(2)", "C:WM_SIZE(0)", "A:WM_NCACTIVATE(1)",
+        "A:WM_MDIACTIVATE(C>A)", "C:WM_KILLFOCUS", "A:WM_SETFOCUS"}},
+      {"the frame's title follows its own text and the maximised document's",
+       [&] { return SendMessageW(frame, WM_SETTEXT, 0, LPARAM(u"Writer")); },
+       [&](LRESULT r) {
+         EXPECT_EQ(r, TRUE);
+         EXPECT_EQ(TextW(frame), u"Writer - [Alpha]");
+         SetWindowTextW(a, u"Alpha 2");
+         EXPECT_EQ(TextW(frame), u"Writer - [Alpha 2]");
+         EXPECT_EQ(WindowMenuTexts(windowMenu)[2], u"&1 Alpha 2 *");
+       },
+       {}},
+      {"restore A",
+       [&] { return SendMessageW(client, WM_MDIRESTORE, WPARAM(a), 0); },
+       [&](LRESULT r) {
+         EXPECT_EQ(r, 0);
+         EXPECT_FALSE(IsZoomed(a));
+         EXPECT_EQ(TextW(frame), u"Writer");
+         EXPECT_EQ(GetMenuItemCount(bar), 2);
+       },
+       {"A:WM_SIZE(0)"}},
+      {"tile side by side",
+       [&] { return SendMessageW(client, WM_MDITILE, MDITILE_VERTICAL, 0); },
+       [&](LRESULT r) {
+         EXPECT_EQ(r, TRUE);
+         RECT area;
+         GetClientRect(client, &area);
+         RECT wa, wb, wc;
+         GetWindowRect(a, &wa);
+         GetWindowRect(b, &wb);
+         GetWindowRect(c, &wc);
+         EXPECT_EQ(wa.top, wb.top);
+         EXPECT_EQ(wb.top, wc.top);
+         EXPECT_EQ(wa.bottom - wa.top, area.bottom);
+         EXPECT_NEAR(wa.right - wa.left, area.right / 3, 1);
+         // The active one first, at the left.
+         EXPECT_LT(wa.left, wb.left);
+       },
+       {"A:WM_SIZE(0)", "C:WM_SIZE(0)", "B:WM_SIZE(0)"}},
+      {"tile one under another",
+       [&] { return SendMessageW(client, WM_MDITILE, MDITILE_HORIZONTAL, 0); },
+       [&](LRESULT r) {
+         EXPECT_EQ(r, TRUE);
+         RECT area;
+         GetClientRect(client, &area);
+         RECT wa, wc;
+         GetWindowRect(a, &wa);
+         GetWindowRect(c, &wc);
+         EXPECT_EQ(wa.left, wc.left);
+         EXPECT_EQ(wa.right - wa.left, area.right);
+         EXPECT_NEAR(wa.bottom - wa.top, area.bottom / 3, 1);
+       },
+       {"A:WM_SIZE(0)", "C:WM_SIZE(0)", "B:WM_SIZE(0)"}},
+      {"cascade: the bottom one at the corner, the active one in front, furthest down",
+       [&] { return SendMessageW(client, WM_MDICASCADE, 0, 0); },
+       [&](LRESULT r) {
+         EXPECT_EQ(r, TRUE);
+         POINT o{0, 0};
+         ClientToScreen(client, &o);
+         RECT wa, wb;
+         GetWindowRect(a, &wa);
+         GetWindowRect(b, &wb);
+         EXPECT_EQ(wb.left, o.x);  // B is at the bottom of the stack
+         EXPECT_EQ(wa.left, o.x + 2 * step);
+         EXPECT_EQ(wa.top, o.y + 2 * step);
+       },
+       {"B:WM_SIZE(0)", "C:WM_SIZE(0)", "A:WM_SIZE(0)"}},
+      {"the frame's window-menu command activates that document",
+       [&] { return SendMessageW(frame, WM_COMMAND, kFirstChild + 1, 0); },
+       [&](LRESULT r) {
+         EXPECT_EQ(r, 0);
+         EXPECT_EQ(Active(), b);
+       },
+       {"F:WM_COMMAND(101)", "A:WM_NCACTIVATE(0)", "A:WM_MDIACTIVATE(A>B)", "B:WM_NCACTIVATE(1)",
+        "B:WM_MDIACTIVATE(A>B)", "A:WM_KILLFOCUS", "B:WM_SETFOCUS"}},
+      {"closing the active document activates the next; the last one takes its identifier",
+       [&] { return SendMessageW(b, WM_CLOSE, 0, 0); },
+       [&](LRESULT) {
+         EXPECT_FALSE(IsWindow(b));
+         EXPECT_EQ(Active(), a);  // next below B after the cascade raised B: A, then C
+         EXPECT_EQ(GetDlgCtrlID(c), int(kFirstChild + 1));
+         EXPECT_EQ(WindowMenuTexts(windowMenu), (std::vector<std::u16string>{u"&Cascade", u"-", u"&1 Alpha 2 *",
+                                                                              u"&2 Gamma"}));
+       },
+       {"B:WM_CLOSE", "B:WM_NCACTIVATE(0)", "B:WM_MDIACTIVATE(B>A)", "A:WM_NCACTIVATE(1)",
+        "A:WM_MDIACTIVATE(B>A)", "B:WM_KILLFOCUS", "A:WM_SETFOCUS", "B:WM_DESTROY"}},
+      {"a system command forwarded by the frame reaches the maximised document",
+       [&] {
+         SendMessageW(client, WM_MDIMAXIMIZE, WPARAM(a), 0);
+         Take();
+         return SendMessageW(frame, WM_COMMAND, SC_RESTORE, 0);
+       },
+       [&](LRESULT r) {
+         EXPECT_EQ(r, 0);
+         EXPECT_FALSE(IsZoomed(a));
+       },
+       {"F:WM_COMMAND(61728)", "A:WM_SYSCOMMAND(F120)", "A:WM_SIZE(0)"}},
+      {"next and previous through the frame's system commands",
+       [&] { return SendMessageW(frame, WM_SYSCOMMAND, SC_NEXTWINDOW, 0); },
+       [&](LRESULT) { EXPECT_EQ(Active(), c); },
+       {"F:WM_SYSCOMMAND(F040)", "A:WM_NCACTIVATE(0)", "A:WM_MDIACTIVATE(A>C)", "C:WM_NCACTIVATE(1)",
+        "C:WM_MDIACTIVATE(A>C)", "A:WM_KILLFOCUS", "C:WM_SETFOCUS"}},
+      {"a new menu bar and window menu",
+       [&] {
+         HMENU bar2 = CreateMenu();
+         HMENU win2 = CreatePopupMenu();
+         AppendMenuW(bar2, MF_POPUP, UINT_PTR(win2), u"&Windows");
+         LRESULT r = SendMessageW(client, WM_MDISETMENU, WPARAM(bar2), LPARAM(win2));
+         EXPECT_EQ(GetMenu(frame), bar2);
+         EXPECT_EQ(WindowMenuTexts(win2), (std::vector<std::u16string>{u"&1 Alpha 2", u"&2 Gamma *"}));
+         EXPECT_EQ(WindowMenuTexts(windowMenu), (std::vector<std::u16string>{u"&Cascade"}));
+         EXPECT_EQ(HMENU(SendMessageW(client, WM_MDIREFRESHMENU, 0, 0)), bar2);
+         return r;
+       },
+       [&](LRESULT r) { EXPECT_EQ(HMENU(r), bar); },
+       {}},
+      {"destroying the last documents leaves nothing active",
+       [&] {
+         SendMessageW(client, WM_MDIDESTROY, WPARAM(c), 0);
+         return SendMessageW(client, WM_MDIDESTROY, WPARAM(a), 0);
+       },
+       [&](LRESULT r) {
+         EXPECT_EQ(r, 0);
+         EXPECT_EQ(Active(), nullptr);
+         EXPECT_EQ(GetFocus(), client);
+       },
+       {"C:WM_NCACTIVATE(0)", "C:WM_MDIACTIVATE(C>A)", "A:WM_NCACTIVATE(1)", "A:WM_MDIACTIVATE(C>A)",
+        "C:WM_KILLFOCUS", "A:WM_SETFOCUS", "C:WM_DESTROY", "A:WM_NCACTIVATE(0)", "A:WM_MDIACTIVATE(A>0)",
+        "A:WM_KILLFOCUS", "A:WM_DESTROY"}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    LRESULT r = s.act();
+    s.check(r);
+    EXPECT_EQ(Take(), s.heard);
+  }
+}
+
+}  // namespace
+}  // namespace ctltest
