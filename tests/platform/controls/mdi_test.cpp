@@ -18,6 +18,7 @@ struct MdiLog {
   std::vector<std::string> lines;
   std::map<HWND, std::string> labels;
   std::string pending;
+  COLORREF pendingColour = RGB(255, 255, 255);
   HWND client = nullptr;
   std::map<HWND, COLORREF> colours;  // each document paints its client area in a colour of its own
   std::vector<std::function<void()>> idleSteps;  // one per WM_ENTERIDLE of a menu loop
@@ -71,6 +72,7 @@ LRESULT FrameWndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 LRESULT DocWndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (gMdi && m == WM_NCCREATE && !gMdi->pending.empty()) {
     gMdi->labels[h] = gMdi->pending;
+    gMdi->colours[h] = gMdi->pendingColour;
     gMdi->pending.clear();
   }
   Record(h, m, w, l);
@@ -140,6 +142,7 @@ class MdiTest : public ControlsTest {
   HWND Doc(const std::string& label, const char16_t* title, DWORD style = 0, COLORREF colour = RGB(255, 255, 255),
            int x = CW_USEDEFAULT, int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT, int cy = CW_USEDEFAULT) {
     mdi.pending = label;
+    mdi.pendingColour = colour;
     MDICREATESTRUCTW m;
     m.szClass = u"Doc";
     m.szTitle = title;
@@ -148,9 +151,7 @@ class MdiTest : public ControlsTest {
     m.cx = cx;
     m.cy = cy;
     m.style = style;
-    HWND h = reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, LPARAM(&m)));
-    mdi.colours[h] = colour;
-    return h;
+    return reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, LPARAM(&m)));
   }
   std::vector<std::string> Take() {
     auto v = mdi.lines;
@@ -437,6 +438,163 @@ TEST_F(MdiTest, MessagesAnswerAndNotifyInOrder) {
     s.check(r);
     EXPECT_EQ(Take(), s.heard);
   }
+}
+
+
+// The document window of each colour, as a user sees and handles it.
+class MdiJourney : public MdiTest {
+ protected:
+  // The program's loop: the document keys first, as a frame's loop does.
+  void PumpMdi() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (TranslateMDISysAccel(client, &m)) continue;
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+  }
+  void ClickScreen(POINT p) {
+    Down(p);
+    Up(p);
+    PumpMdi();
+  }
+  void DoubleClickScreen(POINT p) {
+    Down(p);
+    Up(p);
+    Down(p);
+    Up(p);
+    PumpMdi();
+  }
+  POINT CaptionPoint(HWND h) {
+    RECT r;
+    GetWindowRect(h, &r);
+    return POINT{r.left + 60, r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+  }
+  POINT BarItemCentre(HMENU menu, UINT command) {
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      if (GetMenuItemID(menu, i) != command) continue;
+      RECT r{};
+      EXPECT_TRUE(GetMenuItemRect(frame, menu, UINT(i), &r));
+      return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    ADD_FAILURE() << "no item " << command;
+    return POINT{0, 0};
+  }
+  COLORREF Shown(POINT p) {
+    UpdateWindow(frame);
+    return ScreenPixel(p.x, p.y);
+  }
+  // The four inner corners of the client window, on the screen.
+  std::vector<POINT> ClientCorners() {
+    RECT r = ScreenClientRect(client);
+    return {POINT{r.left + 1, r.top + 1}, POINT{r.right - 2, r.top + 1}, POINT{r.left + 1, r.bottom - 2},
+            POINT{r.right - 2, r.bottom - 2}};
+  }
+  void ExpectClientFilledWith(COLORREF c, const char* why) {
+    SCOPED_TRACE(why);
+    for (POINT p : ClientCorners()) EXPECT_EQ(Shown(p), c) << p.x << "," << p.y;
+  }
+  void Shot(const char* name) {
+    UpdateWindow(frame);
+    std::string path = ::testing::TempDir() + name;
+    EXPECT_TRUE(gdi::SavePngFile(win::ComposeScreen(), path));
+    printf("screenshot: %s\n", path.c_str());
+  }
+};
+
+TEST_F(MdiJourney, ThreeDocumentsClickedMaximisedRestoredClosedAndSwitched) {
+  const COLORREF red = RGB(220, 40, 40), green = RGB(40, 180, 40), blue = RGB(40, 40, 220);
+  HWND a = Doc("A", u"Alpha", 0, red);
+  HWND b = Doc("B", u"Beta", 0, green);
+  HWND c = Doc("C", u"Gamma", 0, blue);
+  ASSERT_TRUE(a && b && c);
+  PumpMdi();
+  Shot("mdi-cascaded.png");
+  EXPECT_EQ(Active(), c);
+
+  // A click in the part of A's page that shows brings A to the front: the
+  // spot of A's page that B covered shows A's colour.
+  RECT pa = ScreenClientRect(a), pb = ScreenClientRect(b);
+  POINT hidden{pb.left + 5, pb.top + 5};
+  ASSERT_TRUE(PtInRect(&pa, hidden));
+  EXPECT_EQ(Shown(hidden), green);
+  ClickScreen(POINT{pa.left + 5, pa.top + 5});
+  EXPECT_EQ(Active(), a);
+  EXPECT_EQ(GetFocus(), a);
+  EXPECT_EQ(Shown(hidden), red);
+
+  // A double click on its caption maximises it over the whole client window,
+  // its boxes in the frame's menu bar and its title in the frame's.
+  DoubleClickScreen(CaptionPoint(a));
+  BOOL max = FALSE;
+  EXPECT_EQ(Active(&max), a);
+  EXPECT_TRUE(max);
+  ExpectClientFilledWith(red, "A maximised");
+  EXPECT_EQ(TextW(frame), u"Editor - [Alpha]");
+  Shot("mdi-maximized.png");
+
+  // The restore box puts it back; the workspace shows again around the documents.
+  ClickScreen(BarItemCentre(bar, SC_RESTORE));
+  EXPECT_FALSE(IsZoomed(a));
+  EXPECT_EQ(GetMenuItemCount(bar), 2);
+  EXPECT_EQ(TextW(frame), u"Editor");
+  RECT area = ScreenClientRect(client);
+  EXPECT_EQ(Shown(POINT{area.right - 3, area.bottom - 3}), GetSysColor(COLOR_APPWORKSPACE));
+
+  // Maximised again, the close box closes it: the next document takes over,
+  // maximised as A was.
+  DoubleClickScreen(CaptionPoint(a));
+  ASSERT_TRUE(IsZoomed(a));
+  ClickScreen(BarItemCentre(bar, SC_CLOSE));
+  EXPECT_FALSE(IsWindow(a));
+  HWND next = Active(&max);
+  EXPECT_EQ(next, c);  // the one below A
+  EXPECT_TRUE(max);
+  ExpectClientFilledWith(blue, "C took over maximised");
+  EXPECT_EQ(TextW(frame), u"Editor - [Gamma]");
+
+  // Ctrl+F6 goes to the next document, still maximised.
+  win::InjectKey(VK_CONTROL, true);
+  PumpMdi();
+  win::InjectKey(VK_F6, true);
+  win::InjectKey(VK_F6, false);
+  PumpMdi();
+  win::InjectKey(VK_CONTROL, false);
+  PumpMdi();
+  EXPECT_EQ(Active(&max), b);
+  EXPECT_TRUE(max);
+  ExpectClientFilledWith(green, "Ctrl+F6 to B");
+
+  // The window menu lists the documents (C took A's identifier); choosing
+  // one with the mouse activates it.
+  EXPECT_EQ(WindowMenuTexts(windowMenu),
+            (std::vector<std::u16string>{u"&Cascade", u"-", u"&1 Gamma", u"&2 Beta *"}));
+  int windowPos = -1;
+  for (int i = 0; i < GetMenuItemCount(bar); ++i)
+    if (GetSubMenu(bar, i) == windowMenu) windowPos = i;
+  ASSERT_GE(windowPos, 0);
+  RECT wr;
+  ASSERT_TRUE(GetMenuItemRect(frame, bar, UINT(windowPos), &wr));
+  bool itemFound = false;
+  mdi.idleSteps.push_back([&] {
+    for (int i = 0; i < GetMenuItemCount(windowMenu); ++i) {
+      RECT ir;
+      if (GetMenuItemID(windowMenu, i) == kFirstChild && GetMenuItemRect(frame, windowMenu, UINT(i), &ir)) {
+        POINT p{(ir.left + ir.right) / 2, (ir.top + ir.bottom) / 2};
+        Down(p);
+        Up(p);
+        itemFound = true;
+      }
+    }
+    if (!itemFound) EndMenu();
+  });
+  ClickScreen(POINT{(wr.left + wr.right) / 2, (wr.top + wr.bottom) / 2});
+  EXPECT_TRUE(itemFound);
+  EXPECT_EQ(Active(&max), c);
+  EXPECT_TRUE(max);
+  ExpectClientFilledWith(blue, "C chosen from the window menu");
+  EXPECT_EQ(WindowMenuTexts(windowMenu),
+            (std::vector<std::u16string>{u"&Cascade", u"-", u"&1 Gamma *", u"&2 Beta"}));
 }
 
 }  // namespace
