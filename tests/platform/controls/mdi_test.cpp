@@ -454,8 +454,7 @@ class MdiJourney : public MdiTest {
     }
   }
   void ClickScreen(POINT p) {
-    Down(p);
-    Up(p);
+    support::InjectClick(p);
     PumpMdi();
   }
   void DoubleClickScreen(POINT p) {
@@ -482,7 +481,7 @@ class MdiJourney : public MdiTest {
   }
   COLORREF Shown(POINT p) {
     UpdateWindow(frame);
-    return ScreenPixel(p.x, p.y);
+    return support::ScreenColor(p);
   }
   // The four inner corners of the client window, on the screen.
   std::vector<POINT> ClientCorners() {
