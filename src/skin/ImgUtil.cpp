@@ -220,3 +220,42 @@ int ColorSaturation(TColor Color) {
   // Halves go to the even neighbour, as the run-time library's Round does.
   return int(std::nearbyint(double(mx - mn) * 255.0 / double(mx)));
 }
+
+TPictureKey& TPictureKey::Add(long long Value) {
+  bytes_.append(reinterpret_cast<const char*>(&Value), sizeof(Value));
+  return *this;
+}
+
+TPictureKey& TPictureKey::Add(const RECT& Rect) {
+  return Add(Rect.left).Add(Rect.top).Add(Rect.right).Add(Rect.bottom);
+}
+
+TPictureKey& TPictureKey::Add(std::u16string_view Text) {
+  Add(static_cast<long long>(Text.size()));
+  bytes_.append(reinterpret_cast<const char*>(Text.data()), Text.size() * sizeof(char16_t));
+  return *this;
+}
+
+TPictureKey& TPictureKey::AddFont(HFONT Font) {
+  LOGFONTW lf{};
+  if (!Font || GetObjectW(Font, sizeof(lf), &lf) != int(sizeof(lf))) return Add(-1);
+  Add(lf.lfHeight).Add(lf.lfWidth).Add(lf.lfEscapement).Add(lf.lfOrientation).Add(lf.lfWeight);
+  Add(lf.lfItalic).Add(lf.lfUnderline).Add(lf.lfStrikeOut).Add(lf.lfCharSet).Add(lf.lfQuality);
+  const auto* face = reinterpret_cast<const char16_t*>(lf.lfFaceName);
+  return Add(std::u16string_view(face, std::find(face, face + LF_FACESIZE, u'\0') - face));
+}
+
+TBitmap* TKeptPicture::Start(int Width, int Height) {
+  valid_ = false;
+  if (!bitmap_) {
+    bitmap_ = std::make_unique<TBitmap>();
+    bitmap_->SetPixelFormat(pf32bit);
+  }
+  bitmap_->SetSize(Width, Height);
+  return bitmap_.get();
+}
+
+void TKeptPicture::Keep(const TPictureKey& Key) {
+  key_ = Key;
+  valid_ = true;
+}

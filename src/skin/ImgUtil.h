@@ -1,8 +1,12 @@
 // Pixel and colour routines of the skin engine: key-colour replacement,
 // mirroring and rotation of bitmaps, colour mixing, gradients drawn from a
-// small cache of colour ramps, and a saturation measure.
+// small cache of colour ramps, a saturation measure, and pictures painters
+// keep between paints.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "classlib/Graphics.h"
@@ -46,3 +50,38 @@ void GradientFill(HDC DC, const RECT& Rect, TColor C1, bool Vertical, TColor C2)
 // 0 (grey) to 255 (pure hue); 200 for every colour whose channels are all
 // below 160.
 int ColorSaturation(TColor Color);
+
+// What a composed picture is made from, in the order the painter adds it:
+// sizes, states, colours, texts and fonts.
+class TPictureKey {
+ public:
+  TPictureKey& Add(long long Value);
+  TPictureKey& Add(const RECT& Rect);
+  TPictureKey& Add(std::u16string_view Text);
+  // The logical font: face, height, weight, style and quality.
+  TPictureKey& AddFont(HFONT Font);
+  bool operator==(const TPictureKey& Other) const { return bytes_ == Other.bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// A picture composed once and kept between paints. The painter composes
+// it again only when its key changed (a new size, text, state, font or
+// skin); Drop forgets it.
+class TKeptPicture {
+ public:
+  // Whether the kept picture was made from Key.
+  bool Holds(const TPictureKey& Key) const { return valid_ && key_ == Key; }
+  // The bitmap to compose into (32 bits a pixel), sized Width x Height; the
+  // picture counts as made from Key once Keep is called.
+  TBitmap* Start(int Width, int Height);
+  void Keep(const TPictureKey& Key);
+  void Drop() { valid_ = false; }
+  TBitmap* Bitmap() const { return bitmap_.get(); }
+
+ private:
+  std::unique_ptr<TBitmap> bitmap_;
+  TPictureKey key_;
+  bool valid_ = false;
+};

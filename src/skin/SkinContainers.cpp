@@ -200,49 +200,67 @@ void TSkinGroupBox::Paint(HDC DC, RECT Rect) {
   if (w <= 0 || h <= 0) return;
   WideString caption = ReadWindowText(window_);
   if (caption.empty() && control_) caption = GetWideStrPropByName(control_, "Caption");
-  TCanvas cv;
-  cv.SetHandle(DC);
+  bool right = (GetWindowLongPtrW(window_, GWL_EXSTYLE) & WS_EX_RIGHT) != 0;
+  // The frame and caption over the face; a bare window draws them over
+  // what its parent painted.
+  auto frame = [&](HDC dc) {
+    SIZE zero{0, 0};
+    GetTextExtentPoint32W(dc, u"0", 1, &zero);
+    int th = zero.cy;
+    if (mode_ == 0) {
+      HBRUSH face = CreateSolidBrush(ColorToRGB(Face()));
+      RECT o = Rect;
+      FrameRect(dc, &o, face);
+      InflateRect(&o, -1, -1);
+      FrameRect(dc, &o, face);
+      DeleteObject(face);
+    }
+    HPEN pen = CreatePen(PS_SOLID, 1, ColorToRGB(TColor(skinData_->Colour(scButtonShadow))));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
+    RoundRect(dc, 1, th / 2 - 1, w - 1, h - 1, 5, 5);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+    if (!caption.empty()) {
+      SetTextColor(dc, ColorToRGB(control_ ? control_->Font()->Color() : clBtnText));
+      SetBkMode(dc, OPAQUE);
+      SetBkColor(dc, ColorToRGB(Face()));
+      RECT box{0, 0, w, th};
+      SkinDrawText(dc, caption, box, DT_CALCRECT | DT_SINGLELINE);
+      int tw = box.right - box.left;
+      RECT place = right ? RECT{w - 8 - tw, 0, w - 8, th} : RECT{8, 0, 8 + tw, th};
+      UINT flags = DT_SINGLELINE | (right ? DT_RIGHT : DT_LEFT);
+      if (RightToLeft()) flags |= DT_RTLREADING;
+      SkinDrawText(dc, caption, place, flags);
+    }
+  };
   if (control_) {
-    FillFace(DC, Rect);
-    cv.SetFont(control_->Font());
-  } else {
-    HFONT f = reinterpret_cast<HFONT>(SendMessageW(window_, WM_GETFONT, 0, 0));
-    if (f) SelectObject(DC, f);
+    // Over the face everything is known: the picture is kept between
+    // paints.
+    TPictureKey key;
+    key.Add(reinterpret_cast<intptr_t>(skinData_)).Add(skinData_->Generation()).Add(Rect).Add(mode_);
+    key.Add(ColorToRGB(Face())).Add(ColorToRGB(TColor(skinData_->Colour(scButtonShadow))));
+    // The caption is written in the font of the DC painted on.
+    HFONT font = HFONT(GetCurrentObject(DC, OBJ_FONT));
+    key.Add(ColorToRGB(control_->Font()->Color())).AddFont(font);
+    key.Add(right).Add(RightToLeft()).Add(caption);
+    if (!picture_.Holds(key)) {
+      HDC pdc = picture_.Start(w, h)->Canvas()->Handle();
+      SetViewportOrgEx(pdc, -Rect.left, -Rect.top, nullptr);
+      HGDIOBJ oldFont = SelectObject(pdc, font);
+      FillFace(pdc, Rect);
+      frame(pdc);
+      SelectObject(pdc, oldFont);
+      SetViewportOrgEx(pdc, 0, 0, nullptr);
+      picture_.Keep(key);
+    }
+    BitBlt(DC, Rect.left, Rect.top, w, h, picture_.Bitmap()->Canvas()->Handle(), 0, 0, SRCCOPY);
+    control_->PaintControls(DC, nullptr);
+    return;
   }
-  HDC dc = cv.Handle();
-  SIZE zero{0, 0};
-  GetTextExtentPoint32W(dc, u"0", 1, &zero);
-  int th = zero.cy;
-  if (mode_ == 0) {
-    HBRUSH face = CreateSolidBrush(ColorToRGB(Face()));
-    RECT o = Rect;
-    FrameRect(dc, &o, face);
-    InflateRect(&o, -1, -1);
-    FrameRect(dc, &o, face);
-    DeleteObject(face);
-  }
-  HPEN pen = CreatePen(PS_SOLID, 1, ColorToRGB(TColor(skinData_->Colour(scButtonShadow))));
-  HGDIOBJ oldPen = SelectObject(dc, pen);
-  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
-  RoundRect(dc, 1, th / 2 - 1, w - 1, h - 1, 5, 5);
-  SelectObject(dc, oldBrush);
-  SelectObject(dc, oldPen);
-  DeleteObject(pen);
-  if (!caption.empty()) {
-    SetTextColor(dc, ColorToRGB(control_ ? control_->Font()->Color() : clBtnText));
-    SetBkMode(dc, OPAQUE);
-    SetBkColor(dc, ColorToRGB(Face()));
-    RECT box{0, 0, w, th};
-    SkinDrawText(dc, caption, box, DT_CALCRECT | DT_SINGLELINE);
-    int tw = box.right - box.left;
-    bool right = (GetWindowLongPtrW(window_, GWL_EXSTYLE) & WS_EX_RIGHT) != 0;
-    RECT place = right ? RECT{w - 8 - tw, 0, w - 8, th} : RECT{8, 0, 8 + tw, th};
-    UINT flags = DT_SINGLELINE | (right ? DT_RIGHT : DT_LEFT);
-    if (RightToLeft()) flags |= DT_RTLREADING;
-    SkinDrawText(dc, caption, place, flags);
-  }
-  cv.SetHandle(nullptr);
-  if (mode_ == 1 && control_) control_->PaintControls(DC, nullptr);
+  if (HFONT f = reinterpret_cast<HFONT>(SendMessageW(window_, WM_GETFONT, 0, 0))) SelectObject(DC, f);
+  frame(DC);
 }
 
 // ---------------------------------------------------------------- panels
@@ -619,34 +637,42 @@ void TSkinTabBtn::Paint(HDC DC, RECT Rect) {
   if (bottom < h) FillColour(DC, RECT{Rect.left, Rect.top + bottom, Rect.right, Rect.bottom}, parent);
   if (bottom <= top) return;
   const int bh = bottom - top;
-  if (!band_) {
-    band_ = std::make_unique<TBitmap>();
-    band_->SetPixelFormat(pf32bit);
-  }
-  band_->SetSize(w, bh);
-  TCanvas* cv = band_->Canvas();
-  FillColour(cv->Handle(), RECT{0, 0, w, bh}, parent);
-  if (control_) cv->SetFont(control_->Font());
-  HDC mdc = cv->Handle();
+  std::vector<WideString> texts(size_t(std::max(0, count)));
   for (int i = 0; i < count; ++i) {
-    RECT r = items[size_t(i)];
-    if (IsRectEmpty(&r)) continue;
-    OffsetRect(&r, 0, -top);
-    bool cur = i == current;
-    DrawSkinFrame(mdc, r, FramesOf(b), cur ? 2 : 1, b);
+    if (IsRectEmpty(&items[size_t(i)])) continue;
     char16_t buf[81] = {};
     TCITEMW item{};
     item.mask = TCIF_TEXT;
     item.pszText = buf;
     item.cchTextMax = 80;
     SendMessageW(window_, TCM_GETITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
-    TColor colour = clBtnText;
-    if (!cur && b->NormalColour2Given) colour = TColor(b->NormalColour2);
-    if (cur && b->PressedColour2Given) colour = TColor(b->PressedColour2);
-    SetTextColor(mdc, ColorToRGB(colour));
-    DrawCenteredText(cv, r, 2, WideString(buf), true);
+    texts[size_t(i)] = WideString(buf);
   }
-  BitBlt(DC, Rect.left, Rect.top + top, w, bh, mdc, 0, 0, SRCCOPY);
+  TPictureKey key;
+  key.Add(reinterpret_cast<intptr_t>(skinData_)).Add(skinData_->Generation()).Add(w).Add(bh).Add(top);
+  key.Add(ColorToRGB(parent)).Add(ColorToRGB(clBtnText)).Add(current);
+  key.AddFont(control_ ? control_->Font()->Handle() : nullptr);
+  for (int i = 0; i < count; ++i) key.Add(items[size_t(i)]).Add(texts[size_t(i)]);
+  if (!band_.Holds(key)) {
+    TCanvas* cv = band_.Start(w, bh)->Canvas();
+    FillColour(cv->Handle(), RECT{0, 0, w, bh}, parent);
+    if (control_) cv->SetFont(control_->Font());
+    HDC mdc = cv->Handle();
+    for (int i = 0; i < count; ++i) {
+      RECT r = items[size_t(i)];
+      if (IsRectEmpty(&r)) continue;
+      OffsetRect(&r, 0, -top);
+      bool cur = i == current;
+      DrawSkinFrame(mdc, r, FramesOf(b), cur ? 2 : 1, b);
+      TColor colour = clBtnText;
+      if (!cur && b->NormalColour2Given) colour = TColor(b->NormalColour2);
+      if (cur && b->PressedColour2Given) colour = TColor(b->PressedColour2);
+      SetTextColor(mdc, ColorToRGB(colour));
+      DrawCenteredText(cv, r, 2, texts[size_t(i)], true);
+    }
+    band_.Keep(key);
+  }
+  BitBlt(DC, Rect.left, Rect.top + top, w, bh, band_.Bitmap()->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
 // ---------------------------------------------------------------- tab sheets

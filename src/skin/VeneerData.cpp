@@ -395,6 +395,7 @@ bool TSkinData::LoadSkinFromStream() {
   imagesDecoded_ = 0;
   ReadSections(reader, ini);
   decoded_.clear();
+  ++generation_;
   return true;
 }
 

@@ -202,6 +202,9 @@ class TSkinData : public TComponent {
 
   // -- the model
   bool Empty() const { return noSkin_; }
+  // Counts the skins loaded: pictures painters keep between paints are
+  // made again when it changes.
+  unsigned Generation() const { return generation_; }
   const AnsiString& SkinName() const { return skinName_; }
   COLORREF Colour(int Slot) const { return colours_[Slot]; }
   bool ColourGiven(int Slot) const { return colourGiven_[Slot]; }
@@ -286,6 +289,7 @@ class TSkinData : public TComponent {
   TStringList* skin3rd_;
   TMemoryStream* stored_;
   bool noSkin_ = true;
+  unsigned generation_ = 0;
   AnsiString skinName_;
   AnsiString lastFormName_;
   COLORREF colours_[SkinColourCount] = {};

@@ -341,6 +341,14 @@ class TVeneerForm : public TComponent {
   TCanvas* canvas2_;
   TBitmap* captionBitmap_;
   TBitmap* iconBitmap_;
+  // The composed caption is kept with its key and where its text went;
+  // the side borders are kept as they were cut from the skin.
+  TPictureKey captionKey_;
+  bool captionKept_ = false;
+  RECT keptPlacedTextRect_{0, 0, 0, 0};
+  RECT keptTextRect_{0, 0, 0, 0};
+  unsigned iconSerial_ = 0;
+  TKeptPicture borders_[3];
   class TTimer* hover_ = nullptr;
   TVeneerMenu* menuBar_ = nullptr;
   TWndMethod oldWindowProc_;

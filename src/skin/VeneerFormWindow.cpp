@@ -362,6 +362,7 @@ LRESULT TVeneerForm::Stage2(UINT Msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETICON: {
       LRESULT r = CallOld(Msg, wParam, lParam);
+      ++iconSerial_;
       LoadCaptionIcon();
       if (state_ == vsRunning && IsWindowVisible(hwnd_)) PaintFrame();
       return r;
@@ -658,6 +659,37 @@ void TVeneerForm::PlaceCaptionButtons(int Width) {
 
 void TVeneerForm::ComposeCaption(HDC Target, int Wd, int Ht) {
   bool minimized = placement_ == 2;
+  // A wide window's text is read wide, any other's as ANSI in the skin
+  // manager's code page.
+  std::u16string windowText;
+  if (unicode_) {
+    char16_t buf[1000] = {};
+    GetWindowTextW(hwnd_, buf, 1000);
+    windowText = buf;
+  } else {
+    char buf[1000] = {};
+    SendMessageA(hwnd_, WM_GETTEXT, 1000, LPARAM(buf));
+    windowText = SkinAnsiToWide(buf);
+  }
+  // The caption is kept between paints while nothing it is made from
+  // changed: size, state, text, font, icon, skin and the buttons shown.
+  PlaceCaptionButtons(Wd);
+  TPictureKey key;
+  key.Add(reinterpret_cast<intptr_t>(data_)).Add(data_->Generation()).Add(Wd).Add(Ht).Add(left_).Add(top_);
+  key.Add(right_).Add(active_).Add(placement_).Add(rtl_).Add(borderKind_);
+  key.Add(GetWindowLongA(hwnd_, GWL_STYLE) & WS_POPUP).Add(windowText).AddFont(captionFont_->Handle());
+  key.Add(reinterpret_cast<intptr_t>(CaptionIcon())).Add(iconSerial_);
+  for (auto& b : captionButtons_) key.Add(b->Shown).Add(b->Enabled);
+  if (captionKept_ && captionKey_ == key) {
+    placedTextRect_ = keptPlacedTextRect_;
+    textRect_ = keptTextRect_;
+    PlaceCaptionButtons(Wd);
+    BitBlt(Target, 0, 0, captionBitmap_->Width(), captionBitmap_->Height(), captionBitmap_->Canvas()->Handle(), 0,
+           0, SRCCOPY);
+    SetBkMode(Target, OPAQUE);
+    return;
+  }
+  captionKept_ = false;
   RECT cap{0, 0, Wd, top_};
   RECT strip;
   if (!minimized) {
@@ -679,24 +711,11 @@ void TVeneerForm::ComposeCaption(HDC Target, int Wd, int Ht) {
     DrawSkinImage(dc, strip, t->Map, true, t->Tile != 1, false, std::max(1, t->Frame), FrameFor(t, active_), margins);
   }
   // Caption buttons on the right reserve room for the text.
-  PlaceCaptionButtons(Wd);
   int reserve = 0;
   for (auto& b : captionButtons_)
     if (b->Shown && b->Skin()->Align == 1) reserve = std::max(reserve, b->Skin()->Xcoord);
   // The caption text.
   TDataSkinTitle* title = data_->Title();
-  // A wide window's text is read wide, any other's as ANSI in the skin
-  // manager's code page.
-  std::u16string windowText;
-  if (unicode_) {
-    char16_t buf[1000] = {};
-    GetWindowTextW(hwnd_, buf, 1000);
-    windowText = buf;
-  } else {
-    char buf[1000] = {};
-    SendMessageA(hwnd_, WM_GETTEXT, 1000, LPARAM(buf));
-    windowText = SkinAnsiToWide(buf);
-  }
   std::u16string text = u"  " + windowText + u" ";
   c->SetFont(captionFont_);
   c->Font()->SetColor(TColor(data_->Colour(active_ ? scTitleTextActive : scTitleTextNoActive)));
@@ -767,6 +786,13 @@ void TVeneerForm::ComposeCaption(HDC Target, int Wd, int Ht) {
   }
   BitBlt(Target, 0, 0, captionBitmap_->Width(), captionBitmap_->Height(), dc, 0, 0, SRCCOPY);
   SetBkMode(Target, OPAQUE);
+  // The corners under the caption come from the side borders drawn just
+  // before; without their images they hold whatever the window showed.
+  bool sides = minimized || (ImageOk(data_->Left()) && ImageOk(data_->Right()));
+  captionKept_ = sides;
+  captionKey_ = key;
+  keptPlacedTextRect_ = placedTextRect_;
+  keptTextRect_ = textRect_;
 }
 
 void TVeneerForm::PaintFrame(HDC DC) {
@@ -790,11 +816,21 @@ void TVeneerForm::PaintFrame(HDC DC) {
           {data_->Right(), {w - right_, 0, w, h}, false},
           {data_->Bottom(), {left_, h - bottom_, w - right_, h}, true},
       };
-      for (const Part& p : parts) {
+      for (size_t i = 0; i < std::size(parts); ++i) {
+        const Part& p = parts[i];
         if (!ImageOk(p.o) || W(p.r) <= 0 || H(p.r) <= 0) continue;
-        RECT margins{p.o->LeftWidth, p.o->TopHeight, p.o->RightWidth, p.o->BottomHeight};
-        DrawSkinImage(DC, p.r, p.o->Map, p.vertical, p.o->Tile != 1, false, std::max(1, p.o->Frame),
-                      FrameFor(p.o, active_), margins);
+        // Each side is cut from the skin once for its size and state.
+        TPictureKey key;
+        key.Add(reinterpret_cast<intptr_t>(data_)).Add(data_->Generation()).Add(W(p.r)).Add(H(p.r));
+        key.Add(FrameFor(p.o, active_));
+        TKeptPicture& kept = borders_[i];
+        if (!kept.Holds(key)) {
+          RECT margins{p.o->LeftWidth, p.o->TopHeight, p.o->RightWidth, p.o->BottomHeight};
+          DrawSkinImage(kept.Start(W(p.r), H(p.r))->Canvas()->Handle(), RECT{0, 0, W(p.r), H(p.r)}, p.o->Map,
+                        p.vertical, p.o->Tile != 1, false, std::max(1, p.o->Frame), FrameFor(p.o, active_), margins);
+          kept.Keep(key);
+        }
+        BitBlt(DC, p.r.left, p.r.top, W(p.r), H(p.r), kept.Bitmap()->Canvas()->Handle(), 0, 0, SRCCOPY);
       }
       if (menuHeight_ > 0 && menuBar_) {
         menuBar_->PaintStrip(DC);

@@ -18,6 +18,7 @@
 
 #include "classlib/Controls.h"
 #include "platform/controls/commctrl.h"
+#include "skin/ImgUtil.h"
 #include "skin/SkinManage.h"
 #include "skin/VeneerData.h"
 
@@ -296,6 +297,10 @@ class TSkinGroupBox : public TSkinControl {
   void InitControl(TSkinPainterList* Form, TSkinData* SkinData, bool SetColour, int FormValue) override;
   bool BeforeProc(TMessage& M) override;
   void Paint(HDC DC, RECT Rect) override;
+
+ private:
+  // The frame and caption over the face, kept between paints.
+  TKeptPicture picture_;
 };
 
 // Panels and other containers: they only take the skin's face colour.
@@ -357,7 +362,7 @@ class TSkinTabBtn : public TSkinControl {
 
  private:
   // The band of the buttons composed off the screen, kept between paints.
-  std::unique_ptr<TBitmap> band_;
+  TKeptPicture band_;
 };
 
 // Tab sheets: the face colour behind their controls.
