@@ -239,8 +239,8 @@ void TSkinGroupBox::Paint(HDC DC, RECT Rect) {
     // Over the face everything is known: the picture is kept between
     // paints.
     TPictureKey key;
+    // (The face and shadow colours are the skin's: its count stands for them.)
     key.Add(reinterpret_cast<intptr_t>(skinData_)).Add(skinData_->Generation()).Add(Rect).Add(mode_);
-    key.Add(ColorToRGB(Face())).Add(ColorToRGB(TColor(skinData_->Colour(scButtonShadow))));
     // The caption is written in the font of the DC painted on.
     HFONT font = HFONT(GetCurrentObject(DC, OBJ_FONT));
     key.Add(ColorToRGB(control_->Font()->Color())).AddFont(font);

@@ -58,9 +58,11 @@ std::string SkinIni() {
          "[Track]\r\nImage=track.bmp\r\n[Trackbar.ThumbHorz]\r\nImage=thumb.bmp\r\nFrame=5\r\n";
 }
 
-std::string PackedSkin() {
+// The probe skin; its buttons may be drawn in the colours of another
+// family (a second skin of the same sizes and colours otherwise).
+std::string PackedSkin(int buttons = fButtons, const std::string& ini = SkinIni()) {
   std::vector<skinpack::ArchiveEntry> e = {
-      {"buttons.bmp", Strip(fButtons, 5, 20, 20)}, {"check.bmp", Strip(fCheck, 4, 13, 13)},
+      {"buttons.bmp", Strip(buttons, 5, 20, 20)}, {"check.bmp", Strip(fCheck, 4, 13, 13)},
       {"radio.bmp", Strip(fRadio, 4, 13, 13)},     {"progress.bmp", Strip(fProgress, 2, 20, 10)},
       {"tabs.bmp", Strip(fTabs, 2, 20, 20)},       {"pane.bmp", Strip(fPane, 1, 20, 20)},
       {"edges.bmp", Strip(fEdges, 3, 20, 20)},     {"combo.bmp", Strip(fCombo, 4, 16, 16)},
@@ -69,7 +71,7 @@ std::string PackedSkin() {
       {"hthumb.bmp", Strip(fHThumb, 3, 16, 16)},   {"updown.bmp", Strip(fUpDown, 8, 16, 16)},
       {"header.bmp", Strip(fHeader, 2, 20, 20)},   {"track.bmp", Strip(fTrack, 1, 30, 4)},
       {"thumb.bmp", Strip(fThumb, 5, 11, 20)},
-      {"skin.ini", SkinIni()}};
+      {"skin.ini", ini}};
   return skinpack::PackSkinFile(skinpack::BuildArchive(70000, e, 69));
 }
 
@@ -1324,3 +1326,100 @@ TEST_F(PainterTest, FlatButtonTabsAreDrawnWholeFromTheButtonFrames) {
     EXPECT_EQ(frame, At(pages, r.left + 2, r.bottom - 1)) << "last row";
   }
 }
+
+// Painters keep what they composed between paints. Whatever a kept picture
+// is made from changes (the current tab by a click, a caption, the size,
+// the skin), the screen then shows what a painter that never painted
+// before draws.
+TEST_F(PainterTest, KeptPicturesFollowEveryChangeOfWhatTheyShow) {
+  auto pixels = [&](TWinControl* c) {
+    Pump();
+    form->Update();
+    RECT r;
+    GetWindowRect(c->Handle(), &r);
+    const gdi::Surface& screen = win::ComposeScreen();
+    std::vector<uint32_t> out;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) out.push_back(screen.pixels[size_t(y) * size_t(screen.width) + size_t(x)]);
+    return out;
+  };
+  auto tabButtons = [&] {
+    auto* pages = Make<TPageControl>(10, 10, 300, 160);
+    for (const char* name : {"Tab 1", "Tab 2"}) {
+      auto* sheet = new TTabSheet(form);
+      sheet->SetCaption(name);
+      sheet->SetPageControl(pages);
+    }
+    pages->SetStyle(tsFlatButtons);
+    return static_cast<TWinControl*>(pages);
+  };
+  auto groupBox = [&] {
+    auto* box = Make<TGroupBox>(10, 10, 200, 120);
+    box->SetCaption("Box 1");
+    return static_cast<TWinControl*>(box);
+  };
+  auto tab = [](TWinControl* c, int i) {
+    RECT r{};
+    SendMessageA(c->Handle(), TCM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r));
+    return r;
+  };
+  // The probe skin read again into the same component, with other button
+  // pictures or another shadow: only the skin read anew tells the painters.
+  auto load = [&](int buttons, const std::string& ini) {
+    std::string packed = PackedSkin(buttons, ini);
+    skin->SkinStream()->Clear();
+    skin->SkinStream()->WriteBuffer(packed.data(), int64_t(packed.size()));
+    ASSERT_TRUE(skin->LoadSkinFromStream());
+  };
+  std::string otherShadow = SkinIni();
+  otherShadow.replace(otherShadow.find("ButtonShadow=61,51,41"), 21, "ButtonShadow=11,91,51");
+  using Attacher = std::function<TSkinControl*(TWinControl*)>;
+  const Attacher tabPainter = [&](TWinControl* c) { return Attach<TSkinTabBtn>(c); };
+  const Attacher boxPainter = [&](TWinControl* c) { return Attach<TSkinGroupBox>(c); };
+  struct Case {
+    const char* what;
+    std::function<TWinControl*()> make;
+    Attacher attach;
+    std::function<void(TWinControl*)> change;
+  };
+  const Case cases[] = {
+      {"a click on the other tab", tabButtons, tabPainter,
+       [&](TWinControl* c) {
+         RECT r = tab(c, 1);
+         Press(c, r.left + 8, (r.top + r.bottom) / 2);
+         Release();
+         ASSERT_EQ(1, static_cast<TPageControl*>(c)->ActivePageIndex());
+       }},
+      {"a tab's caption", tabButtons, tabPainter,
+       [&](TWinControl* c) {
+         RECT before = tab(c, 0);
+         static_cast<TPageControl*>(c)->Pages(0)->SetCaption("Tab 3");
+         RECT after = tab(c, 0);
+         ASSERT_TRUE(EqualRect(&before, &after)) << "the tab keeps its size";
+       }},
+      {"the skin under the tabs", tabButtons, tabPainter, [&](TWinControl*) { load(fThumb + 1, SkinIni()); }},
+      {"a group box's caption", groupBox, boxPainter,
+       [&](TWinControl* c) { static_cast<TGroupBox*>(c)->SetCaption("Box 2"); }},
+      {"the group box's size", groupBox, boxPainter, [&](TWinControl* c) { c->SetBounds(10, 10, 240, 90); }},
+      {"the skin under the group box", groupBox, boxPainter, [&](TWinControl*) { load(fButtons, otherShadow); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    load(fButtons, SkinIni());
+    TWinControl* c = k.make();
+    TSkinControl* painter = k.attach(c);
+    c->Invalidate();
+    const std::vector<uint32_t> before = pixels(c);
+    k.change(c);
+    c->Invalidate();
+    const std::vector<uint32_t> shown = pixels(c);
+    EXPECT_NE(before, shown) << "the change shows on the screen";
+    painter->Unskin();
+    delete painter;
+    k.attach(c);
+    c->Invalidate();
+    EXPECT_EQ(pixels(c), shown) << "a new painter draws something else";
+    delete c;
+  }
+}
+
