@@ -676,7 +676,7 @@ void TVeneerForm::ComposeCaption(HDC Target, int Wd, int Ht) {
   PlaceCaptionButtons(Wd);
   TPictureKey key;
   key.Add(reinterpret_cast<intptr_t>(data_)).Add(data_->Generation()).Add(Wd).Add(Ht).Add(left_).Add(top_);
-  key.Add(right_).Add(active_).Add(placement_).Add(rtl_).Add(borderKind_);
+  key.Add(right_).Add(active_).Add(minimized).Add(rtl_).Add(borderKind_);
   key.Add(GetWindowLongA(hwnd_, GWL_STYLE) & WS_POPUP).Add(windowText).AddFont(captionFont_->Handle());
   key.Add(reinterpret_cast<intptr_t>(CaptionIcon())).Add(iconSerial_);
   for (auto& b : captionButtons_) key.Add(b->Shown).Add(b->Enabled);

@@ -41,8 +41,11 @@ const COLORREF CloseFrames[4] = {RGB(10, 10, 10), RGB(20, 20, 20), RGB(30, 30, 3
 const COLORREF MaxFrames[4] = {RGB(50, 50, 50), RGB(60, 60, 60), RGB(70, 70, 70), RGB(80, 80, 80)};
 const COLORREF RestoreFrames[4] = {RGB(90, 90, 90), RGB(100, 100, 100), RGB(110, 110, 110), RGB(120, 120, 120)};
 
+// Tint, when given, changes every colour of the frame's pictures but the
+// key colour (a skin of the same sizes in other colours).
 std::string SyntheticSkin(const std::string& extraIni = "", std::vector<skinpack::ArchiveEntry> extra = {},
-                          int caption = Caption, const std::string& face = "240,240,240") {
+                          int caption = Caption, const std::string& face = "240,240,240",
+                          COLORREF (*tint)(COLORREF) = nullptr) {
   std::string ini = std::string(
       "[TitlebarSkin]\r\nSkinName=Test\r\n"
       "[Personality]\r\n"
@@ -55,13 +58,19 @@ std::string SyntheticSkin(const std::string& extraIni = "", std::vector<skinpack
       "[BUTTONCLOSE]\r\nAction=0\r\nAlign=1\r\nXcoord=30\r\nYcoord=4\r\nframe=4\r\nButtonImage=close.bmp\r\n"
       "[BUTTONMAX]\r\nAction=1\r\nAlign=1\r\nXcoord=50\r\nYcoord=4\r\nVisibility=2\r\nframe=4\r\nButtonImage=max.bmp\r\n"
       "[BUTTONRESTORE]\r\nAction=1\r\nAlign=1\r\nXcoord=50\r\nYcoord=4\r\nVisibility=1\r\nframe=4\r\nButtonImage=restore.bmp\r\n") + extraIni;
-  auto frames = [](const COLORREF* c) { return [c](int x, int) { return c[x / 16]; }; };
+  auto tinted = [tint](auto pixel) {
+    return [tint, pixel](int x, int y) {
+      COLORREF c = pixel(x, y);
+      return tint && c != Magenta ? tint(c) : c;
+    };
+  };
+  auto frames = [&](const COLORREF* c) { return tinted([c](int x, int) { return c[x / 16]; }); };
   std::vector<skinpack::ArchiveEntry> e{
       {"skin.ini", ini},
-      {"left.bmp", BmpFile(2 * Side, 20, [](int x, int y) { return x % Side == 0 && y == 0 ? Magenta : x < Side ? LeftA : LeftI; })},
-      {"right.bmp", BmpFile(2 * Side, 20, [](int x, int) { return x < Side ? RightA : RightI; })},
-      {"top.bmp", BmpFile(8, 2 * caption, [caption](int, int y) { return y < caption ? TopA : TopI; })},
-      {"bottom.bmp", BmpFile(8, 2 * Bottom, [](int, int y) { return y < Bottom ? BottomA : BottomI; })},
+      {"left.bmp", BmpFile(2 * Side, 20, tinted([](int x, int y) { return x % Side == 0 && y == 0 ? Magenta : x < Side ? LeftA : LeftI; }))},
+      {"right.bmp", BmpFile(2 * Side, 20, tinted([](int x, int) { return x < Side ? RightA : RightI; }))},
+      {"top.bmp", BmpFile(8, 2 * caption, tinted([caption](int, int y) { return y < caption ? TopA : TopI; }))},
+      {"bottom.bmp", BmpFile(8, 2 * Bottom, tinted([](int, int y) { return y < Bottom ? BottomA : BottomI; }))},
       {"close.bmp", BmpFile(64, 16, frames(CloseFrames))},
       {"max.bmp", BmpFile(64, 16, frames(MaxFrames))},
       {"restore.bmp", BmpFile(64, 16, frames(RestoreFrames))},
@@ -1043,3 +1052,112 @@ TEST_F(SkinnedWindowWithMinimise, CaptionButtonsHitAsThemselvesAndMinimiseMinimi
   support::Settle();
   EXPECT_TRUE(IsIconic(form->Handle())) << "the click on minimise minimises";
 }
+
+namespace {
+
+const COLORREF AppFrames[4] = {RGB(170, 60, 60), RGB(180, 60, 60), RGB(190, 60, 60), RGB(200, 60, 60)};
+
+// The synthetic skin with a caption button at Xcoord 70 that the program
+// shows or hides (visibility 1000: the window is asked each time).
+std::string AppButtonSkin(COLORREF (*tint)(COLORREF) = nullptr) {
+  return SyntheticSkin("[BUTTONAPP]\r\nAction=50\r\nAlign=1\r\nXcoord=70\r\nYcoord=4\r\nVisibility=1000\r\nframe=4\r\n"
+                       "ButtonImage=app.bmp\r\n",
+                       {{"app.bmp", BmpFile(64, 16, [](int x, int) { return AppFrames[x / 16]; })}}, Caption,
+                       "240,240,240", tint);
+}
+
+class SkinnedWindowWithAppButton : public SkinnedWindow {
+ protected:
+  std::string Skin() override { return AppButtonSkin(); }
+  void SetUp() override {
+    SkinnedWindow::SetUp();
+    // The window answers whether the program's button shows; skinned again
+    // so that the skin's hook lies over the answer.
+    data->SetActive(false);
+    RunCommand();
+    TWndMethod old = form->WindowProc;
+    form->WindowProc = TWndMethod::Func([this, old](TMessage& m) {
+      if (m.Msg == SM_BUTTONSHOWN) {
+        m.Result = appButtonShown ? 1 : 0;
+        return;
+      }
+      old(m);
+    });
+    data->SetActive(true);
+    RunCommand();
+  }
+  bool appButtonShown = true;
+};
+
+}  // namespace
+
+// The frame keeps its sides and its caption between paints. Whatever they
+// are made from changes (the caption's text, the window's size, maximising
+// and restoring by the caption button, the activation, a caption button the
+// program hides, a skin of the same sizes in other colours), the frame
+// shows what the window skinned afresh shows.
+TEST_F(SkinnedWindowWithAppButton, TheKeptFrameFollowsEveryChangeOfWhatItShows) {
+  ASSERT_TRUE(Veneer());
+  TForm* other = nullptr;
+  Application->CreateForm(other);
+  other->SetBounds(700, 600, 100, 80);
+  other->Show();
+  auto activate = [&](bool active) {
+    SetForegroundWindow(active ? form->Handle() : other->Handle());
+    Pump();
+  };
+  auto frame = [&] {
+    Pump();
+    form->Update();
+    RECT r = WindowRect();
+    const gdi::Surface& s = win::ComposeScreen();
+    std::vector<uint32_t> out;
+    // (A maximised window's borders lie past the screen's edges.)
+    for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, s.height); ++y)
+      for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, s.width); ++x)
+        out.push_back(s.pixels[size_t(y) * size_t(s.width) + size_t(x)]);
+    return out;
+  };
+  auto width = [&] { return WindowRect().right - WindowRect().left; };
+  bool active = true;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"the caption's text", [&] { form->SetCaption("A caption of quite another length"); }},
+      {"the window's size", [&] { form->SetBounds(80, 60, 470, 330); }},
+      {"maximised by its caption button", [&] { Click(width() - 50 + 8, 12); }},
+      {"restored by its caption button", [&] { Click(width() - 50 + 8, 12); }},
+      {"another window active", [&] { activate(active = false); }},
+      {"active again", [&] { activate(active = true); }},
+      {"the program's button hidden",
+       [&] {
+         appButtonShown = false;
+         RedrawWindow(form->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+       }},
+      {"a skin read anew in other colours",
+       [&] {
+         ApplySkinFile(data, AppButtonSkin([](COLORREF c) { return RGB(GetBValue(c), GetRValue(c), GetGValue(c)); }),
+                       "skinform-tinted.skn");
+         RunCommand();
+       }},
+  };
+  activate(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint32_t> before = frame();
+    c.change();
+    const std::vector<uint32_t> shown = frame();
+    EXPECT_NE(before, shown) << "the change shows on the screen";
+    // Skinned afresh: nothing kept from before.
+    data->SetActive(false);
+    RunCommand();
+    data->SetActive(true);
+    RunCommand();
+    ASSERT_TRUE(Veneer());
+    activate(active);
+    EXPECT_EQ(frame(), shown) << "the window skinned afresh shows another frame";
+  }
+}
+
