@@ -1333,7 +1333,7 @@ TEST_F(PainterTest, FlatButtonTabsAreDrawnWholeFromTheButtonFrames) {
 // before draws.
 TEST_F(PainterTest, KeptPicturesFollowEveryChangeOfWhatTheyShow) {
   auto pixels = [&](TWinControl* c) {
-    Pump();
+    support::Pump();
     form->Update();
     RECT r;
     GetWindowRect(c->Handle(), &r);
@@ -1386,8 +1386,8 @@ TEST_F(PainterTest, KeptPicturesFollowEveryChangeOfWhatTheyShow) {
       {"a click on the other tab", tabButtons, tabPainter,
        [&](TWinControl* c) {
          RECT r = tab(c, 1);
-         Press(c, r.left + 8, (r.top + r.bottom) / 2);
-         Release();
+         support::Press(c, r.left + 8, (r.top + r.bottom) / 2);
+         support::Release();
          ASSERT_EQ(1, static_cast<TPageControl*>(c)->ActivePageIndex());
        }},
       {"a tab's caption", tabButtons, tabPainter,

@@ -1104,10 +1104,10 @@ TEST_F(SkinnedWindowWithAppButton, TheKeptFrameFollowsEveryChangeOfWhatItShows) 
   other->Show();
   auto activate = [&](bool active) {
     SetForegroundWindow(active ? form->Handle() : other->Handle());
-    Pump();
+    support::Settle();
   };
   auto frame = [&] {
-    Pump();
+    support::Settle();
     form->Update();
     RECT r = WindowRect();
     const gdi::Surface& s = win::ComposeScreen();
