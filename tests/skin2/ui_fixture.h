@@ -1,5 +1,4 @@
-// A shown form on a fresh window system and a look at the composed screen
-// (the mouse and the loop are the tests' support).
+// The tests' shown form, and the pixels of a control's area on the screen.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,22 +6,11 @@
 #include "classlib/Forms.h"
 #include "platform/gdi/surface.h"
 #include "platform/win/screen.h"
-#include "support/ui_input.h"
+#include "support/form_test.h"
 
-class SkinFormTest : public ::testing::Test {
+class SkinFormTest : public support::FormTest {
  protected:
-  void SetUp() override {
-    win::ResetWindowSystem();
-    InitForms();
-    Application->CreateForm(form);
-    form->SetBounds(100, 100, 420, 300);
-    form->Show();
-    support::Pump();
-  }
-  void TearDown() override {
-    DoneForms();
-    win::ResetWindowSystem();
-  }
+  SkinFormTest() : FormTest(RECT{100, 100, 520, 400}) {}
   // The pixels of a control's area on the screen, after painting.
   std::vector<std::vector<COLORREF>> Pixels(TControl* c) {
     support::Pump();
@@ -35,5 +23,4 @@ class SkinFormTest : public ::testing::Test {
         rows[size_t(y)][size_t(x)] = gdi::ColorFromPixel(s.pixels[size_t(o.y + y) * size_t(s.width) + size_t(o.x + x)]);
     return rows;
   }
-  TForm* form = nullptr;
 };

@@ -5,17 +5,11 @@
 
 #include "classlib/TypInfo.h"
 #include "unicode/UcClasses.h"
+#include "support/acp_guard.h"
 
 namespace {
 
-class AcpGuard {
- public:
-  explicit AcpGuard(UINT cp) : old_(rtl::SetACP(cp)) {}
-  ~AcpGuard() { rtl::SetACP(old_); }
-
- private:
-  UINT old_;
-};
+using support::AcpGuard;
 
 // A component with a wide caption, a wide password character and lines, as
 // the Unicode controls publish them.

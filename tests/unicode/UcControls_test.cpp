@@ -11,20 +11,14 @@
 #include "platform/win/winapi.h"
 #include "unicode/UcControls.h"
 #include "unicode/UcGraphics.h"
+#include "support/acp_guard.h"
 
 namespace {
 
 const WideString kChinese = u"\u4E2D\u6587\u5B57\u5E55";
 const WideString kOther = u"\u82F1\u8BED\u89C6\u9891";  // same ANSI form as kChinese under 1252
 
-class AcpGuard {
- public:
-  explicit AcpGuard(UINT cp) : old_(rtl::SetACP(cp)) {}
-  ~AcpGuard() { rtl::SetACP(old_); }
-
- private:
-  UINT old_;
-};
+using support::AcpGuard;
 
 // What the "system class" under the wide box saw of WM_CHAR and WM_SETTEXT.
 struct Recorder {

@@ -182,14 +182,7 @@ class UcMenuDrawTest : public UcFormTest {
     return i;
   }
   void RightClickPanel() {
-    POINT p = panel->ClientToScreen(POINT{30, 40});
-    win::InjectMouseMove(p.x, p.y);
-    win::InjectMouseButton(1, true);
-    win::InjectMouseButton(1, false);
-  }
-  static void Press(UINT vk) {
-    win::InjectKey(vk, true);
-    win::InjectKey(vk, false);
+    support::InjectClick(panel->ClientToScreen(POINT{30, 40}), 1);
   }
   // The screen rectangle of an item of an open popup menu.
   static RECT ItemRect(HMENU menu, int pos) {
@@ -246,11 +239,11 @@ TEST_P(WideItemTexts, AreDrawnWholeBesideTheirShortCutInTheRoomMeasuredForThem) 
   steps.push_back([&] {                                         // the second one
     plain = win::ComposeScreen();
     r0 = ItemRect(menu->Handle(), 0);
-    Press(VK_ESCAPE);
+    support::InjectKeyStroke(VK_ESCAPE);
   });
   RightClickPanel();
-  Press(VK_DOWN);
-  Press(VK_DOWN);
+  support::InjectKeyStroke(VK_DOWN);
+  support::InjectKeyStroke(VK_DOWN);
   Pump();
   ActivateKeyboardLayout(saved, 0);
   ASSERT_TRUE(steps.empty()) << "the menu was not worked";
@@ -312,9 +305,9 @@ TEST_F(UcMenuDrawTest, EachItemIsToldItsStateAndTheChosenOneRuns) {
     items.push_back(i);
   }
   RightClickPanel();
-  for (size_t k = 0; k < items.size(); ++k) Press(VK_DOWN);  // each selected in turn, the last stays
-  Press(VK_UP);                                               // back to the default item
-  Press(VK_RETURN);
+  for (size_t k = 0; k < items.size(); ++k) support::InjectKeyStroke(VK_DOWN);  // each selected in turn, the last stays
+  support::InjectKeyStroke(VK_UP);                                               // back to the default item
+  support::InjectKeyStroke(VK_RETURN);
   Pump();
   for (size_t k = 0; k < items.size(); ++k) {
     SCOPED_TRACE(kStates[k].name);
@@ -339,10 +332,10 @@ TEST_F(UcMenuDrawTest, DefaultAndDisabledItemsAreDrawnBoldAndEmbossed) {
     shot = win::ComposeScreen();
     r0 = ItemRect(menu->Handle(), 0);
     r1 = ItemRect(menu->Handle(), 1);
-    Press(VK_ESCAPE);
+    support::InjectKeyStroke(VK_ESCAPE);
   });
   RightClickPanel();
-  for (int k = 0; k < 3; ++k) Press(VK_DOWN);
+  for (int k = 0; k < 3; ++k) support::InjectKeyStroke(VK_DOWN);
   Pump();
   ASSERT_TRUE(steps.empty());
   EXPECT_TRUE(FindInk(shot, r0, ColorToRGB(clMenu), TextInk(bold, true)).ok) << "bold";
@@ -378,11 +371,11 @@ TEST_F(UcMenuDrawTest, UnderlinesStayHiddenInAMouseWorkedMenuUntilAKeyIsPressed)
   steps.push_back([&] {  // the mouse over the first item
     byMouse = win::ComposeScreen();
     r0 = ItemRect(menu->Handle(), 0);
-    Press(VK_DOWN);
+    support::InjectKeyStroke(VK_DOWN);
   });
   steps.push_back([&] {  // a key took the selection to the second
     byKey = win::ComposeScreen();
-    Press(VK_ESCAPE);
+    support::InjectKeyStroke(VK_ESCAPE);
   });
   idleSteps.push_back([&] {
     RECT r = ItemRect(menu->Handle(), 0);
@@ -423,7 +416,7 @@ TEST_F(UcMenuDrawTest, AnOwnerDrawnMenuBarDrawsItsWideItemsAndRunsTheChosenOne) 
   steps.push_back([&] {
     open1 = win::ComposeScreen();
     openRect = ItemRect(file->Handle(), 0);
-    Press(VK_RETURN);
+    support::InjectKeyStroke(VK_RETURN);
   });
   POINT p{(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2};
   win::InjectMouseMove(p.x, p.y);

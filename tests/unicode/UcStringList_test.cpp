@@ -9,6 +9,7 @@
 #include "unicode/UcClasses.h"
 #include "unicode/UcSysUtils.h"
 #include "unicode/UcWideStrUtils.h"
+#include "support/acp_guard.h"
 
 namespace {
 
@@ -24,14 +25,7 @@ void Fill(TUcStringList& list, const Lines& lines) {
   for (const auto& l : lines) list.Add(l);
 }
 
-class AcpGuard {
- public:
-  explicit AcpGuard(UINT cp) : old_(rtl::SetACP(cp)) {}
-  ~AcpGuard() { rtl::SetACP(old_); }
-
- private:
-  UINT old_;
-};
+using support::AcpGuard;
 
 // ---------------------------------------------------------------- text
 

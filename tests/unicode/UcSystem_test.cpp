@@ -6,17 +6,11 @@
 #include "unicode/UcSysUtils.h"
 #include "unicode/UcWideStrUtils.h"
 #include "unicode/iconv_ref.h"
+#include "support/acp_guard.h"
 
 namespace {
 
-class AcpGuard {
- public:
-  explicit AcpGuard(UINT cp) : old_(rtl::SetACP(cp)) {}
-  ~AcpGuard() { rtl::SetACP(old_); }
-
- private:
-  UINT old_;
-};
+using support::AcpGuard;
 
 // ---------------------------------------------------------------- UTF-7
 

@@ -9,26 +9,13 @@
 #include "classlib/Forms.h"
 #include "platform/controls/commctrl.h"
 #include "platform/win/screen.h"
-#include "support/ui_input.h"
+#include "support/form_test.h"
 
 namespace {
 
-class ComCtrlsTest : public ::testing::Test {
+class ComCtrlsTest : public support::FormTest {
  protected:
-  void SetUp() override {
-    win::ResetWindowSystem();
-    InitForms();
-    Application->CreateForm(form);
-    form->SetBounds(100, 100, 400, 300);
-    form->Show();
-    Application->ProcessMessages();
-  }
-  void TearDown() override {
-    DoneForms();
-    win::ResetWindowSystem();
-  }
-  void Key(UINT vk) { support::Key(vk); }
-  TForm* form = nullptr;
+  ComCtrlsTest() : FormTest(RECT{100, 100, 500, 400}) {}
 };
 
 TEST_F(ComCtrlsTest, TrackBarKeysMoveTheThumbAndReportChanges) {

@@ -15,7 +15,7 @@
 #include "classlib/Menus.h"
 #include "classlib/StdCtrls.h"
 #include "platform/controls/commctrl.h"
-#include "uifixture.h"
+#include "support/form_test.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ T* Put(TComponent* owner, TWinControl* parent, const char* name, RECT r) {
   return c;
 }
 
-class FormStreamsTest : public FormTest {
+class FormStreamsTest : public support::FormTest {
  protected:
   // A form with controls nested two deep and one non-visual component.
   TCourseForm* Build() {

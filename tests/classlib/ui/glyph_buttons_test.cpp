@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "classlib/Buttons.h"
-#include "uifixture.h"
+#include "support/form_test.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ TBitmap* MakeGlyph(int s, std::vector<TColor> colours, TColor ground, int frame 
   return b;
 }
 
-class GlyphButtonsTest : public FormTest {
+class GlyphButtonsTest : public support::FormTest {
  protected:
   COLORREF Face() { return ColorToRGB(clBtnFace); }
   // Whether any pixel of c's client rectangle r has the colour.

@@ -23,7 +23,7 @@
 #include "platform/win/screen.h"
 #include "platform/win/winapi.h"
 
-#include "uifixture.h"
+#include "support/form_test.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ POINT NodePoint(TTreeView* tv, const char* text) {
   return POINT{0, 0};
 }
 
-class InputEvents : public FormTest {
+class InputEvents : public support::FormTest {
  protected:
   void Apply(Input in, TControl* c, POINT at) {
     const POINT p = c->ClientToScreen(at);

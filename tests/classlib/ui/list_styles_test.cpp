@@ -10,11 +10,11 @@
 
 #include "classlib/StdCtrls.h"
 #include "platform/controls/controls.h"
-#include "uifixture.h"
+#include "support/form_test.h"
 
 namespace {
 
-class ListStylesTest : public FormTest {
+class ListStylesTest : public support::FormTest {
  protected:
   TListBox* MakeList(TListBoxStyle style) {
     auto* list = new TListBox(form);

@@ -15,38 +15,25 @@
 #include "platform/controls/dialogs.h"
 #include "platform/controls/menu.h"
 #include "platform/win/screen.h"
+#include "support/form_test.h"
 
 namespace {
 
-class MenusDialogsTest : public ::testing::Test {
+class MenusDialogsTest : public support::FormTest {
  protected:
-  void SetUp() override {
-    win::ResetWindowSystem();
-    InitForms();
-    Application->SetTitle("Tessivo");
-    Application->CreateForm(form);
-    form->SetBounds(100, 100, 500, 400);
-    form->Show();
-    Pump();
-  }
+  void StartUnits() override { Application->SetTitle("Tessivo"); }
   void TearDown() override {
     ctl::SetDialogAnswerHook(nullptr);
-    DoneForms();
-    delete PopupList;
-    win::ResetWindowSystem();
+    FormTest::TearDown();
   }
-  void Pump() { Application->ProcessMessages(); }
-  void Key(UINT vk) {
-    win::InjectKey(vk, true);
-    win::InjectKey(vk, false);
-  }
+  // Keys queued whole: the menu's own loop takes them.
+  void Key(UINT vk) { support::InjectKeyStroke(vk); }
   TMenuItem* NewItem(TComponent* owner, const char* caption, std::vector<std::string>* log) {
     auto* i = new TMenuItem(owner);
     i->SetCaption(caption);
     if (log) i->OnClick = TNotifyEvent::Func([log, caption](TObject*) { log->push_back(caption); });
     return i;
   }
-  TForm* form = nullptr;
 };
 
 TEST_F(MenusDialogsTest, RightClickPopsTheControlsMenuAndTheChosenItemRuns) {

@@ -14,11 +14,11 @@
 #include "platform/win/screen.h"
 #include "support/ui_input.h"
 
-#include "uifixture.h"
+#include "support/form_test.h"
 
 namespace {
 
-class MoreControlsTest : public FormTest {};
+class MoreControlsTest : public support::FormTest {};
 
 TEST_F(MoreControlsTest, ScrollBarMovesByItsStepsAndReportsThem) {
   auto* bar = new TScrollBar(form);

@@ -12,11 +12,11 @@
 #include "platform/controls/commctrl.h"
 #include "platform/win/screen.h"
 
-#include "uifixture.h"
+#include "support/form_test.h"
 
 namespace {
 
-class PagesTreeTest : public FormTest {
+class PagesTreeTest : public support::FormTest {
  protected:
   using FormTest::ClickAt;
   void ClickAt(TControl* c, POINT p) { FormTest::ClickAt(c, p.x, p.y); }

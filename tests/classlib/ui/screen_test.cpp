@@ -9,11 +9,11 @@
 #include "classlib/Buttons.h"
 #include "classlib/StdCtrls.h"
 #include "platform/controls/controls.h"
-#include "uifixture.h"
+#include "support/form_test.h"
 
 namespace {
 
-class ScreenTest : public FormTest {
+class ScreenTest : public support::FormTest {
  protected:
   void MoveTo(TControl* c, int x, int y) {
     POINT p = c->ClientToScreen(POINT{x, y});

@@ -7,7 +7,9 @@
 #include "classlib/Buttons.h"
 #include "classlib/Forms.h"
 #include "classlib/TypInfo.h"
-#include "uifixture.h"
+#include "support/form_test.h"
+
+using support::FormTest;
 
 TEST(PublishedForSkins, PropertiesReadAndWrittenByName) {
   InitForms();

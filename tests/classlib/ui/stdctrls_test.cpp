@@ -9,30 +9,11 @@
 #include "platform/controls/controls.h"
 #include "platform/win/screen.h"
 
-#include "uifixture.h"
+#include "support/form_test.h"
 
 namespace {
 
-class StdCtrlsTest : public FormTest {
- protected:
-  void Click(TControl* c) { ClickAt(c, c->Width() / 2, c->Height() / 2); }
-  void Type(const std::u16string& text) {
-    win::InjectText(text);
-    Pump();
-  }
-  void Key(UINT vk) {
-    win::InjectKey(vk, true);
-    win::InjectKey(vk, false);
-    Pump();
-  }
-  template <class T>
-  T* Add(int x, int y, int w, int h) {
-    auto* c = new T(form);
-    c->SetParent(form);
-    c->SetBounds(x, y, w, h);
-    return c;
-  }
-};
+class StdCtrlsTest : public support::FormTest {};
 
 TEST_F(StdCtrlsTest, ButtonsCheckBoxesAndRadioButtonsAnswerClicks) {
   auto* button = Add<TButton>(10, 10, 80, 25);

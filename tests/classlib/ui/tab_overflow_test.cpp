@@ -7,11 +7,11 @@
 
 #include "classlib/ComCtrls.h"
 #include "platform/controls/commctrl.h"
-#include "uifixture.h"
+#include "support/form_test.h"
 
 namespace {
 
-class TabOverflowTest : public FormTest {
+class TabOverflowTest : public support::FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
