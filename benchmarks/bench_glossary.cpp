@@ -2,8 +2,10 @@
 // last) of the glossary editor's list of every term with the marks of one
 // category (default 100 000 and 1 000 000 terms, a tenth of them in the
 // category) read through the data layer's paged select, pages of one
-// category one after the other; then the first page again after a term was
-// added (the count made anew). Reference: the sqlcipher command line running
+// category one after the other; then the first and the middle page right
+// after a change: a term added or deleted as the editor does (through the
+// program's own connection), and a term added by another program. Reference:
+// the sqlcipher command line running
 // the statements the paged select ran before (a count of the whole select,
 // then the page by LIMIT/OFFSET) on the same file, its own ".timer" figures,
 // the key already derived. Medians of paired rounds.
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -63,6 +66,13 @@ void AddTerm(TSqlCommandClass& sql, int n) {
   sql.mainConnection.Execute(u"insert into termcattoterm (catid, termid) select 1, max(id) from term");
 }
 
+// Deletes a term of the category and its links, as the editor does.
+void DeleteTerm(TSqlCommandClass& sql, int64_t id) {
+  sql.SqlSearchParameterNeedNav_input.query.reset();
+  sql.mainConnection.Execute(sqlStatements::DeleteTerm(id));
+  sql.mainConnection.Execute(sqlStatements::DeleteLinksOfTerm(id));
+}
+
 // The sqlcipher shell's "Run Time: real" figures for the count and the page,
 // summed per round; the key is derived by a first statement before the timer
 // starts.
@@ -104,15 +114,28 @@ void Measure(int terms, int rounds) {
     bench::Report(std::string("glossary ") + size + ", " + label + " page", bench::Median(project) * 1000,
                   "sqlcipher shell: count + LIMIT/OFFSET", bench::Median(reference) * 1000, "ms");
   }
-  // A change: the next page makes its count and page starts again.
-  std::vector<double> afterChange;
-  for (int i = 0; i < rounds; ++i) {
-    AddTerm(sql, i);
-    afterChange.push_back(ProjectPage(sql, 0));
+  // A change, then one page: the page pays for whatever the change costs it.
+  TSqlCommandClass other;
+  other.Connect(Utf8ToWide(db));
+  int added = 0;
+  const std::pair<const char*, std::function<void(int)>> changes[] = {
+      {"an add", [&](int) { AddTerm(sql, added++); }},
+      {"a delete", [&](int i) { DeleteTerm(sql, int64_t(terms) / 2 + 10 * (i + 1)); }},
+      {"another program's add", [&](int) { AddTerm(other, added++); }},
+  };
+  int round = 0;
+  for (const auto& [change, apply] : changes) {
+    for (auto [label, page] : {std::pair<const char*, int>{"first", 0}, {"middle", lastPage / 2}}) {
+      std::vector<double> afterChange;
+      for (int i = 0; i < rounds; ++i) {
+        apply(round++);
+        afterChange.push_back(ProjectPage(sql, page));
+      }
+      const std::vector<double> reference = ReferencePages(db, page, rounds);
+      bench::Report("glossary " + size + ", " + label + " page after " + change, bench::Median(afterChange) * 1000,
+                    "sqlcipher shell: count + LIMIT/OFFSET", bench::Median(reference) * 1000, "ms");
+    }
   }
-  const std::vector<double> reference = ReferencePages(db, 0, rounds);
-  bench::Report("glossary " + size + ", first page after an add", bench::Median(afterChange) * 1000,
-                "sqlcipher shell: count + LIMIT/OFFSET", bench::Median(reference) * 1000, "ms");
   std::filesystem::remove_all(dir);
 }
 

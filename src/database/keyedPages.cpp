@@ -2,6 +2,10 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <string>
+
 #include "platform/ado/jetsql.h"
 
 namespace keyedPages {
@@ -34,9 +38,10 @@ struct Word {
   WideString lower;
 };
 
-// The words of the statement at its top level; false when the text ends
-// inside a quote, a bracket or a parenthesis, or holds a comment.
-bool TopLevelWords(std::u16string_view s, std::vector<Word>& words) {
+// The words of the statement at its top level (or at every depth); false
+// when the text ends inside a quote, a bracket or a parenthesis, or holds a
+// comment.
+bool TopLevelWords(std::u16string_view s, std::vector<Word>& words, bool everyDepth = false) {
   int depth = 0;
   size_t i = 0;
   while (i < s.size()) {
@@ -68,7 +73,7 @@ bool TopLevelWords(std::u16string_view s, std::vector<Word>& words) {
     } else if (IsNameChar(c)) {
       size_t j = i;
       while (j < s.size() && IsNameChar(s[j])) ++j;
-      if (depth == 0) words.push_back({i, j, Lower(s.substr(i, j - i))});
+      if (depth == 0 || everyDepth) words.push_back({i, j, Lower(s.substr(i, j - i))});
       i = j;
     } else {
       ++i;
@@ -237,28 +242,427 @@ std::optional<TStatementPlan> PlanOf(std::u16string_view sql) {
   return plan;
 }
 
-TKeyedPages::Stamp TKeyedPages::StampOf(TADOConnection& connection) {
+
+namespace {
+
+// "[table.]column" in lower case, or nothing (brackets, quotes, anything
+// more than a name).
+struct ColumnRef {
+  WideString qualifier, column;
+};
+std::optional<ColumnRef> PlainColumn(std::u16string_view text) {
+  const WideString s = Trimmed(text);
+  if (s.empty() || s.find(u'[') != WideString::npos || ColumnName(s) != s.size()) return std::nullopt;
+  const size_t dot = s.find(u'.');
+  if (dot == WideString::npos) return ColumnRef{WideString(), Lower(s)};
+  return ColumnRef{Lower(std::u16string_view(s).substr(0, dot)), Lower(std::u16string_view(s).substr(dot + 1))};
+}
+
+bool NamesWord(std::u16string_view s, std::u16string_view lower) {
+  std::vector<Word> w;
+  if (!TopLevelWords(s, w, true)) return true;  // unreadable: taken as naming anything
+  return FindWord(w, lower) >= 0;
+}
+
+// The parts of a condition joined by "and" at its top level, outer
+// parentheses taken off. A condition holding "between" or "case" stays whole.
+void Conjuncts(std::u16string_view text, std::vector<WideString>& out) {
+  WideString s = Trimmed(text);
+  while (s.size() >= 2 && s.front() == u'(' && s.back() == u')') {
+    std::vector<Word> inner;
+    if (!TopLevelWords(std::u16string_view(s).substr(1, s.size() - 2), inner)) break;
+    s = Trimmed(std::u16string_view(s).substr(1, s.size() - 2));
+  }
+  std::vector<Word> w;
+  if (!TopLevelWords(s, w) || FindWord(w, u"between") >= 0 || FindWord(w, u"case") >= 0 || FindWord(w, u"and") < 0) {
+    out.push_back(s);
+    return;
+  }
+  size_t from = 0;
+  for (const Word& x : w) {
+    if (x.lower != u"and") continue;
+    Conjuncts(std::u16string_view(s).substr(from, x.begin - from), out);
+    from = x.end;
+  }
+  Conjuncts(std::u16string_view(s).substr(from), out);
+}
+
+// "a = b" (or "==") between two plain column names.
+std::optional<std::pair<ColumnRef, ColumnRef>> Equality(std::u16string_view s) {
+  const size_t n = ColumnName(s);
+  if (n == 0) return std::nullopt;
+  std::optional<ColumnRef> left = PlainColumn(s.substr(0, n));
+  std::u16string_view rest = s.substr(n);
+  while (!rest.empty() && rest.front() <= u' ') rest.remove_prefix(1);
+  if (rest.substr(0, 2) == u"==") rest.remove_prefix(2);
+  else if (rest.substr(0, 1) == u"=") rest.remove_prefix(1);
+  else return std::nullopt;
+  std::optional<ColumnRef> right = PlainColumn(rest);
+  if (!left || !right) return std::nullopt;
+  return std::make_pair(*left, *right);
+}
+
+// "table [[as] alias] {[left [outer] | inner] join table [[as] alias] on
+// condition}": the tables in lower case with their aliases and conditions;
+// nothing for any other from clause.
+struct FromItem {
+  WideString table, alias, on;
+};
+std::optional<std::vector<FromItem>> FromItems(std::u16string_view from) {
+  std::vector<Word> w;
+  if (!TopLevelWords(from, w) || w.empty()) return std::nullopt;
+  auto blank = [&](size_t b, size_t e) {
+    for (size_t i = b; i < e; ++i)
+      if (from[i] > u' ') return false;
+    return true;
+  };
+  auto keyword = [](const WideString& x) {
+    for (const char16_t* k : {u"left", u"outer", u"inner", u"cross", u"natural", u"join", u"on", u"using", u"as"})
+      if (x == k) return true;
+    return false;
+  };
+  auto introducer = [](const WideString& x) {
+    return x == u"left" || x == u"outer" || x == u"inner" || x == u"cross" || x == u"natural";
+  };
+  std::vector<FromItem> items;
+  size_t i = 0, done = 0;  // done: the text before it has been read
+  // One word at i, nothing but blanks before it.
+  auto take = [&](bool allowKeyword) -> const Word* {
+    if (i >= w.size() || !blank(done, w[i].begin) || (!allowKeyword && keyword(w[i].lower))) return nullptr;
+    done = w[i].end;
+    return &w[i++];
+  };
+  for (;;) {
+    const Word* table = take(false);
+    if (!table) return std::nullopt;
+    FromItem item{table->lower, table->lower, WideString()};
+    if (i < w.size() && w[i].lower == u"as") {
+      take(true);
+      const Word* alias = take(false);
+      if (!alias) return std::nullopt;
+      item.alias = alias->lower;
+    } else if (i < w.size() && !keyword(w[i].lower)) {
+      item.alias = take(false)->lower;
+    }
+    if (!items.empty()) {
+      if (i >= w.size() || w[i].lower != u"on" || !take(true)) return std::nullopt;
+      size_t k = i;
+      while (k < w.size() && w[k].lower != u"join") ++k;
+      size_t end = from.size();
+      if (k < w.size()) {
+        while (k > i && introducer(w[k - 1].lower)) --k;
+        end = w[k].begin;
+      }
+      item.on = Trimmed(from.substr(done, end - done));
+      if (item.on.empty()) return std::nullopt;
+      done = end;
+      i = k;
+    }
+    items.push_back(item);
+    if (i >= w.size()) return blank(done, from.size()) ? std::optional(items) : std::nullopt;
+    if (w[i].lower == u"left") {
+      take(true);
+      if (i < w.size() && w[i].lower == u"outer") take(true);
+    } else if (w[i].lower == u"inner") {
+      take(true);
+    }
+    if (i >= w.size() || w[i].lower != u"join" || !take(true)) return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<TFollowedColumn>> FollowedColumnsOf(const TStatementPlan& plan) {
+  if (NamesWord(plan.where, u"select")) return std::nullopt;
+  const std::optional<std::vector<FromItem>> items = FromItems(plan.from);
+  const std::optional<ColumnRef> key = PlainColumn(plan.key);
+  if (!items || !key) return std::nullopt;
+  const FromItem& base = items->front();
+  if (key->qualifier.empty() ? items->size() > 1 : key->qualifier != base.alias) return std::nullopt;
+  std::vector<TFollowedColumn> columns{{base.table, key->column}};
+  for (size_t j = 1; j < items->size(); ++j) {
+    const FromItem& item = (*items)[j];
+    if (NamesWord(item.on, u"select")) return std::nullopt;
+    std::vector<WideString> parts;
+    Conjuncts(item.on, parts);
+    std::optional<TFollowedColumn> linked;
+    for (const WideString& part : parts) {
+      const auto eq = Equality(part);
+      if (!eq) continue;
+      for (const auto& [mine, other] : {*eq, std::make_pair(eq->second, eq->first)})
+        if (mine.qualifier == item.alias && other.qualifier == key->qualifier && other.column == key->column)
+          linked = TFollowedColumn{item.table, mine.column};
+    }
+    if (!linked) return std::nullopt;
+    if (std::find(columns.begin(), columns.end(), *linked) == columns.end()) columns.push_back(*linked);
+  }
+  return columns;
+}
+
+namespace {
+
+std::atomic<int> instanceCount{0};
+
+std::string Utf8(const WideString& s) { return WideToUtf8(s); }
+
+std::string QuotedName(const WideString& name) {
+  std::string out = "\"";
+  for (char c : Utf8(name)) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+bool RunRaw(sqlite3* db, const std::string& sql) {
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// The first column of every row of a statement of the engine's own dialect;
+// nothing when it cannot run.
+std::optional<std::vector<std::string>> RawColumn(sqlite3* db, const std::string& sql, int column = 0) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &st, nullptr) != SQLITE_OK || !st) {
+    sqlite3_finalize(st);
+    return std::nullopt;
+  }
+  std::vector<std::string> rows;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(st, column);
+    rows.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) return std::nullopt;
+  return rows;
+}
+
+// Keys reported for one list before its count is made anew instead.
+constexpr size_t kMostChanged = 4096;
+// Spans of runs read again for one page before the whole count is cheaper.
+constexpr size_t kMostSpans = 64;
+
+}  // namespace
+
+// The function the triggers call with each key they report.
+struct Reporter {
+  using Listener = std::shared_ptr<TKeyedPages::Listener>;
+  static void Call(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    auto* listener = static_cast<Listener*>(sqlite3_user_data(context));
+    if (argc != 2 || !listener || !*listener || !(*listener)->owner) return;
+    std::optional<TKeyedPages::Key> key;
+    switch (sqlite3_value_type(argv[1])) {
+      case SQLITE_INTEGER: key = TKeyedPages::Key{sqlite3_value_int64(argv[1]), false}; break;
+      case SQLITE_NULL: key = TKeyedPages::Key{0, true}; break;
+      default: break;  // no whole number: the list cannot be followed
+    }
+    (*listener)->owner->Report(sqlite3_context_db_handle(context), sqlite3_value_int(argv[0]), key);
+  }
+  static void Release(void* listener) { delete static_cast<Listener*>(listener); }
+};
+
+TKeyedPages::TKeyedPages()
+    : listener_(std::make_shared<Listener>(Listener{this})), instance_(++instanceCount) {}
+
+// The connection may outlive this object: its function then reports to no one.
+TKeyedPages::~TKeyedPages() { listener_->owner = nullptr; }
+
+void TKeyedPages::Clear() {
+  entries_.clear();
+  links_.clear();
+}
+
+void TKeyedPages::Report(const void* handle, int column, std::optional<Key> key) {
+  for (Entry& e : entries_) {
+    if (e.stamp.handle != handle || e.changedUnknown) continue;
+    if (std::find(e.followed.begin(), e.followed.end(), column) == e.followed.end()) continue;
+    if (!key || e.changed.size() >= kMostChanged + size_t(e.count / PageStride)) {
+      e.changedUnknown = true;
+      std::vector<Key>().swap(e.changed);
+      continue;
+    }
+    e.changed.push_back(*key);
+  }
+}
+
+std::optional<int64_t> TKeyedPages::ReadMark(TADOConnection& connection) const {
+  const auto rows =
+      RawColumn(connection.Handle(), "select token from temp.keyed_pages_" + std::to_string(instance_));
+  if (!rows || rows->size() != 1) return std::nullopt;
+  return std::stoll(rows->front());
+}
+
+// A new mark, written inside the connection's transaction: a rollback to
+// before it takes it back, which tells what was read after it is undone.
+int64_t TKeyedPages::WriteMark(TADOConnection& connection, Link& link) {
+  const int64_t token = ++tokens_;
+  if (!RunRaw(connection.Handle(), "update temp.keyed_pages_" + std::to_string(instance_) +
+                                       " set token = " + std::to_string(token)))
+    return 0;
+  ++link.markWrites;
+  link.mark = token;
+  return token;
+}
+
+TKeyedPages::Link& TKeyedPages::LinkOf(TADOConnection& connection) {
+  sqlite3* db = connection.Handle();
+  for (Link& l : links_) {
+    if (l.handle != db) continue;
+    if (!l.usable) return l;
+    if (std::optional<int64_t> mark = ReadMark(connection)) {
+      l.mark = *mark;
+      return l;
+    }
+    break;
+  }
+  // A connection new to this object (or opened again under the same handle):
+  // nothing kept for the handle holds.
+  entries_.remove_if([&](const Entry& e) { return e.stamp.handle == db; });
+  std::erase_if(links_, [&](const Link& l) { return l.handle == db; });
+  Link link;
+  link.handle = db;
+  const std::string name = "keyed_pages_" + std::to_string(instance_);
+  auto* listener = new Reporter::Listener(listener_);
+  if (sqlite3_create_function_v2(db, name.c_str(), 2, SQLITE_UTF8, listener, &Reporter::Call, nullptr, nullptr,
+                                 &Reporter::Release) == SQLITE_OK) {
+    RunRaw(db, "drop table if exists temp." + name);
+    link.usable = RunRaw(db, "create temp table " + name + " as select 0 as token");
+  }
+  links_.push_back(link);
+  return links_.back();
+}
+
+// Triggers of this connection reporting the keys of each column's rows
+// added, deleted or changed, and of a row an insert or update replaces.
+bool TKeyedPages::Follow(TADOConnection& connection, Link& link, const std::vector<TFollowedColumn>& columns,
+                         std::vector<int>& ids) {
+  if (!link.usable) return false;
+  sqlite3* db = connection.Handle();
+  const std::string report = "keyed_pages_" + std::to_string(instance_);
+  for (const TFollowedColumn& c : columns) {
+    auto at = std::find(columns_.begin(), columns_.end(), c);
+    if (at == columns_.end()) at = columns_.insert(columns_.end(), c);
+    const int id = int(at - columns_.begin());
+    const std::string table = QuotedName(c.table), column = QuotedName(c.column);
+    const std::string literal = "'" + Utf8(c.table) + "'";  // names hold no quote: they are plain words
+    // A plain table of the file, not hidden by a temporary one, whose rows
+    // only a replace by rowid can take away.
+    const auto kind = RawColumn(db, "select lower(type) || ' ' || lower(sql) from main.sqlite_master where lower(name) = " +
+                                        literal);
+    if (!kind || kind->size() != 1 || kind->front().rfind("table ", 0) != 0 ||
+        kind->front().find("virtual") != std::string::npos || kind->front().find("without") != std::string::npos)
+      return false;
+    const auto shadow = RawColumn(db, "select name from sqlite_temp_master where type in ('table', 'view') and "
+                                      "lower(name) = " + literal);
+    const auto unique = RawColumn(db, "pragma main.index_list(" + table + ")", 2);
+    if (!shadow || !shadow->empty() || !unique) return false;
+    for (const std::string& u : *unique)
+      if (u != "0") return false;
+    const std::string name = "keyed_pages_" + std::to_string(instance_) + "_" + std::to_string(id) + "_";
+    const std::string call = report + "(" + std::to_string(id) + ", ";
+    const std::string triggers[] = {
+        "after insert on " + table + " begin select " + call + "new." + column + "); end",
+        "after delete on " + table + " begin select " + call + "old." + column + "); end",
+        "after update on " + table + " begin select " + call + "old." + column + "), " + call + "new." + column +
+            "); end",
+        "before insert on " + table + " begin select " + call + column + ") from " + table +
+            " where rowid = new.rowid; end",
+        "before update on " + table + " begin select " + call + column + ") from " + table +
+            " where rowid = new.rowid and new.rowid <> old.rowid; end",
+    };
+    for (size_t t = 0; t < std::size(triggers); ++t)
+      if (!RunRaw(db, "create temp trigger if not exists " + name + std::to_string(t) + " " + triggers[t]))
+        return false;
+    ids.push_back(id);
+  }
+  return true;
+}
+
+TKeyedPages::Stamp TKeyedPages::StampOf(TADOConnection& connection, const Link& link) {
   sqlite3* db = connection.Handle();
   Stamp s;
   s.handle = db;
-  s.changes = sqlite3_total_changes(db);
+  s.changes = sqlite3_total_changes(db) - link.markWrites;
   s.dataVersion = PragmaValue(db, "PRAGMA data_version");
   s.schemaVersion = PragmaValue(db, "PRAGMA schema_version");
   return s;
 }
 
+bool TKeyedPages::ListBefore(const Entry& e, const Key& a, const Key& b) {
+  const Key& x = e.plan.descending ? b : a;
+  const Key& y = e.plan.descending ? a : b;
+  return x.null ? !y.null : !y.null && x.value < y.value;
+}
+
+// The rows from the key on, in the list's order.
+WideString TKeyedPages::Onward(const Entry& e, const Key& m, bool nulls) {
+  const WideString& k = e.plan.key;
+  const WideString v = rtl::IntToStrW(m.value);
+  if (!e.plan.descending) return m.null ? WideString() : k + u" >= " + v;
+  if (m.null) return k + u" is null";
+  return nulls ? u"(" + k + u" <= " + v + u" or " + k + u" is null)" : k + u" <= " + v;
+}
+
+// The rows before the key, in the list's order.
+WideString TKeyedPages::Before(const Entry& e, const Key& m, bool nulls) {
+  const WideString& k = e.plan.key;
+  const WideString v = rtl::IntToStrW(m.value);
+  if (e.plan.descending) return m.null ? k + u" is not null" : k + u" > " + v;
+  if (m.null) return u"0";
+  return nulls ? u"(" + k + u" < " + v + u" or " + k + u" is null)" : k + u" < " + v;
+}
+
+// Reads the keys of the rows meeting the conditions into runs; false when a
+// key is no whole number (the runs are then left empty, the count complete).
+bool TKeyedPages::ReadRuns(TADOConnection& connection, const Entry& e, const std::vector<WideString>& conditions,
+                           std::vector<Run>& runs, int64_t& count, int64_t& nulls) {
+  WideString where = e.plan.where.empty() ? WideString() : u"(" + e.plan.where + u")";
+  for (const WideString& c : conditions)
+    if (!c.empty()) where += (where.empty() ? u"" : u" and ") + c;
+  Statement scan(connection.Handle(), u"select " + e.plan.key + u" from " + e.plan.from +
+                                          (where.empty() ? WideString() : u" where " + where) + u" order by " +
+                                          e.plan.key + (e.plan.descending ? u" desc" : u""));
+  bool numeric = true;
+  Key last;
+  runs.clear();
+  count = nulls = 0;
+  while (scan.Row()) {
+    ++count;
+    if (!numeric) continue;
+    Key k;
+    switch (sqlite3_column_type(scan.get(), 0)) {
+      case SQLITE_NULL: k.null = true; ++nulls; break;
+      case SQLITE_INTEGER: k.value = sqlite3_column_int64(scan.get(), 0); break;
+      default: numeric = false; continue;
+    }
+    // A run ends after PageStride rows, never between rows of one key.
+    const bool same = count > 1 && k == last;
+    if (runs.empty() || (runs.back().count >= PageStride && !same)) runs.push_back(Run{k, 0, false, 0});
+    else if (same) runs.back().repeats = true;
+    ++runs.back().count;
+    if (k.null) ++runs.back().nulls;
+    last = k;
+  }
+  if (!numeric) runs.clear();
+  return numeric;
+}
+
 TKeyedPages::Entry* TKeyedPages::Find(TADOConnection& connection, const WideString& jetSql) {
   if (!connection.Connected()) connection.Open();
-  const Stamp stamp = StampOf(connection);
+  Link& link = LinkOf(connection);
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
     if (it->jetSql != jetSql) continue;
-    if (it->stamp == stamp) {
+    if (Current(connection, link, *it)) {
       entries_.splice(entries_.begin(), entries_, it);
       return &entries_.front();
     }
     entries_.erase(it);
     break;
   }
+  return Make(connection, link, jetSql);
+}
+
+TKeyedPages::Entry* TKeyedPages::Make(TADOConnection& connection, Link& link, const WideString& jetSql) {
   std::optional<TStatementPlan> plan = PlanOf(jetSql);
   if (!plan) return nullptr;
   sqlite3* db = connection.Handle();
@@ -271,72 +675,166 @@ TKeyedPages::Entry* TKeyedPages::Find(TADOConnection& connection, const WideStri
   }
   Entry e;
   e.jetSql = jetSql;
-  e.stamp = stamp;
   e.plan = *plan;
-  const WideString tail = (plan->where.empty() ? WideString() : u" where " + plan->where) + u" order by " + plan->key +
-                          (plan->descending ? u" desc" : u"");
-  std::unique_ptr<Statement> scan;
+  // Followed from before the count, so that no change falls between.
+  std::vector<int> followed;
+  if (std::optional<std::vector<TFollowedColumn>> columns = FollowedColumnsOf(*plan);
+      columns && Follow(connection, link, *columns, followed))
+    e.followed = followed;
+  // One pass over the keys: the count and the runs. Rows with the same key
+  // (two Nulls too) come in an order of the engine's choosing, which may
+  // differ between the whole statement and one starting at a key: such a
+  // statement is read by position.
   try {
-    scan = std::make_unique<Statement>(db, u"select " + plan->key + u" from " + plan->from + tail);
+    e.numeric = ReadRuns(connection, e, {}, e.runs, e.count, e.nulls);
   } catch (const EOleException&) {
     return nullptr;  // a rewritten join the engine reads differently (an ambiguous name): by position
   }
-  // One pass over the keys: the count and every stride-th key. Rows with
-  // the same key (two Nulls too) come in an order of the engine's choosing,
-  // which may differ between the whole statement and one starting at a key:
-  // such a statement is read by position.
-  e.keyed = true;
-  Mark last;
-  while (scan->Row()) {
-    const int type = sqlite3_column_type(scan->get(), 0);
-    Mark m;
-    if (type == SQLITE_NULL) {
-      m.null = true;
-      e.anyNull = true;
-    } else if (type == SQLITE_INTEGER) {
-      m.key = sqlite3_column_int64(scan->get(), 0);
-    } else {
-      e.keyed = false;
-    }
-    if (e.keyed && e.count > 0 && m.null == last.null && (m.null || m.key == last.key)) e.keyed = false;
-    if (e.keyed && e.count % PageStride == 0) e.marks.push_back(m);
-    last = m;
-    ++e.count;
+  if (!e.numeric) e.followed.clear();
+  for (const Run& r : e.runs) e.repeating += r.repeats;
+  if (!sqlite3_get_autocommit(db)) {
+    e.madeUnsettled = true;
+    e.token = WriteMark(connection, link);
+    if (!e.token) e.token = INT64_MAX;  // no mark: made again next time
   }
-  if (!e.keyed) e.marks.clear();
+  e.stamp = StampOf(connection, link);
+  how_ = TLastCount::Made;
   entries_.push_front(std::move(e));
   if (entries_.size() > kKeptStatements) entries_.pop_back();
   return &entries_.front();
 }
 
+// Whether the kept count still holds, brought up to date with the changes
+// this connection reported.
+bool TKeyedPages::Current(TADOConnection& connection, Link& link, Entry& e) {
+  const bool inTransaction = !sqlite3_get_autocommit(connection.Handle());
+  if (e.token) {
+    if (link.mark < e.token) {
+      // A rollback took back what was read inside the transaction.
+      if (e.madeUnsettled || e.followed.empty()) return false;
+      e.changed.insert(e.changed.end(), e.unsettled.begin(), e.unsettled.end());
+      e.unsettled.clear();
+      e.token = 0;
+    } else if (!inTransaction) {
+      e.token = 0;  // committed
+      e.unsettled.clear();
+      e.madeUnsettled = false;
+    }
+  }
+  const Stamp now = StampOf(connection, link);
+  if (now.handle != e.stamp.handle || now.dataVersion != e.stamp.dataVersion ||
+      now.schemaVersion != e.stamp.schemaVersion)
+    return false;
+  if (e.followed.empty()) {
+    how_ = TLastCount::Kept;
+    return now.changes == e.stamp.changes;
+  }
+  if (e.changedUnknown) return false;
+  if (e.changed.empty()) {
+    e.stamp = now;
+    how_ = TLastCount::Kept;
+    return true;
+  }
+  std::vector<Key> keys;
+  keys.swap(e.changed);
+  if (!Reread(connection, e, keys)) return false;
+  if (inTransaction) {
+    if (e.unsettled.size() + keys.size() > kMostChanged) {
+      e.madeUnsettled = true;
+      e.unsettled.clear();
+    } else {
+      e.unsettled.insert(e.unsettled.end(), keys.begin(), keys.end());
+    }
+    e.token = WriteMark(connection, link);
+    if (!e.token) return false;
+  }
+  e.stamp = StampOf(connection, link);
+  how_ = TLastCount::Followed;
+  return true;
+}
+
+// Reads again the runs holding the keys, each span of neighbouring runs in
+// one statement bounded by the noted keys around it.
+bool TKeyedPages::Reread(TADOConnection& connection, Entry& e, std::vector<Key> keys) {
+  if (!e.numeric) return false;
+  auto before = [&](const Key& a, const Key& b) { return ListBefore(e, a, b); };
+  std::sort(keys.begin(), keys.end(), before);
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  const bool nulls = e.nulls > 0 || (!keys.empty() && (keys.front().null || keys.back().null));
+  // Spans [first, last] of runs; a key belongs to the last run noted at or
+  // before it (the first run when none is).
+  std::vector<std::pair<size_t, size_t>> spans;
+  for (const Key& k : keys) {
+    size_t at = size_t(std::upper_bound(e.runs.begin(), e.runs.end(), k,
+                                        [&](const Key& key, const Run& r) { return before(key, r.mark); }) -
+                       e.runs.begin());
+    at = at > 0 ? at - 1 : 0;
+    if (!spans.empty() && at <= spans.back().second + 1) spans.back().second = std::max(spans.back().second, at);
+    else spans.emplace_back(at, at);
+  }
+  if (spans.size() > kMostSpans + e.runs.size() / 16) return false;
+  std::vector<Run> runs;
+  runs.reserve(e.runs.size() + 2 * spans.size());
+  size_t next = 0;
+  try {
+    for (const auto& [first, last] : spans) {
+      runs.insert(runs.end(), e.runs.begin() + std::ptrdiff_t(std::min(next, e.runs.size())),
+                  e.runs.begin() + std::ptrdiff_t(std::min(first, e.runs.size())));
+      std::vector<WideString> bounds;
+      if (first > 0) bounds.push_back(Onward(e, e.runs[first].mark, nulls));
+      if (last + 1 < e.runs.size()) bounds.push_back(Before(e, e.runs[last + 1].mark, nulls));
+      std::vector<Run> fresh;
+      int64_t count = 0, freshNulls = 0;
+      if (!ReadRuns(connection, e, bounds, fresh, count, freshNulls)) return false;
+      for (size_t i = first; i <= last && i < e.runs.size(); ++i) {
+        e.count -= e.runs[i].count;
+        e.nulls -= e.runs[i].nulls;
+        e.repeating -= e.runs[i].repeats;
+      }
+      for (const Run& r : fresh) e.repeating += r.repeats;
+      e.count += count;
+      e.nulls += freshNulls;
+      runs.insert(runs.end(), fresh.begin(), fresh.end());
+      next = last + 1;
+    }
+  } catch (const EOleException&) {
+    return false;
+  }
+  if (next < e.runs.size()) runs.insert(runs.end(), e.runs.begin() + std::ptrdiff_t(next), e.runs.end());
+  e.runs = std::move(runs);
+  e.starts.clear();
+  return true;
+}
+
 int64_t TKeyedPages::Count(TADOConnection& connection, const WideString& jetSql) {
+  how_ = TLastCount::None;
   const Entry* e = Find(connection, jetSql);
+  lastCount_ = e ? how_ : TLastCount::None;
   return e ? e->count : -1;
 }
 
 std::optional<TPageStart> TKeyedPages::PageAt(TADOConnection& connection, const WideString& jetSql, int64_t first) {
-  const Entry* e = Find(connection, jetSql);
-  if (!e || !e->keyed || first < 0 || first >= e->count) return std::nullopt;
-  const size_t at = size_t(first / PageStride);
-  if (at >= e->marks.size()) return std::nullopt;
-  const Mark& m = e->marks[at];
-  const TStatementPlan& p = e->plan;
-  // Descending: the noted key and every smaller one, Null last; ascending:
-  // Null first, so a page starting among Nulls needs no condition at all.
-  WideString condition;
-  const WideString key = rtl::IntToStrW(m.key);
-  if (p.descending) {
-    if (m.null) condition = p.key + u" is null";
-    else if (e->anyNull) condition = u"(" + p.key + u" <= " + key + u" or " + p.key + u" is null)";
-    else condition = p.key + u" <= " + key;
-  } else if (!m.null) {
-    condition = p.key + u" >= " + key;
+  Entry* e = Find(connection, jetSql);
+  if (!e || !e->numeric || e->repeating > 0 || e->runs.empty() || first < 0 || first >= e->count)
+    return std::nullopt;
+  if (e->starts.empty()) {
+    e->starts.reserve(e->runs.size());
+    int64_t row = 0;
+    for (const Run& r : e->runs) {
+      e->starts.push_back(row);
+      row += r.count;
+    }
   }
-  WideString where = p.where.empty() ? condition : condition.empty() ? p.where : u"(" + p.where + u") and " + condition;
+  const size_t at = size_t(std::upper_bound(e->starts.begin(), e->starts.end(), first) - e->starts.begin()) - 1;
+  const TStatementPlan& p = e->plan;
+  // The first run needs no condition: it starts the list.
+  const WideString condition = at == 0 ? WideString() : Onward(*e, e->runs[at].mark, e->nulls > 0);
+  const WideString where =
+      p.where.empty() ? condition : condition.empty() ? p.where : u"(" + p.where + u") and " + condition;
   TPageStart start;
   start.jetSql = u"select * from " + p.from + (where.empty() ? WideString() : u" where " + where) + u" order by " + p.key +
                  (p.descending ? u" desc" : u"");
-  start.offset = first - int64_t(at) * PageStride;
+  start.offset = first - e->starts[at];
   return start;
 }
 
