@@ -500,7 +500,7 @@ int64_t TKeyedPages::WriteMark(TADOConnection& connection, Link& link) {
                                        " set token = " + std::to_string(token)))
     return 0;
   ++link.markWrites;
-  link.mark = token;
+  link.written = token;
   return token;
 }
 
@@ -510,7 +510,12 @@ TKeyedPages::Link& TKeyedPages::LinkOf(TADOConnection& connection) {
     if (l.handle != db) continue;
     if (!l.usable) return l;
     if (std::optional<int64_t> mark = ReadMark(connection)) {
-      l.mark = *mark;
+      // Marks are written in rising order and each overwrites the last: one
+      // below the last written means every mark above it was rolled back.
+      if (*mark < l.written)
+        for (Entry& e : entries_)
+          if (e.stamp.handle == db && e.token > *mark) e.rolledBack = true;
+      l.written = *mark;
       return l;
     }
     break;
@@ -695,7 +700,10 @@ TKeyedPages::Entry* TKeyedPages::Make(TADOConnection& connection, Link& link, co
   if (!sqlite3_get_autocommit(db)) {
     e.madeUnsettled = true;
     e.token = WriteMark(connection, link);
-    if (!e.token) e.token = INT64_MAX;  // no mark: made again next time
+    if (!e.token) {  // no mark: made again next time
+      e.token = INT64_MAX;
+      e.rolledBack = true;
+    }
   }
   e.stamp = StampOf(connection, link);
   how_ = TLastCount::Made;
@@ -709,12 +717,13 @@ TKeyedPages::Entry* TKeyedPages::Make(TADOConnection& connection, Link& link, co
 bool TKeyedPages::Current(TADOConnection& connection, Link& link, Entry& e) {
   const bool inTransaction = !sqlite3_get_autocommit(connection.Handle());
   if (e.token) {
-    if (link.mark < e.token) {
+    if (e.rolledBack) {
       // A rollback took back what was read inside the transaction.
       if (e.madeUnsettled || e.followed.empty()) return false;
       e.changed.insert(e.changed.end(), e.unsettled.begin(), e.unsettled.end());
       e.unsettled.clear();
       e.token = 0;
+      e.rolledBack = false;
     } else if (!inTransaction) {
       e.token = 0;  // committed
       e.unsettled.clear();

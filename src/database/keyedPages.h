@@ -122,6 +122,7 @@ class TKeyedPages {
     bool changedUnknown = false;
     // What was read inside a transaction that may still be rolled back.
     int64_t token = 0;  // the connection's mark written when it was read (0: nothing)
+    bool rolledBack = false;  // that mark was taken back
     bool madeUnsettled = false;
     std::vector<Key> unsettled;
   };
@@ -130,7 +131,7 @@ class TKeyedPages {
   struct Link {
     const void* handle = nullptr;
     bool usable = false;
-    int64_t mark = 0;        // as read by the last look-up
+    int64_t written = 0;     // the mark last written (or read)
     int64_t markWrites = 0;  // changes of the mark, not counted as the file's
   };
   struct Listener {

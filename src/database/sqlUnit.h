@@ -154,6 +154,9 @@ class TSqlCommandClass {
   RSqlSearchParameterControl exposed_SqlSearchParameterNoNeedNav;
   RSqlSearchParameterControl exposed_SqlSearchParameterNoNeedNav1;
 
+  // The paged sets' kept counts.
+  const keyedPages::TKeyedPages& Pages() const { return pages_; }
+
  private:
   TADOConnection& ConnectionOf(const RSqlSearchParameterControl& r);
   // Opens the page of a paged set; false when the statement is read by

@@ -4,6 +4,8 @@
 // the page is found.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "database/sqlStatements.h"
 #include "database/sqlUnit.h"
 #include "db_fixture.h"
@@ -128,6 +130,237 @@ TEST_F(Pages, AChangeByAnotherProgramIsSeenOnTheNextPage) {
   other.mainConnection.Execute(u"delete from term where id > 600");
   other.mainConnection.Execute(u"insert into termcattoterm (catid, termid) values (1, 31)");
   ExpectPagesAreSlices(statement, sqlStatements::AllTermColumns, "after the other program's change");
+}
+
+// ---- Pages right after a change, the count kept and only the changed keys read again
+
+// The lists whose counts follow this program's own changes: joins on the
+// key, Null keys first and last, keys that repeat.
+const std::pair<WideString, WideString> kFollowedLists[] = {
+    {sqlStatements::SelectAllTermsForCategory(1), sqlStatements::AllTermColumns},
+    {sqlStatements::SelectAllTermsForCategory(2), sqlStatements::AllTermColumns},
+    {sqlStatements::SelectCategoryTerms(1), sqlStatements::CategoryTermColumns},
+    {sqlStatements::SelectCategoryTerms(2), sqlStatements::CategoryTermColumns},
+    {u"select * from term left join termcattoterm on termcattoterm.termid=term.id order by term.id",
+     sqlStatements::AllTermColumns},
+    {u"select * from termcattoterm where catid=2 order by termid desc", u"termid,catid"},
+    {u"select * from termcattoterm where catid=2 order by termid", u"termid,catid"},
+    {u"select * from termcattoterm order by termid desc", u"termid,catid"},
+};
+
+class PagesAfterAChange;
+struct ChangeCase {
+  const char* name;
+  std::function<void(PagesAfterAChange&)> apply;
+};
+
+class PagesAfterAChange : public Pages, public ::testing::WithParamInterface<ChangeCase> {
+ public:
+  using Pages::Exec;
+  using Pages::Rows;
+  using Pages::Sql;
+  using Pages::path_;
+  // Every page of every list is that slice of the whole list; with
+  // `followed`, the first page of each list after the change was had with
+  // its count kept, not made again from every row.
+  void Check(const std::string& when, bool followed) {
+    for (const auto& [statement, columns] : kFollowedLists) {
+      if (followed) {
+        RSqlSearchParameterControl& r = Sql().SqlSearchParameterNeedNav_input;
+        Sql().InitParameterSet(u"SqlSearchParameterNeedNav_input");
+        TSqlCommandClass::SplitToArray(r.columns, columns);
+        r.sql = statement;
+        r.pageIndex = 1;
+        Sql().SelectPage(r, true);
+        EXPECT_NE(Sql().Pages().LastCount(), keyedPages::TKeyedPages::TLastCount::Made)
+            << when << ": " << WideToUtf8(statement);
+      }
+      ExpectPagesAreSlices(statement, columns, when);
+    }
+  }
+  std::vector<int64_t> Ids(const WideString& sql) {
+    std::vector<int64_t> ids;
+    for (const WideString& row : Rows(sql)) ids.push_back(rtl::StrToInt64(row));
+    return ids;
+  }
+  // The key noted first in run `run` of the lists of every term, and of the
+  // lists of category 2's links, as the counts were made.
+  int64_t NotedTerm(size_t run) { return Ids(u"select id from term order by id desc").at(run * keyedPages::PageStride); }
+  int64_t NotedLink(size_t run) {
+    return Ids(u"select termid from termcattoterm where catid=2 and termid is not null order by termid desc")
+        .at(run * keyedPages::PageStride);
+  }
+  // A noted term whose neighbouring id (+1 or -1) is free.
+  int64_t NotedTermBeside(int step) {
+    for (size_t run = 1;; ++run) {
+      const int64_t id = NotedTerm(run);
+      if (Rows(u"select id from term where id=" + rtl::IntToStrW(id + step)).empty()) return id;
+    }
+  }
+  void AddTerm(int64_t id, std::initializer_list<int> categories) {
+    Exec(u"insert into term (id, termE, termC) values (" + rtl::IntToStrW(id) + u", \"added\", \"x\")");
+    for (int c : categories)
+      Exec(u"insert into termcattoterm (catid, termid) values (" + rtl::IntToStrW(c) + u", " + rtl::IntToStrW(id) + u")");
+  }
+  void DeleteTerm(int64_t id) {
+    Exec(sqlStatements::DeleteTerm(id));
+    Exec(sqlStatements::DeleteLinksOfTerm(id));
+  }
+  void Other(const WideString& sql) {
+    TSqlCommandClass other;
+    other.Connect(path_);
+    other.mainConnection.Execute(sql);
+  }
+  WideString N(int64_t n) { return rtl::IntToStrW(n); }
+};
+
+const ChangeCase kChanges[] = {
+    {"TermsAddedJustBeforeAndAfterNotedKeys",
+     [](PagesAfterAChange& t) {
+       t.AddTerm(t.NotedTermBeside(+1) + 1, {2});
+       t.AddTerm(t.NotedTermBeside(-1) - 1, {1});
+       t.Check("terms added beside noted keys", true);
+     }},
+    {"LinksAddedAtNotedKeys",
+     [](PagesAfterAChange& t) {
+       t.Exec(u"insert into termcattoterm (catid, termid) values (2, " + t.N(t.NotedLink(2)) + u")");
+       t.Exec(u"insert into termcattoterm (catid, termid) values (1, " + t.N(t.NotedTerm(3)) + u")");
+       t.Check("links added at noted keys", true);
+     }},
+    {"KeysAddedAtBothEndsAndASecondNull",
+     [](PagesAfterAChange& t) {
+       t.AddTerm(5000, {2});
+       t.AddTerm(-3, {1, 2});
+       t.Exec(u"insert into termcattoterm (catid, termid) values (2, null)");
+       t.Check("keys added at both ends", true);
+     }},
+    {"NotedKeysDeleted",
+     [](PagesAfterAChange& t) {
+       const int64_t link = t.NotedLink(1);
+       t.DeleteTerm(t.NotedTerm(2));
+       t.Exec(u"delete from termcattoterm where catid=2 and termid=" + t.N(link));
+       t.Check("noted keys deleted", true);
+     }},
+    {"WholeRunsDeleted",
+     [](PagesAfterAChange& t) {
+       const int64_t from = t.NotedLink(4), to = t.NotedLink(2);
+       t.Exec(u"delete from term where id between " + t.N(t.NotedTerm(5)) + u" and " + t.N(t.NotedTerm(3)));
+       t.Exec(u"delete from termcattoterm where catid=2 and termid between " + t.N(from) + u" and " + t.N(to));
+       t.Check("whole runs deleted", true);
+     }},
+    {"FirstAndLastRunsDeleted",
+     [](PagesAfterAChange& t) {
+       t.Exec(u"delete from term where id > " + t.N(t.NotedTerm(1)) + u" or id < 30");
+       t.Exec(u"delete from termcattoterm where termid is null");
+       t.Check("the first and last runs deleted", true);
+     }},
+    {"KeysEdited",
+     [](PagesAfterAChange& t) {
+       const int64_t from = t.NotedLink(1), to = t.NotedLink(3) + 1;
+       t.Exec(u"update term set id=6000 where id=" + t.N(t.NotedTerm(2)));
+       t.Exec(u"update term set id=-7 where id=" + t.N(t.NotedTerm(6)));
+       t.Exec(u"update termcattoterm set termid=" + t.N(to) + u" where catid=2 and termid=" + t.N(from));
+       t.Check("keys edited", true);
+     }},
+    {"LinksMovedBetweenCategories",
+     [](PagesAfterAChange& t) {
+       t.Exec(u"update termcattoterm set catid=2 where catid=1 and termid between 300 and 360");
+       t.Exec(u"update termcattoterm set catid=1 where catid=2 and termid between 100 and 130");
+       t.Check("links moved between categories", true);
+     }},
+    {"RowsReplaced",
+     [](PagesAfterAChange& t) {
+       // A replace takes away the row of the same id, whose key is another.
+       const int64_t link = t.Ids(u"select id from termcattoterm where catid=2 and termid=" + t.N(t.NotedLink(1))).at(0);
+       t.Exec(u"insert or replace into termcattoterm (id, catid, termid) values (" + t.N(link) + u", 1, 1)");
+       const int64_t other = t.Ids(u"select id from termcattoterm where catid=2 and termid=" + t.N(t.NotedLink(3))).at(0);
+       const int64_t gone = t.Ids(u"select id from termcattoterm where catid=2 and termid=" + t.N(t.NotedLink(4))).at(0);
+       t.Exec(u"update or replace termcattoterm set id=" + t.N(gone) + u", catid=1 where id=" + t.N(other));
+       t.Exec(u"insert or replace into term (id, termE, termC) values (" + t.N(t.NotedTerm(2)) + u", \"new\", \"x\")");
+       t.Check("rows replaced", true);
+     }},
+    {"ATransactionRolledBackAfterPagesReadInsideIt",
+     [](PagesAfterAChange& t) {
+       t.Sql().mainConnection.BeginTrans();
+       t.AddTerm(5000, {2});
+       t.DeleteTerm(t.NotedTerm(2));
+       t.Check("inside the transaction", true);
+       t.Sql().mainConnection.RollbackTrans();
+       t.Check("after the rollback", true);
+     }},
+    {"ASavepointRolledBackTheTransactionCommitted",
+     [](PagesAfterAChange& t) {
+       t.Sql().mainConnection.BeginTrans();
+       t.AddTerm(5001, {2});
+       t.Check("inside the transaction", true);
+       t.Sql().mainConnection.BeginTrans();
+       t.DeleteTerm(t.NotedTerm(3));
+       t.Exec(u"update termcattoterm set catid=2 where termid between 200 and 260");
+       t.Check("inside the savepoint", true);
+       t.Sql().mainConnection.RollbackTrans();
+       t.Check("after the savepoint's rollback", true);
+       t.Sql().mainConnection.CommitTrans();
+       t.Check("after the commit", true);
+       t.AddTerm(5002, {1});
+       t.Check("after a change since", true);
+     }},
+    {"ListsCountedInsideATransactionThatIsRolledBack",
+     [](PagesAfterAChange& t) {
+       t.Sql().Connect(t.path_);  // nothing kept
+       t.Sql().mainConnection.BeginTrans();
+       t.AddTerm(5000, {1, 2});
+       t.DeleteTerm(t.NotedTerm(1));
+       t.Check("counted inside the transaction", false);
+       t.Sql().mainConnection.RollbackTrans();
+       t.Check("after the rollback", false);
+       t.AddTerm(5001, {2});
+       t.Check("after a change since", true);
+     }},
+    {"AnotherProgramsChangeBetweenThisProgramsOwn",
+     [](PagesAfterAChange& t) {
+       t.AddTerm(5000, {2});
+       t.Other(u"delete from term where id between 100 and 200");
+       t.DeleteTerm(t.NotedTerm(2));
+       t.Check("the other program's change among", false);
+       t.AddTerm(5001, {2});
+       t.Check("this program's change after", true);
+       t.Other(u"insert into termcattoterm (catid, termid) values (2, 31)");
+       t.Check("the other program's change after", false);
+     }},
+    {"EveryLinkDeletedThenAddedAgain",
+     [](PagesAfterAChange& t) {
+       t.Exec(u"delete from termcattoterm");
+       t.Check("every link deleted", false);
+       t.Exec(u"insert into termcattoterm (catid, termid) select 2, id from term where id % 5 = 0");
+       t.Check("links added again", false);
+     }},
+};
+
+TEST_P(PagesAfterAChange, EveryPageIsThatSliceOfTheWholeList) {
+  Check("as made", false);
+  GetParam().apply(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, PagesAfterAChange, ::testing::ValuesIn(kChanges),
+                         [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+// Lists whose rows hang on more than the rows of their own key: every
+// change makes their count again (a followed count would miss these).
+TEST_F(Pages, ListsNotJoinedOnTheirKeyAreCountedAgainAfterAChange) {
+  const std::pair<WideString, WideString> lists[] = {
+      {u"select * from term where id in (select termid from termcattoterm where catid=2) order by id desc", u"id,termE"},
+      {u"select * from termcattoterm inner join term on term.id=termcattoterm.termid where catid=2 order by "
+       u"termcattoterm.id desc",
+       u"termcattoterm.id,termE"},
+      {u"select * from term left join termcattoterm on termcattoterm.termid=term.id and termcattoterm.catid=2 left "
+       u"join termcat on termcat.id=termcattoterm.catid order by term.id desc",
+       u"term.id,termcatname"},
+  };
+  for (const auto& [statement, columns] : lists) ExpectPagesAreSlices(statement, columns, "as made");
+  Exec(u"delete from termcattoterm where catid=2 and termid between 100 and 300");
+  Exec(u"delete from term where id between 400 and 500");
+  Exec(u"delete from termcat where id=2");
+  for (const auto& [statement, columns] : lists) ExpectPagesAreSlices(statement, columns, "after deletes");
 }
 
 // Opening a file adds the index the glossary's lists look terms up by; a file
