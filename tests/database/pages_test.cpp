@@ -160,6 +160,7 @@ class PagesAfterAChange : public Pages, public ::testing::WithParamInterface<Cha
   using Pages::Rows;
   using Pages::Sql;
   using Pages::path_;
+  using Pages::ExpectPagesAreSlices;
   // Every page of every list is that slice of the whole list; with
   // `followed`, the first page of each list after the change was had with
   // its count kept, not made again from every row.
@@ -306,7 +307,8 @@ const ChangeCase kChanges[] = {
      }},
     {"ListsCountedInsideATransactionThatIsRolledBack",
      [](PagesAfterAChange& t) {
-       t.Sql().Connect(t.path_);  // nothing kept
+       t.Sql().Connect(t.path_);  // nothing kept but the first list's count
+       t.ExpectPagesAreSlices(kFollowedLists[0].first, kFollowedLists[0].second, "before the transaction");
        t.Sql().mainConnection.BeginTrans();
        t.AddTerm(5000, {1, 2});
        t.DeleteTerm(t.NotedTerm(1));
@@ -326,6 +328,14 @@ const ChangeCase kChanges[] = {
        t.Check("this program's change after", true);
        t.Other(u"insert into termcattoterm (catid, termid) values (2, 31)");
        t.Check("the other program's change after", false);
+     }},
+    {"KeysThatAreNoWholeNumbers",
+     [](PagesAfterAChange& t) {
+       t.Exec(u"insert into termcattoterm (catid, termid) values (2, \"abc\")");
+       t.Exec(u"insert into termcattoterm (catid, termid) values (2, 2.5)");
+       t.Check("keys that are no whole numbers", false);
+       t.Exec(u"delete from termcattoterm where termid=\"abc\" or termid=2.5");
+       t.Check("those keys gone again", false);
      }},
     {"EveryLinkDeletedThenAddedAgain",
      [](PagesAfterAChange& t) {
@@ -361,6 +371,17 @@ TEST_F(Pages, ListsNotJoinedOnTheirKeyAreCountedAgainAfterAChange) {
   Exec(u"delete from term where id between 400 and 500");
   Exec(u"delete from termcat where id=2");
   for (const auto& [statement, columns] : lists) ExpectPagesAreSlices(statement, columns, "after deletes");
+}
+
+// A table with a column no two rows may share: a row added with the same
+// value replaces the old row, whose key no trigger reports.
+TEST_F(Pages, ListsOfATableWithAnotherUniqueColumnAreCountedAgainAfterAChange) {
+  Exec(u"create table tag (id integer primary key, name text unique, termid integer)");
+  Exec(u"insert into tag (name, termid) select 'tag ' || id, id from term");
+  const WideString statement = u"select * from tag order by termid desc";
+  ExpectPagesAreSlices(statement, u"termid,name", "as made");
+  Exec(u"insert or replace into tag (name, termid) values ('tag 300', 5000)");
+  ExpectPagesAreSlices(statement, u"termid,name", "after a row replaced by name");
 }
 
 // Opening a file adds the index the glossary's lists look terms up by; a file
