@@ -431,6 +431,33 @@ TEST_F(MdiTest, MessagesAnswerAndNotifyInOrder) {
        {"C:WM_NCACTIVATE(0)", "C:WM_MDIACTIVATE(C>A)", "A:WM_NCACTIVATE(1)", "A:WM_MDIACTIVATE(C>A)",
         "C:WM_KILLFOCUS", "A:WM_SETFOCUS", "C:WM_DESTROY", "A:WM_NCACTIVATE(0)", "A:WM_MDIACTIVATE(A>0)",
         "A:WM_KILLFOCUS", "A:WM_DESTROY"}},
+      {"a document asked for from the ANSI side gets its title converted",
+       [&] {
+         mdi.pending = "D";
+         MDICREATESTRUCTA m;
+         m.szClass = "Doc";
+         m.szTitle = "Delta \xB1\xEA\xCC\xE2";  // "标题" in the ANSI code page
+         m.x = m.y = m.cx = m.cy = CW_USEDEFAULT;
+         return SendMessageA(client, WM_MDICREATE, 0, LPARAM(&m));
+       },
+       [&](LRESULT r) {
+         ASSERT_NE(r, 0);
+         EXPECT_EQ(TextW(HWND(r)), u"Delta 标题");
+         EXPECT_EQ(Active(), HWND(r));
+         EXPECT_EQ(GetDlgCtrlID(HWND(r)), int(kFirstChild));
+       },
+       {"D:WM_SIZE(0)", "D:WM_NCACTIVATE(1)", "D:WM_MDIACTIVATE(0>D)", "D:WM_SETFOCUS"}},
+      {"the active document's caption follows the frame's activation",
+       [&] {
+         Take();
+         HWND other = CreateWindowExW(0, u"Host", u"Other", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 600, 500, 200,
+                                      100, nullptr, nullptr, nullptr, nullptr);
+         EXPECT_EQ(GetActiveWindow(), other);
+         return LRESULT(SetActiveWindow(frame));
+       },
+       [&](LRESULT r) { EXPECT_NE(r, 0); },
+       {"F:WM_NCACTIVATE(0)", "D:WM_NCACTIVATE(0)", "D:WM_KILLFOCUS", "F:WM_NCACTIVATE(1)", "D:WM_NCACTIVATE(1)",
+        "F:WM_SETFOCUS", "F:WM_KILLFOCUS", "D:WM_SETFOCUS"}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -531,6 +558,24 @@ TEST_F(MdiJourney, ThreeDocumentsClickedMaximisedRestoredClosedAndSwitched) {
   ExpectClientFilledWith(red, "A maximised");
   EXPECT_EQ(TextW(frame), u"Editor - [Alpha]");
   Shot("mdi-maximized.png");
+  {
+    // The boxes stand at the right end of the menu bar, close box last, each
+    // with its glyph; the document's icon is the bar's first item.
+    RECT closeBox{}, sysItem{}, band = ScreenClientRect(frame);
+    ASSERT_TRUE(GetMenuItemRect(frame, bar, UINT(GetMenuItemCount(bar) - 1), &closeBox));
+    ASSERT_TRUE(GetMenuItemRect(frame, bar, 0, &sysItem));
+    EXPECT_EQ(closeBox.right, band.right);
+    EXPECT_EQ(sysItem.left, band.left);
+    for (int i = GetMenuItemCount(bar) - 3; i < GetMenuItemCount(bar); ++i) {
+      RECT box{};
+      ASSERT_TRUE(GetMenuItemRect(frame, bar, UINT(i), &box));
+      int glyph = 0;
+      for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+          if (Shown(POINT{x, y}) == GetSysColor(COLOR_BTNTEXT)) ++glyph;
+      EXPECT_GT(glyph, 3) << "box " << i;
+    }
+  }
 
   // The restore box puts it back; the workspace shows again around the documents.
   ClickScreen(BarItemCentre(bar, SC_RESTORE));
@@ -594,6 +639,57 @@ TEST_F(MdiJourney, ThreeDocumentsClickedMaximisedRestoredClosedAndSwitched) {
   ExpectClientFilledWith(blue, "C chosen from the window menu");
   EXPECT_EQ(WindowMenuTexts(windowMenu),
             (std::vector<std::u16string>{u"&Cascade", u"-", u"&1 Gamma *", u"&2 Beta"}));
+
+  // The minimise box: C goes to an icon at the bottom, B takes over (not
+  // maximised: the maximised state left with C).
+  ClickScreen(BarItemCentre(bar, SC_MINIMIZE));
+  EXPECT_TRUE(IsIconic(c));
+  EXPECT_EQ(Active(&max), b);
+  EXPECT_FALSE(max);
+  EXPECT_EQ(GetMenuItemCount(bar), 2);
+  RECT icon;
+  GetWindowRect(c, &icon);
+  EXPECT_EQ(icon.bottom, ScreenClientRect(client).bottom);
+
+  // Chosen from the window menu, the icon comes back as it was: maximised.
+  mdi.idleSteps.push_back([&] {
+    for (int i = 0; i < GetMenuItemCount(windowMenu); ++i) {
+      RECT ir;
+      if (GetMenuItemID(windowMenu, i) == kFirstChild && GetMenuItemRect(frame, windowMenu, UINT(i), &ir)) {
+        Down(POINT{(ir.left + ir.right) / 2, (ir.top + ir.bottom) / 2});
+        Up(POINT{(ir.left + ir.right) / 2, (ir.top + ir.bottom) / 2});
+        return;
+      }
+    }
+    EndMenu();
+  });
+  ClickScreen(POINT{(wr.left + wr.right) / 2, (wr.top + wr.bottom) / 2});
+  EXPECT_EQ(Active(&max), c);
+  EXPECT_TRUE(max);
+  ExpectClientFilledWith(blue, "C back from its icon");
+
+  // Ctrl+F4 closes it; B, the last one, takes over maximised.
+  win::InjectKey(VK_CONTROL, true);
+  PumpMdi();
+  win::InjectKey(VK_F4, true);
+  win::InjectKey(VK_F4, false);
+  PumpMdi();
+  win::InjectKey(VK_CONTROL, false);
+  PumpMdi();
+  EXPECT_FALSE(IsWindow(c));
+  EXPECT_EQ(Active(&max), b);
+  EXPECT_TRUE(max);
+  ExpectClientFilledWith(green, "Ctrl+F4 closed C");
+  EXPECT_EQ(TextW(frame), u"Editor - [Beta]");
+
+  // The frame made smaller: the maximised document still fills its client window.
+  SetWindowPos(frame, nullptr, 0, 0, 500, 380, SWP_NOMOVE | SWP_NOZORDER);
+  PumpMdi();
+  RECT inner = ScreenClientRect(b), area2 = ScreenClientRect(client), frameClient = ScreenClientRect(frame), whole;
+  GetWindowRect(client, &whole);
+  EXPECT_TRUE(EqualRect(&whole, &frameClient));
+  EXPECT_TRUE(EqualRect(&inner, &area2));
+  ExpectClientFilledWith(green, "after the frame shrank");
 }
 
 }  // namespace
