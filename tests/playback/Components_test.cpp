@@ -459,15 +459,11 @@ TEST_F(PlayerForm, RightClickOnThePicturePopsTheMenuInTheFormAndInFullScreen) {
   HWND renderer = Renderer();
   ASSERT_TRUE(renderer);
   auto rightClickAndChoose = [&](POINT at, int downs) {
-    win::InjectMouseMove(at.x, at.y);
-    win::InjectMouseButton(1, true);
-    win::InjectMouseButton(1, false);
+    support::InjectClick(at, 1);
     for (int i = 0; i < downs; ++i) {
-      win::InjectKey(VK_DOWN, true);
-      win::InjectKey(VK_DOWN, false);
+      support::InjectKeyStroke(VK_DOWN);
     }
-    win::InjectKey(VK_RETURN, true);
-    win::InjectKey(VK_RETURN, false);
+    support::InjectKeyStroke(VK_RETURN);
     Pump();
     support::DispatchQueued();
   };
@@ -495,9 +491,7 @@ TEST_F(PlayerForm, RightClickOnThePicturePopsTheMenuInTheFormAndInFullScreen) {
   video->SetPopupMenu(nullptr);
   video->SetFullScreen(true);
   support::DispatchQueued();
-  win::InjectMouseMove(full.x, full.y);
-  win::InjectMouseButton(1, true);
-  win::InjectMouseButton(1, false);
+  support::InjectClick(full, 1);
   Pump();
   support::DispatchQueued();
   EXPECT_EQ(2, popups);
@@ -559,8 +553,7 @@ TEST_F(PlayerForm, TrackBarFollowsThePositionAndSeeksWhereTheUserLetsGo) {
 
   // Keys move the thumb without seeking.
   bar->SetFocus();
-  win::InjectKey(VK_LEFT, true);
-  win::InjectKey(VK_LEFT, false);
+  support::InjectKeyStroke(VK_LEFT);
   Pump();
   EXPECT_EQ(dragged - 1, bar->Position());
   LONGLONG after = 0;

@@ -334,8 +334,7 @@ TEST_F(PainterTest, AFailingHandlerStillReachesTheApplication) {
   support::Press(button, 60, 17);
   support::Release();
   edit->SetFocus();
-  win::InjectKey('A', true);
-  win::InjectKey('A', false);
+  support::InjectKeyStroke('A');
   support::Pump();
   Application->OnException = old;
   EXPECT_EQ(reported, (std::vector<std::string>{"click failed", "key failed"}));

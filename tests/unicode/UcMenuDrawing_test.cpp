@@ -18,6 +18,7 @@
 #include "unicode/UcMenus.h"
 
 #include "ucform.h"
+#include "support/win_input.h"
 
 namespace {
 
@@ -419,9 +420,7 @@ TEST_F(UcMenuDrawTest, AnOwnerDrawnMenuBarDrawsItsWideItemsAndRunsTheChosenOne) 
     support::InjectKeyStroke(VK_RETURN);
   });
   POINT p{(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2};
-  win::InjectMouseMove(p.x, p.y);
-  win::InjectMouseButton(0, true);
-  win::InjectMouseButton(0, false);
+  support::InjectClick(p);
   Pump();
   ASSERT_TRUE(steps.empty()) << "the drop-down was not opened";
   EXPECT_TRUE(file->Saw({odSelected}, true)) << "pressed while its drop-down shows";

@@ -13,6 +13,7 @@
 #include "unicode/UcStdCtrls.h"
 
 #include "ucform.h"
+#include "support/win_input.h"
 
 namespace {
 
@@ -198,13 +199,10 @@ TEST_F(UcMenusTest, PopupShowsWideItemsAndRunsTheChosenOne) {
   HMENU shown = nullptr;
   menu->OnPopup = TNotifyEvent::Func([&](TObject*) { shown = menu->Handle(); });
   POINT p = panel->ClientToScreen(POINT{30, 40});
-  win::InjectMouseMove(p.x, p.y);
-  win::InjectMouseButton(1, true);
-  win::InjectMouseButton(1, false);
+  support::InjectClick(p, 1);
   // The keys wait in the queue for the menu's own loop.
   for (UINT vk : {VK_DOWN, VK_DOWN, VK_RETURN}) {
-    win::InjectKey(vk, true);
-    win::InjectKey(vk, false);
+    support::InjectKeyStroke(vk);
   }
   Pump();
   EXPECT_EQ(log, (std::vector<WideString>{kOther}));
@@ -247,12 +245,9 @@ TEST_F(UcMenusTest, AWidePopupItemsHintBecomesTheApplicationsWideHint) {
   Application->OnHint = TNotifyEvent::Func([&](TObject*) { hints.push_back(UcApplication->Hint()); });
   TPopupList* before = PopupList;
   POINT p = panel->ClientToScreen(POINT{30, 40});
-  win::InjectMouseMove(p.x, p.y);
-  win::InjectMouseButton(1, true);
-  win::InjectMouseButton(1, false);
+  support::InjectClick(p, 1);
   for (UINT vk : {VK_DOWN, VK_RETURN}) {
-    win::InjectKey(vk, true);
-    win::InjectKey(vk, false);
+    support::InjectKeyStroke(vk);
   }
   Pump();
   Application->OnHint = nullptr;

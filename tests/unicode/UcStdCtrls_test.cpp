@@ -14,6 +14,7 @@
 #include "unicode/UcStdCtrls.h"
 
 #include "ucform.h"
+#include "support/win_input.h"
 
 namespace {
 
@@ -502,8 +503,7 @@ TEST_F(UcStdCtrlsTest, ButtonShowsItsWideCaptionAndAnswersClickAndAccelerator) {
   // Alt+O: the accelerator is the wide character Ö, compared without case.
   button->SetCaption(u"\u4E2D&O");
   win::InjectKey(VK_MENU, true);
-  win::InjectKey('O', true);
-  win::InjectKey('O', false);
+  support::InjectKeyStroke('O');
   win::InjectKey(VK_MENU, false);
   Pump();
   EXPECT_EQ(clicks, 2);

@@ -342,8 +342,7 @@ TEST_F(UiTest, TypedKeysReachTheFocusedControlsEvents) {
   box->SetFocus();
   EXPECT_TRUE(box->Focused());
   for (UINT vk : {UINT('A'), UINT('X'), UINT('1')}) {
-    win::InjectKey(vk, true);
-    win::InjectKey(vk, false);
+    support::InjectKeyStroke(vk);
   }
   Pump();
   EXPECT_EQ(pressed, "ax1");
@@ -373,8 +372,7 @@ TEST_F(UiTest, TabMovesFocusInTabOrder) {
   EXPECT_EQ(f->FindNextControl(c, false, true, false), a);
   b->SetEnabled(true);
   a->SetFocus();
-  win::InjectKey(VK_TAB, true);
-  win::InjectKey(VK_TAB, false);
+  support::InjectKeyStroke(VK_TAB);
   Pump();
   EXPECT_TRUE(b->Focused());
 }

@@ -128,13 +128,10 @@ class InputEvents : public support::FormTest {
   void Apply(Input in, TControl* c, POINT at) {
     const POINT p = c->ClientToScreen(at);
     auto press = [&](int button) {
-      win::InjectMouseMove(p.x, p.y);
-      win::InjectMouseButton(button, true);
-      win::InjectMouseButton(button, false);
+      support::InjectClick(p, button);
     };
     auto key = [&](UINT vk) {
-      win::InjectKey(vk, true);
-      win::InjectKey(vk, false);
+      support::InjectKeyStroke(vk);
     };
     switch (in) {
       case kLeftClick: press(0); break;
@@ -376,13 +373,11 @@ TEST_F(InputEvents, EditsEnteredByTheKeyboardSelectTheirText) {
   third->SetAutoSelect(false);
   first->SetFocus();
   Pump();
-  win::InjectKey(VK_TAB, true);
-  win::InjectKey(VK_TAB, false);
+  support::InjectKeyStroke(VK_TAB);
   Pump();
   ASSERT_TRUE(second->Focused());
   EXPECT_EQ(second->SelText(), "keyword");
-  win::InjectKey(VK_TAB, true);
-  win::InjectKey(VK_TAB, false);
+  support::InjectKeyStroke(VK_TAB);
   Pump();
   ASSERT_TRUE(third->Focused());
   EXPECT_EQ(third->SelLength(), 0);

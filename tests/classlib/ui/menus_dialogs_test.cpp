@@ -50,9 +50,7 @@ TEST_F(MenusDialogsTest, RightClickPopsTheControlsMenuAndTheChosenItemRuns) {
   menu->OnPopup = TNotifyEvent::Func([&](TObject*) { ++popups; });
   Pump();
   POINT p = panel->ClientToScreen(POINT{30, 40});
-  win::InjectMouseMove(p.x, p.y);
-  win::InjectMouseButton(1, true);
-  win::InjectMouseButton(1, false);
+  support::InjectClick(p, 1);
   Key(VK_DOWN);
   Key(VK_DOWN);  // the separator is skipped
   Key(VK_RETURN);
@@ -135,9 +133,7 @@ TEST_F(MenusDialogsTest, FormIsActivatedAgainAfterAModalMessageBoxCloses) {
   button->OnClick = TNotifyEvent::Func([&](TObject*) { ShowMessage("Saved."); });
   Pump();
   POINT p = button->ClientToScreen(POINT{10, 10});
-  win::InjectMouseMove(p.x, p.y);
-  win::InjectMouseButton(0, true);
-  win::InjectMouseButton(0, false);
+  support::InjectClick(p);
   Pump();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].kind, ctl::DialogKind::MessageBox);

@@ -111,9 +111,7 @@ TEST_F(MoreControlsTest, BitButtonKindsBringCaptionAndModalResult) {
   close->SetKind(bkClose);
   dialog->OnActivate = TNotifyEvent::Func([&](TObject*) {
     POINT p = close->ClientToScreen(POINT{10, 10});
-    win::InjectMouseMove(p.x, p.y);
-    win::InjectMouseButton(0, true);
-    win::InjectMouseButton(0, false);
+    support::InjectClick(p);
   });
   EXPECT_EQ(dialog->ShowModal(), mrCancel);
 }

@@ -257,8 +257,7 @@ TEST_F(PagesTreeTest, LabelEditingAndTheNodeClassHook) {
   ASSERT_TRUE(tv->IsEditing());
   HWND edit = reinterpret_cast<HWND>(SendMessageA(tv->Handle(), TVM_GETEDITCONTROL, 0, 0));
   SetWindowTextA(edit, "New name");
-  win::InjectKey(VK_RETURN, true);
-  win::InjectKey(VK_RETURN, false);
+  support::InjectKeyStroke(VK_RETURN);
   Pump();
   EXPECT_EQ(edited, (std::vector<std::string>{"Old name -> New name"}));
   EXPECT_EQ(n->Text(), "New name!");

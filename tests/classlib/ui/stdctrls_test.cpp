@@ -40,8 +40,7 @@ TEST_F(StdCtrlsTest, ButtonsCheckBoxesAndRadioButtonsAnswerClicks) {
   EXPECT_FALSE(r1->Checked());
   // Alt and the accelerator letter click the button.
   win::InjectKey(VK_MENU, true);
-  win::InjectKey('G', true);
-  win::InjectKey('G', false);
+  support::InjectKeyStroke('G');
   win::InjectKey(VK_MENU, false);
   Pump();
   EXPECT_EQ(log, (std::vector<std::string>{"button", "checked", "unchecked", "button"}));
@@ -183,8 +182,7 @@ TEST_F(StdCtrlsTest, LabelsMeasureTheirCaptionAndFocusTheirControl) {
   auto* other = Add<TEdit>(100, 40, 100, 22);
   other->SetFocus();
   win::InjectKey(VK_MENU, true);
-  win::InjectKey('N', true);
-  win::InjectKey('N', false);
+  support::InjectKeyStroke('N');
   win::InjectKey(VK_MENU, false);
   Pump();
   EXPECT_TRUE(edit->Focused());
@@ -200,8 +198,7 @@ TEST_F(StdCtrlsTest, ModalButtonsEndAModalForm) {
   ok->SetDefault(true);
   dialog->OnActivate = TNotifyEvent::Func([&](TObject*) {
     // Enter presses the default button.
-    win::InjectKey(VK_RETURN, true);
-    win::InjectKey(VK_RETURN, false);
+    support::InjectKeyStroke(VK_RETURN);
   });
   EXPECT_EQ(dialog->ShowModal(), mrOk);
   EXPECT_FALSE(IsWindowVisible(dialog->Handle()));

@@ -45,9 +45,7 @@ class TabOverflowTest : public support::FormTest {
     GetClientRect(ud, &u);
     POINT p{right ? u.right - 3 : 3, u.bottom / 2};
     ClientToScreen(ud, &p);
-    win::InjectMouseMove(p.x, p.y);
-    win::InjectMouseButton(0, true);
-    win::InjectMouseButton(0, false);
+    support::InjectClick(p);
     Pump();
   }
   TPageControl* pages = nullptr;

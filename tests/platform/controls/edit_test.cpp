@@ -321,8 +321,7 @@ TEST_F(EditTest, MultiLineEditInADialogAnswersEnterAndEscape) {
     HWND e = GetDlgItem(dlg, 80);
     SetFocus(e);
     SendMessageW(e, EM_SETSEL, 2, 2);
-    win::InjectKey(c.key, true);
-    win::InjectKey(c.key, false);
+    support::InjectKeyStroke(c.key);
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
       if (!IsDialogMessageW(dlg, &m)) {

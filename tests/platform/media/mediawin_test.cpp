@@ -244,9 +244,7 @@ TEST_F(MediaWindows, InputOnThePictureGoesToTheDrain) {
   POINT at{30, 40};
   POINT screenAt = at;
   ClientToScreen(video, &screenAt);
-  win::InjectMouseMove(screenAt.x, screenAt.y);
-  win::InjectMouseButton(0, true);
-  win::InjectMouseButton(0, false);
+  support::InjectClick(screenAt);
   win::InjectMouseButton(1, true);
   win::InjectMouseButton(1, false);
   Drain();

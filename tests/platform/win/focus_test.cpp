@@ -34,8 +34,7 @@ class Focus : public WinTest {
     Pump();
   }
   void Type(UINT vk) {
-    win::InjectKey(vk, true);
-    win::InjectKey(vk, false);
+    support::InjectKeyStroke(vk);
     Pump();
   }
 };
@@ -155,8 +154,7 @@ TEST_F(Focus, ClosingAnOwnedWindowActivatesItsOwner) {
     ASSERT_EQ(GetWindow(owned, GW_HWNDNEXT), other);
     if (c.destroy) {
       win::InjectKey(VK_MENU, true);
-      win::InjectKey(VK_F4, true);
-      win::InjectKey(VK_F4, false);
+      support::InjectKeyStroke(VK_F4);
       win::InjectKey(VK_MENU, false);
       Pump();
       EXPECT_FALSE(IsWindow(owned));
