@@ -30,9 +30,27 @@ struct Client {
   std::u16string frameText;    // the frame's own title, without the document's
   HWND leaving = nullptr;      // a document being closed: it hands over without being restored
   bool closing = false;        // the client itself is being destroyed
+  int placing = 0;             // the client shows or sizes a document itself: no activation from it
 };
 
 StateTable<Client> gClients;
+
+// The client shows, maximises or restores a document itself: the
+// WM_CHILDACTIVATE this brings is not an activation asked for.
+class Placing {
+ public:
+  explicit Placing(HWND client) : client_(client) {
+    if (Client* c = gClients.Get(client_)) ++c->placing;
+  }
+  ~Placing() {
+    if (Client* c = gClients.Get(client_)) --c->placing;
+  }
+  Placing(const Placing&) = delete;
+  Placing& operator=(const Placing&) = delete;
+
+ private:
+  HWND client_;
+};
 
 Client* ClientOf(HWND child) { return IsWindow(child) ? gClients.Get(GetParent(child)) : nullptr; }
 
@@ -213,6 +231,7 @@ void Activate(HWND client, HWND child) {
     if (handOver && !IsZoomed(child)) {
       // The maximised state goes with the activation: the new document
       // shows maximised and the one it replaces returns to its place.
+      Placing placing(client);
       ShowWindow(child, SW_SHOWMAXIMIZED);
       if (!(c = gClients.Get(client))) return;
       if (IsWindow(prev) && IsZoomed(prev) && prev != c->leaving) ShowWindow(prev, SW_SHOWNOACTIVATE);
@@ -291,6 +310,7 @@ void Leave(HWND client, HWND child) {
 // --- arranging ------------------------------------------------------------------------
 
 void RestoreMaximized(HWND client) {
+  Placing placing(client);
   Client* c = gClients.Get(client);
   if (c && c->maximized) ShowWindow(c->maximized, SW_SHOWNOACTIVATE);
 }
@@ -429,6 +449,7 @@ void AdoptChild(HWND parent, HWND child, DWORD asked) {
     List(*c);
     return;
   }
+  Placing placing(parent);
   if (asked & WS_MINIMIZE) {
     ShowWindow(child, SW_SHOWMINNOACTIVE);
     if ((c = gClients.Get(parent))) List(*c);
@@ -511,6 +532,7 @@ LRESULT OnMdiMaximize(HWND hwnd, Client* c, UINT, WPARAM wParam, LPARAM) {
   HWND child = reinterpret_cast<HWND>(wParam);
   if (!IsWindow(child) || !Listed(*c, child) || !(StyleOf(child) & WS_MAXIMIZEBOX)) return 0;
   if (c->active != child) Activate(hwnd, child);
+  Placing placing(hwnd);
   if (IsWindow(child) && !IsZoomed(child)) ShowWindow(child, SW_SHOWMAXIMIZED);
   return 0;
 }
@@ -518,7 +540,10 @@ LRESULT OnMdiMaximize(HWND hwnd, Client* c, UINT, WPARAM wParam, LPARAM) {
 LRESULT OnMdiRestore(HWND hwnd, Client* c, UINT, WPARAM wParam, LPARAM) {
   HWND child = reinterpret_cast<HWND>(wParam);
   if (!IsWindow(child) || !Listed(*c, child)) return 0;
-  if (IsZoomed(child) || IsIconic(child)) ShowWindow(child, SW_RESTORE);
+  {
+    Placing placing(hwnd);
+    if (IsZoomed(child) || IsIconic(child)) ShowWindow(child, SW_RESTORE);
+  }
   if (IsWindow(child) && (c = gClients.Get(hwnd)) && c->active == child && FrameIsActive(*c)) SetFocus(child);
   return 0;
 }
@@ -732,7 +757,7 @@ LRESULT ChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicod
       if (c->active != hwnd) Activate(client, hwnd);
       break;
     case WM_CHILDACTIVATE:
-      Activate(client, hwnd);
+      if (!c->placing) Activate(client, hwnd);
       return 0;
     case WM_GETMINMAXINFO: {
       LRESULT r = Def(hwnd, msg, wParam, lParam, unicode);

@@ -273,7 +273,9 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     }
   }
   if (!wasVisible) swp |= SWP_SHOWWINDOW;
-  if (w->style & WS_CHILD) swp |= SWP_NOACTIVATE | SWP_NOZORDER;  // children keep their place
+  // Children keep their place; a document window shown by a command that
+  // activates is activated in its client window (WM_CHILDACTIVATE).
+  if (w->style & WS_CHILD) swp |= SWP_NOZORDER | ((w->exStyle & WS_EX_MDICHILD) ? 0 : SWP_NOACTIVATE);
   SetWindowPos(hwnd, HWND_TOP, target.left, target.top, target.right - target.left, target.bottom - target.top, swp);
   if (state == 3 && (w = W(hwnd)) && S().active == hwnd) ActivateNextAfter(w);
   return wasVisible ? TRUE : FALSE;

@@ -59,13 +59,19 @@ void Record(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (!d.empty()) gMdi->lines.push_back(gMdi->Label(h) + ":" + d);
 }
 
-LRESULT FrameWndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  Record(h, m, w, l);
+// A menu loop owned by the frame or a document runs the next scripted step
+// each time it waits.
+void RunIdleStep(UINT m, WPARAM w) {
   if (m == WM_ENTERIDLE && gMdi && w == MSGF_MENU && !gMdi->idleSteps.empty()) {
     auto step = gMdi->idleSteps.front();
     gMdi->idleSteps.erase(gMdi->idleSteps.begin());
     step();
   }
+}
+
+LRESULT FrameWndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  Record(h, m, w, l);
+  RunIdleStep(m, w);
   return DefFrameProcW(h, gMdi ? gMdi->client : nullptr, m, w, l);
 }
 
@@ -76,6 +82,7 @@ LRESULT DocWndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     gMdi->pending.clear();
   }
   Record(h, m, w, l);
+  RunIdleStep(m, w);
   if (m == WM_ERASEBKGND && gMdi && gMdi->colours.count(h)) {
     RECT rc;
     GetClientRect(h, &rc);
@@ -278,7 +285,7 @@ TEST_F(MdiTest, MessagesAnswerAndNotifyInOrder) {
          ASSERT_TRUE(GetMenuItemInfoW(bar, UINT(SC_CLOSE), FALSE, &mii));
          EXPECT_EQ(mii.hbmpItem, HBMMENU_MBAR_CLOSE);
        },
-       {"A:WM_SIZE(2)"}},
+       {"A:WM_CHILDACTIVATE", "A:WM_SIZE(2)"}},
       {"next (the one below A, C) shows maximised; A returns to its place and goes to the bottom",
        [&] { return SendMessageW(client, WM_MDINEXT, 0, 0); },
        [&](LRESULT) {
@@ -292,7 +299,7 @@ TEST_F(MdiTest, MessagesAnswerAndNotifyInOrder) {
          EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(c, FALSE));
          EXPECT_EQ(GetMenuItemCount(bar), 6);
        },
-       {"A:WM_NCACTIVATE(0)", "A:WM_MDIACTIVATE(A>C)", "C:WM_SIZE(2)", "A:WM_SIZE(0)", "C:WM_NCACTIVATE(1)",
+       {"A:WM_NCACTIVATE(0)", "A:WM_MDIACTIVATE(A>C)", "C:WM_CHILDACTIVATE", "C:WM_SIZE(2)", "A:WM_SIZE(0)", "C:WM_NCACTIVATE(1)",
         "C:WM_MDIACTIVATE(A>C)", "A:WM_KILLFOCUS", "C:WM_SETFOCUS"}},
       {"previous: the bottom one, A, comes back (maximised too)",
        [&] { return SendMessageW(client, WM_MDINEXT, 0, 1); },
@@ -302,7 +309,7 @@ TEST_F(MdiTest, MessagesAnswerAndNotifyInOrder) {
          EXPECT_FALSE(IsZoomed(c));
          EXPECT_EQ(GetWindow(GetWindow(client, GW_CHILD), GW_HWNDLAST), b);
        },
-       {"C:WM_NCACTIVATE(0)", "C:WM_MDIACTIVATE(C>A)", "A:WM_SIZE(2)", "C:WM_SIZE(0)", "A:WM_NCACTIVATE(1)",
+       {"C:WM_NCACTIVATE(0)", "C:WM_MDIACTIVATE(C>A)", "A:WM_CHILDACTIVATE", "A:WM_SIZE(2)", "C:WM_SIZE(0)", "A:WM_NCACTIVATE(1)",
         "A:WM_MDIACTIVATE(C>A)", "C:WM_KILLFOCUS", "A:WM_SETFOCUS"}},
       {"the frame's title follows its own text and the maximised document's",
        [&] { return SendMessageW(frame, WM_SETTEXT, 0, LPARAM(u"Writer")); },
@@ -322,7 +329,7 @@ TEST_F(MdiTest, MessagesAnswerAndNotifyInOrder) {
          EXPECT_EQ(TextW(frame), u"Writer");
          EXPECT_EQ(GetMenuItemCount(bar), 2);
        },
-       {"A:WM_SIZE(0)"}},
+       {"A:WM_CHILDACTIVATE", "A:WM_SIZE(0)"}},
       {"tile side by side",
        [&] { return SendMessageW(client, WM_MDITILE, MDITILE_VERTICAL, 0); },
        [&](LRESULT r) {
@@ -398,7 +405,7 @@ TEST_F(MdiTest, MessagesAnswerAndNotifyInOrder) {
          EXPECT_EQ(r, 0);
          EXPECT_FALSE(IsZoomed(a));
        },
-       {"F:WM_COMMAND(61728)", "A:WM_SYSCOMMAND(F120)", "A:WM_SIZE(0)"}},
+       {"F:WM_COMMAND(61728)", "A:WM_SYSCOMMAND(F120)", "A:WM_CHILDACTIVATE", "A:WM_SIZE(0)"}},
       {"next and previous through the frame's system commands",
        [&] { return SendMessageW(frame, WM_SYSCOMMAND, SC_NEXTWINDOW, 0); },
        [&](LRESULT) { EXPECT_EQ(Active(), c); },
@@ -690,6 +697,94 @@ TEST_F(MdiJourney, ThreeDocumentsClickedMaximisedRestoredClosedAndSwitched) {
   EXPECT_TRUE(EqualRect(&whole, &frameClient));
   EXPECT_TRUE(EqualRect(&inner, &area2));
   ExpectClientFilledWith(green, "after the frame shrank");
+}
+
+// Clicks the item of an open popup menu that carries the command; false when
+// that menu is not the one on the screen.
+bool ClickOpenItem(HMENU menu, UINT command) {
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    RECT r;
+    if (GetMenuItemID(menu, i) != command || !GetMenuItemRect(nullptr, menu, UINT(i), &r)) continue;
+    support::InjectClick(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    return true;
+  }
+  return false;
+}
+
+TEST_F(MdiJourney, TheDocumentsSystemMenuFromTheBarIconAndAltMinus) {
+  HWND a = Doc("A", u"Alpha", 0, RGB(200, 0, 0));
+  HWND b = Doc("B", u"Beta", 0, RGB(0, 200, 0));
+  ASSERT_TRUE(a && b);
+  SendMessageW(client, WM_MDIMAXIMIZE, WPARAM(b), 0);
+  PumpMdi();
+  HMENU sysB = GetSystemMenu(b, FALSE);
+  ASSERT_EQ(GetSubMenu(bar, 0), sysB);
+  // The document's own system menu: restore allowed, move not, Ctrl+F4 and Ctrl+F6 named.
+  EXPECT_FALSE(GetMenuState(sysB, SC_RESTORE, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_TRUE(GetMenuState(sysB, SC_MOVE, MF_BYCOMMAND) & MF_GRAYED);
+  char16_t text[64] = {};
+  GetMenuStringW(sysB, SC_CLOSE, text, 64, MF_BYCOMMAND);
+  EXPECT_EQ(std::u16string(text), u"关闭(&C)\tCtrl+F4");
+  EXPECT_NE(GetMenuState(sysB, SC_NEXTWINDOW, MF_BYCOMMAND), UINT(-1));
+
+  // The icon at the start of the bar opens it; "restore" chosen with the mouse.
+  RECT icon;
+  ASSERT_TRUE(GetMenuItemRect(frame, bar, 0, &icon));
+  bool shown = false;
+  mdi.idleSteps.push_back([&] {
+    shown = ClickOpenItem(sysB, SC_RESTORE);
+    if (!shown) EndMenu();
+  });
+  ClickScreen(POINT{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2});
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(IsZoomed(b));
+  EXPECT_EQ(Active(), b);
+
+  // Alt+- opens the active document's system menu (not the frame's).
+  shown = false;
+  mdi.idleSteps.push_back([&] {
+    shown = ClickOpenItem(GetSystemMenu(b, FALSE), SC_MAXIMIZE);
+    if (!shown) EndMenu();
+  });
+  win::InjectKey(VK_MENU, true);
+  PumpMdi();
+  win::InjectKey(VK_OEM_MINUS, true);
+  win::InjectKey(VK_OEM_MINUS, false);
+  PumpMdi();
+  win::InjectKey(VK_MENU, false);
+  PumpMdi();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(IsZoomed(b));
+  EXPECT_EQ(TextW(frame), u"Editor - [Beta]");
+}
+
+TEST_F(MdiTest, AClientWithAllChildStylesKeepsHiddenDocumentsWaiting) {
+  DestroyWindow(client);
+  CLIENTCREATESTRUCT ccs{windowMenu, kFirstChild};
+  client = CreateWindowExW(0, u"MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | MDIS_ALLCHILDSTYLES, 0, 0, 400, 300,
+                           frame, nullptr, nullptr, &ccs);
+  ASSERT_NE(client, nullptr);
+  mdi.client = client;
+  HWND shown = Doc("S", u"Shown", WS_VISIBLE | WS_BORDER);
+  HWND hidden = Doc("H", u"Hidden", WS_BORDER);
+  ASSERT_TRUE(shown && hidden);
+  // The styles asked for stay as they are: no caption forced on.
+  EXPECT_EQ(StyleOf(shown) & WS_CAPTION, WS_BORDER);
+  EXPECT_FALSE(StyleOf(hidden) & WS_VISIBLE);
+  EXPECT_EQ(Active(), shown);
+  EXPECT_EQ(WindowMenuTexts(windowMenu), (std::vector<std::u16string>{u"&Cascade", u"-", u"&1 Shown *"}));
+  Take();
+  // Shown later, the document is activated in its client and listed.
+  ShowWindow(hidden, SW_SHOWNORMAL);
+  EXPECT_EQ(Active(), hidden);
+  EXPECT_EQ(WindowMenuTexts(windowMenu),
+            (std::vector<std::u16string>{u"&Cascade", u"-", u"&1 Shown", u"&2 Hidden *"}));
+  EXPECT_EQ(Take(), (Lines{"H:WM_CHILDACTIVATE", "S:WM_NCACTIVATE(0)", "S:WM_MDIACTIVATE(S>H)", "H:WM_NCACTIVATE(1)",
+                          "H:WM_MDIACTIVATE(S>H)", "S:WM_KILLFOCUS", "H:WM_SETFOCUS"}));
+  // Hidden again, it hands the activation back.
+  ShowWindow(hidden, SW_HIDE);
+  EXPECT_EQ(Active(), shown);
+  EXPECT_EQ(WindowMenuTexts(windowMenu), (std::vector<std::u16string>{u"&Cascade", u"-", u"&1 Shown *"}));
 }
 
 }  // namespace
