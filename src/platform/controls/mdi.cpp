@@ -31,6 +31,8 @@ struct Client {
   HWND leaving = nullptr;      // a document being closed: it hands over without being restored
   bool closing = false;        // the client itself is being destroyed
   int placing = 0;             // the client shows or sizes a document itself: no activation from it
+  bool measuring = false;      // the scroll bars are being brought up to date
+  DWORD scrollStyle = 0;       // WS_HSCROLL / WS_VSCROLL the client was made with
 };
 
 StateTable<Client> gClients;
@@ -87,6 +89,8 @@ RECT MaximizedRect(HWND client, HWND child) {
   AdjustWindowRectEx(&rc, StyleOf(child) & ~WS_MAXIMIZE, FALSE, ExStyleOf(child));
   return rc;
 }
+
+void UpdateScrollBars(HWND client);
 
 // --- the frame's title --------------------------------------------------------
 
@@ -197,6 +201,7 @@ void MaximizedChanged(HWND client, HWND child, bool maximized) {
     Unmerge(*c);
   }
   ShowFrameText(*c);
+  UpdateScrollBars(client);
 }
 
 // --- activation -------------------------------------------------------------------
@@ -305,6 +310,82 @@ void Leave(HWND client, HWND child) {
     if (i < c->children.size()) SetWindowLongPtrW(c->children[i], GWLP_ID, LONG_PTR(c->idFirst + i));
   }
   List(*c);
+  UpdateScrollBars(client);
+}
+
+// --- scroll bars ----------------------------------------------------------------------
+//
+// A client made with WS_HSCROLL / WS_VSCROLL shows a bar while documents
+// reach past its edge. The documents stay where they are in the client's
+// coordinates: the position is always 0 and the range covers the client and
+// every document, so the thumb shows where the view lies among them.
+
+void UpdateScrollBars(HWND client) {
+  Client* c = gClients.Get(client);
+  if (!c || c->measuring || c->closing) return;
+  const DWORD style = c->scrollStyle;
+  if (!style) return;
+  c->measuring = true;
+  RECT all = ClientArea(client), view = all;
+  if (!c->maximized) {
+    for (HWND h : c->children) {
+      if (!IsWindow(h) || !(StyleOf(h) & WS_VISIBLE)) continue;
+      RECT r;
+      GetWindowRect(h, &r);
+      MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&r), 2);
+      UnionRect(&all, &all, &r);
+    }
+  }
+  auto set = [&](int bar, int lo, int hi, int page) {
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = lo;
+    si.nMax = hi - 1;
+    si.nPage = UINT(std::max(0, page));
+    si.nPos = 0;
+    SetScrollInfo(client, bar, &si, TRUE);
+  };
+  if (style & WS_HSCROLL) set(SB_HORZ, all.left, all.right, view.right);
+  if (style & WS_VSCROLL) set(SB_VERT, all.top, all.bottom, view.bottom);
+  if ((c = gClients.Get(client))) c->measuring = false;
+}
+
+// WM_HSCROLL / WM_VSCROLL of the client: the documents move the other way.
+void ScrollDocuments(HWND client, int bar, WORD code) {
+  Client* c = gClients.Get(client);
+  if (!c) return;
+  SCROLLINFO si;
+  si.fMask = SIF_ALL;
+  if (!GetScrollInfo(client, bar, &si)) return;
+  const int line = GetSystemMetrics(bar == SB_HORZ ? SM_CXVSCROLL : SM_CYHSCROLL);
+  const int last = si.nMax - int(si.nPage) + 1;
+  int to = si.nPos;
+  switch (code) {
+    case SB_LINEUP: to -= line; break;
+    case SB_LINEDOWN: to += line; break;
+    case SB_PAGEUP: to -= int(si.nPage); break;
+    case SB_PAGEDOWN: to += int(si.nPage); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: to = si.nTrackPos; break;
+    case SB_TOP: to = si.nMin; break;
+    case SB_BOTTOM: to = last; break;
+    default: return;
+  }
+  to = std::clamp(to, std::min(si.nMin, last), std::max(si.nMin, last));
+  const int d = si.nPos - to;
+  if (!d) return;
+  std::vector<HWND> docs = c->children;
+  c->measuring = true;
+  for (HWND h : docs) {
+    if (!IsWindow(h)) continue;
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&r), 2);
+    SetWindowPos(h, nullptr, r.left + (bar == SB_HORZ ? d : 0), r.top + (bar == SB_VERT ? d : 0), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if ((c = gClients.Get(client))) c->measuring = false;
+  if (code != SB_THUMBTRACK) UpdateScrollBars(client);
 }
 
 // --- arranging ------------------------------------------------------------------------
@@ -476,6 +557,7 @@ LRESULT OnCreate(HWND hwnd, Client* c, UINT, WPARAM, LPARAM lParam) {
   }
   c->frame = GetParent(hwnd);
   c->frameText = WindowText(c->frame);
+  if (cs) c->scrollStyle = DWORD(cs->style) & (WS_HSCROLL | WS_VSCROLL);
   return 0;
 }
 
@@ -592,7 +674,13 @@ LRESULT OnSize(HWND hwnd, Client* c, UINT msg, WPARAM wParam, LPARAM lParam) {
     SetWindowPos(c->maximized, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  UpdateScrollBars(hwnd);
   return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT OnScroll(HWND hwnd, Client*, UINT msg, WPARAM wParam, LPARAM) {
+  ScrollDocuments(hwnd, msg == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
+  return 0;
 }
 
 const HandlerTable<Client>& ClientHandlers() {
@@ -615,6 +703,8 @@ const HandlerTable<Client>& ClientHandlers() {
       {WM_MDIREFRESHMENU, &OnMdiRefreshMenu},
       {WM_SETFOCUS, &OnSetFocus},
       {WM_SIZE, &OnSize},
+      {WM_HSCROLL, &OnScroll},
+      {WM_VSCROLL, &OnScroll},
   };
   return table;
 }
@@ -779,6 +869,7 @@ LRESULT ChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicod
       break;
     case WM_WINDOWPOSCHANGED: {
       LRESULT r = Def(hwnd, msg, wParam, lParam, unicode);
+      UpdateScrollBars(client);
       auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
       if (wp && (wp->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) && (c = gClients.Get(client))) {
         if ((wp->flags & SWP_HIDEWINDOW) && c->active == hwnd) {

@@ -787,5 +787,60 @@ TEST_F(MdiTest, AClientWithAllChildStylesKeepsHiddenDocumentsWaiting) {
   EXPECT_EQ(WindowMenuTexts(windowMenu), (std::vector<std::u16string>{u"&Cascade", u"-", u"&1 Shown *"}));
 }
 
+TEST_F(MdiJourney, ScrollBarsShowWhileADocumentReachesPastTheEdgeAndScrollTheDocuments) {
+  DestroyWindow(client);
+  CLIENTCREATESTRUCT ccs{windowMenu, kFirstChild};
+  client = CreateWindowExW(WS_EX_CLIENTEDGE, u"MDIClient", nullptr,
+                           WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_HSCROLL | WS_VSCROLL, 0, 0, 10, 10, frame,
+                           nullptr, nullptr, &ccs);
+  ASSERT_NE(client, nullptr);
+  mdi.client = client;
+  RECT fc;
+  GetClientRect(frame, &fc);
+  SendMessageW(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(fc.right, fc.bottom));
+  const DWORD bars = WS_HSCROLL | WS_VSCROLL;
+  EXPECT_EQ(StyleOf(client) & bars, 0u);  // nothing to scroll to yet
+  HWND a = Doc("A", u"Alpha", 0, RGB(200, 0, 0), 20, 20, 200, 150);
+  EXPECT_EQ(StyleOf(client) & bars, 0u);
+  RECT area;
+  GetClientRect(client, &area);
+  HWND b = Doc("B", u"Beta", 0, RGB(0, 200, 0), area.right - 50, 30, 200, 100);
+  ASSERT_TRUE(a && b);
+  PumpMdi();
+  // B reaches past the right edge: a horizontal bar, no vertical one.
+  EXPECT_EQ(StyleOf(client) & bars, WS_HSCROLL);
+  SCROLLINFO si;
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(client, SB_HORZ, &si));
+  GetClientRect(client, &area);
+  EXPECT_EQ(si.nMin, 0);
+  EXPECT_EQ(si.nPos, 0);
+  EXPECT_EQ(si.nPage, UINT(area.right));
+  RECT rb;
+  GetWindowRect(b, &rb);
+  MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&rb), 2);
+  EXPECT_EQ(si.nMax, rb.right - 1);
+
+  // A click on the bar's right arrow moves the documents a line to the left.
+  SCROLLBARINFO sbi;
+  ASSERT_TRUE(GetScrollBarInfo(client, OBJID_HSCROLL, &sbi));
+  RECT before;
+  GetWindowRect(a, &before);
+  ClickScreen(POINT{sbi.rcScrollBar.right - 3, (sbi.rcScrollBar.top + sbi.rcScrollBar.bottom) / 2});
+  RECT after;
+  GetWindowRect(a, &after);
+  EXPECT_EQ(after.left - before.left, -GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(after.top, before.top);
+
+  // A maximised document leaves nothing to scroll; restored, the bar is back.
+  SendMessageW(client, WM_MDIMAXIMIZE, WPARAM(b), 0);
+  EXPECT_EQ(StyleOf(client) & bars, 0u);
+  SendMessageW(client, WM_MDIRESTORE, WPARAM(b), 0);
+  EXPECT_EQ(StyleOf(client) & bars, WS_HSCROLL);
+  // Closed, B takes the bar with it.
+  SendMessageW(client, WM_MDIDESTROY, WPARAM(b), 0);
+  EXPECT_EQ(StyleOf(client) & bars, 0u);
+}
+
 }  // namespace
 }  // namespace ctltest
