@@ -10,7 +10,9 @@
 // -lh1-: the same coder, the same bytes out; it also checks each member's
 // CRC, which the packed skin format does not carry) - k members for the
 // program's skin, one for the generated one. Both sides are whole processes
-// started by the benchmark; medians of paired rounds.
+// started by the benchmark; medians of paired rounds. The decoder alone (the
+// file read and its stream unpacked to nothing) is timed beside them, to show
+// what the reader adds to it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,21 +86,20 @@ std::string LzhMember(const std::string& name, const std::string& stream, const 
   return std::string(1, char(h.size())) + char(sum & 0xFF) + h + stream;
 }
 
-// The packed skin file's unpacked bytes, decoded once to build the reference
-// archive and to check both sides.
-std::string Unpack(const std::string& file) {
+// Decodes the stream of a packed skin file, handing the bytes to `sink`.
+template <class Sink>
+void Decode(const std::string& file, Sink& sink) {
   struct In {
     const std::string* s;
     size_t at;
   } in{&file, 4};
-  std::string out;
   LZHUnpack(
       U32At(file, 0),
       [](void* c, const void* b, uint32_t n, uint32_t& actual) {
-        static_cast<std::string*>(c)->append(static_cast<const char*>(b), n);
+        (*static_cast<Sink*>(c))(static_cast<const char*>(b), n);
         actual = n;
       },
-      &out,
+      &sink,
       [](void* c, void* b, uint32_t n, uint32_t& actual) {
         auto* i = static_cast<In*>(c);
         size_t k = std::min<size_t>(n, i->s->size() - i->at);
@@ -107,7 +108,28 @@ std::string Unpack(const std::string& file) {
         actual = uint32_t(k);
       },
       &in);
+}
+
+// The packed skin file's unpacked bytes, decoded once to build the reference
+// archive and to check both sides.
+std::string Unpack(const std::string& file) {
+  std::string out;
+  auto append = [&out](const char* b, uint32_t n) { out.append(b, n); };
+  Decode(file, append);
   return out;
+}
+
+// The decoder alone, for comparison with the reader: the file read and its
+// stream unpacked to nothing, `copies` times.
+int DecodeChild(const std::string& path, int copies) {
+  for (int k = 0; k < copies; ++k) {
+    const std::string file = ReadFile(path);
+    uint64_t count = 0;
+    auto discard = [&count](const char*, uint32_t n) { count += n; };
+    Decode(file, discard);
+    if (file.size() < 4 || count != U32At(file, 0)) return 1;
+  }
+  return 0;
 }
 
 // A 24-bit BMP file of w x h pixels from a pixel function (bottom row first).
@@ -224,6 +246,20 @@ void Measure(const Subject& s, int rounds) {
   std::printf("%s: %.1f MB unpacked in all, project %.0f MB/s, lhasa %.0f MB/s\n", s.label.c_str(),
               double(s.unpackedBytes) / 1048576.0, double(s.unpackedBytes) / 1048576.0 / pair.project.wall,
               double(s.unpackedBytes) / 1048576.0 / pair.reference.wall);
+  // What the reader adds to the decoder: the decoder alone in a process of
+  // its own, as many rounds.
+  std::vector<double> decoder;
+  int failed = 0;
+  for (int i = 0; i < rounds; ++i) {
+    bench::Run r = bench::RunSelf({"--decode", s.skin, std::to_string(s.copies)});
+    decoder.push_back(r.cpu);
+    failed |= r.status;
+  }
+  const double alone = bench::Median(decoder);
+  std::printf("%s: the decoder alone (file read, stream unpacked to nothing) %.4f s cpu%s; the reader %.2f x that, "
+              "lhasa %.2f x\n",
+              s.label.c_str(), alone, failed ? " (a run failed)" : "", pair.project.cpu / alone,
+              pair.reference.cpu / alone);
   std::fflush(stdout);
 }
 
@@ -270,6 +306,9 @@ int main(int argc, char** argv) {
       const uint64_t bytes = std::strtoull(argv[i + 3], nullptr, 10);
       return bench::MeasureWork([&] { return ReadChild(path, k, bytes); });
     }
+    // "--decode file copies": the decoder alone, in this process.
+    if (!std::strcmp(argv[i], "--decode") && i + 2 < argc)
+      return DecodeChild(argv[i + 1], std::atoi(argv[i + 2]));
     if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--copies") && i + 1 < argc) copies = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--mb") && i + 1 < argc) mb = std::atof(argv[++i]);
