@@ -23,7 +23,6 @@ class TBasicAction : public TComponent {
   // Runs OnUpdate; true when it ran.
   virtual bool Update();
   virtual bool HandlesTarget(TObject* target) { return false; }
-  TComponent* ActionComponent() const { return actionComponent_; }
   void SetActionComponent(TComponent* c) { actionComponent_ = c; }
 
   TNotifyEvent OnExecute;
@@ -31,7 +30,6 @@ class TBasicAction : public TComponent {
 
   void RegisterChanges(TBasicActionLink* link);
   void UnRegisterChanges(TBasicActionLink* link);
-  int ClientCount() const { return int(clients_.size()); }
 
  protected:
   // Tells every link that the action changed.
@@ -91,7 +89,6 @@ class TCustomAction : public TContainedAction {
   uint16_t ShortCut() const { return shortCut_; }
   void SetShortCut(uint16_t v);
   int HelpContext() const { return helpContext_; }
-  void SetHelpContext(int v) { helpContext_ = v; }
   // Without OnExecute, an enabled action still counts as executed when
   // DisableIfNoHandler is off.
   bool DisableIfNoHandler() const { return disableIfNoHandler_; }

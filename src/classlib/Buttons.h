@@ -127,8 +127,6 @@ class TBitBtn : public TButton {
   void SetImageIndex(int v) { imageIndex_ = v; Invalidate(); }
   int DisabledIndex() const { return disabledIndex_; }
   void SetDisabledIndex(int v) { disabledIndex_ = v; Invalidate(); }
-  // The painter (for measuring where glyph and caption go).
-  TButtonGlyph& ButtonGlyph() { return glyph_; }
   void Click() override;
   void WndProc(TMessage& m) override;
 

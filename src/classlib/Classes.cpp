@@ -916,15 +916,6 @@ AnsiString TStrings::ValueFromIndex(int index) const {
   return p == AnsiString::npos ? AnsiString() : s.substr(p + 1);
 }
 
-void TStrings::SetValueFromIndex(int index, const AnsiString& value) {
-  if (!value.empty()) {
-    if (index < 0) index = Add(AnsiString());
-    Put(index, Names(index) + nameValueSeparator_ + value);
-  } else if (index >= 0) {
-    Delete(index);
-  }
-}
-
 void TStrings::LoadFromFile(const WideString& fileName) {
   TFileStream f(fileName, fmOpenRead | fmShareDenyWrite);
   LoadFromStream(&f);
@@ -1194,11 +1185,6 @@ void RegisterClass(TClass cls) {
 void RegisterClasses(std::initializer_list<TClass> classes) {
   for (TClass c : classes) RegisterClass(c);
 }
-void UnRegisterClass(TClass cls) {
-  std::lock_guard<std::mutex> lock(gClassMutex);
-  auto it = ClassTable().find(rtl::UpperCase(std::string_view(cls->Name)));
-  if (it != ClassTable().end() && it->second == cls) ClassTable().erase(it);
-}
 TClass GetClass(std::string_view name) {
   std::lock_guard<std::mutex> lock(gClassMutex);
   auto it = ClassTable().find(rtl::UpperCase(name));
@@ -1284,11 +1270,6 @@ void TComponent::SetName(const AnsiString& newName) {
   if (owner_) owner_->ValidateRename(this, name_, newName);
   else ValidateRename(nullptr, name_, newName);
   name_ = newName;
-}
-
-void TComponent::SetSubComponent(bool v) {
-  if (v) style_.Include(csSubComponent);
-  else style_.Exclude(csSubComponent);
 }
 
 void TComponent::Insert(TComponent* c) {

@@ -277,7 +277,6 @@ class TCustomMemoryStream : public TStream {
   void SaveToFile(const WideString& fileName);
 
  protected:
-  void SetPointer(void* p, int64_t size) { memory_ = static_cast<uint8_t*>(p); size_ = size; }
   uint8_t* memory_ = nullptr;
   int64_t size_ = 0;
   int64_t position_ = 0;
@@ -385,7 +384,6 @@ class TStrings : public TPersistent {
   // An empty value deletes the line.
   void SetValue(const AnsiString& name, const AnsiString& value);
   AnsiString ValueFromIndex(int index) const;
-  void SetValueFromIndex(int index, const AnsiString& value);
 
   virtual void LoadFromFile(const WideString& fileName);
   virtual void LoadFromStream(TStream* stream);
@@ -503,8 +501,6 @@ class TFiler : public TObject {
                                     bool hasData) = 0;
   TStream* Stream() const { return stream_; }
   TComponent* Root() const { return root_; }
-  void SetRoot(TComponent* r) { root_ = r; }
-  TComponent* LookupRoot() const { return lookupRoot_; }
   // The object of the ancestor that the current object is written against;
   // nullptr without ancestor.
   TPersistent* Ancestor() const { return ancestor_; }
@@ -641,7 +637,6 @@ class TReader : public TFiler {
 // "Class %s not found"; GetClass answers nullptr.
 void RegisterClass(TClass cls);
 void RegisterClasses(std::initializer_list<TClass> classes);
-void UnRegisterClass(TClass cls);
 TClass FindClass(std::string_view name);
 TClass GetClass(std::string_view name);
 
@@ -680,7 +675,6 @@ class TComponent : public TPersistent, public IInterface {
   TComponent* FindComponent(const AnsiString& name) const;
   TComponentState ComponentState() const { return state_; }
   TComponentStyle ComponentStyle() const { return style_; }
-  void SetSubComponent(bool v);
 
   void InsertComponent(TComponent* c);
   void RemoveComponent(TComponent* c);
@@ -724,7 +718,6 @@ class TComponent : public TPersistent, public IInterface {
   void Insert(TComponent* c);
   void Remove(TComponent* c);
   void RemoveNotification(TComponent* c);
-  void SetReference(bool enable);
   TComponent* owner_ = nullptr;
   AnsiString name_;
   intptr_t tag_ = 0;

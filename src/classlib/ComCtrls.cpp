@@ -545,15 +545,6 @@ int TTabSheet::PageIndex() const {
   return int(std::find(l.begin(), l.end(), this) - l.begin());
 }
 
-void TTabSheet::SetPageIndex(int v) {
-  if (!pageControl_) return;
-  auto& l = pageControl_->pages_;
-  std::erase(l, this);
-  v = std::clamp(v, 0, int(l.size()));
-  l.insert(l.begin() + v, this);
-  pageControl_->UpdateTabs();
-}
-
 int TTabSheet::TabIndex() const {
   if (!pageControl_ || !tabVisible_) return -1;
   int n = 0;
@@ -861,13 +852,6 @@ TTreeNode* TTreeNode::GetNext() const {
   return nullptr;
 }
 
-int TTreeNode::AbsoluteIndex() const {
-  int i = 0;
-  for (TTreeNode* n = owner_->GetFirstNode(); n; n = n->GetNext(), ++i)
-    if (n == this) return i;
-  return -1;
-}
-
 bool TTreeNode::Expanded() const {
   HWND h = TreeWnd(this);
   if (!h || !item_) return expanded_;
@@ -906,10 +890,6 @@ void TTreeNode::EditText() {
 }
 
 void TTreeNode::Delete() { owner_->Delete(this); }
-
-void TTreeNode::DeleteChildren() {
-  while (!children_.empty()) owner_->Delete(children_.back());
-}
 
 // ---------------------------------------------------------------- TTreeNodes
 
@@ -1250,10 +1230,6 @@ void TCustomTreeView::AlphaSort(bool recurse) {
     sort.lpfnCompare = &CALLBACK_SortByOrder;
     SendMessageA(handle_, TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort));
   }
-}
-
-void TCustomTreeView::FullExpand() {
-  for (TTreeNode* n : items_->roots_) n->Expand(true);
 }
 
 void TCustomTreeView::FullCollapse() {

@@ -111,7 +111,6 @@ class TUpDown : public TWinControl {
   TUDOrientation Orientation() const { return orientation_; }
   void SetOrientation(TUDOrientation v);
   // The buddy window whose text shows the position.
-  TWinControl* Associate() const { return associate_; }
   void SetAssociate(TWinControl* c);
   TUDClickEvent OnClick;
   TUDChangingEvent OnChanging;
@@ -217,7 +216,6 @@ class TTabSheet : public TWinControl {
   bool TabVisible() const { return tabVisible_; }
   void SetTabVisible(bool v);
   int PageIndex() const;
-  void SetPageIndex(int v);
   // The tab of this sheet among the visible tabs, -1 when its tab is hidden.
   int TabIndex() const;
   void WndProc(TMessage& m) override;
@@ -357,12 +355,10 @@ class TTreeNode : public TPersistent {
   bool HasChildren() const { return !children_.empty(); }
   int Index() const;
   int Level() const;
-  TTreeNode* GetFirstChild() const { return children_.empty() ? nullptr : children_.front(); }
   TTreeNode* GetNextSibling() const;
   TTreeNode* GetPrevSibling() const;
   // The next node in tree order (depth first).
   TTreeNode* GetNext() const;
-  int AbsoluteIndex() const;
   bool Expanded() const;
   void SetExpanded(bool v);
   void Expand(bool recurse);
@@ -371,7 +367,6 @@ class TTreeNode : public TPersistent {
   void SetSelected(bool v);
   void EditText();
   void Delete();
-  void DeleteChildren();
   HTREEITEM ItemId() const { return item_; }
   TTreeNodes* Owner() const { return owner_; }
   TCustomTreeView* TreeView() const;
@@ -459,7 +454,6 @@ class TCustomTreeView : public TWinControl {
   void SetSortType(TSortType v);
   // Sorts the nodes by text (OnCompare decides when assigned).
   void AlphaSort(bool recurse = true);
-  void FullExpand();
   void FullCollapse();
   bool IsEditing() const;
 

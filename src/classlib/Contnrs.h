@@ -20,8 +20,6 @@ class TObjectList : public TList {
   TObject* Last() const { return static_cast<TObject*>(TList::Last()); }
   // Index of the first object of exactly (or, with exact false, at least) the class.
   int FindInstanceOf(TClass cls, bool exact = true, int startAt = 0) const;
-  bool OwnsObjects() const { return ownsObjects_; }
-  void SetOwnsObjects(bool v) { ownsObjects_ = v; }
 
  protected:
   void Notify(void* item, TListNotification action) override;

@@ -121,8 +121,6 @@ class TControl : public TComponent {
   int ClientWidth() const { RECT r = ClientRect(); return r.right - r.left; }
   int ClientHeight() const { RECT r = ClientRect(); return r.bottom - r.top; }
   virtual void SetClientSize(int width, int height);
-  void SetClientWidth(int w) { SetClientSize(w, ClientHeight()); }
-  void SetClientHeight(int h) { SetClientSize(ClientWidth(), h); }
   POINT ClientOrigin() const;
   POINT ClientToScreen(POINT p) const;
   POINT ScreenToClient(POINT p) const;
@@ -195,9 +193,6 @@ class TControl : public TComponent {
   void BringToFront();
 
   TControlState ControlState() const { return controlState_; }
-  void SetControlState(TControlState s) { controlState_ = s; }
-  TControlStyle ControlStyle() const { return controlStyle_; }
-  void SetControlStyle(TControlStyle s) { controlStyle_ = s; }
   bool MouseInClient() const { return mouseInClient_; }
 
   virtual void Click();

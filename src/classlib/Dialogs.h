@@ -27,14 +27,8 @@ class TOpenDialog : public TComponent {
   // "Text files (*.txt)|*.txt|All files|*"
   AnsiString Filter() const { return filter_; }
   void SetFilter(const AnsiString& v) { filter_ = v; }
-  int FilterIndex() const { return filterIndex_; }
-  void SetFilterIndex(int v) { filterIndex_ = v; }
   AnsiString FileName() const { return fileName_; }
   void SetFileName(const AnsiString& v) { fileName_ = v; }
-  AnsiString InitialDir() const { return initialDir_; }
-  void SetInitialDir(const AnsiString& v) { initialDir_ = v; }
-  AnsiString DefaultExt() const { return defaultExt_; }
-  void SetDefaultExt(const AnsiString& v) { defaultExt_ = v; }
   AnsiString Title() const { return title_; }
   void SetTitle(const AnsiString& v) { title_ = v; }
   TOpenOptions Options() const { return options_; }

@@ -354,13 +354,6 @@ POINT TCanvas::PenPos() {
   return p;
 }
 
-RECT TCanvas::ClipRect() {
-  RequiredState({csHandleValid});
-  RECT r;
-  GetClipBox(handle_, &r);
-  return r;
-}
-
 TColor TCanvas::Pixel(int x, int y) {
   RequiredState({csHandleValid});
   COLORREF c = GetPixel(handle_, x, y);
@@ -496,16 +489,6 @@ void TCanvas::StretchDraw(const RECT& r, TGraphic* graphic) {
   Changing();
   RequiredState({csHandleValid});
   graphic->Draw(this, r);
-  Changed();
-}
-
-void TCanvas::BrushCopy(const RECT& dest, TBitmap* bitmap, const RECT& src, TColor transparent) {
-  if (!bitmap || bitmap->Empty()) return;
-  Changing();
-  RequiredState({csHandleValid, csBrushValid});
-  HDC mem = bitmap->Canvas()->Handle();
-  TransparentBlt(handle_, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, mem, src.left, src.top,
-                 src.right - src.left, src.bottom - src.top, ColorToRGB(transparent));
   Changed();
 }
 
@@ -771,13 +754,6 @@ void TBitmap::SetTransparentColor(TColor c) {
   if (c == transparentColor_) return;
   transparentColor_ = c;
   transparentMode_ = c == clDefault ? tmAuto : tmFixed;
-  Changed();
-}
-
-void TBitmap::SetTransparentMode(TTransparentMode m) {
-  if (m == transparentMode_) return;
-  transparentMode_ = m;
-  if (m == tmAuto) transparentColor_ = clDefault;
   Changed();
 }
 
@@ -1115,24 +1091,6 @@ std::vector<FileFormat>& Formats() {
 }
 std::mutex gFormatMutex;
 }  // namespace
-
-void TPicture::RegisterFileFormat(const AnsiString& extension, const AnsiString& description, TGraphicClass cls) {
-  std::lock_guard<std::mutex> lock(gFormatMutex);
-  AnsiString ext = rtl::LowerCase(std::string_view(extension));
-  for (auto& f : Formats())
-    if (f.extension == ext) {
-      f.description = description;
-      f.cls = cls;
-      return;
-    }
-  Formats().push_back({ext, description, cls});
-}
-
-void TPicture::UnregisterGraphicClass(TGraphicClass cls) {
-  std::lock_guard<std::mutex> lock(gFormatMutex);
-  auto& v = Formats();
-  v.erase(std::remove_if(v.begin(), v.end(), [&](const FileFormat& f) { return f.cls == cls; }), v.end());
-}
 
 TGraphicClass TPicture::GraphicClassOf(const AnsiString& extension) {
   std::lock_guard<std::mutex> lock(gFormatMutex);

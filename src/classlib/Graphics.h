@@ -231,14 +231,10 @@ class TCanvas : public TPersistent {
   TFont* Font() const { return font_; }
   void SetFont(TFont* f) { font_->Assign(f); }
   TPen* Pen() const { return pen_; }
-  void SetPen(TPen* p) { pen_->Assign(p); }
   TBrush* Brush() const { return brush_; }
-  void SetBrush(TBrush* b) { brush_->Assign(b); }
   TCopyMode CopyMode() const { return copyMode_; }
   void SetCopyMode(TCopyMode m) { copyMode_ = m; }
   POINT PenPos();
-  void SetPenPos(POINT p) { MoveTo(p.x, p.y); }
-  RECT ClipRect();
   TColor Pixel(int x, int y);
   void SetPixel(int x, int y, TColor c);
 
@@ -269,7 +265,6 @@ class TCanvas : public TPersistent {
   void CopyRect(const RECT& dest, TCanvas* source, const RECT& src);
   void Draw(int x, int y, TGraphic* graphic);
   void StretchDraw(const RECT& r, TGraphic* graphic);
-  void BrushCopy(const RECT& dest, TBitmap* bitmap, const RECT& src, TColor transparent);
 
   TNotifyEvent OnChange;
   TNotifyEvent OnChanging;
@@ -357,7 +352,6 @@ class TBitmap : public TGraphic {
   TColor TransparentColor() const;
   void SetTransparentColor(TColor c);
   TTransparentMode TransparentMode() const { return transparentMode_; }
-  void SetTransparentMode(TTransparentMode m);
   // A monochrome bitmap, white where the pixels have the transparent
   // colour and black elsewhere (made on demand).
   HBITMAP MaskHandle();
@@ -372,8 +366,6 @@ class TBitmap : public TGraphic {
   void LoadFromResourceName(HINSTANCE instance, const AnsiString& name);
   void Draw(TCanvas* canvas, const RECT& rect) override;
 
-  void Dormant() {}
-  void FreeImage() {}
 
  protected:
   void Changed() override;
@@ -467,8 +459,6 @@ class TPicture : public TPersistent {
   // extensions no format claims.
   void LoadFromFile(const WideString& fileName);
   void SaveToFile(const WideString& fileName);
-  static void RegisterFileFormat(const AnsiString& extension, const AnsiString& description, TGraphicClass cls);
-  static void UnregisterGraphicClass(TGraphicClass cls);
   static TGraphicClass GraphicClassOf(const AnsiString& extension);
   // In a form stream the picture is the binary property "Data": the graphic's
   // class name and the graphic's own stream (a registered format's class).

@@ -188,11 +188,6 @@ void TMemIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident) 
 
 void TMemIniFile::UpdateFile() { WriteLines(FileName(), content_.Lines()); }
 
-void TMemIniFile::Rename(const WideString& fileName, bool reload) {
-  SetFileName(fileName);
-  if (reload) LoadValues();
-}
-
 void TMemIniFile::GetStrings(TStrings* list) const {
   list->BeginUpdate();
   list->Clear();

@@ -88,7 +88,6 @@ class TMemIniFile : public TCustomIniFile {
   void DeleteKey(const AnsiString& section, const AnsiString& ident) override;
   void UpdateFile() override;
   void Clear() { content_.sections.clear(); }
-  void Rename(const WideString& fileName, bool reload);
   // The content as lines: "[section]", its lines, an empty line between sections.
   void GetStrings(TStrings* list) const;
   // Replaces the content by the sections and lines of list.

@@ -217,8 +217,6 @@ int TMenuItem::IndexOf(TMenuItem* item) const {
   return it == items_.end() ? -1 : int(it - items_.begin());
 }
 
-int TMenuItem::MenuIndex() const { return parent_ ? parent_->IndexOf(const_cast<TMenuItem*>(this)) : -1; }
-
 void TMenuItem::Add(TMenuItem* item) { Insert(int(items_.size()), item); }
 
 void TMenuItem::Insert(int index, TMenuItem* item) {

@@ -92,7 +92,6 @@ class TMenuItem : public TComponent {
   int Count() const { return int(items_.size()); }
   TMenuItem* Items(int index) const;
   TMenuItem* Parent() const { return parent_; }
-  int MenuIndex() const;
   void Add(TMenuItem* item);
   void Insert(int index, TMenuItem* item);
   void Delete(int index);
@@ -242,7 +241,6 @@ class TPopupMenu : public TMenu {
   // item's command arrives through the popup list afterwards.
   virtual void Popup(int x, int y);
   bool AutoPopup() const { return autoPopup_; }
-  void SetAutoPopup(bool v) { autoPopup_ = v; }
   TComponent* PopupComponent() const { return popupComponent_; }
   void SetPopupComponent(TComponent* c) { popupComponent_ = c; }
   POINT PopupPoint() const { return popupPoint_; }

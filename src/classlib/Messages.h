@@ -111,14 +111,3 @@ constexpr UINT CN_SYSKEYDOWN = CN_BASE + 0x0104;
 constexpr UINT CN_SYSCHAR = CN_BASE + 0x0106;
 constexpr UINT CN_NOTIFY = CN_BASE + 0x004E;
 
-// The reflected form of a window message, 0 when it is not reflected.
-constexpr UINT ReflectedMessage(UINT msg) {
-  switch (msg) {
-    case 0x002F: case 0x0111: case 0x0039: case 0x0132: case 0x0133: case 0x0134: case 0x0135:
-    case 0x0136: case 0x0137: case 0x0138: case 0x002D: case 0x002B: case 0x0114: case 0x002C:
-    case 0x0210: case 0x002E: case 0x0115: case 0x004E:
-      return CN_BASE + msg;
-    default:
-      return 0;
-  }
-}

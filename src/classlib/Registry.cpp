@@ -84,14 +84,6 @@ bool TRegistry::CreateKey(const AnsiString& key) {
   return true;
 }
 
-HKEY TRegistry::GetKey(const AnsiString& key) {
-  bool relative;
-  AnsiString k = RelativeName(key, relative);
-  HKEY result = nullptr;
-  if (RegOpenKeyExA(BaseKey(relative), k.c_str(), 0, access_, &result) != ERROR_SUCCESS) return nullptr;
-  return result;
-}
-
 bool TRegistry::KeyExists(const AnsiString& key) {
   bool relative;
   AnsiString k = RelativeName(key, relative);
@@ -219,10 +211,6 @@ void TRegistry::WriteString(const AnsiString& name, const AnsiString& value) {
   PutData(name, value.c_str(), int(value.size() + 1), REG_SZ);
 }
 
-void TRegistry::WriteExpandString(const AnsiString& name, const AnsiString& value) {
-  PutData(name, value.c_str(), int(value.size() + 1), REG_EXPAND_SZ);
-}
-
 int TRegistry::ReadInteger(const AnsiString& name) {
   DWORD type = REG_NONE, size = 4;
   uint32_t v = 0;
@@ -236,17 +224,4 @@ int TRegistry::ReadInteger(const AnsiString& name) {
 void TRegistry::WriteInteger(const AnsiString& name, int value) {
   uint32_t v = uint32_t(value);
   PutData(name, &v, 4, REG_DWORD);
-}
-
-int TRegistry::ReadBinaryData(const AnsiString& name, void* buffer, int size) {
-  DWORD type = REG_NONE, n = DWORD(size);
-  LONG r = RegQueryValueExA(currentKey_ ? currentKey_ : rootKey_, name.c_str(), nullptr, &type,
-                            static_cast<BYTE*>(buffer), &n);
-  if (r != ERROR_SUCCESS) throw ERegistryException(tess::Fmt("Failed to get data for '%s'", {name}));
-  if (type != REG_BINARY) throw ERegistryException(tess::Fmt("Invalid data type for '%s'", {name}));
-  return int(n);
-}
-
-void TRegistry::WriteBinaryData(const AnsiString& name, const void* buffer, int size) {
-  PutData(name, buffer, size, REG_BINARY);
 }

@@ -26,12 +26,10 @@ class TRegistry : public TObject {
   explicit TRegistry(REGSAM access = KEY_ALL_ACCESS) : access_(access) {}
   ~TRegistry() override;
 
-  HKEY RootKey() const { return rootKey_; }
   void SetRootKey(HKEY key);
   HKEY CurrentKey() const { return currentKey_; }
   const AnsiString& CurrentPath() const { return currentPath_; }
   REGSAM Access() const { return access_; }
-  void SetAccess(REGSAM a) { access_ = a; }
   bool LazyWrite = true;
 
   // False when the key cannot be opened (missing, or no rights for Access).
@@ -58,19 +56,15 @@ class TRegistry : public TObject {
   // string reads as empty. Write errors raise "Failed to set data for '%s'".
   AnsiString ReadString(const AnsiString& name);
   void WriteString(const AnsiString& name, const AnsiString& value);
-  void WriteExpandString(const AnsiString& name, const AnsiString& value);
   int ReadInteger(const AnsiString& name);
   void WriteInteger(const AnsiString& name, int value);
   bool ReadBool(const AnsiString& name) { return ReadInteger(name) != 0; }
   void WriteBool(const AnsiString& name, bool value) { WriteInteger(name, value ? 1 : 0); }
-  int ReadBinaryData(const AnsiString& name, void* buffer, int size);
-  void WriteBinaryData(const AnsiString& name, const void* buffer, int size);
 
  private:
   HKEY BaseKey(bool relative) const;
   AnsiString RelativeName(const AnsiString& key, bool& relative) const;
   void ChangeKey(HKEY key, const AnsiString& path, bool relative);
-  HKEY GetKey(const AnsiString& key);
   void PutData(const AnsiString& name, const void* buffer, int size, DWORD type);
   HKEY rootKey_ = HKEY_CURRENT_USER;
   HKEY currentKey_ = nullptr;

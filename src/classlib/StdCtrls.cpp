@@ -898,11 +898,6 @@ void TCustomListBox::SetSelected(int index, bool v) {
   }
 }
 
-int TCustomListBox::SelCount() const {
-  if (!multiSelect_) return ItemIndex() >= 0 ? 1 : 0;
-  return int(SendMessageA(const_cast<TCustomListBox*>(this)->Handle(), LB_GETSELCOUNT, 0, 0));
-}
-
 int TCustomListBox::ItemAtPos(POINT pt, bool existing) const {
   HWND h = const_cast<TCustomListBox*>(this)->Handle();
   LRESULT r = SendMessageA(h, LB_ITEMFROMPOINT, 0, MAKELPARAM(WORD(pt.x), WORD(pt.y)));

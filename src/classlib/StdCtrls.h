@@ -26,7 +26,6 @@ class TCustomLabel : public TGraphicControl {
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool v) { transparent_ = v; Invalidate(); }
   bool ShowAccelChar() const { return showAccelChar_; }
-  void SetShowAccelChar(bool v) { showAccelChar_ = v; Invalidate(); }
   TWinControl* FocusControl() const { return focusControl_; }
   void SetFocusControl(TWinControl* c);
   void WndProc(TMessage& m) override;
@@ -328,7 +327,6 @@ class TCustomListBox : public TWinControl {
   void SetMultiSelect(bool v);
   bool Selected(int index) const;
   void SetSelected(int index, bool v);
-  int SelCount() const;
   bool Sorted() const { return sorted_; }
   void SetSorted(bool v);
   TListBoxStyle Style() const { return style_; }
@@ -429,9 +427,7 @@ class TScrollBar : public TWinControl {
   int Position() const { return pos_; }
   void SetPosition(int v) { SetParams(v, min_, max_); }
   void SetParams(int pos, int min, int max);
-  int SmallChange() const { return smallChange_; }
   void SetSmallChange(int v) { smallChange_ = v; }
-  int LargeChange() const { return largeChange_; }
   void SetLargeChange(int v) { largeChange_ = v; }
   TNotifyEvent OnChange;
   TScrollEvent OnScroll;

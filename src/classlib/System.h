@@ -343,13 +343,11 @@ struct TPropInfo {
   bool HasDefault = false;
   int64_t DefaultValue = 0;
 
-  bool IsWritable() const { return SetOrd || SetStr || SetWStr || SetObj || SetFloat || SetMethod; }
   bool IsStored(const TObject* o) const { return StoredFlag && (!StoredFn || StoredFn(o)); }
   // The "default" directive of ordinal properties.
   TPropInfo& Default(int64_t v) { HasDefault = true; DefaultValue = v; return *this; }
   template <class E>
   TPropInfo& Default(TSet<E> v) { return Default(int64_t(v.Bits())); }
-  TPropInfo& NoDefault() { HasDefault = false; return *this; }
   TPropInfo& Stored(bool s) { StoredFlag = s; return *this; }
   template <class C>
   TPropInfo& Stored(bool (C::*pred)() const) {

@@ -26,7 +26,6 @@ class TThread : public TObject {
   bool Started() const { return thread_.joinable() || finished_; }
   bool Finished() const { return finished_; }
   bool Terminated() const { return terminated_; }
-  std::thread::id ThreadID() const { return id_; }
 
  protected:
   virtual void Execute() = 0;

@@ -35,8 +35,6 @@ class TWebBrowser : public TWinControl {
 
   // The platform's control (for the toolkit's page operations).
   web::WebBrowser& Browser() { return browser_; }
-  // The view window while the component has a window (nullptr otherwise).
-  HWND ViewWindow() const { return view_; }
 
   TWebDocumentCompleteEvent OnDocumentComplete;
   TWebBeforeNavigate2Event OnBeforeNavigate2;

@@ -474,7 +474,6 @@ class TDSTrackBar : public TTrackBar {
   virtual void Timer();
 
   TDSTrackBarLogic& Logic() { return *logic_; }
-  HWND TimerWindow() const { return timerWindow_; }
 
  protected:
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;

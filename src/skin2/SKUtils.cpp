@@ -179,9 +179,4 @@ void WriteStrings(TCustomIniFile* ini, const AnsiString& section, const AnsiStri
   for (int i = 0; i < list->Count(); ++i) ini->WriteString(section, ident + "line" + rtl::IntToStr(i), list->Get(i));
 }
 
-void WriteList(TCustomIniFile* ini, const AnsiString& section, const AnsiString& ident, TStrings* list) {
-  ini->WriteInteger(section, ident + "count", list->Count());
-  for (int i = 0; i < list->Count(); ++i) ini->WriteString(section, rtl::IntToStr(i), list->Get(i));
-}
-
 }  // namespace skutils

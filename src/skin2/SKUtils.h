@@ -58,8 +58,6 @@ void WriteBoolean(TCustomIniFile* ini, const AnsiString& section, const AnsiStri
 void WriteFontStyles(TCustomIniFile* ini, const AnsiString& section, const AnsiString& ident, TFontStyles styles);
 void WriteAlignment(TCustomIniFile* ini, const AnsiString& section, const AnsiString& ident, TAlignment a);
 void WriteStrings(TCustomIniFile* ini, const AnsiString& section, const AnsiString& ident, TStrings* list);
-// The numbered-list counterpart of ReadList.
-void WriteList(TCustomIniFile* ini, const AnsiString& section, const AnsiString& ident, TStrings* list);
 
 AnsiString FontStylesToStr(TFontStyles styles);
 TFontStyles StrToFontStyles(const AnsiString& text);

@@ -36,7 +36,6 @@ class TUcFileStream : public THandleStream {
  public:
   TUcFileStream(const WideString& fileName, uint16_t mode);
   ~TUcFileStream() override;
-  HANDLE FileHandle() const { return file_; }
 
  private:
   HANDLE file_;

@@ -91,12 +91,6 @@ TUcTreeNode* TUcTreeNodes::GetNode(HTREEITEM item) const {
 
 TUcTreeNode* TUcTreeNodes::GetFirstNode() const { return AsWideNode(TTreeNodes::GetFirstNode()); }
 
-void TUcTreeNodes::GetNodeTexts(TWideStrings* texts) const {
-  texts->Clear();
-  for (TTreeNode* n = TTreeNodes::GetFirstNode(); n; n = n->GetNext())
-    texts->Add(static_cast<TUcTreeNode*>(n)->Text());
-}
-
 void TUcTreeNodes::Assign(TPersistent* source) {
   auto* wide = dynamic_cast<TUcTreeNodes*>(source);
   if (!wide) {

@@ -41,8 +41,6 @@ class TUcTreeNodes : public TTreeNodes {
   TUcCustomTreeView* Owner() const;
   // A wide source is copied through a "Utf8Data" stream.
   void Assign(TPersistent* source) override;
-  // The wide texts of all nodes in tree order.
-  void GetNodeTexts(TWideStrings* texts) const;
   // "Utf8Data" after the inherited properties.
   void DefineProperties(TFiler& filer) override;
   void WriteUtf8Data(TStream& s) const;

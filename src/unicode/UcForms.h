@@ -24,7 +24,6 @@ class TUcApplication : public TComponent {
 
   // The message hook's work on one message taken from the queue.
   void ProcessQueuedMessage(MSG& msg);
-  TUcAppIdleEventControl* IdleEventControl() const { return idleControl_; }
 
  private:
   friend class TUcAppIdleEventControl;

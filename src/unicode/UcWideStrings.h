@@ -29,7 +29,6 @@ class TWideStrings : public TPersistent {
 
   // The adapter: the old one is told to release the list, the new one to
   // reference it.
-  IWideStringsAdapter* StringsAdapter() const { return adapter_.Get(); }
   void SetStringsAdapter(IWideStringsAdapter* value);
 
   // ---- line access (what descendants provide)

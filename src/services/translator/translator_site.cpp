@@ -185,8 +185,6 @@ std::string TranslationJson(const Dictionary& dict, std::string_view text) {
   return out;
 }
 
-std::string StartPage() { return kStartPage; }
-
 void RegisterTranslatorSite(services::HttpService& http, const Dictionary& dict) {
   auto page = [](const services::HttpRequest&, services::HttpResponse& res) {
     res.SetNoCache();

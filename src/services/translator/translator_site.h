@@ -30,8 +30,6 @@ std::string InputTextOfForm(std::string_view body);
 // The JSON answer for a text.
 std::string TranslationJson(const Dictionary& dict, std::string_view text);
 
-// The start page.
-std::string StartPage();
 
 // Adds both pages to the service; dict must outlive it.
 void RegisterTranslatorSite(services::HttpService& http, const Dictionary& dict);
