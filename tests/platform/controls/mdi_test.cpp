@@ -842,5 +842,23 @@ TEST_F(MdiJourney, ScrollBarsShowWhileADocumentReachesPastTheEdgeAndScrollTheDoc
   EXPECT_EQ(StyleOf(client) & bars, 0u);
 }
 
+TEST_F(MdiTest, WithoutAFrameMenuNothingIsMergedAndTheTitleStillNamesTheDocument) {
+  SetMenu(frame, nullptr);
+  HWND a = Doc("A", u"Alpha");
+  ASSERT_NE(a, nullptr);
+  SendMessageW(client, WM_MDIMAXIMIZE, WPARAM(a), 0);
+  EXPECT_TRUE(IsZoomed(a));
+  EXPECT_EQ(GetMenu(frame), nullptr);
+  EXPECT_EQ(GetMenuItemCount(bar), 2);
+  EXPECT_EQ(TextW(frame), u"Editor - [Alpha]");
+  // Given a menu again while A is maximised, then restored: the menu is left as it was.
+  SetMenu(frame, bar);
+  SendMessageW(client, WM_MDIRESTORE, WPARAM(a), 0);
+  EXPECT_EQ(TextW(frame), u"Editor");
+  EXPECT_EQ(GetMenuItemCount(bar), 2);
+  SendMessageW(client, WM_MDIDESTROY, WPARAM(a), 0);
+  EXPECT_FALSE(IsWindow(a));
+}
+
 }  // namespace
 }  // namespace ctltest
