@@ -11,13 +11,18 @@
 #include <vector>
 
 #include "platform/controls/ctlcommon.h"
+#include "platform/controls/dialogs.h"
 #include "platform/controls/menu_internal.h"
 
 namespace ctl {
 namespace {
 
-// Documents listed in the window menu, "&1 title" to "&9 title".
+// Documents listed in the window menu, "&1 title" to "&9 title"; with more
+// of them the item after the ninth opens a list of all (its identifier
+// follows the ninth document's).
 constexpr int kListed = 9;
+constexpr char16_t kMoreWindows[] = u"其他窗口(&M)...";
+constexpr int kMoreListId = 0x1F0;
 
 struct Client {
   HWND frame = nullptr;
@@ -106,7 +111,7 @@ void ShowFrameText(Client& c) {
 
 // --- the window menu ------------------------------------------------------------
 
-bool IsListItem(const Client& c, UINT id) { return id >= c.idFirst && id < c.idFirst + UINT(kListed); }
+bool IsListItem(const Client& c, UINT id) { return id >= c.idFirst && id <= c.idFirst + UINT(kListed); }
 
 void Unlist(const Client& c, HMENU m) {
   if (!IsMenu(m)) return;
@@ -130,15 +135,85 @@ void List(Client& c) {
   if (!IsMenu(m)) return;
   Unlist(c, m);
   std::vector<size_t> shown;
-  for (size_t i = 0; i < c.children.size() && int(shown.size()) < kListed; ++i)
+  for (size_t i = 0; i < c.children.size(); ++i)
     if (IsWindow(c.children[i]) && (StyleOf(c.children[i]) & WS_VISIBLE)) shown.push_back(i);
   if (shown.empty()) return;
   if (GetMenuItemCount(m) > 0) AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
-  for (size_t k = 0; k < shown.size(); ++k) {
+  for (size_t k = 0; k < shown.size() && int(k) < kListed; ++k) {
     HWND h = c.children[shown[k]];
     std::u16string text = u"&" + std::u16string(1, char16_t(u'1' + k)) + u" " + WindowText(h);
     AppendMenuW(m, MF_STRING | (h == c.active ? MF_CHECKED : MF_UNCHECKED), c.idFirst + UINT(shown[k]), text.c_str());
   }
+  if (int(shown.size()) > kListed) AppendMenuW(m, MF_STRING, c.idFirst + UINT(kListed), kMoreWindows);
+}
+
+// The active document always has a place among the nine listed: one further
+// down the list changes identifiers with the ninth.
+void KeepListed(Client& c) {
+  auto at = std::find(c.children.begin(), c.children.end(), c.active);
+  if (at == c.children.end() || at - c.children.begin() < kListed) return;
+  std::iter_swap(at, c.children.begin() + (kListed - 1));
+  SetWindowLongPtrW(*at, GWLP_ID, LONG_PTR(c.idFirst + UINT(at - c.children.begin())));
+  SetWindowLongPtrW(c.active, GWLP_ID, LONG_PTR(c.idFirst + UINT(kListed - 1)));
+}
+
+// "More windows": every document in a list; the one chosen is activated.
+struct MoreWindows {
+  std::vector<HWND> docs;
+  HWND chosen = nullptr;
+};
+
+INT_PTR MoreWindowsProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* more = reinterpret_cast<MoreWindows*>(GetWindowLongPtrW(dlg, DWLP_USER));
+  switch (msg) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrW(dlg, DWLP_USER, lParam);
+      more = reinterpret_cast<MoreWindows*>(lParam);
+      HWND list = GetDlgItem(dlg, kMoreListId);
+      for (size_t i = 0; i < more->docs.size(); ++i) {
+        SendMessageW(list, LB_ADDSTRING, 0, LPARAM(WindowText(more->docs[i]).c_str()));
+        if (more->docs[i] == more->chosen) SendMessageW(list, LB_SETCURSEL, i, 0);
+      }
+      return TRUE;
+    }
+    case WM_COMMAND: {
+      const bool pick = LOWORD(wParam) == IDOK || (LOWORD(wParam) == kMoreListId && HIWORD(wParam) == LBN_DBLCLK);
+      if (pick && more) {
+        LRESULT sel = SendDlgItemMessageW(dlg, kMoreListId, LB_GETCURSEL, 0, 0);
+        more->chosen = sel >= 0 && size_t(sel) < more->docs.size() ? more->docs[size_t(sel)] : nullptr;
+        EndDialog(dlg, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dlg, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+HWND ChooseFromAll(HWND client) {
+  Client* c = gClients.Get(client);
+  if (!c) return nullptr;
+  MoreWindows more;
+  for (HWND h : c->children)
+    if (IsWindow(h) && (StyleOf(h) & WS_VISIBLE)) more.docs.push_back(h);
+  more.chosen = c->active;
+  DialogTemplate t;
+  t.title = u"选择窗口";
+  t.clientWidth = 260;
+  t.clientHeight = 200;
+  t.items.push_back(DialogItem{u"ListBox", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY,
+                               WS_EX_CLIENTEDGE, RECT{10, 10, 250, 156}, kMoreListId});
+  t.items.push_back(DialogItem{u"Button", u"确定", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
+                               RECT{90, 166, 165, 190}, IDOK});
+  t.items.push_back(DialogItem{u"Button", u"取消", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
+                               RECT{175, 166, 250, 190}, IDCANCEL});
+  if (DialogBoxFromTemplate(t, c->frame, &MoreWindowsProc, LPARAM(&more)) != IDOK) return nullptr;
+  return IsWindow(more.chosen) ? more.chosen : nullptr;
 }
 
 // --- the maximised document in the frame's menu bar -------------------------------
@@ -249,7 +324,10 @@ void Activate(HWND client, HWND child) {
   } else if (focusWasInside && IsWindow(client)) {
     SetFocus(client);
   }
-  if ((c = gClients.Get(client))) List(*c);
+  if ((c = gClients.Get(client))) {
+    KeepListed(*c);
+    List(*c);
+  }
 }
 
 // The visible, enabled documents in z-order, top first.
@@ -737,6 +815,11 @@ LRESULT FrameProc(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM lPara
       UINT id = LOWORD(wParam);
       if (HIWORD(wParam) == 0 && IsListItem(*c, id) && id - c->idFirst < c->children.size()) {
         HWND child = c->children[id - c->idFirst];
+        if (id == c->idFirst + UINT(kListed) && c->children.size() > size_t(kListed)) {
+          // "More windows" shares its identifier with the tenth document.
+          child = ChooseFromAll(client);
+          if (!child) return 0;
+        }
         if (IsIconic(child)) SendMessageW(client, WM_MDIRESTORE, WPARAM(child), 0);
         SendMessageW(client, WM_MDIACTIVATE, WPARAM(child), 0);
         return 0;

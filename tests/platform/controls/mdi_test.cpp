@@ -5,6 +5,7 @@
 #include <map>
 
 #include "ctltest.h"
+#include "platform/controls/dialogs.h"
 #include "platform/controls/mdi.h"
 #include "platform/controls/menu.h"
 #include "platform/gdi/imagefile.h"
@@ -858,6 +859,61 @@ TEST_F(MdiTest, WithoutAFrameMenuNothingIsMergedAndTheTitleStillNamesTheDocument
   EXPECT_EQ(GetMenuItemCount(bar), 2);
   SendMessageW(client, WM_MDIDESTROY, WPARAM(a), 0);
   EXPECT_FALSE(IsWindow(a));
+}
+
+TEST_F(MdiJourney, MoreThanNineDocumentsAreChosenFromTheListOfAll) {
+  std::vector<HWND> docs;
+  for (int i = 1; i <= 11; ++i) {
+    std::u16string title = u"Doc " + std::u16string(1, char16_t(u'A' + i - 1));
+    docs.push_back(Doc("D" + std::to_string(i), title.c_str()));
+    ASSERT_NE(docs.back(), nullptr);
+  }
+  // Each newly active document past the ninth changed identifiers with the
+  // ninth, so that it stands in the list (the tenth did, then the eleventh);
+  // the item after the ninth opens the list of all.
+  EXPECT_EQ(GetDlgCtrlID(docs[10]), int(kFirstChild + 8));
+  EXPECT_EQ(GetDlgCtrlID(docs[8]), int(kFirstChild + 9));
+  EXPECT_EQ(GetDlgCtrlID(docs[9]), int(kFirstChild + 10));
+  std::vector<std::u16string> texts = WindowMenuTexts(windowMenu);
+  ASSERT_EQ(texts.size(), size_t(2 + 9 + 1));
+  EXPECT_EQ(texts[2 + 8], u"&9 Doc K *");
+  EXPECT_EQ(texts.back(), u"其他窗口(&M)...");
+  EXPECT_EQ(GetMenuItemID(windowMenu, GetMenuItemCount(windowMenu) - 1), kFirstChild + 9);
+
+  // Chosen with the mouse: the list shows every document, the active one
+  // selected; a click on "Doc B" and on the OK button activates it.
+  std::vector<std::u16string> listed;
+  LRESULT selectedFirst = -2;
+  ctl::SetDialogAnswerHook([&](const ctl::ModalDialog& d) -> std::optional<INT_PTR> {
+    EXPECT_EQ(d.title, u"选择窗口");
+    HWND list = GetDlgItem(d.hwnd, 0x1F0);
+    selectedFirst = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    for (int i = 0; i < int(SendMessageW(list, LB_GETCOUNT, 0, 0)); ++i) {
+      char16_t buf[64] = {};
+      SendMessageW(list, LB_GETTEXT, WPARAM(i), LPARAM(buf));
+      listed.push_back(buf);
+    }
+    RECT row;
+    SendMessageW(list, LB_GETITEMRECT, 1, LPARAM(&row));
+    support::InjectClick(support::ScreenPoint(list, (row.left + row.right) / 2, (row.top + row.bottom) / 2));
+    support::InjectClick(support::Centre(GetDlgItem(d.hwnd, 1)));
+    return std::nullopt;
+  });
+  int windowPos = -1;
+  for (int i = 0; i < GetMenuItemCount(bar); ++i)
+    if (GetSubMenu(bar, i) == windowMenu) windowPos = i;
+  RECT wr;
+  ASSERT_TRUE(GetMenuItemRect(frame, bar, UINT(windowPos), &wr));
+  mdi.idleSteps.push_back([&] {
+    if (!ClickOpenItem(windowMenu, kFirstChild + 9)) EndMenu();
+  });
+  ClickScreen(POINT{(wr.left + wr.right) / 2, (wr.top + wr.bottom) / 2});
+  ctl::SetDialogAnswerHook(nullptr);
+  ASSERT_EQ(listed.size(), size_t(11));
+  EXPECT_EQ(listed[0], u"Doc A");
+  EXPECT_EQ(listed[1], u"Doc B");
+  EXPECT_EQ(selectedFirst, 8);  // Doc K, in the ninth place now
+  EXPECT_EQ(Active(), docs[1]);
 }
 
 }  // namespace
