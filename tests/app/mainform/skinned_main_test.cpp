@@ -10,6 +10,7 @@
 #include <sstream>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "app/frmMain.h"
 #include "platform/controls/commctrl.h"
@@ -272,4 +273,119 @@ TEST_F(SkinnedMainWindow, SwitchedOffOnAndToASecondSkinTheControlsFollow) {
   EXPECT_EQ(kButton2, support::WindowColor(button, 6, bc.bottom / 2)) << "a button from the second skin's pictures";
   EXPECT_EQ(0, deadPainters());
   journey::Screenshot("skinned_second_skin.png");
+}
+
+// The frame's bottom-right corner, where the right border meets the bottom
+// one, shows the skin's own border pictures pixel for pixel: the right
+// border's lower end unscaled, the bottom border's rows up to it, as the
+// window is first shown, after the user drags the corner, maximised and
+// restored by the caption button, and while another window is active.
+TEST_F(SkinnedMainWindow, TheBottomRightCornerIsTheSkinsBorderPictures) {
+  TSkinData* skin = f->SkinData1;
+  TVeneerForm* v = SkinManager()->FindSkinForm(f->Handle());
+  ASSERT_TRUE(v);
+  TDataSkinBorder* right = skin->Right();
+  TDataSkinBorder* bottom = skin->Bottom();
+  const int rw = v->RightWidth(), bh = v->BottomHeight();
+  ASSERT_GT(rw, 0);
+  ASSERT_GT(bh, 0);
+  auto check = [&](bool active) {
+    user.Wait(300);
+    f->Update();
+    RECT wr;
+    GetWindowRect(f->Handle(), &wr);
+    const int w = wr.right - wr.left, h = wr.bottom - wr.top;
+    const int frame = active ? 1 : 2;
+    // The right border's frame and its lower margin, drawn unscaled.
+    const int rfw = right->Map->Width() / std::max(1, right->Frame), rfh = right->Map->Height();
+    TCanvas* rc = right->Map->Canvas();
+    // The bottom border's frames are stacked; its middle column stands for
+    // every column between its end margins.
+    const int bfh = bottom->Map->Height() / std::max(1, bottom->Frame), bmid = bottom->Map->Width() / 2;
+    TCanvas* bc = bottom->Map->Canvas();
+    int wrong = 0;
+    for (int y = h - std::max(bh, right->BottomHeight); y < h; ++y) {
+      for (int x = w - rw; x < w; ++x) {
+        const POINT p{wr.left + x, wr.top + y};
+        if (p.x >= 1280 || p.y >= 800) continue;  // past the screen when maximised
+        const COLORREF want = ColorToRGB(rc->Pixel((frame - 1) * rfw + x - (w - rw), rfh - (h - y)));
+        if (support::ScreenColor(p) != want && ++wrong < 5) ADD_FAILURE() << "right border at " << x << "," << y;
+      }
+      if (y < h - bh) continue;
+      for (int x = w - rw - 24; x < w - rw; ++x) {
+        const POINT p{wr.left + x, wr.top + y};
+        if (p.x >= 1280 || p.y >= 800) continue;
+        const COLORREF want = ColorToRGB(bc->Pixel(bmid, (frame - 1) * bfh + y - (h - bh)));
+        if (support::ScreenColor(p) != want && ++wrong < 5) ADD_FAILURE() << "bottom border at " << x << "," << y;
+      }
+    }
+    EXPECT_EQ(0, wrong);
+  };
+  {
+    SCOPED_TRACE("as shown");
+    check(true);
+  }
+  RECT wr;
+  GetWindowRect(f->Handle(), &wr);
+  {
+    SCOPED_TRACE("after the corner is dragged");
+    // The mouse is moved as a hand moves it, while the sizing runs in a
+    // loop of its own.
+    std::thread hand([wr] {
+      win::InjectMouseMove(wr.right - 2, wr.bottom - 2);
+      win::InjectMouseButton(0, true);
+      for (int i = 1; i <= 10; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        win::InjectMouseMove(wr.right - 2 + 6 * i, wr.bottom - 2 + i);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      win::InjectMouseButton(0, false);
+    });
+    const DWORD start = rtl::GetTickCount();
+    while (rtl::GetTickCount() - start < 1500) {
+      MSG m;
+      if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+    hand.join();
+    RECT now;
+    GetWindowRect(f->Handle(), &now);
+    ASSERT_EQ(wr.right + 60, now.right) << "the drag resized the window";
+    ASSERT_EQ(wr.bottom + 10, now.bottom);
+    check(true);
+  }
+  {
+    SCOPED_TRACE("maximised");
+    GetWindowRect(f->Handle(), &wr);
+    for (const auto& b : v->CaptionButtons())
+      if (b->Shown && b->Skin()->Action == 1) user.Click(POINT{wr.left + (b->BoundsRect.left + b->BoundsRect.right) / 2,
+                                                             wr.top + (b->BoundsRect.top + b->BoundsRect.bottom) / 2});
+    user.Wait(300);
+    ASSERT_TRUE(IsZoomed(f->Handle()));
+    check(true);
+  }
+  {
+    SCOPED_TRACE("restored");
+    GetWindowRect(f->Handle(), &wr);
+    for (const auto& b : v->CaptionButtons())
+      if (b->Shown && b->Skin()->Action == 1) user.Click(POINT{wr.left + (b->BoundsRect.left + b->BoundsRect.right) / 2,
+                                                             wr.top + (b->BoundsRect.top + b->BoundsRect.bottom) / 2});
+    user.Wait(300);
+    ASSERT_FALSE(IsZoomed(f->Handle()));
+    check(true);
+    journey::Screenshot("skinned_corner_restored.png");
+  }
+  {
+    SCOPED_TRACE("inactive");
+    TForm* other = nullptr;
+    Application->CreateForm(other);
+    other->SetBounds(10, 10, 100, 60);
+    other->Show();
+    SetForegroundWindow(other->Handle());
+    check(false);
+  }
 }
