@@ -7,6 +7,7 @@
 #include "classlib/ActnList.h"
 #include "classlib/Menus.h"
 #include "platform/controls/dialogs.h"
+#include "platform/controls/mdi.h"
 #include "platform/controls/menu.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/scope.h"
@@ -187,6 +188,8 @@ void TCustomForm::DeclareProperties(TPropertyList& p) {
   p.Prop("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable);
   p.Prop("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned);
   p.Prop("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu);
+  p.Prop("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle).Default(fsNormal);
+  p.Prop("WindowMenu", &TCustomForm::WindowMenu, &TCustomForm::SetWindowMenu);
   p.Event("OnCreate", &TCustomForm::OnCreate);
   p.Event("OnDestroy", &TCustomForm::OnDestroy);
   p.Event("OnShow", &TCustomForm::OnShow);
@@ -226,7 +229,132 @@ void TCustomForm::Notification(TComponent* c, TOperation op) {
   TScrollingWinControl::Notification(c, op);
   if (op != opRemove) return;
   if (c == menu_) menu_ = nullptr;
+  if (c == windowMenu_) windowMenu_ = nullptr;
   if (c == activeControl_) activeControl_ = nullptr;
+}
+
+// ---------------------------------------------------------------- multiple documents
+
+void TCustomForm::SetFormStyle(TFormStyle v) {
+  if (v == formStyle_) return;
+  formStyle_ = v;
+  if (handle_) RecreateWnd();
+}
+
+void TCustomForm::SetWindowMenu(TMenuItem* item) {
+  if (windowMenu_) windowMenu_->RemoveFreeNotification(this);
+  windowMenu_ = item;
+  if (item) item->FreeNotification(this);
+  if (clientHandle_ && menu_ && item)
+    SendMessageA(clientHandle_, WM_MDISETMENU, WPARAM(static_cast<TMainMenu*>(menu_)->Handle()), LPARAM(item->Handle()));
+}
+
+TCustomForm* TCustomForm::MDIFrame() {
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  return main && main->formStyle_ == fsMDIForm ? main : nullptr;
+}
+
+std::vector<TCustomForm*> TCustomForm::Documents() const {
+  std::vector<TCustomForm*> list;
+  if (!clientHandle_ || !Screen) return list;
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TCustomForm* f = Screen->Forms(i);
+    if (f->formStyle_ == fsMDIChild && f->handle_ && GetParent(f->handle_) == clientHandle_) list.push_back(f);
+  }
+  return list;
+}
+
+int TCustomForm::MDIChildCount() const { return int(Documents().size()); }
+
+TCustomForm* TCustomForm::MDIChildren(int index) const {
+  std::vector<TCustomForm*> list = Documents();
+  if (index < 0 || index >= int(list.size())) throw EListError("List index out of bounds");
+  return list[size_t(index)];
+}
+
+TCustomForm* TCustomForm::ActiveMDIChild() const {
+  if (!clientHandle_) return nullptr;
+  HWND active = HWND(SendMessageA(clientHandle_, WM_MDIGETACTIVE, 0, 0));
+  for (TCustomForm* f : Documents())
+    if (f->handle_ == active) return f;
+  return nullptr;
+}
+
+void TCustomForm::Cascade() {
+  if (clientHandle_) SendMessageA(clientHandle_, WM_MDICASCADE, 0, 0);
+}
+
+void TCustomForm::Tile() {
+  if (clientHandle_)
+    SendMessageA(clientHandle_, WM_MDITILE, tileMode_ == tbHorizontal ? MDITILE_HORIZONTAL : MDITILE_VERTICAL, 0);
+}
+
+void TCustomForm::ArrangeIcons() {
+  if (clientHandle_) SendMessageA(clientHandle_, WM_MDIICONARRANGE, 0, 0);
+}
+
+void TCustomForm::Next() {
+  if (clientHandle_) SendMessageA(clientHandle_, WM_MDINEXT, 0, 0);
+}
+
+void TCustomForm::Previous() {
+  if (clientHandle_) SendMessageA(clientHandle_, WM_MDINEXT, 0, 1);
+}
+
+void TCustomForm::CreateWindowHandle(const TCreateParams& p) {
+  if (formStyle_ != fsMDIChild) {
+    TScrollingWinControl::CreateWindowHandle(p);
+    return;
+  }
+  // A document is made by its frame's client window.
+  MDICREATESTRUCTA m;
+  m.szClass = p.WinClassName.c_str();
+  m.szTitle = p.Caption.c_str();
+  m.hOwner = GetModuleHandleA(nullptr);
+  m.x = p.X;
+  m.y = p.Y;
+  m.cx = p.Width;
+  m.cy = p.Height;
+  if (position_ == poDefault || position_ == poDefaultPosOnly) m.x = m.y = CW_USEDEFAULT;
+  if (position_ == poDefault || position_ == poDefaultSizeOnly) m.cx = m.cy = CW_USEDEFAULT;
+  m.style = p.Style;
+  m.lParam = LPARAM(p.Param);
+  HWND h = HWND(SendMessageA(p.WndParent, WM_MDICREATE, 0, LPARAM(&m)));
+  if (h) handle_ = h;
+}
+
+void TCustomForm::DestroyWindowHandle() {
+  if (formStyle_ == fsMDIChild && handle_ && IsWindow(handle_)) {
+    // The client lets the next document take over.
+    controlState_.Include(csDestroyingHandle);
+    SendMessageA(GetParent(handle_), WM_MDIDESTROY, WPARAM(handle_), 0);
+    controlState_.Exclude(csDestroyingHandle);
+    if (handle_ && IsWindow(handle_)) DestroyWindow(handle_);
+    handle_ = nullptr;
+    return;
+  }
+  clientHandle_ = nullptr;
+  TScrollingWinControl::DestroyWindowHandle();
+}
+
+void TCustomForm::AlignControls(TControl* control, RECT& rect) {
+  TScrollingWinControl::AlignControls(control, rect);
+  // The client window takes what the aligned controls leave.
+  if (clientHandle_)
+    SetWindowPos(clientHandle_, nullptr, rect.left, rect.top, std::max<int>(0, rect.right - rect.left),
+                 std::max<int>(0, rect.bottom - rect.top), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TCustomForm::DefaultHandler(TMessage& m) {
+  if (handle_ && formStyle_ == fsMDIForm && clientHandle_) {
+    m.Result = DefFrameProcA(handle_, clientHandle_, m.Msg, m.WParam, m.LParam);
+    return;
+  }
+  if (handle_ && formStyle_ == fsMDIChild) {
+    m.Result = DefMDIChildProcA(handle_, m.Msg, m.WParam, m.LParam);
+    return;
+  }
+  TScrollingWinControl::DefaultHandler(m);
 }
 
 void TCustomForm::SetActiveControl(TWinControl* c) {
@@ -248,6 +376,11 @@ TWindowState TCustomForm::WindowState() const {
 
 void TCustomForm::SetWindowState(TWindowState v) {
   windowState_ = v;
+  if (handle_ && formStyle_ == fsMDIChild) {
+    // Through the document's system commands, so that its frame follows.
+    SendMessageA(handle_, WM_SYSCOMMAND, v == wsMinimized ? SC_MINIMIZE : v == wsMaximized ? SC_MAXIMIZE : SC_RESTORE, 0);
+    return;
+  }
   if (handle_ && visible_)
     ShowWindow(handle_, v == wsMinimized ? SW_MINIMIZE : v == wsMaximized ? SW_MAXIMIZE : SW_RESTORE);
 }
@@ -276,12 +409,33 @@ void TCustomForm::CreateParams(TCreateParams& p) {
   }
   p.WndParent = Application ? Application->Handle() : nullptr;
   p.WindowClass.hbrBackground = nullptr;
+  if (formStyle_ == fsMDIChild) {
+    // A document lives in its frame's client window.
+    TCustomForm* frame = MDIFrame();
+    if (!frame) throw EInvalidOperation("Cannot create form. No MDI forms are currently active");
+    frame->HandleNeeded();
+    p.Style = (p.Style & ~DWORD(WS_POPUP)) | WS_CHILD | WS_CLIPSIBLINGS;
+    p.ExStyle |= WS_EX_MDICHILD;
+    p.WndParent = frame->clientHandle_;
+  }
 }
 
 void TCustomForm::CreateWnd() {
   TScrollingWinControl::CreateWnd();
   if (Application) Application->ApplyIcon(handle_);
-  if (menu_) {
+  if (formStyle_ == fsMDIForm) {
+    // The client window that holds the documents; the window menu lists them.
+    CLIENTCREATESTRUCT ccs;
+    ccs.hWindowMenu = windowMenu_ ? windowMenu_->Handle() : nullptr;
+    ccs.idFirstChild = 0xFF00;
+    RECT r;
+    GetClientRect(handle_, &r);
+    clientHandle_ = CreateWindowExA(WS_EX_CLIENTEDGE, "MDIClient", nullptr,
+                                    WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, r.right, r.bottom,
+                                    handle_, nullptr, GetModuleHandleA(nullptr), &ccs);
+    if (!clientHandle_) throw EOutOfResources("Error creating the MDI client window");
+  }
+  if (menu_ && formStyle_ != fsMDIChild) {
     auto* mm = static_cast<TMainMenu*>(menu_);
     ::SetMenu(handle_, mm->Handle());
     mm->SetWindowHandle(handle_);
@@ -327,7 +481,11 @@ void TCustomForm::Show() {
 }
 
 void TCustomForm::BringToFront() {
-  if (handle_ && visible_) SetForegroundWindow(handle_);
+  if (!handle_ || !visible_) return;
+  if (formStyle_ == fsMDIChild)
+    SendMessageA(GetParent(handle_), WM_MDIACTIVATE, WPARAM(handle_), 0);
+  else
+    SetForegroundWindow(handle_);
 }
 
 void TCustomForm::WndProc(TMessage& m) {
@@ -354,7 +512,21 @@ void TCustomForm::WndProc(TMessage& m) {
         Deactivate();
       }
       return;
+    case WM_MDIACTIVATE:
+      // A document gains or loses the frame's activation.
+      if (formStyle_ == fsMDIChild) {
+        DefaultHandler(m);
+        if (HWND(m.LParam) == handle_) {
+          Activate();
+        } else if (HWND(m.WParam) == handle_) {
+          Deactivate();
+        }
+        return;
+      }
+      break;
     case WM_SETFOCUS:
+      // A document that gets the focus becomes the active one first.
+      if (formStyle_ == fsMDIChild) DefaultHandler(m);
       if (activeControl_ && activeControl_->CanFocus() && activeControl_->HandleAllocated()) {
         ::SetFocus(activeControl_->WindowHandle());
         return;
@@ -404,7 +576,9 @@ void TCustomForm::WndProc(TMessage& m) {
 
 void TCustomForm::Activate() {
   active_ = true;
-  if (Screen) Screen->activeForm_ = this;
+  // A frame's active document is the screen's active form.
+  TCustomForm* document = formStyle_ == fsMDIForm ? ActiveMDIChild() : nullptr;
+  if (Screen) Screen->activeForm_ = document ? document : this;
   if (OnActivate) OnActivate(this);
 }
 
@@ -429,7 +603,10 @@ void TCustomForm::Close() {
     return;
   }
   if (!CloseQuery()) return;
+  // A document cannot hide: it is minimized when it can be, else it stays.
   TCloseAction action = caHide;
+  if (formStyle_ == fsMDIChild)
+    action = handle_ && (GetWindowLongA(handle_, GWL_STYLE) & WS_MINIMIZEBOX) ? caMinimize : caNone;
   DoClose(action);
   switch (action) {
     case caNone:
@@ -901,6 +1078,13 @@ void TApplication::WndProc(TMessage& m) {
   }
 }
 
+bool TApplication::IsMDIMsg(MSG& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+  auto* frame = dynamic_cast<TCustomForm*>(FindControl(GetActiveWindow()));
+  if (!frame || frame->FormStyle() != fsMDIForm || !frame->ClientHandle()) return false;
+  return TranslateMDISysAccel(frame->ClientHandle(), &msg) != FALSE;
+}
+
 bool TApplication::IsKeyMsg(MSG& msg) {
   constexpr LRESULT kWantArrows = 0x0001, kWantTab = 0x0002, kWantAllKeys = 0x0004;
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSCHAR) return false;
@@ -970,7 +1154,7 @@ bool TApplication::ProcessMessage(MSG& msg) {
       handled = true;
     }
   }
-  if (!handled && !IsKeyMsg(msg) && !(dialogHandle_ && IsDialogMessageA(dialogHandle_, &msg))) {
+  if (!handled && !IsMDIMsg(msg) && !IsKeyMsg(msg) && !(dialogHandle_ && IsDialogMessageA(dialogHandle_, &msg))) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }

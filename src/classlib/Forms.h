@@ -13,11 +13,16 @@
 #include "classlib/Controls.h"
 
 class TCustomForm;
+class TMenuItem;
 
 enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
                  poMainFormCenter, poOwnerFormCenter };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+// A multiple-document frame holds its documents (MDI children) in a client
+// window that fills what its aligned controls leave of its client area.
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TTileMode { tbHorizontal, tbVertical };
 using TModalResult = int;
 constexpr TModalResult mrNone = 0;
 constexpr TModalResult mrOk = 1;
@@ -83,6 +88,26 @@ class TCustomForm : public TScrollingWinControl {
   TComponent* Menu() const { return menu_; }
   void SetMenu(TComponent* menu);
 
+  // Multiple documents. Set before the window is made (a change afterwards
+  // makes it again).
+  TFormStyle FormStyle() const { return formStyle_; }
+  void SetFormStyle(TFormStyle v);
+  // A frame's client window (nullptr for other forms).
+  HWND ClientHandle() const { return clientHandle_; }
+  // The frame's menu item whose drop-down lists the documents.
+  TMenuItem* WindowMenu() const { return windowMenu_; }
+  void SetWindowMenu(TMenuItem* item);
+  TCustomForm* ActiveMDIChild() const;
+  int MDIChildCount() const;
+  TCustomForm* MDIChildren(int index) const;
+  TTileMode TileMode() const { return tileMode_; }
+  void SetTileMode(TTileMode v) { tileMode_ = v; }
+  void Cascade();
+  void Tile();
+  void ArrangeIcons();
+  void Next();
+  void Previous();
+
   TWinControl* ActiveControl() const { return activeControl_; }
   void SetActiveControl(TWinControl* c);
   bool Active() const { return active_; }
@@ -117,6 +142,7 @@ class TCustomForm : public TScrollingWinControl {
   TCloseQueryEvent OnCloseQuery;
 
   void WndProc(TMessage& m) override;
+  void DefaultHandler(TMessage& m) override;
   // A form streams the components it owns: first those without a parent
   // (menus, action lists, timers), then its controls with theirs inside.
   void GetChildren(const TGetChildProc& proc, TComponent* root) override;
@@ -125,6 +151,9 @@ class TCustomForm : public TScrollingWinControl {
  protected:
   void CreateParams(TCreateParams& p) override;
   void CreateWnd() override;
+  void CreateWindowHandle(const TCreateParams& p) override;
+  void DestroyWindowHandle() override;
+  void AlignControls(TControl* control, RECT& rect) override;
   virtual void Activate();
   virtual void Deactivate();
   virtual void DoClose(TCloseAction& action);
@@ -140,6 +169,16 @@ class TCustomForm : public TScrollingWinControl {
   bool placed_ = false;
   TModalResult modalResult_ = mrNone;
   TWindowState windowState_ = wsNormal;
+  TFormStyle formStyle_ = fsNormal;
+  HWND clientHandle_ = nullptr;
+  TMenuItem* windowMenu_ = nullptr;
+  TTileMode tileMode_ = tbHorizontal;
+
+ private:
+  // The frame of an MDI child (the application's main form when it is one).
+  static TCustomForm* MDIFrame();
+  // The frame's list of documents, in the order of the screen's forms.
+  std::vector<TCustomForm*> Documents() const;
 };
 
 class TForm : public TCustomForm {
@@ -309,6 +348,8 @@ class TApplication : public TComponent {
  private:
   void WndProc(TMessage& m);
   bool IsKeyMsg(MSG& msg);
+  // Ctrl+F4 and Ctrl+F6 of a multiple-document frame.
+  bool IsMDIMsg(MSG& msg);
   void HintMouseMessage(const MSG& msg);
   void Notification(TComponent* c, TOperation op) override;
   bool showHint_ = true;
@@ -345,5 +386,7 @@ extern TScreen* Screen;
 void InitForms();
 void DoneForms();
 
+TESS_ENUM_NAMES(TFormStyle, "fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop");
+TESS_ENUM_NAMES(TTileMode, "tbHorizontal", "tbVertical");
 TESS_ENUM_NAMES(TPosition, "poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter",
                 "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter");

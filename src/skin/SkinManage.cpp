@@ -351,6 +351,14 @@ bool TSkinManage::UnskinPopupMenu(HWND Wnd) {
   return false;
 }
 
+void TSkinManage::SetMDIChildMaximized(bool Value) {
+  if (Value == MDIChildMaximized) return;
+  MDIChildMaximized = Value;
+  if (MainData && MainData->Options.Contains(xoMDIChildBorder)) return;
+  for (TVeneerForm* f : std::vector<TVeneerForm*>(forms_))
+    if (f->WindowKind() == 2) f->MDIFrameShown(!Value);
+}
+
 void TSkinManage::MarkPopupsOwnerDrawn() {
   for (TVeneerPopMenu* p : popups_) p->OwnerDrawn = true;
 }

@@ -26,6 +26,7 @@ constexpr UINT SM_STARTSKIN = 0x3503;       // posted to a window just attached
 constexpr UINT SM_PAINTERSWITCH = 0x3506;   // wParam > 0: painter on and repaint; <= 0 off
 constexpr UINT SM_CAPTIONACTION = 0x3514;   // a caption button of unknown action; wParam = action
 constexpr UINT SM_BUTTONSHOWN = 0x3515;     // is a caption button of visibility wParam shown? >= 1 yes
+constexpr UINT SM_MDIREDRAW = 0x3516;       // to the MDI client: redraw the frame and all its children
 constexpr UINT SM_NEWSCROLLPAINTER = 0x3517;
 constexpr UINT SM_OPENMENUAT = 0x3518;      // open the menu-bar item under the screen point lParam
 constexpr UINT SM_ISSKINNED = 0x3523;       // answered 1 by a skinned window or popup menu
@@ -81,6 +82,13 @@ class TSkinManage : public TObject {
   int State = 0;  // 0 created, 1 running, 4 shut down
   int MenuKind = mkContext;
   bool MenuBarPopup = false;
+  // An MDI child is shown maximized: the skinned children give up their
+  // skinned frames meanwhile.
+  bool MDIChildMaximized = false;
+  void SetMDIChildMaximized(bool Value);
+  // The "MDIClient" child of the skinned MDI frame and the frame's form.
+  HWND MDIClient = nullptr;
+  TCustomForm* MDIForm = nullptr;
   // The drop-down last opened from a skinned window's menu (its items are
   // measured from it by their text).
   HMENU DropDownMenu = nullptr;

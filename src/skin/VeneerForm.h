@@ -250,6 +250,19 @@ class TVeneerForm : public TComponent {
   bool MenuTracking = false;
   // Whether the window is laid out right to left.
   bool RightToLeft() const { return rtl_; }
+  // 0 an ordinary window, 1 an MDI frame (it has an "MDIClient" child),
+  // 2 an MDI child.
+  int WindowKind() const { return windowKind_; }
+  // The MDI client of a frame (nullptr for other windows).
+  HWND MDIClient() const { return mdiClient_; }
+  // Whether the child buttons show in the menu bar: a frame with a menu
+  // bar whose active child is maximized.
+  bool MDIChildButtonsShown() const;
+  // An MDI child gives up its skinned frame while a child is maximized and
+  // takes it again afterwards.
+  void MDIFrameShown(bool Shown);
+  // 0 normal, 1 maximized, 2 minimized.
+  int Placement() const { return placement_; }
 
   // Owner-drawn menu items of the window's menus: true when handled (an
   // item that is not the engine's goes to the window's own procedure).
@@ -290,6 +303,17 @@ class TVeneerForm : public TComponent {
   LRESULT Stage2(UINT Msg, WPARAM wParam, LPARAM lParam);
   LRESULT Stage3(UINT Msg, WPARAM wParam, LPARAM lParam);
   LRESULT CallOld(UINT Msg, WPARAM wParam, LPARAM lParam);
+  // The MDI client's procedure while its frame is skinned.
+  struct ClientLink;
+  LRESULT MDIClientProc(UINT Msg, WPARAM wParam, LPARAM lParam);
+  void HookMDIClient();
+  void GiveBackMDIClient();
+  // A class-library form found for a window attached before its form took it.
+  void AdoptForm(TCustomForm* Form);
+  // The menu bar takes Menu (made when the window has none yet).
+  void TakeMenu(HMENU Menu);
+  // Sends a system command to the frame's active child.
+  void CommandActiveChild(WPARAM Command);
   void StartSkinning();
   void ResizeToSkinnedFrame();
   void SetRegion(bool Force = false);
@@ -361,4 +385,10 @@ class TVeneerForm : public TComponent {
   class TPopupMenu* sysMenu_ = nullptr;
   DWORD sysMenuShown_ = 0;
   bool sysMenuEverShown_ = false;
+  int windowKind_ = 0;
+  HWND mdiClient_ = nullptr;
+  WNDPROC mdiOldProc_ = nullptr;
+  WNDPROC mdiStub_ = nullptr;
+  std::shared_ptr<ClientLink> mdiLink_;
+  bool menuUpdate_ = true;
 };

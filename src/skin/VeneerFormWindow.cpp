@@ -133,6 +133,7 @@ TVeneerForm::~TVeneerForm() {
   }
   FreePainters();
   GiveBackWindowProc();
+  GiveBackMDIClient();
   delete menuBar_;
   menuBar_ = nullptr;
   UnskinMenus();
@@ -194,11 +195,30 @@ void TVeneerForm::InitSkinWindow(TSkinData* Data) {
   buttonFlags_ = ((style & WS_MAXIMIZEBOX) ? 1 : 0) | ((style & WS_MINIMIZEBOX) ? 2 : 0) |
                  ((ex & WS_EX_CONTEXTHELP) ? 4 : 0) | ((style & WS_SYSMENU) ? 8 : 0);
   RefreshPlacement();
+  TSkinManage* manager = SkinManager();
+  // An MDI frame has an "MDIClient" child; an MDI child keeps the system
+  // frame when the skin says so.
+  if (HWND client = FindWindowExA(hwnd_, nullptr, "MDIClient", nullptr)) {
+    windowKind_ = 1;
+    mdiClient_ = client;
+    if (manager) {
+      manager->MDIClient = client;
+      manager->MDIForm = form_;
+    }
+  }
+  if (ex & WS_EX_MDICHILD) {
+    windowKind_ = 2;
+    if (Data->Options.Contains(xoMDIChildBorder)) frameSkinned_ = false;
+  }
   if ((style & WS_CAPTION) == WS_CAPTION)
     borderKind_ = (style & WS_THICKFRAME) ? 0 : (style & DS_MODALFRAME) ? 3 : 1;
   else
     borderKind_ = 2;
   if ((ex & WS_EX_DLGMODALFRAME) || isDialog_) borderKind_ = 3;
+  if (windowKind_ == 1) {
+    menuUpdate_ = Data->MenuUpdate;
+    HookMDIClient();
+  }
   link_ = std::make_shared<ProcLink>();
   link_->self = this;
   link_->unicode = unicode_;
@@ -219,15 +239,31 @@ void TVeneerForm::InitSkinWindow(TSkinData* Data) {
       menuInClient_ = true;
     }
     ApplySkin();
-  }
-  else
+  } else {
     state_ = vsRunning;
+  }
+  if (windowKind_ == 2 && placement_ == 1 && manager) manager->SetMDIChildMaximized(true);
 }
 
 LRESULT TVeneerForm::CallOld(UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (!oldProc_) return DefWindowProcA(hwnd_, Msg, wParam, lParam);
-  return unicode_ ? CallWindowProcW(oldProc_, hwnd_, Msg, wParam, lParam)
-                  : CallWindowProcA(oldProc_, hwnd_, Msg, wParam, lParam);
+  LRESULT r = unicode_ ? CallWindowProcW(oldProc_, hwnd_, Msg, wParam, lParam)
+                       : CallWindowProcA(oldProc_, hwnd_, Msg, wParam, lParam);
+  // An MDI child is attached while it is being made, before its first
+  // message: a class-library form takes its window on that message by
+  // installing its own procedure. Ours goes back on top of it.
+  if (windowKind_ == 2 && !frameStarted_ && link_ && link_->self == this && IsWindow(hwnd_)) {
+    auto now = WNDPROC(GetWindowLongPtrA(hwnd_, GWLP_WNDPROC));
+    if (now && now != stub_ && now != oldProc_) {
+      oldProc_ = now;
+      link_->old = now;
+      if (unicode_)
+        SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, LONG_PTR(stub_));
+      else
+        SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, LONG_PTR(stub_));
+    }
+  }
+  return r;
 }
 
 void TVeneerForm::RefreshPlacement() {
@@ -255,6 +291,9 @@ void TVeneerForm::ApplySkin() {
     left_ = ImageOk(l) ? l->Map->Width() / frames(l) : 0;
     right_ = ImageOk(r) ? r->Map->Width() / frames(r) : 0;
     bottom_ = ImageOk(b) ? b->Map->Height() / frames(b) : 0;
+    // An MDI child's caption is at least as high as the system's.
+    int system = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+    if (windowKind_ == 2 && top_ < system) menuHeight_ = system - top_;
   }
   captionButtons_.clear();
   HotObject = nullptr;
@@ -302,7 +341,7 @@ LRESULT TVeneerForm::SkinWindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
       return Msg == WM_CTLCOLORBTN ? r : LRESULT(data_->ButtonFaceBrush());
     }
     case WM_NCACTIVATE:
-      if (state_ == vsAttached) return 0;
+      if (state_ == vsAttached && windowKind_ != 2) return 0;
       break;
     case SM_STARTSKIN:
       if (lParam == 1000) StartSkinning();
@@ -329,6 +368,8 @@ LRESULT TVeneerForm::SkinWindowProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TVeneerForm::Stage2(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  // Child windows other than MDI children keep their own handling.
+  if (windowKind_ != 2 && (GetWindowLongA(hwnd_, GWL_STYLE) & WS_CHILD)) return CallOld(Msg, wParam, lParam);
   switch (Msg) {
     case WM_COMMAND: {
       UINT id = LOWORD(wParam);
@@ -355,9 +396,26 @@ LRESULT TVeneerForm::Stage2(UINT Msg, WPARAM wParam, LPARAM lParam) {
       RefreshPlacement();
       return r;
     }
+    case WM_SIZE: {
+      LRESULT r = CallOld(Msg, wParam, lParam);
+      int was = placement_;
+      placement_ = wParam == SIZE_MAXIMIZED ? 1 : wParam == SIZE_MINIMIZED ? 2 : 0;
+      TSkinManage* m = SkinManager();
+      bool mdiHeld = windowKind_ == 2 && ((m && m->MDIChildMaximized) || placement_ != 0);
+      if (placement_ != 2 && !mdiHeld && (state_ == vsRunning || state_ == vsApplying)) SetRegion();
+      // The frame's menu bar shows the child buttons while a child is
+      // maximized.
+      if (windowKind_ == 2 && (was == 1) != (placement_ == 1) && state_ != vsAttached)
+        PostMessageA(GetParent(hwnd_), SM_MDIREDRAW, WPARAM(hwnd_), 0);
+      return r;
+    }
     case WM_SETTEXT: {
       LRESULT r = CallOld(Msg, wParam, lParam);
-      if (state_ == vsRunning && IsWindowVisible(hwnd_)) PaintFrame();
+      if (state_ != vsRunning || !IsWindowVisible(hwnd_)) return r;
+      if (windowKind_ == 2 && placement_ == 1)
+        PostMessageA(GetParent(hwnd_), SM_MDIREDRAW, WPARAM(hwnd_), 0);
+      else
+        PaintFrame();
       return r;
     }
     case WM_SETICON: {
@@ -380,6 +438,10 @@ LRESULT TVeneerForm::Stage2(UINT Msg, WPARAM wParam, LPARAM lParam) {
       if (cmd == SC_MINIMIZE) placement_ = 2;
       if (cmd == SC_MAXIMIZE) placement_ = 1;
       if (cmd == SC_RESTORE) placement_ = 0;
+      // A child maximized from its menu or by a double click gives up the
+      // skinned frames as one maximized by its caption button does.
+      if (windowKind_ == 2 && (cmd == SC_RESTORE || cmd == SC_MAXIMIZE))
+        if (TSkinManage* m = SkinManager()) m->SetMDIChildMaximized(cmd == SC_MAXIMIZE);
       return CallOld(Msg, wParam, lParam);
     }
     case SM_OPENMENUAT:
@@ -393,22 +455,21 @@ LRESULT TVeneerForm::Stage2(UINT Msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TVeneerForm::Stage3(UINT Msg, WPARAM wParam, LPARAM lParam) {
-  if (state_ == vsAttached) return CallOld(Msg, wParam, lParam);
+  // A maximized MDI child shows no frame of its own: the system's lies
+  // outside its client window.
+  if (state_ == vsAttached || (windowKind_ == 2 && placement_ == 1)) return CallOld(Msg, wParam, lParam);
   switch (Msg) {
     case WM_NCACTIVATE:
       active_ = wParam != 0;
       hover_->SetEnabled(active_);
-      // The platform keeps its activation state but draws nothing.
+      // The platform keeps its activation state but draws nothing; the MDI
+      // client learns of the frame's.
       CallOld(Msg, wParam, LPARAM(-1));
+      if (windowKind_ == 1 && mdiClient_) SendMessageA(mdiClient_, WM_NCACTIVATE, wParam, lParam);
       PaintFrame();
       return 1;
-    case WM_SIZE: {
-      LRESULT r = CallOld(Msg, wParam, lParam);
-      placement_ = wParam == SIZE_MAXIMIZED ? 1 : wParam == SIZE_MINIMIZED ? 2 : 0;
-      if (placement_ != 2 && (state_ == vsRunning || state_ == vsApplying)) SetRegion();
-      return r;
-    }
     case WM_NCCALCSIZE: {
+      if (windowKind_ == 2 && placement_ == 2) return CallOld(Msg, wParam, lParam);
       // With TRUE the first rectangle is the new window rectangle, with
       // FALSE the only one; both become the client rectangle the skinned
       // frame leaves.
@@ -468,6 +529,8 @@ LRESULT TVeneerForm::HitTest(POINT Screen) {
   POINT p{Screen.x - wr.left, y};
   for (auto& b : captionButtons_) {
     if (!b->Shown || !PtInRect(&b->BoundsRect, p)) continue;
+    // The child buttons lie in the menu bar.
+    if (b->Skin()->Align == 100) return HTMENU;
     switch (b->Skin()->Action) {
       case 0: return HTCLOSE;
       case 1:
@@ -492,10 +555,26 @@ LRESULT TVeneerForm::HitTest(POINT Screen) {
 
 void TVeneerForm::StartSkinning() {
   frameStarted_ = true;
+  // An MDI child attached while it was made has its form by now.
+  if (!form_)
+    if (TSkinManage* m = SkinManager())
+      if (auto* f = dynamic_cast<TCustomForm*>(m->FindControl(hwnd_))) AdoptForm(f);
   SkinChildControls(this);
   if (state_ == vsAttached) {
     LONG style = GetWindowLongA(hwnd_, GWL_STYLE);
-    if (frameSkinned_ && !(style & WS_CHILD) && borderKind_ != 2 && placement_ != 2) {
+    if (windowKind_ == 2) {
+      // A maximized child has the frame redraw its menu bar; a normal one
+      // takes the skinned frame around its client area.
+      if (placement_ == 1) {
+        PostMessageA(GetParent(hwnd_), SM_MDIREDRAW, WPARAM(hwnd_), 0);
+      } else if (placement_ == 0 && frameSkinned_ && borderKind_ != 2) {
+        state_ = vsResizing;
+        ResizeToSkinnedFrame();
+        state_ = vsRunning;
+        TSkinManage* m = SkinManager();
+        if (!m || !m->MDIChildMaximized) SetRegion(true);
+      }
+    } else if (frameSkinned_ && !(style & WS_CHILD) && borderKind_ != 2 && placement_ != 2) {
       state_ = vsResizing;
       ResizeToSkinnedFrame();
       state_ = vsRunning;
@@ -614,7 +693,7 @@ bool TVeneerForm::ButtonShown(TDataSkinSysButton* B) {
       case 7: return !maxBox;
       case 9: return !minBox;
       case 10: return second ? help : (help && !minBox && !maxBox);
-      case 100: return false;  // no MDI frames here
+      case 100: return MDIChildButtonsShown();
       case 200: return borderKind_ == 3 && !isDialog_;
       default:
         if (code >= 201 && code <= 999) return true;
@@ -651,6 +730,20 @@ void TVeneerForm::PlaceCaptionButtons(int Width) {
       case 8: x = placedTextRect_.left - bw - s->Xcoord; break;
       case 3:
       case 9: x = placedTextRect_.right + s->Xcoord; break;
+      case 100: {
+        // In the menu bar of an MDI frame, from its right end.
+        if (!menuBar_) {
+          b->Shown = false;
+          b->BoundsRect = RECT{0, 0, 0, 0};
+          continue;
+        }
+        RECT strip = menuBar_->StripRect();
+        TDataSkinObject* bar = data_->Object("MenuBar");
+        int margin = bar && bar->Map && !bar->Map->Empty() ? bar->LeftWidth : 0;
+        x = Width - s->Xcoord - right_ - margin;
+        y = strip.top + (H(strip) - bh) / 2;
+        break;
+      }
       default: b->Shown = false; continue;
     }
     b->BoundsRect = RECT{x, y, x + bw, y + bh};
@@ -926,6 +1019,8 @@ LRESULT TVeneerForm::NCMouse(UINT Msg, WPARAM wParam, LPARAM lParam) {
               PostMessageA(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
             } else {
               placement_ = 1;
+              if (windowKind_ == 2)
+                if (TSkinManage* m = SkinManager()) m->SetMDIChildMaximized(true);
               PostMessageA(hwnd_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
               HotObject = nullptr;
             }
@@ -949,6 +1044,18 @@ LRESULT TVeneerForm::NCMouse(UINT Msg, WPARAM wParam, LPARAM lParam) {
           }
           case 4:
             PostMessageA(hwnd_, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+            break;
+          case 7:
+          case 60:
+            CommandActiveChild(SC_MINIMIZE);
+            break;
+          case 8:
+          case 61:
+            CommandActiveChild(SC_RESTORE);
+            break;
+          case 9:
+          case 62:
+            CommandActiveChild(SC_CLOSE);
             break;
           default:
             PostMessageA(hwnd_, SM_CAPTIONACTION, WPARAM(action), 0);
@@ -1036,6 +1143,7 @@ void TVeneerForm::Restore() {
   sysMenu_ = nullptr;
   if (data_) data_->HideHint();
   GiveBackProcedure();
+  GiveBackMDIClient();
   FreePainters();
   HotObject = nullptr;
   delete menuBar_;
@@ -1058,6 +1166,7 @@ void TVeneerForm::Unskin() {
   }
   GiveBackWindowProc();
   GiveBackProcedure();
+  GiveBackMDIClient();
   FreePainters();
   HotObject = nullptr;
   // The window has its menu again.
@@ -1080,7 +1189,12 @@ void TVeneerForm::Unskin() {
   AdjustWindowRectEx(&want, DWORD(GetWindowLongA(hwnd_, GWL_STYLE)), hasMenu,
                      DWORD(GetWindowLongA(hwnd_, GWL_EXSTYLE)));
   SetWindowRgn(hwnd_, nullptr, TRUE);
-  if (!(GetWindowLongA(hwnd_, GWL_STYLE) & WS_CHILD) && placement_ == 0)
+  if (windowKind_ == 2 && placement_ == 0) {
+    // An MDI child is placed in its client's coordinates.
+    POINT at{want.left, want.top};
+    ScreenToClient(GetParent(hwnd_), &at);
+    SetWindowPos(hwnd_, nullptr, at.x, at.y, W(want), H(want), SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  } else if (!(GetWindowLongA(hwnd_, GWL_STYLE) & WS_CHILD) && placement_ == 0)
     SetWindowPos(hwnd_, nullptr, want.left, want.top, W(want), H(want), SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   else
     SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
@@ -1155,21 +1269,161 @@ LRESULT TVeneerForm::MenuChanged(UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (!menu && form_ && form_->Menu() && form_->Menu()->Is<TMainMenu>())
     menu = static_cast<TMainMenu*>(form_->Menu())->Handle();
   if (!menu) return r;
-  if (data_->MenuUpdate) {
-    if (menuBar_) {
-      menuBar_->Update(menu);
-    } else if (borderKind_ != 2 && !(GetWindowLongA(hwnd_, GWL_EXSTYLE) & WS_EX_MDICHILD)) {
-      // A menu that came after skinning gets its strip too.
-      TMainMenu* mm = form_ && form_->Menu() && form_->Menu()->Is<TMainMenu>() ? static_cast<TMainMenu*>(form_->Menu()) : nullptr;
-      menuBar_ = new TVeneerMenu(this, menu, mm);
-      menuBar_->Build();
-      menuHeight_ = GetSystemMetrics(SM_CYMENU);
-      SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    }
-  }
+  if (data_->MenuUpdate) TakeMenu(menu);
   SetMenu(hwnd_, nullptr);
   if (state_ == vsRunning) PaintFrame();
   return r;
+}
+
+void TVeneerForm::TakeMenu(HMENU Menu) {
+  if (menuBar_) {
+    menuBar_->Update(Menu);
+    return;
+  }
+  if (borderKind_ == 2 || windowKind_ == 2) return;
+  // A menu that came after skinning gets its strip too.
+  TMainMenu* mm = form_ && form_->Menu() && form_->Menu()->Is<TMainMenu>() ? static_cast<TMainMenu*>(form_->Menu()) : nullptr;
+  menuBar_ = new TVeneerMenu(this, Menu, mm);
+  menuBar_->Build();
+  menuHeight_ = GetSystemMetrics(SM_CYMENU);
+  SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+// ---------------------------------------------------------------- multiple-document windows
+
+// The MDI client's procedure's link to the frame's object (lost when the
+// procedure cannot be given back).
+struct TVeneerForm::ClientLink {
+  TVeneerForm* self = nullptr;
+  WNDPROC old = nullptr;
+  LRESULT Call(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (self) {
+      try {
+        return self->MDIClientProc(msg, wParam, lParam);
+      } catch (...) {
+        return 0;
+      }
+    }
+    return old ? CallWindowProcA(old, hwnd, msg, wParam, lParam) : DefWindowProcA(hwnd, msg, wParam, lParam);
+  }
+};
+
+void TVeneerForm::HookMDIClient() {
+  if (!mdiClient_ || mdiLink_) return;
+  mdiLink_ = std::make_shared<ClientLink>();
+  mdiLink_->self = this;
+  auto link = mdiLink_;
+  mdiStub_ = MakeObjectInstance([link](HWND h, UINT m, WPARAM w, LPARAM l) { return link->Call(h, m, w, l); }, false);
+  mdiOldProc_ = WNDPROC(SetWindowLongPtrA(mdiClient_, GWLP_WNDPROC, LONG_PTR(mdiStub_)));
+  mdiLink_->old = mdiOldProc_;
+}
+
+void TVeneerForm::GiveBackMDIClient() {
+  if (!mdiLink_ || !mdiLink_->self) return;
+  mdiLink_->self = nullptr;
+  if (IsWindow(mdiClient_) && WNDPROC(GetWindowLongPtrA(mdiClient_, GWLP_WNDPROC)) == mdiStub_) {
+    SetWindowLongPtrA(mdiClient_, GWLP_WNDPROC, LONG_PTR(mdiOldProc_));
+    FreeObjectInstance(mdiStub_);
+  }
+  mdiStub_ = nullptr;
+  if (TSkinManage* m = SkinManager())
+    if (m->MDIClient == mdiClient_) {
+      m->MDIClient = nullptr;
+      m->MDIForm = nullptr;
+    }
+}
+
+LRESULT TVeneerForm::MDIClientProc(UINT Msg, WPARAM wParam, LPARAM lParam) {
+  HWND client = mdiClient_;
+  auto old = [&] { return CallWindowProcA(mdiOldProc_, client, Msg, wParam, lParam); };
+  if (Msg == WM_NCDESTROY) {
+    GiveBackMDIClient();
+    return old();
+  }
+  if (!frameSkinned_) return old();
+  TSkinManage* m = SkinManager();
+  auto activeChild = [&] { return HWND(CallWindowProcA(mdiOldProc_, client, WM_MDIGETACTIVE, 0, 0)); };
+  switch (Msg) {
+    case WM_NCCALCSIZE:
+      // The skin's frame has no room for the client's own scroll bars.
+      if (!data_->Options.Contains(xoMDIScrollbar))
+        SetWindowLongA(client, GWL_STYLE, GetWindowLongA(client, GWL_STYLE) & ~LONG(WS_HSCROLL | WS_VSCROLL));
+      return old();
+    case WM_MDICREATE:
+      data_->MenuUpdate = false;
+      return old();
+    case WM_MDIDESTROY: {
+      LRESULT r = old();
+      HWND active = activeChild();
+      if (m) m->SetMDIChildMaximized(active && IsZoomed(active));
+      if (!active) {
+        data_->MenuUpdate = menuUpdate_;
+        if (menuBar_) menuBar_->Build();
+      }
+      if (state_ == vsRunning) PaintFrame();
+      return r;
+    }
+    case WM_MDITILE:
+    case WM_MDICASCADE:
+      if (m) m->SetMDIChildMaximized(false);
+      return old();
+    case WM_MDISETMENU: {
+      LRESULT r = old();
+      if (wParam) TakeMenu(HMENU(wParam));
+      SetMenu(hwnd_, nullptr);
+      if (state_ == vsRunning) PaintFrame();
+      return r;
+    }
+    case SM_MDIREDRAW:
+      RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      return 0;
+    default:
+      return old();
+  }
+}
+
+bool TVeneerForm::MDIChildButtonsShown() const {
+  if (windowKind_ != 1 || !menuBar_ || !mdiClient_) return false;
+  HWND active = HWND(SendMessageA(mdiClient_, WM_MDIGETACTIVE, 0, 0));
+  return active && IsZoomed(active);
+}
+
+void TVeneerForm::CommandActiveChild(WPARAM Command) {
+  if (windowKind_ != 1 || !mdiClient_) return;
+  HWND active = HWND(SendMessageA(mdiClient_, WM_MDIGETACTIVE, 0, 0));
+  if (!active) return;
+  HotObject = nullptr;
+  SendMessageA(active, WM_SYSCOMMAND, Command, 0);
+}
+
+void TVeneerForm::MDIFrameShown(bool Shown) {
+  if (!frameSkinned_ || !IsWindow(hwnd_) || state_ == vsFinished || state_ == vsRestoring) return;
+  if (!Shown) {
+    SetWindowRgn(hwnd_, nullptr, TRUE);
+    regionSize_ = SIZE{-1, -1};
+    return;
+  }
+  if (IsIconic(hwnd_)) return;
+  placement_ = 0;
+  if (state_ != vsRunning && state_ != vsApplying) return;
+  SetRegion(true);
+  HRGN probe = CreateRectRgn(0, 0, 0, 0);
+  bool hasRegion = GetWindowRgn(hwnd_, probe) != ERROR;
+  DeleteObject(probe);
+  if (hasRegion)
+    SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void TVeneerForm::AdoptForm(TCustomForm* Form) {
+  form_ = Form;
+  if (!Owner()) Form->InsertComponent(this);
+  if (frameSkinned_ && !formProcHooked_) {
+    oldWindowProc_ = Form->WindowProc;
+    Form->WindowProc = TWndMethod::Bind<&TVeneerForm::FormWindowProc>(this);
+    formProcHooked_ = true;
+  }
+  savedColor_ = Form->Color();
+  Form->SetColor(TColor(data_->Colour(scButtonFace)));
 }
 
 void TVeneerForm::FormWindowProc(TMessage& Message) {
@@ -1185,10 +1439,16 @@ void TVeneerForm::FormWindowProc(TMessage& Message) {
           return;
         }
       }
-      // A secondary window's Alt+letter may belong to the main window's menu.
+      // A secondary window's Alt+letter may belong to the main window's
+      // menu, an MDI child's to its frame's.
       TCustomForm* main = Application ? Application->MainForm() : nullptr;
-      if (main && main != form_ && !(GetWindowLongA(hwnd_, GWL_EXSTYLE) & WS_EX_MDICHILD))
+      if (windowKind_ == 2) {
+        TSkinManage* m = SkinManager();
+        if (m && m->MDIForm && m->MDIForm != form_)
+          Message.Result = m->MDIForm->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam);
+      } else if (main && main != form_) {
         Message.Result = main->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam);
+      }
       return;
     }
     case CM_MENUCHANGED: {

@@ -102,7 +102,9 @@ void TVeneerMenu::Build() {
     b->Enabled = !(info.fState & (MFS_GRAYED | MFS_DISABLED));
     b->SubMenu = info.hSubMenu;
     b->Command = info.wID;
-    b->Shown = true;
+    // Picture items (a maximized MDI child's system menu and buttons, which
+    // the platform puts into a frame's menu) are drawn by the skin itself.
+    b->Shown = !(info.fType & MFT_BITMAP);
     if (mainMenu_) {
       TMenuItem* item = info.hSubMenu ? mainMenu_->FindItem(UINT(reinterpret_cast<UINT_PTR>(info.hSubMenu)), true)
                                       : mainMenu_->FindItem(info.wID, false);
@@ -251,6 +253,19 @@ void TVeneerMenu::PaintStrip(HDC DC) {
   BitBlt(barBitmap_->Canvas()->Handle(), 0, 0, w, h, sdc, 0, 0, SRCCOPY);
   for (auto& b : buttons_)
     if (b->Shown && W(b->BoundsRect) > 0) DrawButton(this, b.get(), sdc, -strip.left, -strip.top);
+  // An MDI frame whose active child is maximized shows the child's
+  // minimize, restore and close buttons at the right end.
+  RECT wr;
+  GetWindowRect(form_->Handle(), &wr);
+  form_->PlaceCaptionButtons(W(wr));
+  for (auto& b : form_->CaptionButtons()) {
+    if (!b->Shown || b->Skin()->Visibility != 100) continue;
+    int frames = 1;
+    TBitmap* image = form_->ButtonImage(b.get(), frames);
+    RECT r = b->BoundsRect;
+    OffsetRect(&r, -strip.left, -strip.top);
+    if (image) DrawSkinFrameStretched(sdc, r, image, true, frames, 1);
+  }
   BitBlt(DC, strip.left, strip.top, w, h, sdc, 0, 0, SRCCOPY);
 }
 

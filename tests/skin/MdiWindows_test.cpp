@@ -1,0 +1,383 @@
+// The multiple-document program driven as a user drives it: clicks on the
+// documents' captions and caption buttons, on the child buttons the skinned
+// menu bar shows while a document is maximized, Ctrl+F6 and the window
+// menu; checked by what the screen shows. The synthetic skin paints every
+// part in its own colour: captions blue (dark blue while inactive), the
+// menu bar teal, and the three child buttons (minimize, restore, close) red,
+// green and purple with a magenta key corner.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "classlib/Forms.h"
+#include "classlib/Menus.h"
+#include "platform/controls/mdi.h"
+#include "platform/controls/menu.h"
+#include "platform/display/display.h"
+#include "skin/ProgramSkin.h"
+#include "skin/SkinManage.h"
+#include "skin/VeneerData.h"
+#include "skin/VeneerForm.h"
+#include "skin/bmp_file.h"
+#include "skin/mdi_program.h"
+#include "skin/skin_command.h"
+#include "skinpack/SkinPack.h"
+#include "support/ui_input.h"
+
+namespace {
+
+using mdi_program::TDocumentForm;
+using mdi_program::TFrameForm;
+
+constexpr COLORREF CaptionA = RGB(0, 0, 200), CaptionI = RGB(0, 0, 100);
+constexpr COLORREF Bar = RGB(0, 128, 128);
+constexpr COLORREF Magenta = RGB(255, 0, 255);
+// The child buttons' first frames.
+constexpr COLORREF MinColour = RGB(220, 0, 0), RestoreColour = RGB(0, 180, 0), CloseColour = RGB(150, 0, 150);
+// The documents' own caption buttons: close, maximize, minimize.
+constexpr COLORREF CloseBox = RGB(250, 200, 0), MaxBox = RGB(0, 200, 250), MinBox = RGB(250, 120, 200);
+constexpr int ChildButton = 12;  // each child button is 12 x 12
+
+// Four frames of one colour, each darker than the one before, 16 x 16.
+std::string Box(COLORREF c) {
+  return BmpFile(64, 16, [c](int x, int) {
+    int k = x / 16;
+    return RGB(GetRValue(c) * (4 - k) / 4, GetGValue(c) * (4 - k) / 4, GetBValue(c) * (4 - k) / 4);
+  });
+}
+
+std::string SyntheticSkin(const char* options = "") {
+  std::string ini =
+      "[TitlebarSkin]\r\nSkinName=Documents\r\n"
+      "[Personality]\r\n"
+      "Left=left.bmp\r\nLeftFrame=2\r\nRight=right.bmp\r\nRightFrame=2\r\n"
+      "Top=top.bmp\r\nTopFrame=2\r\nBottom=bottom.bmp\r\nBottomFrame=2\r\n"
+      "menuBar=bar.bmp\r\nTileMenu=1\r\nTextShift=30\r\n"
+      "[Colours]\r\nButtonFace=240,240,240\r\nHilight=255,128,0\r\nHilightText=255,255,255\r\n"
+      "MenuBarText=10,20,30\r\n"
+      "[BUTTONCLOSE]\r\nAction=0\r\nAlign=1\r\nXcoord=20\r\nYcoord=4\r\nVisibility=0\r\nframe=4\r\nButtonImage=close.bmp\r\n"
+      "[BUTTONMAX]\r\nAction=1\r\nAlign=1\r\nXcoord=40\r\nYcoord=4\r\nVisibility=6\r\nVisibility1=2\r\nframe=4\r\n"
+      "ButtonImage=max.bmp\r\n"
+      "[BUTTONMIN]\r\nAction=2\r\nAlign=1\r\nXcoord=60\r\nYcoord=4\r\nVisibility=8\r\nframe=4\r\nButtonImage=min.bmp\r\n"
+      "[MDICONTROLS]\r\nImage=mdi.bmp\r\n";
+  ini += options;
+  // Twelve parts of 12 x 12: four frames of each child button, a magenta
+  // 3 x 3 key in each part's top-left corner.
+  const COLORREF childColours[3] = {MinColour, RestoreColour, CloseColour};
+  std::vector<skinpack::ArchiveEntry> e{
+      {"skin.ini", ini},
+      {"left.bmp", BmpFile(8, 20, [](int x, int) { return x < 4 ? RGB(200, 0, 0) : RGB(100, 0, 0); })},
+      {"right.bmp", BmpFile(8, 20, [](int x, int) { return x < 4 ? RGB(0, 200, 0) : RGB(0, 100, 0); })},
+      {"top.bmp", BmpFile(8, 48, [](int, int y) { return y < 24 ? CaptionA : CaptionI; })},
+      {"bottom.bmp", BmpFile(8, 12, [](int, int y) { return y < 6 ? RGB(200, 200, 0) : RGB(100, 100, 0); })},
+      {"bar.bmp", BmpFile(8, 20, [](int, int y) { return y < 10 ? Bar : RGB(0, 64, 64); })},
+      {"close.bmp", Box(CloseBox)},
+      {"max.bmp", Box(MaxBox)},
+      {"min.bmp", Box(MinBox)},
+      {"mdi.bmp", BmpFile(144, 12,
+                          [&](int x, int y) {
+                            int part = x / 12, px = x % 12;
+                            if (px < 3 && y < 3) return Magenta;
+                            COLORREF c = childColours[part / 4];
+                            return part % 4 == 0 ? c : RGB(GetRValue(c) / 2, GetGValue(c) / 2, GetBValue(c) / 2);
+                          })},
+  };
+  return skinpack::PackSkinFile(skinpack::BuildArchive(70000, e, 69));
+}
+
+class MdiProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win::ResetWindowSystem();
+    InitForms();
+    Application->CreateForm(frame);
+    frame->SetBounds(40, 30, 700, 520);
+    frame->Show();
+    support::Settle();
+    if (Skinned()) {
+      data = new TSkinData(frame);
+      std::string skin = SkinBytes();
+      data->SkinStream()->WriteBuffer(skin.data(), int64_t(skin.size()));
+      ASSERT_TRUE(data->LoadSkinFromStream());
+      data->SetActive(true);
+      data->Loaded();
+      skin_test::RunSkinCommand(data);
+      support::Settle();
+      SetForegroundWindow(frame->Handle());
+      support::Settle();
+    }
+    for (int i = 0; i < 3; ++i) docs[i] = frame->NewDocument();
+    support::Settle();
+  }
+  void TearDown() override {
+    DoneForms();
+    FreeSkinManager();
+    win::ResetWindowSystem();
+  }
+  virtual bool Skinned() const { return true; }
+  virtual std::string SkinBytes() { return SyntheticSkin(); }
+
+  TVeneerForm* Veneer(TCustomForm* f) {
+    return SkinManager() && f->HandleAllocated() ? SkinManager()->FindSkinForm(f->Handle()) : nullptr;
+  }
+  static RECT WindowRect(TCustomForm* f) {
+    RECT r;
+    GetWindowRect(f->Handle(), &r);
+    return r;
+  }
+  // A screen point of the document's caption, clear of its buttons.
+  static POINT CaptionPoint(TCustomForm* f) {
+    RECT r = WindowRect(f);
+    return POINT{r.left + 100, r.top + 12};
+  }
+  // The middle of a caption button of the document, placed from the right.
+  static POINT CaptionButton(TCustomForm* f, int xcoord) {
+    RECT r = WindowRect(f);
+    return POINT{r.right - xcoord + 8, r.top + 4 + 8};
+  }
+  // The menu-bar strip of the frame (screen coordinates).
+  RECT Strip() {
+    RECT r = WindowRect(frame);
+    int top = r.top + 24;
+    return RECT{r.left + 4, top, r.right - 4, top + GetSystemMetrics(SM_CYMENU)};
+  }
+  // Child button i (0 minimize, 1 restore, 2 close) in the frame's menu bar:
+  // (3 - i) x 16 pixels in from the right border.
+  RECT ChildButtonRect(int i) {
+    RECT s = Strip();
+    int x = s.right - (3 - i) * (ChildButton + 4);
+    int y = s.top + (s.bottom - s.top - ChildButton) / 2;
+    return RECT{x, y, x + ChildButton, y + ChildButton};
+  }
+  static POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+  static COLORREF At(POINT p) {
+    support::Settle();
+    return support::ScreenColor(p);
+  }
+  static void Click(POINT p) {
+    support::InjectClick(p);
+    support::Settle();
+  }
+  static void DoubleClick(POINT p) {
+    support::InjectClick(p);
+    support::InjectClick(p);
+    support::Settle();
+  }
+  static void CtrlKey(UINT vk) {
+    win::InjectKey(VK_CONTROL, true);
+    support::InjectKeyStroke(vk);
+    win::InjectKey(VK_CONTROL, false);
+    support::Settle();
+  }
+  // Whether the three child buttons show in the menu bar: each one's first
+  // frame in its middle, the bar through its key corner.
+  bool ChildButtonsShown() {
+    const COLORREF colours[3] = {MinColour, RestoreColour, CloseColour};
+    for (int i = 0; i < 3; ++i) {
+      RECT r = ChildButtonRect(i);
+      if (At(Middle(r)) != colours[i] || At(POINT{r.left + 1, r.top + 1}) != Bar) return false;
+    }
+    return true;
+  }
+  bool StripIsBare() {
+    for (int i = 0; i < 3; ++i)
+      if (At(Middle(ChildButtonRect(i))) != Bar) return false;
+    return true;
+  }
+  TCustomForm* Active() { return frame->ActiveMDIChild(); }
+
+  TFrameForm* frame = nullptr;
+  TSkinData* data = nullptr;
+  TDocumentForm* docs[3] = {};
+};
+
+class UnskinnedMdiProgram : public MdiProgram {
+ protected:
+  bool Skinned() const override { return false; }
+};
+
+class ProgramSkinnedMdi : public MdiProgram {
+ protected:
+  std::string SkinBytes() override { return std::string(ProgramSkinFile()); }
+};
+
+}  // namespace
+
+TEST_F(MdiProgram, TheFrameAndEveryDocumentAreSkinned) {
+  TVeneerForm* f = Veneer(frame);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->WindowKind(), 1);
+  EXPECT_EQ(f->MDIClient(), frame->ClientHandle());
+  EXPECT_EQ(SkinManager()->MDIClient, frame->ClientHandle());
+  ASSERT_EQ(frame->MDIChildCount(), 3);
+  for (TDocumentForm* d : docs) {
+    TVeneerForm* v = Veneer(d);
+    ASSERT_TRUE(v) << d->Caption();
+    EXPECT_EQ(v->WindowKind(), 2);
+    EXPECT_EQ(v->Form(), d) << "the document's form is found once it has taken its window";
+    EXPECT_EQ(v->State(), vsRunning);
+  }
+  // The last document made is the active one: its caption is the active
+  // blue, the others' the inactive one.
+  EXPECT_EQ(Active(), docs[2]);
+  EXPECT_EQ(At(CaptionPoint(docs[2])), CaptionA);
+  // Document 1 shows its caption above the others (each is 30 pixels down).
+  RECT r0 = WindowRect(docs[0]);
+  EXPECT_EQ(At(POINT{r0.left + 100, r0.top + 12}), CaptionI);
+  // No child buttons while no document is maximized.
+  EXPECT_TRUE(StripIsBare());
+}
+
+TEST_F(MdiProgram, AClickOnADocumentActivatesIt) {
+  for (int i : {0, 1, 2, 0}) {
+    RECT r = WindowRect(docs[i]);
+    // The top-left part of each caption is not covered by a later document.
+    Click(POINT{r.left + 12, r.top + 12});
+    EXPECT_EQ(Active(), docs[i]) << i;
+    EXPECT_EQ(At(CaptionPoint(docs[i])), CaptionA) << i;
+    for (int k = 0; k < 3; ++k)
+      if (k != i) EXPECT_NE(At(POINT{WindowRect(docs[k]).left + 12, WindowRect(docs[k]).top + 12}), CaptionA) << k;
+  }
+}
+
+// Maximizing a document, by its caption button or by a double click on
+// its caption; the child buttons show in the frame's menu bar and act on it.
+struct MaximizeCase {
+  const char* how;
+  bool doubleClick;
+  int button;  // the child button clicked afterwards: 0 minimize, 1 restore, 2 close
+};
+
+class MdiMaximize : public MdiProgram, public ::testing::WithParamInterface<MaximizeCase> {};
+
+TEST_P(MdiMaximize, TheChildButtonsShowInTheMenuBarAndAct) {
+  const MaximizeCase& c = GetParam();
+  TDocumentForm* d = docs[1];
+  Click(POINT{WindowRect(d).left + 12, WindowRect(d).top + 12});
+  ASSERT_EQ(Active(), d);
+  if (c.doubleClick)
+    DoubleClick(CaptionPoint(d));
+  else
+    Click(CaptionButton(d, 40));
+  ASSERT_TRUE(IsZoomed(d->Handle())) << c.how;
+  EXPECT_TRUE(SkinManager()->MDIChildMaximized);
+  // The document's client area fills the frame's client window.
+  RECT client, mine;
+  GetClientRect(frame->ClientHandle(), &client);
+  GetClientRect(d->Handle(), &mine);
+  EXPECT_EQ(mine.right - mine.left, client.right - client.left) << c.how;
+  EXPECT_EQ(mine.bottom - mine.top, client.bottom - client.top) << c.how;
+  EXPECT_TRUE(ChildButtonsShown()) << c.how;
+  // The strip left of the buttons is the bar's.
+  EXPECT_EQ(At(POINT{ChildButtonRect(0).left - 6, Middle(ChildButtonRect(0)).y}), Bar);
+
+  int before = frame->MDIChildCount();
+  Click(Middle(ChildButtonRect(c.button)));
+  switch (c.button) {
+    case 0:
+      EXPECT_TRUE(IsIconic(d->Handle())) << c.how;
+      break;
+    case 1:
+      EXPECT_FALSE(IsZoomed(d->Handle())) << c.how;
+      EXPECT_FALSE(IsIconic(d->Handle())) << c.how;
+      // The document has its skinned caption again.
+      EXPECT_EQ(At(CaptionPoint(d)), CaptionA) << c.how;
+      break;
+    case 2:
+      EXPECT_EQ(frame->MDIChildCount(), before - 1) << c.how;
+      break;
+  }
+  EXPECT_FALSE(SkinManager()->MDIChildMaximized) << c.how;
+  EXPECT_TRUE(StripIsBare()) << c.how;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, MdiMaximize,
+                         ::testing::Values(MaximizeCase{"button, then minimize", false, 0},
+                                           MaximizeCase{"button, then restore", false, 1},
+                                           MaximizeCase{"button, then close", false, 2},
+                                           MaximizeCase{"double click, then restore", true, 1}));
+
+TEST_F(MdiProgram, SwitchingDocumentsKeepsTheMaximizedLookAndClosingAllEndsIt) {
+  TDocumentForm* d = docs[2];
+  Click(CaptionButton(d, 40));
+  ASSERT_TRUE(IsZoomed(d->Handle()));
+  ASSERT_TRUE(ChildButtonsShown());
+  // Ctrl+F6: the next document takes over, maximized.
+  CtrlKey(VK_F6);
+  TCustomForm* next = Active();
+  ASSERT_NE(next, d);
+  EXPECT_TRUE(IsZoomed(next->Handle()));
+  EXPECT_TRUE(ChildButtonsShown());
+  // The window menu: its item "2" makes document 2 the active one.
+  TVeneerForm* f = Veneer(frame);
+  ASSERT_TRUE(f && f->MenuBar());
+  TMenuBtn* windowItem = nullptr;
+  for (auto& b : f->MenuBar()->Buttons())
+    if (b->Shown && b->Caption == u"&Window") windowItem = b.get();
+  ASSERT_TRUE(windowItem);
+  RECT wr = WindowRect(frame);
+  support::InjectClick(POINT{wr.left + (windowItem->BoundsRect.left + windowItem->BoundsRect.right) / 2,
+                             wr.top + (windowItem->BoundsRect.top + windowItem->BoundsRect.bottom) / 2});
+  support::InjectKeyStroke('2');
+  support::Settle();
+  EXPECT_EQ(Active(), docs[1]);
+  EXPECT_TRUE(ChildButtonsShown());
+  // Ctrl+F4 closes the documents one by one.
+  for (int left = 2; left >= 0; --left) {
+    CtrlKey(VK_F4);
+    EXPECT_EQ(frame->MDIChildCount(), left);
+  }
+  EXPECT_EQ(Active(), nullptr);
+  EXPECT_FALSE(SkinManager()->MDIChildMaximized);
+  EXPECT_TRUE(StripIsBare());
+}
+
+TEST_F(UnskinnedMdiProgram, DocumentsAreMadeSwitchedMaximizedAndClosedWithoutASkin) {
+  ASSERT_EQ(frame->MDIChildCount(), 3);
+  EXPECT_EQ(Active(), docs[2]);
+  for (TDocumentForm* d : docs) {
+    EXPECT_EQ(GetParent(d->Handle()), frame->ClientHandle());
+    EXPECT_TRUE(GetWindowLongA(d->Handle(), GWL_EXSTYLE) & WS_EX_MDICHILD);
+  }
+  // The window menu lists the documents after its own items.
+  HMENU windowMenu = frame->window->Handle();
+  int n = GetMenuItemCount(windowMenu);
+  ASSERT_GE(n, 3);
+  char text[80] = {};
+  GetMenuStringA(windowMenu, UINT(n - 1), text, 80, MF_BYPOSITION);
+  EXPECT_STREQ(text, "&3 Document 3");
+  // A click on document 1's caption activates it; Ctrl+F6 goes on.
+  Click(POINT{WindowRect(docs[0]).left + 12, WindowRect(docs[0]).top + 10});
+  EXPECT_EQ(Active(), docs[0]);
+  CtrlKey(VK_F6);
+  EXPECT_NE(Active(), docs[0]);
+  frame->Cascade();
+  support::Settle();
+  // Maximizing through the form merges the document's buttons into the
+  // frame's own menu bar.
+  docs[0]->SetWindowState(wsMaximized);
+  support::Settle();
+  EXPECT_TRUE(IsZoomed(docs[0]->Handle()));
+  EXPECT_EQ(Active(), docs[0]);
+  EXPECT_EQ(GetMenuItemCount(GetMenu(frame->Handle())), 2 + 4);
+  // Ctrl+F4 closes: the document frees itself.
+  CtrlKey(VK_F4);
+  EXPECT_EQ(frame->MDIChildCount(), 2);
+  EXPECT_EQ(GetMenuItemCount(GetMenu(frame->Handle())), 2 + 4) << "the next document takes over maximized";
+  while (frame->MDIChildCount() > 0) CtrlKey(VK_F4);
+  EXPECT_EQ(GetMenuItemCount(GetMenu(frame->Handle())), 2);
+}
+
+TEST_F(ProgramSkinnedMdi, Screenshots) {
+  // Three documents, then the second one maximized.
+  const char* dir = std::getenv("MDI_SCREENSHOT_DIR");
+  std::string base = dir && *dir ? std::string(dir) + "/" : "";
+  Click(POINT{WindowRect(docs[0]).left + 12, WindowRect(docs[0]).top + 12});
+  support::Settle();
+  EXPECT_TRUE(display::SaveScreenshot(base + "mdi_three.png"));
+  docs[1]->SetWindowState(wsMaximized);
+  support::Settle();
+  ASSERT_TRUE(IsZoomed(docs[1]->Handle()));
+  EXPECT_TRUE(display::SaveScreenshot(base + "mdi_maximized.png"));
+}
