@@ -180,6 +180,9 @@ TCustomForm::~TCustomForm() {
     } catch (...) {
     }
   }
+  // A document leaves its client while it is still a form, so that the
+  // client hands the activation on.
+  if (formStyle_ == fsMDIChild && handle_) DestroyHandle();
   if (Screen) Screen->RemoveForm(this);
   if (Application && Application->mainForm_ == this) Application->mainForm_ = nullptr;
 }

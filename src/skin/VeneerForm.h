@@ -391,4 +391,5 @@ class TVeneerForm : public TComponent {
   WNDPROC mdiStub_ = nullptr;
   std::shared_ptr<ClientLink> mdiLink_;
   bool menuUpdate_ = true;
+  bool sizedMaximized_ = false;  // the last WM_SIZE was SIZE_MAXIMIZED
 };

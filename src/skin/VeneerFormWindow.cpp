@@ -398,15 +398,23 @@ LRESULT TVeneerForm::Stage2(UINT Msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SIZE: {
       LRESULT r = CallOld(Msg, wParam, lParam);
-      int was = placement_;
+      bool wasMaximized = sizedMaximized_;
+      sizedMaximized_ = wParam == SIZE_MAXIMIZED;
       placement_ = wParam == SIZE_MAXIMIZED ? 1 : wParam == SIZE_MINIMIZED ? 2 : 0;
       TSkinManage* m = SkinManager();
       bool mdiHeld = windowKind_ == 2 && ((m && m->MDIChildMaximized) || placement_ != 0);
       if (placement_ != 2 && !mdiHeld && (state_ == vsRunning || state_ == vsApplying)) SetRegion();
-      // The frame's menu bar shows the child buttons while a child is
-      // maximized.
-      if (windowKind_ == 2 && (was == 1) != (placement_ == 1) && state_ != vsAttached)
+      if (windowKind_ == 2 && wasMaximized != sizedMaximized_ && state_ != vsAttached) {
+        // A document that stops being maximized (minimized, or another
+        // taking over) ends the maximized look unless the active one is.
+        if (wasMaximized && m) {
+          HWND active = HWND(SendMessageA(GetParent(hwnd_), WM_MDIGETACTIVE, 0, 0));
+          m->SetMDIChildMaximized(active && IsZoomed(active));
+        }
+        // The frame's menu bar shows the child buttons while a child is
+        // maximized.
         PostMessageA(GetParent(hwnd_), SM_MDIREDRAW, WPARAM(hwnd_), 0);
+      }
       return r;
     }
     case WM_SETTEXT: {
@@ -457,7 +465,8 @@ LRESULT TVeneerForm::Stage2(UINT Msg, WPARAM wParam, LPARAM lParam) {
 LRESULT TVeneerForm::Stage3(UINT Msg, WPARAM wParam, LPARAM lParam) {
   // A maximized MDI child shows no frame of its own: the system's lies
   // outside its client window.
-  if (state_ == vsAttached || (windowKind_ == 2 && placement_ == 1)) return CallOld(Msg, wParam, lParam);
+  if (state_ == vsAttached || (windowKind_ == 2 && (placement_ == 1 || IsZoomed(hwnd_))))
+    return CallOld(Msg, wParam, lParam);
   switch (Msg) {
     case WM_NCACTIVATE:
       active_ = wParam != 0;
@@ -586,7 +595,13 @@ void TVeneerForm::StartSkinning() {
     }
   }
   state_ = vsRunning;
-  active_ = GetActiveWindow() == hwnd_;
+  // A document is active while it is its client's active one in an active
+  // frame.
+  if (windowKind_ == 2)
+    active_ = HWND(SendMessageA(GetParent(hwnd_), WM_MDIGETACTIVE, 0, 0)) == hwnd_ &&
+              GetActiveWindow() == GetParent(GetParent(hwnd_));
+  else
+    active_ = GetActiveWindow() == hwnd_;
   SendMessageA(hwnd_, SM_SKINNED, 0, SkinMarker);
   if (data_->OnAfterSkinForm) data_->OnAfterSkinForm(data_, hwnd_, className_);
   RedrawWindow(hwnd_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);

@@ -126,10 +126,17 @@ class MdiProgram : public ::testing::Test {
     GetWindowRect(f->Handle(), &r);
     return r;
   }
-  // A screen point of the document's caption, clear of its buttons.
+  // A screen point of the document's caption that no other window covers,
+  // the one nearest to its right end clear of its buttons and its text.
   static POINT CaptionPoint(TCustomForm* f) {
     RECT r = WindowRect(f);
-    return POINT{r.left + 100, r.top + 12};
+    for (int x = r.right - 5; x > r.left; --x) {
+      POINT p{x, r.top + 12};
+      if (WindowFromPoint(p) == f->Handle() && SendMessageA(f->Handle(), WM_NCHITTEST, 0, MAKELPARAM(x, p.y)) == HTCAPTION)
+        return p;
+    }
+    ADD_FAILURE() << "no caption point shows";
+    return POINT{r.left, r.top};
   }
   // The middle of a caption button of the document, placed from the right.
   static POINT CaptionButton(TCustomForm* f, int xcoord) {
@@ -222,22 +229,19 @@ TEST_F(MdiProgram, TheFrameAndEveryDocumentAreSkinned) {
   // blue, the others' the inactive one.
   EXPECT_EQ(Active(), docs[2]);
   EXPECT_EQ(At(CaptionPoint(docs[2])), CaptionA);
-  // Document 1 shows its caption above the others (each is 30 pixels down).
-  RECT r0 = WindowRect(docs[0]);
-  EXPECT_EQ(At(POINT{r0.left + 100, r0.top + 12}), CaptionI);
+  EXPECT_EQ(At(CaptionPoint(docs[0])), CaptionI);
+  EXPECT_EQ(At(CaptionPoint(docs[1])), CaptionI);
   // No child buttons while no document is maximized.
   EXPECT_TRUE(StripIsBare());
 }
 
 TEST_F(MdiProgram, AClickOnADocumentActivatesIt) {
   for (int i : {0, 1, 2, 0}) {
-    RECT r = WindowRect(docs[i]);
-    // The top-left part of each caption is not covered by a later document.
-    Click(POINT{r.left + 12, r.top + 12});
+    Click(CaptionPoint(docs[i]));
     EXPECT_EQ(Active(), docs[i]) << i;
     EXPECT_EQ(At(CaptionPoint(docs[i])), CaptionA) << i;
     for (int k = 0; k < 3; ++k)
-      if (k != i) EXPECT_NE(At(POINT{WindowRect(docs[k]).left + 12, WindowRect(docs[k]).top + 12}), CaptionA) << k;
+      if (k != i) EXPECT_EQ(At(CaptionPoint(docs[k])), CaptionI) << i << " " << k;
   }
 }
 
@@ -254,7 +258,7 @@ class MdiMaximize : public MdiProgram, public ::testing::WithParamInterface<Maxi
 TEST_P(MdiMaximize, TheChildButtonsShowInTheMenuBarAndAct) {
   const MaximizeCase& c = GetParam();
   TDocumentForm* d = docs[1];
-  Click(POINT{WindowRect(d).left + 12, WindowRect(d).top + 12});
+  Click(CaptionPoint(d));
   ASSERT_EQ(Active(), d);
   if (c.doubleClick)
     DoubleClick(CaptionPoint(d));
@@ -285,8 +289,14 @@ TEST_P(MdiMaximize, TheChildButtonsShowInTheMenuBarAndAct) {
       EXPECT_EQ(At(CaptionPoint(d)), CaptionA) << c.how;
       break;
     case 2:
+      // The next document takes over, maximized.
       EXPECT_EQ(frame->MDIChildCount(), before - 1) << c.how;
-      break;
+      ASSERT_TRUE(Active()) << c.how;
+      EXPECT_NE(Active(), d) << c.how;
+      EXPECT_TRUE(IsZoomed(Active()->Handle())) << c.how;
+      EXPECT_TRUE(SkinManager()->MDIChildMaximized) << c.how;
+      EXPECT_TRUE(ChildButtonsShown()) << c.how;
+      return;
   }
   EXPECT_FALSE(SkinManager()->MDIChildMaximized) << c.how;
   EXPECT_TRUE(StripIsBare()) << c.how;
@@ -348,7 +358,7 @@ TEST_F(UnskinnedMdiProgram, DocumentsAreMadeSwitchedMaximizedAndClosedWithoutASk
   GetMenuStringA(windowMenu, UINT(n - 1), text, 80, MF_BYPOSITION);
   EXPECT_STREQ(text, "&3 Document 3");
   // A click on document 1's caption activates it; Ctrl+F6 goes on.
-  Click(POINT{WindowRect(docs[0]).left + 12, WindowRect(docs[0]).top + 10});
+  Click(CaptionPoint(docs[0]));
   EXPECT_EQ(Active(), docs[0]);
   CtrlKey(VK_F6);
   EXPECT_NE(Active(), docs[0]);
@@ -365,7 +375,10 @@ TEST_F(UnskinnedMdiProgram, DocumentsAreMadeSwitchedMaximizedAndClosedWithoutASk
   CtrlKey(VK_F4);
   EXPECT_EQ(frame->MDIChildCount(), 2);
   EXPECT_EQ(GetMenuItemCount(GetMenu(frame->Handle())), 2 + 4) << "the next document takes over maximized";
-  while (frame->MDIChildCount() > 0) CtrlKey(VK_F4);
+  for (int left = 1; left >= 0; --left) {
+    CtrlKey(VK_F4);
+    ASSERT_EQ(frame->MDIChildCount(), left);
+  }
   EXPECT_EQ(GetMenuItemCount(GetMenu(frame->Handle())), 2);
 }
 
@@ -373,8 +386,7 @@ TEST_F(ProgramSkinnedMdi, Screenshots) {
   // Three documents, then the second one maximized.
   const char* dir = std::getenv("MDI_SCREENSHOT_DIR");
   std::string base = dir && *dir ? std::string(dir) + "/" : "";
-  Click(POINT{WindowRect(docs[0]).left + 12, WindowRect(docs[0]).top + 12});
-  support::Settle();
+  Click(CaptionPoint(docs[0]));
   EXPECT_TRUE(display::SaveScreenshot(base + "mdi_three.png"));
   docs[1]->SetWindowState(wsMaximized);
   support::Settle();
