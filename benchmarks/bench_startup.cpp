@@ -3,8 +3,9 @@
 // catalogue tree is drawn with its folders, and stays so, has gone to the
 // headless display: what a user waits for. The program loads the catalogue
 // on a one-shot timer 1000 ms after its first activation; the goal is the
-// tree on screen within 100 ms of that timer. Also the first frame showing
-// the main window painted (the tree still empty then).
+// tree on screen within 100 ms of that timer's due time (a timer that fires
+// late counts against it). Also the first frame showing the main window
+// painted (the tree still empty then).
 // Reference: the browser engine alone starting and loading a blank page (the
 // program's own engine command line, driven over its DevTools pipe: started,
 // a page target created, attached and navigated to about:blank, until its
@@ -16,8 +17,9 @@
 // run of the program goes on after its first frame before it ends by itself
 // (the tree must stay drawn meanwhile; default 3000 ms). The program tells
 // the moments on its error output under TESSIVO_FIRST_FRAME=1: its first
-// frame, its first activation and each time the screen shown starts or stops
-// showing the drawn tree.
+// frame, its first activation (as the window's activation handler starts),
+// the catalogue timer's firing and each time the screen shown starts or
+// stops showing the drawn tree.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -119,6 +121,7 @@ struct ProgramRun {
   double firstFrame = -1;  // seconds from launch; -1: never seen
   double catalogue = -1;   // the tree drawn from then on; -1: never, or gone again
   double activated = -1;   // the program's own figures, from its start
+  double timerOwn = -1;
   double catalogueOwn = -1;
   int status = 0;
 };
@@ -163,6 +166,7 @@ ProgramRun RunProgram(const std::string& program, const Service& maker, const Se
   while (ReadLine(err[0], buffer, line, deadline)) {
     if (r.firstFrame < 0 && line.find("tessivo: first frame") != std::string::npos) r.firstFrame = Now() - start;
     if (double t = Moment(line, "activated"); t >= 0 && r.activated < 0) r.activated = t;
+    if (double t = Moment(line, "catalogue timer"); t >= 0 && r.timerOwn < 0) r.timerOwn = t;
     if (double t = Moment(line, "catalogue shown"); t >= 0) {
       r.catalogue = Now() - start;
       r.catalogueOwn = t;
@@ -302,7 +306,7 @@ int main(int argc, char** argv) {
   std::ofstream(script) << "wait " << settleMs << "\nquit\n";
 
   int failures = 0;
-  std::vector<double> firstFrames, afterTimer;
+  std::vector<double> firstFrames, afterTimer, timerLate, afterFiring;
   bench::Pair pair = bench::Paired(
       rounds,
       [&] {
@@ -313,6 +317,8 @@ int main(int argc, char** argv) {
         if (r.status) ++failures;
         firstFrames.push_back(p.firstFrame);
         if (p.activated >= 0 && p.catalogueOwn >= 0) afterTimer.push_back(p.catalogueOwn - p.activated - 1.0);
+        if (p.activated >= 0 && p.timerOwn >= 0) timerLate.push_back(p.timerOwn - p.activated - 1.0);
+        if (p.timerOwn >= 0 && p.catalogueOwn >= 0) afterFiring.push_back(p.catalogueOwn - p.timerOwn);
         return r;
       },
       [&] {
@@ -329,14 +335,21 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   std::printf("start-up, %d paired runs (medians); the program's services on loopback, headless display\n", rounds);
-  bench::Report("launch to catalogue tree on screen", pair.project.wall, "engine alone: start + blank page",
-                pair.reference.wall, "s");
-  bench::Report("launch to first main-window frame", bench::Median(firstFrames), "engine alone: start + blank page",
-                pair.reference.wall, "s");
+  const char* reference = "browser engine alone: started as the program starts it, one blank page loaded";
+  bench::Report("launch to catalogue tree on screen", pair.project.wall, reference, pair.reference.wall, "s");
+  bench::Report("launch to first main-window frame", bench::Median(firstFrames), reference, pair.reference.wall, "s");
+  std::printf("the reference starts the program's browser engine with the program's own command line, makes a "
+              "page, navigates it to about:blank and stops at its load event: the part of the start no program "
+              "with this engine can skip\n");
   const double late = bench::Median(afterTimer);
-  std::printf("catalogue tree on screen %.0f ms after the one-shot catalogue timer (1000 ms from the first "
-              "activation); goal: at most 100 ms: %s\n",
-              late * 1000, !afterTimer.empty() && late <= 0.1 ? "met" : "not met");
+  std::printf("catalogue tree on screen %.0f ms after the one-shot catalogue timer's due time (1000 ms from the "
+              "first activation; the timer fired %.0f ms late, the tree was shown %.0f ms after it fired); goal: "
+              "at most 100 ms: %s\n",
+              late * 1000, bench::Median(timerLate) * 1000, bench::Median(afterFiring) * 1000,
+              !afterTimer.empty() && late <= 0.1 ? "met" : "not met");
+  std::string each;
+  for (double t : afterTimer) each += (each.empty() ? "" : ", ") + std::to_string(int(t * 1000 + 0.5));
+  std::printf("each run, ms after the timer's due time: %s\n", each.c_str());
   if (failures) std::fprintf(stderr, "bench_startup: %d runs failed or ended with an error\n", failures);
   return failures ? 1 : 0;
 }

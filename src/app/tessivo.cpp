@@ -89,27 +89,50 @@ struct ScreenPump {
     if (!markFirstFrame || !Mainform || !Mainform->HandleAllocated()) return;
     if (!IsWindowVisible(Mainform->Handle()) || (HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT)) return;
     markFirstFrame = false;
-    std::fprintf(stderr, "tessivo: first frame after %u ms\n", unsigned(rtl::GetTickCount() - started));
-    std::fflush(stderr);
+    Marked("first frame");
   }
-  // With it, also lines for the main window's first activation and for each
-  // time the screen handed to the display starts or stops showing the
-  // catalogue tree drawn with its folders: what a user waits for.
+  // With it, also lines for the main window's first activation (as its
+  // handler starts: the catalogue timer runs from then), for the catalogue
+  // timer's firing and for each time the screen handed to the display starts
+  // or stops showing the catalogue tree drawn with its folders: what a user
+  // waits for.
   bool markCatalogue = false;
   bool activationSeen = false;
+  bool timerSeen = false;
   bool catalogueShown = false;
+  TNotifyEvent formActivate, catalogueTimer;
+  void Marked(const char* what) {
+    std::fprintf(stderr, "tessivo: %s after %u ms\n", what, unsigned(rtl::GetTickCount() - started));
+    std::fflush(stderr);
+  }
+  void Activated(TObject* sender) {
+    if (!activationSeen) {
+      activationSeen = true;
+      Marked("activated");
+    }
+    if (formActivate) formActivate(sender);
+  }
+  void CatalogueTimer(TObject* sender) {
+    if (!timerSeen) {
+      timerSeen = true;
+      Marked("catalogue timer");
+    }
+    if (catalogueTimer) catalogueTimer(sender);
+  }
+  // Puts the marks in front of the window's own handlers.
+  void WatchStart(TMainform* form) {
+    if (!markCatalogue) return;
+    formActivate = form->OnActivate;
+    form->OnActivate = TNotifyEvent::Bind<&ScreenPump::Activated>(this);
+    catalogueTimer = form->intial_timer->OnTimer;
+    form->intial_timer->SetOnTimer(TNotifyEvent::Bind<&ScreenPump::CatalogueTimer>(this));
+  }
   void MarkCatalogue() {
     if (!markCatalogue || !presenter || !Mainform || !Mainform->HandleAllocated()) return;
-    const unsigned now = unsigned(rtl::GetTickCount() - started);
-    if (!activationSeen && GetActiveWindow() == Mainform->Handle()) {
-      activationSeen = true;
-      std::fprintf(stderr, "tessivo: activated after %u ms\n", now);
-    }
     const bool shown = CatalogueOnScreen();
     if (shown == catalogueShown) return;
     catalogueShown = shown;
-    std::fprintf(stderr, "tessivo: catalogue %s after %u ms\n", shown ? "shown" : "gone", now);
-    std::fflush(stderr);
+    Marked(shown ? "catalogue shown" : "catalogue gone");
   }
   // The tree holds nodes and the screen shown draws them: the tree's client
   // area there holds text, not only its background.
@@ -174,6 +197,7 @@ int main() {
     frame->SetInterval(40);
     frame->SetOnTimer(TNotifyEvent::Bind<&ScreenPump::Tick>(&pump));
     Application->CreateForm(Mainform);
+    pump.WatchStart(Mainform);
     Application->Run();
   }
   win::SetModalFrameCallback(nullptr);
