@@ -583,7 +583,12 @@ void TMainform::FormActivate(TObject*) {
   if (!translatorBusy) fanyiweb->Navigate(addresses_.translatorPage);
   // The catalogue is loaded once; later activations (after a dialog, a
   // message box, leaving full screen) leave the tree as the user has it.
-  if (activations_ == 1) intial_timer->SetEnabled(true);
+  if (activations_ == 1) {
+    intial_timer->SetEnabled(true);
+    // The catalogue's browser gets its page while the timer runs, so that
+    // the catalogue's request goes out the moment the timer fires.
+    courseWeb->Prepare();
+  }
   // While the member panel shows, the user may be typing into it: the
   // picture and the edits stay as they are.
   const bool loginShowing = Velmorapanel->Visible();

@@ -22,6 +22,8 @@ class TWebBrowser : public TWinControl {
   ~TWebBrowser() override;
 
   void Navigate(const WideString& url) { browser_.Navigate(url); }
+  // The page made ready ahead of its first navigation (see web::WebBrowser).
+  void Prepare() { browser_.Prepare(); }
   void Stop() { browser_.Stop(); }
   void LoadFromStream(std::string_view bytes, UINT codePage = 0) { browser_.LoadFromStream(bytes, codePage); }
   bool HasDocument() const { return browser_.HasDocument(); }

@@ -439,31 +439,54 @@ Json EngineImpl::Call(const std::string& method, const Json& params, const std::
 
 Json EngineImpl::CallRunning(const std::string& method, const Json& params, const std::string& sessionId,
                              DWORD timeoutMs) {
+  return CallRunningAll({{method, params}}, sessionId, timeoutMs).front();
+}
+
+std::vector<Json> EngineImpl::CallRunningAll(const std::vector<Command>& commands, const std::string& sessionId,
+                                             DWORD timeoutMs) {
   if (timeoutMs == 0) timeoutMs = Options().callTimeoutMs;
-  auto p = std::make_shared<Pending>();
-  Json m = {{"method", method}, {"params", params}};
-  if (!sessionId.empty()) m["sessionId"] = sessionId;
-  int id;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    id = nextId_++;
-    pending_[id] = p;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::vector<std::pair<int, std::shared_ptr<Pending>>> sent;
+  // Answers still to come are not waited for any more.
+  auto forgetFrom = [&](size_t first) {
+    for (size_t i = first; i < sent.size(); ++i) pending_.erase(sent[i].first);
+  };
+  for (const auto& [method, params] : commands) {
+    auto p = std::make_shared<Pending>();
+    Json m = {{"method", method}, {"params", params}};
+    if (!sessionId.empty()) m["sessionId"] = sessionId;
+    int id;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      id = nextId_++;
+      pending_[id] = p;
+    }
+    sent.emplace_back(id, p);
+    m["id"] = id;
+    try {
+      Write(m);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      forgetFrom(0);
+      throw;
+    }
   }
-  m["id"] = id;
-  try {
-    Write(m);
-  } catch (...) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    pending_.erase(id);
-    throw;
-  }
+  std::vector<Json> results;
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!replyCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return p->done; })) {
-    pending_.erase(id);
-    throw EBrowserError("the browser engine did not answer " + method + " in time", HRESULT(0x800705B4));
+  for (size_t i = 0; i < sent.size(); ++i) {
+    const std::shared_ptr<Pending>& p = sent[i].second;
+    const std::string& method = commands[i].first;
+    if (!replyCv_.wait_until(lock, deadline, [&] { return p->done; })) {
+      forgetFrom(i);
+      throw EBrowserError("the browser engine did not answer " + method + " in time", HRESULT(0x800705B4));
+    }
+    if (!p->error.empty()) {
+      forgetFrom(i + 1);
+      throw EBrowserError(method + ": " + p->error);
+    }
+    results.push_back(p->result);
   }
-  if (!p->error.empty()) throw EBrowserError(method + ": " + p->error);
-  return p->result;
+  return results;
 }
 
 void EngineImpl::CallAsync(const std::string& method, const Json& params, const std::string& sessionId,

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -73,6 +75,14 @@ class EngineImpl {
   // Safe on any thread.
   Json CallRunning(const std::string& method, const Json& params = Json::object(),
                    const std::string& sessionId = std::string(), DWORD timeoutMs = 0);
+  // Sends the commands one after the other without waiting in between (the
+  // engine carries out a session's commands in the order sent) and blocks
+  // until all have answered; their results in order. Throws as CallRunning
+  // for the first command that fails (the later ones' answers are dropped).
+  // Never starts the engine; safe on any thread.
+  using Command = std::pair<std::string, Json>;
+  std::vector<Json> CallRunningAll(const std::vector<Command>& commands, const std::string& sessionId = std::string(),
+                                   DWORD timeoutMs = 0);
   // Sends a command; the callback runs on the user-interface thread with the
   // result, or with an error text when the command failed.
   using Callback = std::function<void(const Json& result, const std::string& error)>;

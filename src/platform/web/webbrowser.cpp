@@ -244,15 +244,18 @@ class BrowserPage : public SessionListener, public BrowserListener {
         if (silent->load()) return false;
         return true;
       });
-      engine.CallRunning("Page.enable", Json::object(), session);
-      engine.CallRunning("Runtime.addBinding", {{"name", "__tessNotify"}}, session);
-      engine.CallRunning("Runtime.enable", Json::object(), session);
-      engine.CallRunning("Page.addScriptToEvaluateOnNewDocument", {{"source", kPageHooks}}, session);
-      engine.CallRunning("Emulation.setFocusEmulationEnabled", {{"enabled", true}}, session);
-      engine.CallRunning("Runtime.evaluate", {{"expression", kPageHooks}}, session);
-      engine.CallRunning("Emulation.setDeviceMetricsOverride",
-                         {{"width", o->width}, {"height", o->height}, {"deviceScaleFactor", 1}, {"mobile", false}},
-                         session);
+      // The set-up goes out in one go: the engine carries the commands out
+      // in order, and one wait for their answers costs one round trip.
+      engine.CallRunningAll(
+          {{"Page.enable", Json::object()},
+           {"Runtime.addBinding", {{"name", "__tessNotify"}}},
+           {"Runtime.enable", Json::object()},
+           {"Page.addScriptToEvaluateOnNewDocument", {{"source", kPageHooks}}},
+           {"Emulation.setFocusEmulationEnabled", {{"enabled", true}}},
+           {"Runtime.evaluate", {{"expression", kPageHooks}}},
+           {"Emulation.setDeviceMetricsOverride",
+            {{"width", o->width}, {"height", o->height}, {"deviceScaleFactor", 1}, {"mobile", false}}}},
+          session);
     } catch (const std::exception& e) {
       std::lock_guard<std::mutex> lock(o->mutex);
       o->error = e.what();
@@ -387,6 +390,12 @@ class BrowserPage : public SessionListener, public BrowserListener {
   Json Call(const std::string& method, const Json& params = Json::object()) {
     EnsureTarget();
     return engine_.Call(method, params, session_);
+  }
+
+  void Prepare() {
+    if (Alive() || state_ == TargetState::Opening) return;
+    if (state_ == TargetState::Ready) ForgetTarget();
+    StartOpening();
   }
 
   // ---- navigation
@@ -798,12 +807,14 @@ WebBrowser::WebBrowser() : page_(std::make_unique<BrowserPage>(this)) {}
 WebBrowser::~WebBrowser() = default;
 
 void WebBrowser::Navigate(const WideString& url) { page_->Navigate(url); }
+void WebBrowser::Prepare() { page_->Prepare(); }
 void WebBrowser::Stop() { page_->Stop(); }
 void WebBrowser::LoadFromStream(std::string_view bytes, UINT codePage) { page_->LoadFromStream(bytes, codePage); }
 void WebBrowser::LoadFromStreamWhenComplete(std::string_view bytes, UINT codePage, DWORD limitMs) {
   page_->LoadFromStreamWhenComplete(bytes, codePage, limitMs);
 }
 bool WebBrowser::HasDocument() const { return page_->HasDocumentNow(); }
+bool WebBrowser::HasPage() const { return page_->Alive(); }
 
 HTMLDocument WebBrowser::Document() {
   if (!page_->HasDocumentNow()) throw EBrowserError("the browser has no document", E_FAIL);

@@ -95,6 +95,11 @@ class WebBrowser {
   // Starts loading an address. Text without a scheme gets "http://"; local
   // paths become file addresses. OnBeforeNavigate2 may cancel it.
   void Navigate(const WideString& url);
+  // Makes the control's page now, in the background, without loading
+  // anything into it: a navigation asked for later costs only its request.
+  // The control stays without a document (and raises no event) until it is
+  // navigated or loaded.
+  void Prepare();
   void Stop();
   // Shows the bytes as the document (the address stays what it was, so a
   // control navigated to "about:blank" keeps that address). codePage 0
@@ -110,6 +115,9 @@ class WebBrowser {
 
   // True once a document has been shown (the control was navigated or loaded).
   bool HasDocument() const;
+  // True while the control's page is there in the engine (made by Prepare or
+  // for a navigation), with or without a document.
+  bool HasPage() const;
   // The document; throws EBrowserError when there is none.
   HTMLDocument Document();
 

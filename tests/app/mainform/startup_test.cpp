@@ -112,6 +112,33 @@ TEST_F(Startup, ClosingWhileTheEngineStartsLeavesNothingBehind) {
   EXPECT_TRUE(Until([&] { return f->infoweb->HasDocument() && !f->infoweb->Busy(); }));
 }
 
+// The catalogue's browser gets its page at the first activation, while the
+// catalogue timer runs, and loads nothing before the timer fires; then the
+// catalogue is asked for once and the tree filled from it.
+TEST_F(Startup, TheCatalogueBrowserIsMadeReadyWhileTheCatalogueTimerRuns) {
+  const size_t logFrom = site_->log.str().size();
+  auto requests = [&](const std::string& what) {
+    const std::string log = site_->log.str().substr(logFrom);
+    size_t n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+    return n;
+  };
+  TMainform* f = Launch();
+  ASSERT_TRUE(f->intial_timer->Enabled());
+  // The timer is held here, so that the page is seen ready before it fires
+  // however long the engine takes on a busy machine.
+  f->intial_timer->SetEnabled(false);
+  ASSERT_TRUE(Until([&] { return f->courseWeb->Browser().HasPage(); }));
+  EXPECT_FALSE(f->courseWeb->HasDocument());
+  EXPECT_FALSE(f->courseWeb->Busy());
+  EXPECT_EQ(requests("cat1.asp"), 0u);
+  f->intial_timer->SetEnabled(true);
+  ASSERT_TRUE(Until([&] { return f->courseTreeview->Items()->Count() > 1 && !f->messagepanel->Visible(); }));
+  EXPECT_FALSE(f->intial_timer->Enabled());
+  EXPECT_EQ(requests("\"GET /vedorir/program/cat1.asp?upid=0\" 200"), 1u) << site_->log.str().substr(logFrom);
+  EXPECT_EQ(f->courseTreeview->Items()->GetFirstNode()->Text(), WideString(u"在线字幕库"));
+}
+
 // Keys pressed while the program waits (here a wait of the toolkit, as for
 // a page or the translator) are the application's: Tab and Shift+Tab move
 // the focus through the window's controls.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/rtl/codepage.h"
+#include "platform/web/engine_impl.h"
 #include "platform/web/web_fixture.h"
 #include "platform/web/webbrowser.h"
 
@@ -459,6 +460,85 @@ TEST_F(BrowserTest, ControlGoneBeforeItsReplyLeavesOthersWorking) {
   EXPECT_EQ(r.completed, std::vector<std::string>{server.Url("/b.html")});
 }
 
+// A control whose page is made ahead of its first navigation: the page is
+// there with nothing loaded into it (no document, no event, no request) until
+// the navigation, which then loads into it as into any other page.
+TEST_F(BrowserTest, PreparedPageLoadsNothingUntilItIsNavigated) {
+  server.Page("/a.html", "<html><body>a</body></html>");
+  server.Page("/b.html", "<html><body>b</body></html>");
+  Recorded p;
+  EXPECT_FALSE(p.browser.HasPage());
+  p.browser.Prepare();
+  EXPECT_FALSE(p.browser.Busy());
+  ASSERT_TRUE(PumpUntil([&] { return p.browser.HasPage(); }));
+  // Given the time a load would take, nothing comes.
+  ASSERT_TRUE(r.Load(server.Url("/b.html")));
+  webtest::PumpFor(300);
+  EXPECT_TRUE(p.completed.empty());
+  EXPECT_FALSE(p.browser.HasDocument());
+  EXPECT_FALSE(p.browser.Busy());
+  EXPECT_EQ(p.browser.ReadyState(), web::READYSTATE_UNINITIALIZED);
+  EXPECT_TRUE(p.browser.LocationURL().empty());
+  EXPECT_FALSE(server.WasRequested("/a.html"));
+  // Asked again, the page stays as it is.
+  p.browser.Prepare();
+  EXPECT_TRUE(p.browser.HasPage());
+  ASSERT_TRUE(p.Load(server.Url("/a.html")));
+  EXPECT_EQ(p.completed, std::vector<std::string>{server.Url("/a.html")});
+  EXPECT_EQ(U(p.browser.Document().body().innerText()), "a");
+  size_t requestsOfA = 0;
+  for (const auto& q : server.Requests()) requestsOfA += q.path == "/a.html";
+  EXPECT_EQ(requestsOfA, 1u);
+  // Prepared again with a document, it keeps the document.
+  p.browser.Prepare();
+  webtest::PumpFor(200);
+  EXPECT_TRUE(p.browser.HasDocument());
+  EXPECT_EQ(U(p.browser.LocationURL()), server.Url("/a.html"));
+  EXPECT_EQ(p.completed.size(), 1u);
+}
+
+// Commands sent together are answered in the order sent; the first one that
+// fails is reported by its name, and the engine answers the next call as
+// before (the answers still to come of that batch are dropped).
+TEST(EngineCommandsTest, SentTogetherAreAnsweredInOrderUpToTheFirstFailure) {
+  auto& engine = web::Engine::Instance().Impl();
+  engine.EnsureStarted();
+  using Commands = std::vector<web::EngineImpl::Command>;
+  const struct {
+    const char* name;
+    Commands commands;
+    std::string failure;  // "" : all answer
+  } cases[] = {
+      {"all answer", {{"Browser.getVersion", web::Json::object()}, {"Target.getTargets", web::Json::object()}}, ""},
+      {"the second fails",
+       {{"Target.getTargets", web::Json::object()},
+        {"Target.noSuchCommand", web::Json::object()},
+        {"Browser.getVersion", web::Json::object()}},
+       "Target.noSuchCommand"},
+      {"the first fails",
+       {{"Target.closeTarget", {{"targetId", "no-such-target"}}}, {"Browser.getVersion", web::Json::object()}},
+       "Target.closeTarget"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.failure.empty()) {
+      std::vector<web::Json> results = engine.CallRunningAll(c.commands);
+      ASSERT_EQ(results.size(), c.commands.size());
+      // Each answer is its own command's.
+      EXPECT_TRUE(results[0].contains("product"));
+      EXPECT_TRUE(results[1].contains("targetInfos"));
+    } else {
+      try {
+        engine.CallRunningAll(c.commands);
+        ADD_FAILURE() << "no failure reported";
+      } catch (const web::EBrowserError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(c.failure + ":", 0), 0u) << e.what();
+      }
+    }
+    EXPECT_TRUE(engine.CallRunning("Browser.getVersion").contains("product"));
+  }
+}
+
 TEST_F(BrowserTest, CookiesAreSharedBetweenControls) {
   server.Page("/set.html", "<html><body><script>document.cookie='member=42; path=/';</script></body></html>");
   server.Page("/get.html", "<html><body>get</body></html>");
@@ -519,6 +599,8 @@ TEST_F(BrowserTest, WorkAskedBeforeTheEngineAnswersIsCarriedOutOnceItDoes) {
       {"a navigation", [&](web::WebBrowser& w) { w.Navigate(W(a)); }, true, {a}, "a"},
       {"the last of two navigations", [&](web::WebBrowser& w) { w.Navigate(W(a)); w.Navigate(W(b)); }, true, {b}, "b"},
       {"a navigation stopped before it began", [&](web::WebBrowser& w) { w.Navigate(W(a)); w.Stop(); }, false, {}, ""},
+      {"the page made ahead", [&](web::WebBrowser& w) { w.Prepare(); }, false, {}, ""},
+      {"a navigation into the page made ahead", [&](web::WebBrowser& w) { w.Prepare(); w.Navigate(W(a)); }, true, {a}, "a"},
       {"bytes shown after the blank page",
        [&](web::WebBrowser& w) {
          w.Navigate(u"about:blank");
