@@ -488,7 +488,13 @@ class BrowserPage : public SessionListener, public BrowserListener {
     if (readyState_ != READYSTATE_UNINITIALIZED) readyState_ = READYSTATE_COMPLETE;
   }
 
-  void LoadFromStream(std::string_view bytes, UINT codePage) {
+  void LoadFromStream(std::string_view bytes, UINT codePage) { ShowBytes(bytes, codePage, true); }
+
+  // Shows the bytes as the document. Awaited, the engine's answers are waited
+  // for and a failure is raised; otherwise the commands go out and the
+  // user-interface thread goes on, and a failure ends the load with the old
+  // document.
+  void ShowBytes(std::string_view bytes, UINT codePage, bool awaited) {
     EnsureTarget();
     if (codePage == 0) {
       size_t bom = 0;
@@ -499,17 +505,28 @@ class BrowserPage : public SessionListener, public BrowserListener {
     WideString text = rtl::DecodeText(bytes, codePage);
     navPending_ = true;
     readyState_ = READYSTATE_LOADING;
-    ++navSeq_;
+    const int seq = ++navSeq_;
+    const Json content = {{"frameId", target_}, {"html", U8(text)}};
+    // A document read from bytes in a code page posts its forms in that
+    // code page, as it would had it come from a server in that charset.
+    const std::string charset = CharsetOfCodePage(codePage == CP_ACP ? rtl::GetACP() : codePage);
+    const Json formCharset = {
+        {"expression", "for (const f of document.forms) if (!f.acceptCharset) f.acceptCharset = '" + charset + "';"}};
+    if (!awaited) {
+      std::weak_ptr<BrowserPage*> alive = alive_;
+      engine_.CallAsync("Page.setDocumentContent", content, session_,
+                        [alive, seq, gen = generation_](const Json&, const std::string& error) {
+                          auto page = alive.lock();
+                          if (error.empty() || !page || gen != (*page)->generation_ || seq != (*page)->navSeq_) return;
+                          (*page)->navPending_ = false;
+                          (*page)->readyState_ = READYSTATE_COMPLETE;
+                        });
+      if (!charset.empty()) engine_.CallAsync("Runtime.evaluate", formCharset, session_, nullptr);
+      return;
+    }
     try {
-      engine_.Call("Page.setDocumentContent", {{"frameId", target_}, {"html", U8(text)}}, session_);
-      // A document read from bytes in a code page posts its forms in that
-      // code page, as it would had it come from a server in that charset.
-      std::string charset = CharsetOfCodePage(codePage == CP_ACP ? rtl::GetACP() : codePage);
-      if (!charset.empty())
-        engine_.Call("Runtime.evaluate",
-                     {{"expression", "for (const f of document.forms) if (!f.acceptCharset) f.acceptCharset = '" +
-                                         charset + "';"}},
-                     session_);
+      engine_.Call("Page.setDocumentContent", content, session_);
+      if (!charset.empty()) engine_.Call("Runtime.evaluate", formCharset, session_);
     } catch (...) {
       navPending_ = false;
       readyState_ = READYSTATE_COMPLETE;
@@ -529,8 +546,10 @@ class BrowserPage : public SessionListener, public BrowserListener {
       PendingStream p = std::move(*pendingStream_);
       pendingStream_.reset();
       if (navSeq_ == seq && !navPending_ && rtl::GetTickCount() - p.askedAt < p.limitMs) {
+        // Not awaited: the handlers of other pages and the timers go on
+        // while the engine lays the bytes out.
         try {
-          LoadFromStream(p.bytes, p.codePage);
+          ShowBytes(p.bytes, p.codePage, false);
         } catch (const EBrowserError&) {
           // The document would not take the bytes: nothing is shown.
         }

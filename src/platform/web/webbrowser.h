@@ -107,9 +107,10 @@ class WebBrowser {
   // text, else the process ANSI code page. Exactly one OnDocumentComplete
   // follows.
   void LoadFromStream(std::string_view bytes, UINT codePage = 0);
-  // The same once the navigation under way has completed: the bytes are
-  // shown right after its OnDocumentComplete (at once when no navigation is
-  // under way). A later navigation drops them, and so does a navigation
+  // The same once the navigation under way has completed: the bytes go to
+  // the engine right after its OnDocumentComplete, without the caller's
+  // thread waiting for the engine to lay them out (at once, and waited for,
+  // when no navigation is under way). A later navigation drops them, and so does a navigation
   // that completes limitMs or more after this call.
   void LoadFromStreamWhenComplete(std::string_view bytes, UINT codePage, DWORD limitMs);
 
