@@ -14,13 +14,8 @@
 
 namespace mainformtest {
 
-class SampleSiteTest : public ::testing::Test {
+class SampleSiteTest : public testview::SampleSiteSuite {
  protected:
-  static void SetUpTestSuite() { site_ = new testview::RunningSite(testview::SeedSample); }
-  static void TearDownTestSuite() {
-    delete site_;
-    site_ = nullptr;
-  }
   void SetUp() override { StartUnits(); }
   void TearDown() override { EndUnits(); }
   void StartUnits() {
@@ -32,7 +27,6 @@ class SampleSiteTest : public ::testing::Test {
     memberLoggedIn = courseSiteSignedIn = false;
   }
 
-  static inline testview::RunningSite* site_ = nullptr;
   testview::TempDir config_;
   std::unique_ptr<ProgramUnits> units_;
 };

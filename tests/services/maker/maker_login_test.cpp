@@ -78,16 +78,7 @@ bool ReadMemberData(const std::string& page, const std::string& code, std::strin
   return true;
 }
 
-class Login : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { site_ = new RunningSite(testview::SeedSample); }
-  static void TearDownTestSuite() {
-    delete site_;
-    site_ = nullptr;
-  }
-  static RunningSite* site_;
-};
-RunningSite* Login::site_ = nullptr;
+class Login : public testview::SampleSiteSuite {};
 
 TEST_F(Login, Table) {
   const std::string good = "3aB*7cD^1eA@5bC!";

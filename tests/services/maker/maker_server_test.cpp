@@ -21,16 +21,7 @@ bool IsUpperHex(const std::string& s) {
          std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
 }
 
-class SampleServer : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { site_ = new RunningSite(testview::SeedSample); }
-  static void TearDownTestSuite() {
-    delete site_;
-    site_ = nullptr;
-  }
-  static RunningSite* site_;
-};
-RunningSite* SampleServer::site_ = nullptr;
+class SampleServer : public testview::SampleSiteSuite {};
 
 // Every course record of a catalogue page, checked for what the program's
 // tree relies on, keyed by name.

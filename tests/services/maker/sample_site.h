@@ -2,6 +2,7 @@
 // sample catalogue, and an HTTP client for it.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -81,5 +82,17 @@ struct RunningSite {
 };
 
 inline void SeedSample(maker::MakerStore& store) { maker::SeedFromFolder(store, TESS_SAMPLE_DIR, kToday); }
+
+// A test suite against the sample site, which runs for all of the suite's
+// tests.
+class SampleSiteSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { site_ = new RunningSite(SeedSample); }
+  static void TearDownTestSuite() {
+    delete site_;
+    site_ = nullptr;
+  }
+  static inline RunningSite* site_ = nullptr;
+};
 
 }  // namespace testview
