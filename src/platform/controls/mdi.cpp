@@ -1018,9 +1018,12 @@ LRESULT DefMDIChildProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return ChildProc(hwnd, msg, wParam, lParam, false);
 }
 
-HWND CreateMDIWindowW(LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int cx, int cy, HWND client,
-                      HINSTANCE inst, LPARAM lParam) {
-  MDICREATESTRUCTW m;
+namespace {
+// The creation request of CreateMDIWindow, in either text form.
+template <class Request, class Text>
+Request DocumentRequest(Text className, Text title, DWORD style, int x, int y, int cx, int cy, HINSTANCE inst,
+                        LPARAM lParam) {
+  Request m;
   m.szClass = className;
   m.szTitle = title;
   m.hOwner = inst;
@@ -1030,21 +1033,19 @@ HWND CreateMDIWindowW(LPCWSTR className, LPCWSTR title, DWORD style, int x, int 
   m.cy = cy;
   m.style = style;
   m.lParam = lParam;
+  return m;
+}
+}  // namespace
+
+HWND CreateMDIWindowW(LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int cx, int cy, HWND client,
+                      HINSTANCE inst, LPARAM lParam) {
+  auto m = DocumentRequest<MDICREATESTRUCTW>(className, title, style, x, y, cx, cy, inst, lParam);
   return reinterpret_cast<HWND>(SendMessageW(client, WM_MDICREATE, 0, LPARAM(&m)));
 }
 
 HWND CreateMDIWindowA(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int cx, int cy, HWND client,
                       HINSTANCE inst, LPARAM lParam) {
-  MDICREATESTRUCTA m;
-  m.szClass = className;
-  m.szTitle = title;
-  m.hOwner = inst;
-  m.x = x;
-  m.y = y;
-  m.cx = cx;
-  m.cy = cy;
-  m.style = style;
-  m.lParam = lParam;
+  auto m = DocumentRequest<MDICREATESTRUCTA>(className, title, style, x, y, cx, cy, inst, lParam);
   return reinterpret_cast<HWND>(SendMessageA(client, WM_MDICREATE, 0, LPARAM(&m)));
 }
 

@@ -175,6 +175,23 @@ LRESULT ControlTextWtoA(WNDPROC p, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
   }
 }
 
+// A document's creation request in the other text form: the same place,
+// style and data with the converted class name and title.
+template <class To, class From, class Text>
+To WithMdiTexts(const From& f, Text className, Text title) {
+  To t;
+  t.szClass = className;
+  t.szTitle = title;
+  t.hOwner = f.hOwner;
+  t.x = f.x;
+  t.y = f.y;
+  t.cx = f.cx;
+  t.cy = f.cy;
+  t.style = f.style;
+  t.lParam = f.lParam;
+  return t;
+}
+
 // The caller speaks ANSI, the procedure Unicode.
 LRESULT CallAtoW(WNDPROC p, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -218,13 +235,9 @@ LRESULT CallAtoW(WNDPROC p, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!a) return Invoke(p, hwnd, msg, wParam, lParam);
       std::u16string name = IS_INTRESOURCE(a->szTitle) ? u"" : FromA(a->szTitle);
       std::u16string cls = IS_INTRESOURCE(a->szClass) ? u"" : FromA(a->szClass);
-      MDICREATESTRUCTW w;
-      w.szClass = IS_INTRESOURCE(a->szClass) ? reinterpret_cast<LPCWSTR>(a->szClass) : cls.c_str();
-      w.szTitle = IS_INTRESOURCE(a->szTitle) ? reinterpret_cast<LPCWSTR>(a->szTitle) : name.c_str();
-      w.hOwner = a->hOwner;
-      w.x = a->x; w.y = a->y; w.cx = a->cx; w.cy = a->cy;
-      w.style = a->style;
-      w.lParam = a->lParam;
+      MDICREATESTRUCTW w = WithMdiTexts<MDICREATESTRUCTW>(
+          *a, IS_INTRESOURCE(a->szClass) ? reinterpret_cast<LPCWSTR>(a->szClass) : cls.c_str(),
+          IS_INTRESOURCE(a->szTitle) ? reinterpret_cast<LPCWSTR>(a->szTitle) : name.c_str());
       return Invoke(p, hwnd, msg, wParam, LPARAM(&w));
     }
     default:
@@ -302,13 +315,9 @@ LRESULT CallWtoA(WNDPROC p, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (!w) return Invoke(p, hwnd, msg, wParam, lParam);
       std::string name = IS_INTRESOURCE(w->szTitle) ? "" : rtl::WideToAnsi(FromW(w->szTitle));
       std::string cls = IS_INTRESOURCE(w->szClass) ? "" : rtl::WideToAnsi(FromW(w->szClass));
-      MDICREATESTRUCTA a;
-      a.szClass = IS_INTRESOURCE(w->szClass) ? reinterpret_cast<LPCSTR>(w->szClass) : cls.c_str();
-      a.szTitle = IS_INTRESOURCE(w->szTitle) ? reinterpret_cast<LPCSTR>(w->szTitle) : name.c_str();
-      a.hOwner = w->hOwner;
-      a.x = w->x; a.y = w->y; a.cx = w->cx; a.cy = w->cy;
-      a.style = w->style;
-      a.lParam = w->lParam;
+      MDICREATESTRUCTA a = WithMdiTexts<MDICREATESTRUCTA>(
+          *w, IS_INTRESOURCE(w->szClass) ? reinterpret_cast<LPCSTR>(w->szClass) : cls.c_str(),
+          IS_INTRESOURCE(w->szTitle) ? reinterpret_cast<LPCSTR>(w->szTitle) : name.c_str());
       return Invoke(p, hwnd, msg, wParam, LPARAM(&a));
     }
     default:

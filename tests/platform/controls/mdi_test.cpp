@@ -476,6 +476,18 @@ TEST_F(MdiTest, MessagesAnswerAndNotifyInOrder) {
 }
 
 
+// Clicks the item of an open popup menu that carries the command; false when
+// that menu is not the one on the screen.
+bool ClickOpenItem(HMENU menu, UINT command) {
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    RECT r;
+    if (GetMenuItemID(menu, i) != command || !GetMenuItemRect(nullptr, menu, UINT(i), &r)) continue;
+    support::InjectClick(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    return true;
+  }
+  return false;
+}
+
 // The document window of each colour, as a user sees and handles it.
 class MdiJourney : public MdiTest {
  protected:
@@ -629,15 +641,7 @@ TEST_F(MdiJourney, ThreeDocumentsClickedMaximisedRestoredClosedAndSwitched) {
   ASSERT_TRUE(GetMenuItemRect(frame, bar, UINT(windowPos), &wr));
   bool itemFound = false;
   mdi.idleSteps.push_back([&] {
-    for (int i = 0; i < GetMenuItemCount(windowMenu); ++i) {
-      RECT ir;
-      if (GetMenuItemID(windowMenu, i) == kFirstChild && GetMenuItemRect(frame, windowMenu, UINT(i), &ir)) {
-        POINT p{(ir.left + ir.right) / 2, (ir.top + ir.bottom) / 2};
-        Down(p);
-        Up(p);
-        itemFound = true;
-      }
-    }
+    itemFound = ClickOpenItem(windowMenu, kFirstChild);
     if (!itemFound) EndMenu();
   });
   ClickScreen(POINT{(wr.left + wr.right) / 2, (wr.top + wr.bottom) / 2});
@@ -661,15 +665,7 @@ TEST_F(MdiJourney, ThreeDocumentsClickedMaximisedRestoredClosedAndSwitched) {
 
   // Chosen from the window menu, the icon comes back as it was: maximised.
   mdi.idleSteps.push_back([&] {
-    for (int i = 0; i < GetMenuItemCount(windowMenu); ++i) {
-      RECT ir;
-      if (GetMenuItemID(windowMenu, i) == kFirstChild && GetMenuItemRect(frame, windowMenu, UINT(i), &ir)) {
-        Down(POINT{(ir.left + ir.right) / 2, (ir.top + ir.bottom) / 2});
-        Up(POINT{(ir.left + ir.right) / 2, (ir.top + ir.bottom) / 2});
-        return;
-      }
-    }
-    EndMenu();
+    if (!ClickOpenItem(windowMenu, kFirstChild)) EndMenu();
   });
   ClickScreen(POINT{(wr.left + wr.right) / 2, (wr.top + wr.bottom) / 2});
   EXPECT_EQ(Active(&max), c);
@@ -698,18 +694,6 @@ TEST_F(MdiJourney, ThreeDocumentsClickedMaximisedRestoredClosedAndSwitched) {
   EXPECT_TRUE(EqualRect(&whole, &frameClient));
   EXPECT_TRUE(EqualRect(&inner, &area2));
   ExpectClientFilledWith(green, "after the frame shrank");
-}
-
-// Clicks the item of an open popup menu that carries the command; false when
-// that menu is not the one on the screen.
-bool ClickOpenItem(HMENU menu, UINT command) {
-  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    RECT r;
-    if (GetMenuItemID(menu, i) != command || !GetMenuItemRect(nullptr, menu, UINT(i), &r)) continue;
-    support::InjectClick(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-    return true;
-  }
-  return false;
 }
 
 TEST_F(MdiJourney, TheDocumentsSystemMenuFromTheBarIconAndAltMinus) {
