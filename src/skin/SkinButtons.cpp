@@ -221,8 +221,25 @@ void TSkinButton::Paint(HDC DC, RECT Rect) {
   int w = Rect.right - Rect.left, h = Rect.bottom - Rect.top;
   if (w <= 0 || h <= 0) return;
   int state = ButtonState();
-  bitmap_->SetSize(w, h);
-  TCanvas* cv = bitmap_->Canvas();
+  const bool focused = GetFocus() == window_;
+  const WideString caption = CaptionText();
+  const TColor colour = TextColour(state);
+  HFONT windowFont = control_ ? nullptr : reinterpret_cast<HFONT>(SendMessageW(window_, WM_GETFONT, 0, 0));
+  // Over the face the picture is known whole and kept between paints; over
+  // the parent's background it is composed each time.
+  TPictureKey key;
+  if (!transparent_) {
+    key.Add(reinterpret_cast<intptr_t>(skinData_)).Add(skinData_->Generation()).Add(w).Add(h).Add(state);
+    key.Add(focused).Add(caption).Add(ColorToRGB(colour));
+    key.AddFont(control_ ? control_->Font()->Handle() : windowFont);
+    if (picture_.Holds(key)) {
+      BitBlt(DC, Rect.left, Rect.top, w, h, picture_.Bitmap()->Canvas()->Handle(), 0, 0, SRCCOPY);
+      return;
+    }
+  }
+  TBitmap* bm = transparent_ ? bitmap_ : picture_.Start(w, h);
+  bm->SetSize(w, h);
+  TCanvas* cv = bm->Canvas();
   HDC mdc = cv->Handle();
   RECT r{0, 0, w, h};
   FillBackground(mdc, r);
@@ -230,17 +247,16 @@ void TSkinButton::Paint(HDC DC, RECT Rect) {
   HFONT oldFont = nullptr;
   if (control_) {
     cv->SetFont(control_->Font());
-  } else {
-    HFONT f = reinterpret_cast<HFONT>(SendMessageW(window_, WM_GETFONT, 0, 0));
-    if (f) oldFont = static_cast<HFONT>(SelectObject(mdc, f));
+  } else if (windowFont) {
+    oldFont = static_cast<HFONT>(SelectObject(mdc, windowFont));
   }
-  TColor colour = TextColour(state);
   cv->Font()->SetColor(colour);
   mdc = cv->Handle();
   SetTextColor(mdc, ColorToRGB(colour));
-  DrawButtonCaption(cv, r, DT_CENTER, CaptionText(), GetFocus() == window_);
+  DrawButtonCaption(cv, r, DT_CENTER, caption, focused);
   BitBlt(DC, Rect.left, Rect.top, w, h, mdc, 0, 0, SRCCOPY);
   if (oldFont) SelectObject(mdc, oldFont);
+  if (!transparent_) picture_.Keep(key);
 }
 
 // ---------------------------------------------------------------- glyph buttons

@@ -241,6 +241,10 @@ class TSkinButton : public TSkinControl {
   WideString CaptionText();
   TBitmap* bitmap_;
   bool transparent_ = false;
+
+ private:
+  // A plain button's picture over the face, kept between paints.
+  TKeptPicture picture_;
 };
 
 // Buttons with a glyph bitmap or an image list.

@@ -1381,7 +1381,34 @@ TEST_F(PainterTest, KeptPicturesFollowEveryChangeOfWhatTheyShow) {
     Attacher attach;
     std::function<void(TWinControl*)> change;
   };
+  auto button = [&] {
+    auto* b = Make<TButton>(10, 10, 120, 32);
+    b->SetCaption("Button 1");
+    return static_cast<TWinControl*>(b);
+  };
+  const Attacher buttonPainter = [&](TWinControl* c) { return Attach<TSkinButton>(c); };
+  // A default button after an edit that has the focus.
+  TEdit* edit = nullptr;
+  auto defaultButton = [&] {
+    delete edit;
+    edit = Make<TEdit>(10, 60, 100, 24);
+    auto* b = Make<TButton>(10, 10, 120, 32);
+    b->SetCaption("Default");
+    b->SetDefault(true);
+    edit->SetFocus();
+    return static_cast<TWinControl*>(b);
+  };
   const Case cases[] = {
+      {"a button's caption", button, buttonPainter,
+       [&](TWinControl* c) { static_cast<TButton*>(c)->SetCaption("Button 2"); }},
+      {"a button's size", button, buttonPainter, [&](TWinControl* c) { c->SetBounds(10, 10, 150, 40); }},
+      {"a button disabled", button, buttonPainter, [&](TWinControl* c) { c->SetEnabled(false); }},
+      {"the Tab key to a default button", defaultButton, buttonPainter,
+       [&](TWinControl* c) {
+         support::Key(VK_TAB);
+         ASSERT_EQ(c->Handle(), GetFocus());
+       }},
+      {"the skin under a button", button, buttonPainter, [&](TWinControl*) { load(fThumb + 1, SkinIni()); }},
       {"a click on the other tab", tabButtons, tabPainter,
        [&](TWinControl* c) {
          RECT r = tab(c, 1);
