@@ -21,6 +21,7 @@
 #include "program_units.h"
 #include "sample_site_test.h"
 #include "user_input.h"
+#include "support/files.h"
 
 namespace {
 
@@ -31,12 +32,7 @@ using mainformtest::Type;
 
 AnsiString A(std::u16string_view s) { return rtl::WideToAnsi(WideString(s)); }
 
-std::string ReadBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using support::FileBytes;
 
 class AccountSave : public mainformtest::SampleSiteTest {
  protected:
@@ -46,7 +42,7 @@ class AccountSave : public mainformtest::SampleSiteTest {
   }
   AnsiString AccountPlain() const {
     AnsiString plain;
-    EXPECT_TRUE(app::TryDec(rtl::Trim(ReadBytes(AccountPath())), plain));
+    EXPECT_TRUE(app::TryDec(rtl::Trim(FileBytes(AccountPath())), plain));
     return plain;
   }
   TMainform* Start() {
@@ -82,11 +78,11 @@ TEST_F(AccountSave, ALoginRewritesTheAccountFileWholeAndPrivate) {
   ::chmod(AccountPath().c_str(), 0644);
   TMainform* f = Start();
   ASSERT_EQ(f->username_edit->Text(), "learner");
-  const std::string before = ReadBytes(AccountPath());
+  const std::string before = FileBytes(AccountPath());
   LogIn();
   ASSERT_TRUE(webtest::PumpUntil([&] { return memberLoggedIn; })) << f->loginStatusMemo->Lines()->Text();
   EXPECT_EQ(AccountPlain(), "<Velmora>learner/Tessivo-2026</Velmora>");
-  EXPECT_EQ(ReadBytes(AccountPath()).size(), before.size());  // saved again, not grown
+  EXPECT_EQ(FileBytes(AccountPath()).size(), before.size());  // saved again, not grown
   struct stat st;
   ASSERT_EQ(::stat(AccountPath().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -99,7 +95,7 @@ TEST_F(AccountSave, ALoginRewritesTheAccountFileWholeAndPrivate) {
 TEST_F(AccountSave, ASaveThatCannotBeWrittenKeepsTheOldFileAndSaysSo) {
   // A tail of other settings makes the new line longer than the disk allows.
   WriteAccount(A(u"<Velmora>learner/Tessivo-2026</Velmora><Velmora2>课程设置=1"));
-  const std::string before = ReadBytes(AccountPath());
+  const std::string before = FileBytes(AccountPath());
   TMainform* f = Start();
   auto* old = ::signal(SIGXFSZ, SIG_IGN);
   struct rlimit saved, small;
@@ -112,7 +108,7 @@ TEST_F(AccountSave, ASaveThatCannotBeWrittenKeepsTheOldFileAndSaysSo) {
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, old);
   ASSERT_TRUE(in) << f->loginStatusMemo->Lines()->Text();
-  EXPECT_EQ(ReadBytes(AccountPath()), before);
+  EXPECT_EQ(FileBytes(AccountPath()), before);
   ASSERT_EQ(units_->messages.size(), 1u);
   EXPECT_NE(units_->messages[0].find("CGsetting.ini"), std::string::npos) << units_->messages[0];
 }

@@ -18,6 +18,7 @@
 #include "services/maker/sample_site.h"
 #include "program_units.h"
 #include "sample_site_test.h"
+#include "support/files.h"
 
 namespace {
 
@@ -25,12 +26,7 @@ namespace {
 
 AnsiString A(std::u16string_view s) { return rtl::WideToAnsi(WideString(s)); }
 
-std::string ReadBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using support::FileBytes;
 
 void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
@@ -70,7 +66,7 @@ TEST_F(AccountFile, WholeFileOperations) {
     f.FileName = rtl::WideToAnsi(rtl::FromNativePath(p.string()));
     if (!c.line.empty()) f.WriteLine(c.line);
     EXPECT_EQ(f.ReadFirstLine(), c.first);
-    EXPECT_EQ(ReadBytes(p), c.after);
+    EXPECT_EQ(FileBytes(p), c.after);
   }
 }
 
@@ -107,7 +103,7 @@ class MemberLogin : public mainformtest::SampleSiteTest {
   std::filesystem::path AccountPath() const { return std::filesystem::path(folder_.path()) / "CGsetting.ini"; }
   AnsiString AccountPlain() const {
     AnsiString plain;
-    EXPECT_TRUE(app::TryDec(rtl::Trim(ReadBytes(AccountPath())), plain));
+    EXPECT_TRUE(app::TryDec(rtl::Trim(FileBytes(AccountPath())), plain));
     return plain;
   }
   // Types the account and the picture's number and presses the button.

@@ -24,6 +24,7 @@
 #include "services/translator/translator_site.h"
 #include "support/journey.h"
 #include "program_units.h"
+#include "support/files.h"
 
 namespace {
 
@@ -309,12 +310,7 @@ void AnswerFolder(const std::string& folder) {
   });
 }
 
-std::string FileBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using support::FileBytes;
 
 
 void WriteText(const std::filesystem::path& p, const std::string& utf8) {

@@ -29,6 +29,7 @@
 #include "services/translator/translator_site.h"
 #include "program_units.h"
 #include "user_input.h"
+#include "support/files.h"
 
 
 namespace workflowtest {
@@ -57,12 +58,7 @@ inline WideString Video(const std::filesystem::path& folder, std::u16string_view
   return W(folder.string()) + u"\\" + WideString(name);
 }
 
-inline std::string FileBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using support::FileBytes;
 
 // A text file in the program's ANSI code page.
 inline void WriteText(const std::filesystem::path& p, const std::string& utf8) {

@@ -115,6 +115,13 @@ class ControlTest : public wintest::WinTest {
     events.clear();
     return e;
   }
+  // The notification codes the parent was sent since the last look.
+  std::vector<UINT> Codes() {
+    std::vector<UINT> out;
+    for (const Event& e : TakeEvents())
+      if (e.msg == WM_NOTIFY) out.push_back(e.notify);
+    return out;
+  }
 };
 
 // A 32-bit off-screen bitmap selected into a memory DC.

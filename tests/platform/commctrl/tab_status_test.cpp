@@ -30,12 +30,6 @@ class TabTest : public ControlTest {
     EXPECT_TRUE(SendMessageW(tc, TCM_GETITEMRECT, i, LPARAM(&r)));
     return r;
   }
-  std::vector<UINT> Codes() {
-    std::vector<UINT> out;
-    for (const Event& e : TakeEvents())
-      if (e.msg == WM_NOTIFY) out.push_back(e.notify);
-    return out;
-  }
 };
 
 }  // namespace

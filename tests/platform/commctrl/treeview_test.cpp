@@ -112,12 +112,6 @@ class TreeTest : public ControlTest {
     EXPECT_TRUE(SendMessageW(tv, TVM_GETITEMRECT, textOnly, LPARAM(&r)));
     return r;
   }
-  std::vector<UINT> Codes() {
-    std::vector<UINT> out;
-    for (const Event& e : TakeEvents())
-      if (e.msg == WM_NOTIFY) out.push_back(e.notify);
-    return out;
-  }
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
+#include "support/files.h"
 
 using namespace rtl;
 
@@ -32,12 +33,7 @@ class WholeFileWrites : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(root_); }
   std::string Native(const char* name) const { return (root_ / name).string(); }
   WideString Path(const char* name) const { return FromNativePath(Native(name)); }
-  static std::string Bytes(const std::string& native) {
-    std::ifstream in(native, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  static std::string Bytes(const std::string& native) { return support::FileBytes(native); }
   static unsigned Mode(const std::string& native) {
     struct stat st;
     EXPECT_EQ(::stat(native.c_str(), &st), 0);

@@ -10,6 +10,7 @@
 #include "running_course_site.h"
 #include "services/common/program_runner.h"
 #include "services/maker/client_view.h"
+#include "support/files.h"
 
 namespace {
 
@@ -20,12 +21,7 @@ using coursetest::RunningCourseSite;
 using coursetest::FieldValue;
 using coursetest::TitleOf;
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using support::FileBytes;
 
 // The decoded address of the page's player ("" when it has none).
 std::string VideoAddress(const std::string& html) {

@@ -16,6 +16,7 @@
 #include "services/common/http_service.h"
 #include "services/course/course_data.h"
 #include "services/course/course_site.h"
+#include "support/files.h"
 
 namespace coursetest {
 
@@ -44,12 +45,7 @@ class RunningCourseSite {
     base = "https://localhost:" + std::to_string(port);
   }
   ~RunningCourseSite() { http.Stop(); }
-  static std::string FileText(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string FileText(const char* path) { return support::FileBytes(path); }
 
   std::atomic<int64_t> now{1800000000};
   course::CourseSite site;
