@@ -191,7 +191,7 @@ LRESULT DefNcLeftButtonDown(HWND hwnd, Window* w, UINT msg, WPARAM wParam, LPARA
   } else if (hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON) {
     if (TrackCaptionButton(hwnd, hit) && (w = W(hwnd))) {
       WPARAM cmd = hit == HTCLOSE ? SC_CLOSE
-                   : hit == HTMINBUTTON ? SC_MINIMIZE
+                   : hit == HTMINBUTTON ? ((w->style & WS_MINIMIZE) ? SC_RESTORE : SC_MINIMIZE)
                    : (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE;
       Send(hwnd, WM_SYSCOMMAND, cmd, lParam, unicode);
     }

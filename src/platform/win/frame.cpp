@@ -157,7 +157,11 @@ void PaintFrame(Window* w, HDC dc) {
     }
     Button(dc, l.close, HTCLOSE, false);
     Button(dc, l.maxBox, HTMAXBUTTON, (w->style & WS_MAXIMIZE) != 0);
-    Button(dc, l.minBox, HTMINBUTTON, false);
+    // Minimised, the first box restores.
+    if (w->style & WS_MINIMIZE)
+      Button(dc, l.minBox, HTMAXBUTTON, true);
+    else
+      Button(dc, l.minBox, HTMINBUTTON, false);
   }
   if (!RectEmpty(l.menu)) Fill(dc, l.menu, COLOR_MENU);
   // Client edges.

@@ -124,10 +124,16 @@ void GetMinMax(Window* w, MINMAXINFO& mmi) {
 
 LRESULT DefNcHitTest(Window* w, POINT pt) {
   if (!RectHas(w->rcWindow, pt)) return HTNOWHERE;
-  if (w->style & WS_MINIMIZE) return HTCAPTION;
-  if (RectHas(w->rcClient, pt)) return HTCLIENT;
   NcLayout l = Layout(w);
   POINT p{pt.x - w->rcWindow.left, pt.y - w->rcWindow.top};
+  if (w->style & WS_MINIMIZE) {
+    // A minimised window is its caption bar, buttons included.
+    if (!RectEmpty(l.close) && RectHas(l.close, p)) return HTCLOSE;
+    if (!RectEmpty(l.maxBox) && RectHas(l.maxBox, p)) return HTMAXBUTTON;
+    if (!RectEmpty(l.minBox) && RectHas(l.minBox, p)) return HTMINBUTTON;
+    return HTCAPTION;
+  }
+  if (RectHas(w->rcClient, pt)) return HTCLIENT;
   RECT inner{l.outer, l.outer, l.window.right - l.outer, l.window.bottom - l.outer};
   if (!RectHas(inner, p)) {
     if (!(w->style & WS_THICKFRAME) || (w->style & WS_MAXIMIZE)) return HTBORDER;

@@ -662,6 +662,24 @@ TEST_F(MdiJourney, ThreeDocumentsClickedMaximisedRestoredClosedAndSwitched) {
   RECT icon;
   GetWindowRect(c, &icon);
   EXPECT_EQ(icon.bottom, ScreenClientRect(client).bottom);
+  {
+    // The icon's first box restores it; minimised again by its box in the bar.
+    RECT restoreBox{};
+    for (int x = icon.left; x < icon.right && IsRectEmpty(&restoreBox); ++x)
+      for (int y = icon.top; y < icon.bottom; ++y)
+        if (SendMessageW(c, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTMINBUTTON) {
+          restoreBox = RECT{x, y, x + 1, y + 1};
+          break;
+        }
+    ASSERT_FALSE(IsRectEmpty(&restoreBox));
+    ClickScreen(POINT{restoreBox.left + 4, restoreBox.top + 4});
+    EXPECT_FALSE(IsIconic(c));
+    EXPECT_EQ(Active(), c);
+    EXPECT_TRUE(IsZoomed(c));  // back as it was before
+    ClickScreen(BarItemCentre(bar, SC_MINIMIZE));
+    ASSERT_TRUE(IsIconic(c));
+    EXPECT_EQ(Active(), b);
+  }
 
   // Chosen from the window menu, the icon comes back as it was: maximised.
   mdi.idleSteps.push_back([&] {
