@@ -4,11 +4,12 @@
 // category) read through the data layer's paged select, pages of one
 // category one after the other; then the first and the middle page right
 // after a change: a term added or deleted as the editor does (through the
-// program's own connection), and a term added by another program. Reference:
-// the sqlcipher command line running
-// the statements the paged select ran before (a count of the whole select,
-// then the page by LIMIT/OFFSET) on the same file, its own ".timer" figures,
-// the key already derived. Medians of paired rounds.
+// program's own connection), and a term added by another program; and the
+// editor's add and delete themselves. Reference: the sqlcipher command line
+// running the statements the paged select ran before (a count of the whole
+// select, then the page by LIMIT/OFFSET), or the same writes, on the same
+// file, its own ".timer" figures, the key already derived. Medians of paired
+// rounds.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "bench.h"
 #include "database/sqlStatements.h"
@@ -124,17 +126,41 @@ void Measure(int terms, int rounds) {
       {"another program's add", [&](int) { AddTerm(other, added++); }},
   };
   int round = 0;
-  for (const auto& [change, apply] : changes) {
+  std::vector<double> writes[2];  // the editor's own add and delete themselves
+  for (size_t c = 0; c < std::size(changes); ++c) {
+    const auto& [change, apply] = changes[c];
     for (auto [label, page] : {std::pair<const char*, int>{"first", 0}, {"middle", lastPage / 2}}) {
       std::vector<double> afterChange;
       for (int i = 0; i < rounds; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
         apply(round++);
+        if (c < 2) writes[c].push_back(Seconds(t0));
         afterChange.push_back(ProjectPage(sql, page));
       }
       const std::vector<double> reference = ReferencePages(db, page, rounds);
       bench::Report("glossary " + size + ", " + label + " page after " + change, bench::Median(afterChange) * 1000,
                     "sqlcipher shell: count + LIMIT/OFFSET", bench::Median(reference) * 1000, "ms");
     }
+  }
+  // The writes themselves (the program's lists follow them through triggers
+  // of its connection), against the shell running the same statements.
+  const std::string add = "insert into term (termE, termC) values ('shell', 'x');\n"
+                          "insert into termcattoterm (catid, termid) select 1, max(id) from term;\n";
+  std::string addScript = "PRAGMA key='~7K902&!q&&';\nselect count(*) from sqlite_master;\n.timer on\n";
+  std::string deleteScript = addScript;
+  for (int i = 0; i < rounds; ++i) {
+    const std::string id = std::to_string(int64_t(terms) / 2 - 10 * (i + 1));
+    addScript += add;
+    deleteScript += "delete from term where id=" + id + ";\ndelete from termcattoterm where termid=" + id + ";\n";
+  }
+  for (auto [label, script, project] : {std::tuple<const char*, const std::string&, std::vector<double>&>{
+                                            "adding a term and its link", addScript, writes[0]},
+                                        {"deleting a term and its links", deleteScript, writes[1]}}) {
+    const std::vector<double> times = bench::ShellTimes(db, script);
+    std::vector<double> reference;
+    for (size_t i = 0; i + 1 < times.size(); i += 2) reference.push_back(times[i] + times[i + 1]);
+    bench::Report("glossary " + size + ", " + label, bench::Median(project) * 1000,
+                  "sqlcipher shell: the same two statements", bench::Median(reference) * 1000, "ms");
   }
   std::filesystem::remove_all(dir);
 }

@@ -782,20 +782,20 @@ bool TKeyedPages::Reread(TADOConnection& connection, Entry& e, std::vector<Key> 
     else spans.emplace_back(at, at);
   }
   if (spans.size() > kMostSpans + e.runs.size() / 16) return false;
-  std::vector<Run> runs;
-  runs.reserve(e.runs.size() + 2 * spans.size());
-  size_t next = 0;
+  // From the last span to the first, so that the runs before a span keep
+  // their places; a span read into as many runs as it had is written over
+  // in place. (On a failure the whole entry is dropped.)
+  size_t firstChanged = e.runs.size();
   try {
-    for (const auto& [first, last] : spans) {
-      runs.insert(runs.end(), e.runs.begin() + std::ptrdiff_t(std::min(next, e.runs.size())),
-                  e.runs.begin() + std::ptrdiff_t(std::min(first, e.runs.size())));
+    for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
+      const size_t first = span->first, old = e.runs.empty() ? 0 : span->second - first + 1;
       std::vector<WideString> bounds;
       if (first > 0) bounds.push_back(Onward(e, e.runs[first].mark, nulls));
-      if (last + 1 < e.runs.size()) bounds.push_back(Before(e, e.runs[last + 1].mark, nulls));
+      if (first + old < e.runs.size()) bounds.push_back(Before(e, e.runs[first + old].mark, nulls));
       std::vector<Run> fresh;
       int64_t count = 0, freshNulls = 0;
       if (!ReadRuns(connection, e, bounds, fresh, count, freshNulls)) return false;
-      for (size_t i = first; i <= last && i < e.runs.size(); ++i) {
+      for (size_t i = first; i < first + old; ++i) {
         e.count -= e.runs[i].count;
         e.nulls -= e.runs[i].nulls;
         e.repeating -= e.runs[i].repeats;
@@ -803,15 +803,19 @@ bool TKeyedPages::Reread(TADOConnection& connection, Entry& e, std::vector<Key> 
       for (const Run& r : fresh) e.repeating += r.repeats;
       e.count += count;
       e.nulls += freshNulls;
-      runs.insert(runs.end(), fresh.begin(), fresh.end());
-      next = last + 1;
+      const auto at = e.runs.begin() + std::ptrdiff_t(first);
+      if (fresh.size() == old) {
+        std::copy(fresh.begin(), fresh.end(), at);
+      } else {
+        e.runs.insert(e.runs.erase(at, at + std::ptrdiff_t(old)), fresh.begin(), fresh.end());
+      }
+      firstChanged = first;
     }
   } catch (const EOleException&) {
     return false;
   }
-  if (next < e.runs.size()) runs.insert(runs.end(), e.runs.begin() + std::ptrdiff_t(next), e.runs.end());
-  e.runs = std::move(runs);
-  e.starts.clear();
+  // The starts of the runs before the first one read again still hold.
+  e.starts.resize(std::min(e.starts.size(), firstChanged));
   return true;
 }
 
@@ -826,14 +830,9 @@ std::optional<TPageStart> TKeyedPages::PageAt(TADOConnection& connection, const 
   Entry* e = Find(connection, jetSql);
   if (!e || !e->numeric || e->repeating > 0 || e->runs.empty() || first < 0 || first >= e->count)
     return std::nullopt;
-  if (e->starts.empty()) {
-    e->starts.reserve(e->runs.size());
-    int64_t row = 0;
-    for (const Run& r : e->runs) {
-      e->starts.push_back(row);
-      row += r.count;
-    }
-  }
+  // The starts not yet known, from the last one known.
+  for (size_t i = e->starts.size(); i < e->runs.size(); ++i)
+    e->starts.push_back(i == 0 ? 0 : e->starts[i - 1] + e->runs[i - 1].count);
   const size_t at = size_t(std::upper_bound(e->starts.begin(), e->starts.end(), first) - e->starts.begin()) - 1;
   const TStatementPlan& p = e->plan;
   // The first run needs no condition: it starts the list.

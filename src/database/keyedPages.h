@@ -115,7 +115,7 @@ class TKeyedPages {
     std::vector<Run> runs;
     int64_t repeating = 0;        // runs with repeated keys
     int64_t nulls = 0;            // rows with a Null key
-    std::vector<int64_t> starts;  // the first row of each run; empty until needed
+    std::vector<int64_t> starts;  // the first row of each run, as far as known
     // This connection's changes.
     std::vector<int> followed;  // the columns it follows; none: any change makes the count again
     std::vector<Key> changed;   // keys reported since the count
