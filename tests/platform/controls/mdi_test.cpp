@@ -918,5 +918,88 @@ TEST_F(MdiJourney, MoreThanNineDocumentsAreChosenFromTheListOfAll) {
   EXPECT_EQ(Active(), docs[1]);
 }
 
+TEST_F(MdiTest, DefaultProceduresOfTheFrameAndTheDocuments) {
+  HWND a = Doc("A", u"Alpha");
+  HWND b = Doc("B", u"Beta");
+  HWND c = Doc("C", u"Gamma");
+  ASSERT_TRUE(a && b && c);
+  Take();
+  struct Step {
+    const char* what;
+    std::function<LRESULT()> act;
+    std::function<void(LRESULT)> check;
+    Lines heard;
+  };
+  const Step steps[] = {
+      {"the focus put into a document that is not active activates it",
+       [&] { return LRESULT(SetFocus(b)); },
+       [&](LRESULT r) {
+         EXPECT_EQ(HWND(r), c);
+         EXPECT_EQ(Active(), b);
+         EXPECT_EQ(GetFocus(), b);
+       },
+       {"C:WM_KILLFOCUS", "B:WM_SETFOCUS", "C:WM_NCACTIVATE(0)", "C:WM_MDIACTIVATE(C>B)", "B:WM_NCACTIVATE(1)",
+        "B:WM_MDIACTIVATE(C>B)"}},
+      {"Alt and '-' with no such menu item: the frame closes the menu and opens the document's system menu",
+       [&] { return SendMessageW(frame, WM_MENUCHAR, MAKEWPARAM(u'-', MF_POPUP), LPARAM(bar)); },
+       [&](LRESULT r) {
+         EXPECT_EQ(HIWORD(r), MNC_CLOSE);
+         MSG m;
+         ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE));
+         EXPECT_EQ(m.hwnd, b);
+         EXPECT_EQ(m.wParam & 0xFFF0, SC_KEYMENU);
+         EXPECT_EQ(m.lParam, LPARAM(u'-'));
+       },
+       {}},
+      {"another key is not the frame's",
+       [&] { return SendMessageW(frame, WM_MENUCHAR, MAKEWPARAM(u'x', MF_POPUP), LPARAM(bar)); },
+       [&](LRESULT r) { EXPECT_EQ(r, 0); },
+       {}},
+      {"a document hands its menu keys to the frame",
+       [&] { return SendMessageW(a, WM_MENUCHAR, MAKEWPARAM(u'-', MF_POPUP), 0); },
+       [&](LRESULT r) {
+         EXPECT_EQ(HIWORD(r), MNC_CLOSE);
+         MSG m;
+         EXPECT_TRUE(PeekMessageW(&m, nullptr, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE));
+       },
+       {}},
+      {"previous through the frame's system command: the bottom one",
+       [&] { return SendMessageW(frame, WM_SYSCOMMAND, SC_PREVWINDOW, 0); },
+       [&](LRESULT r) {
+         EXPECT_EQ(r, 0);
+         EXPECT_EQ(Active(), a);
+       },
+       {"F:WM_SYSCOMMAND(F050)", "B:WM_NCACTIVATE(0)", "B:WM_MDIACTIVATE(B>A)", "A:WM_NCACTIVATE(1)",
+        "A:WM_MDIACTIVATE(B>A)", "B:WM_KILLFOCUS", "A:WM_SETFOCUS"}},
+      {"icons moved away line up again along the bottom, in the documents' order",
+       [&] {
+         SendMessageW(a, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+         SendMessageW(c, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+         SetWindowPos(a, nullptr, 100, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+         Take();
+         return SendMessageW(client, WM_MDIICONARRANGE, 0, 0);
+       },
+       [&](LRESULT r) {
+         EXPECT_EQ(r, 0);
+         RECT area = ScreenClientRect(client), ia, ic;
+         GetWindowRect(a, &ia);
+         GetWindowRect(c, &ic);
+         EXPECT_EQ(ia.left, area.left);
+         EXPECT_EQ(ia.bottom, area.bottom);
+         EXPECT_EQ(ic.left, area.left + GetSystemMetrics(SM_CXMINIMIZED));
+         EXPECT_EQ(ic.bottom, area.bottom);
+         // The one left open took over from the minimised ones.
+         EXPECT_EQ(Active(), b);
+       },
+       {}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    LRESULT r = s.act();
+    s.check(r);
+    EXPECT_EQ(Take(), s.heard);
+  }
+}
+
 }  // namespace
 }  // namespace ctltest
