@@ -6,6 +6,7 @@
 #include "app/textparts.h"
 #include "app/subtitles/records.h"
 #include "classlib/Dialogs.h"
+#include "platform/rtl/scope.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
@@ -119,6 +120,9 @@ void TMainform::videowebDocumentComplete(TObject*, void*, const WideString&) { f
 
 void TMainform::createTreeviewFromArray(TUcTreeView* tree, bool reset) {
   TUcTreeNodes* nodes = tree->Items();
+  // Filled in one go: the tree is laid out and drawn once, when complete.
+  nodes->BeginUpdate();
+  rtl::ScopeExit filled([nodes] { nodes->EndUpdate(); });
   if (reset) {
     nodes->Clear();
     auto* root = new TTreeViewData{false, u"0", u"-1", u"", u"", 0, u""};

@@ -332,7 +332,10 @@ void UpdateScrollBars(HWND hwnd, TreeView* tv) {
     si.nPage = UINT(page);
     si.nPos = tv->topRow;
     SetScrollInfo(hwnd, kBarVert, &si, TRUE);
-    if (!(style & TVS_NOHSCROLL)) {
+    // The widest label is measured while the tree is drawn; changes made
+    // with redrawing off (a batch of inserts) are measured once, when
+    // redrawing comes back.
+    if (!(style & TVS_NOHSCROLL) && tv->redraw) {
       int width = ContentWidth(hwnd, tv);
       int client = ClientWidth(hwnd);
       tv->xOffset = std::clamp(tv->xOffset, 0, std::max(0, width - client));

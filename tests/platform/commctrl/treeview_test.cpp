@@ -5,6 +5,7 @@
 #include <map>
 
 #include "cctest.h"
+#include "platform/controls/controls.h"
 
 using cctest::ControlTest;
 using cctest::Event;
@@ -314,6 +315,28 @@ TEST_F(TreeTest, MouseAndKeysSelectAndExpand) {
   Click(tv, rb.left + 3, (rb.top + rb.bottom) / 2, 1);
   std::vector<UINT> codes = Codes();
   EXPECT_NE(std::find(codes.begin(), codes.end(), NM_RCLICK), codes.end());
+}
+
+// Items put in with redrawing off are measured when redrawing comes back:
+// the horizontal range is then the same as had they come in with it on.
+TEST_F(TreeTest, ItemsAddedWithRedrawOffAreMeasuredWhenItComesBack) {
+  auto range = [&](bool redrawOff) {
+    HWND tv = Tree(TVS_HASLINES | TVS_HASBUTTONS, 200, 100);
+    if (redrawOff) SendMessageW(tv, WM_SETREDRAW, FALSE, 0);
+    HTREEITEM parent = Add(tv, TVI_ROOT, u"short");
+    Add(tv, parent, u"a label much wider than the tree that shows it, 第一课 问候 and more");
+    SendMessageW(tv, TVM_EXPAND, TVE_EXPAND, LPARAM(parent));
+    if (redrawOff) SendMessageW(tv, WM_SETREDRAW, TRUE, 0);
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    EXPECT_TRUE(GetScrollInfo(tv, SB_HORZ, &si));
+    DestroyWindow(tv);
+    return std::pair<int, UINT>(si.nMax, si.nPage);
+  };
+  const auto drawn = range(false);
+  EXPECT_GT(drawn.first + 1, int(drawn.second)) << "the long label reaches past the tree";
+  EXPECT_EQ(range(true), drawn);
 }
 
 TEST_F(TreeTest, EnsureVisibleExpandsAndScrolls) {
