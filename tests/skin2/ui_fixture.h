@@ -20,7 +20,7 @@ class SkinFormTest : public support::FormTest {
     std::vector<std::vector<COLORREF>> rows(size_t(c->Height()), std::vector<COLORREF>(size_t(c->Width())));
     for (int y = 0; y < c->Height(); ++y)
       for (int x = 0; x < c->Width(); ++x)
-        rows[size_t(y)][size_t(x)] = gdi::ColorFromPixel(s.pixels[size_t(o.y + y) * size_t(s.width) + size_t(o.x + x)]);
+        rows[size_t(y)][size_t(x)] = support::ColorOf(s, o.x + x, o.y + y);
     return rows;
   }
 };

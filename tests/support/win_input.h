@@ -74,11 +74,13 @@ inline void InjectKeyStroke(UINT vk) {
   win::InjectKey(vk, false);
 }
 
-// The colour of the composed screen at a screen point.
-inline COLORREF ScreenColor(int x, int y) {
-  const gdi::Surface& screen = win::ComposeScreen();
-  return gdi::ColorFromPixel(screen.pixels[size_t(y) * size_t(screen.width) + size_t(x)]);
+// The colour of a pixel of a picture (a composed screen kept for many looks).
+inline COLORREF ColorOf(const gdi::Surface& s, int x, int y) {
+  return gdi::ColorFromPixel(s.pixels[size_t(y) * size_t(s.width) + size_t(x)]);
 }
+
+// The colour of the composed screen at a screen point.
+inline COLORREF ScreenColor(int x, int y) { return ColorOf(win::ComposeScreen(), x, y); }
 inline COLORREF ScreenColor(POINT p) { return ScreenColor(p.x, p.y); }
 
 // The colour on the screen at a point of the window's own rectangle (its

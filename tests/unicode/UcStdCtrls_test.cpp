@@ -472,7 +472,7 @@ TEST_F(UcStdCtrlsTest, LabelMeasuresAndDrawsItsWideCaption) {
   for (int y = 0; y < label->Height() + 1; ++y)
     for (int x = 0; x < label->Width() + 1; ++x) {
       POINT p = label->ClientToScreen(POINT{x, y});
-      COLORREF c = gdi::ColorFromPixel(screen.pixels[size_t(p.y) * size_t(screen.width) + size_t(p.x)]);
+      COLORREF c = support::ColorOf(screen, p.x, p.y);
       if (lighter(c)) ++highlight;
       if (c == ColorToRGB(clBtnShadow)) ++shadow;
     }

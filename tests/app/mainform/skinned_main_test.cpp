@@ -59,8 +59,7 @@ class SkinnedMainWindow : public mainformtest::StartPagesTest {
     const gdi::Surface& s = win::ComposeScreen();
     int n = 0;
     for (int y = std::max<int>(0, r.top); y < std::min<int>(s.height, r.bottom); ++y)
-      for (int x = std::max<int>(0, r.left); x < std::min<int>(s.width, r.right); ++x) 
-        n += gdi::ColorFromPixel(s.pixels[size_t(y) * size_t(s.width) + size_t(x)]) == c;
+      for (int x = std::max<int>(0, r.left); x < std::min<int>(s.width, r.right); ++x) n += support::ColorOf(s, x, y) == c;
     return n;
   }
 

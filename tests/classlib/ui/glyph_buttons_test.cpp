@@ -44,7 +44,7 @@ class GlyphButtonsTest : public support::FormTest {
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x) {
         POINT p = c->ClientToScreen(POINT{x, y});
-        if (match(gdi::ColorFromPixel(screen.pixels[size_t(p.y) * size_t(screen.width) + size_t(p.x)]))) return true;
+        if (match(support::ColorOf(screen, p.x, p.y))) return true;
       }
     return false;
   }
