@@ -308,11 +308,12 @@ void Activate(HWND client, HWND child) {
   if (!(c = gClients.Get(client))) return;
   if (child && IsWindow(child)) {
     SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    if (handOver && !IsZoomed(child)) {
+    if (handOver) {
       // The maximised state goes with the activation: the new document
-      // shows maximised and the one it replaces returns to its place.
+      // shows maximised (unless it is being maximised already) and the one
+      // it replaces returns to its place.
       Placing placing(client);
-      ShowWindow(child, SW_SHOWMAXIMIZED);
+      if (!IsZoomed(child)) ShowWindow(child, SW_SHOWMAXIMIZED);
       if (!(c = gClients.Get(client))) return;
       if (IsWindow(prev) && IsZoomed(prev) && prev != c->leaving) ShowWindow(prev, SW_SHOWNOACTIVATE);
       if (!(c = gClients.Get(client))) return;

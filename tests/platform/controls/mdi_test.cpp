@@ -992,6 +992,22 @@ TEST_F(MdiTest, DefaultProceduresOfTheFrameAndTheDocuments) {
          EXPECT_EQ(Active(), b);
        },
        {}},
+      {"ShowWindow maximising another document while one is maximised: one maximised document at a time",
+       [&] {
+         SendMessageW(client, WM_MDIMAXIMIZE, WPARAM(b), 0);
+         Take();
+         return LRESULT(ShowWindow(a, SW_SHOWMAXIMIZED));
+       },
+       [&](LRESULT) {
+         EXPECT_EQ(Active(), a);
+         EXPECT_TRUE(IsZoomed(a));
+         EXPECT_FALSE(IsZoomed(b));
+         EXPECT_EQ(TextW(frame), u"Editor - [Alpha]");
+         EXPECT_EQ(GetSubMenu(bar, 0), GetSystemMenu(a, FALSE));
+         EXPECT_EQ(GetMenuItemCount(bar), 6);
+       },
+       {"A:WM_CHILDACTIVATE", "B:WM_NCACTIVATE(0)", "B:WM_MDIACTIVATE(B>A)", "B:WM_SIZE(0)", "A:WM_NCACTIVATE(1)",
+        "A:WM_MDIACTIVATE(B>A)", "B:WM_KILLFOCUS", "A:WM_SETFOCUS", "A:WM_SIZE(2)"}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -999,6 +1015,34 @@ TEST_F(MdiTest, DefaultProceduresOfTheFrameAndTheDocuments) {
     s.check(r);
     EXPECT_EQ(Take(), s.heard);
   }
+}
+
+TEST_F(MdiJourney, CtrlTabGoesToTheNextDocumentAndCtrlShiftTabBack) {
+  HWND a = Doc("A", u"Alpha");
+  HWND b = Doc("B", u"Beta");
+  HWND c = Doc("C", u"Gamma");
+  ASSERT_TRUE(a && b && c);
+  auto chord = [&](std::vector<UINT> held, UINT key) {
+    for (UINT k : held) {
+      win::InjectKey(k, true);
+      PumpMdi();
+    }
+    win::InjectKey(key, true);
+    win::InjectKey(key, false);
+    PumpMdi();
+    for (auto k = held.rbegin(); k != held.rend(); ++k) {
+      win::InjectKey(*k, false);
+      PumpMdi();
+    }
+  };
+  chord({VK_CONTROL}, VK_TAB);
+  EXPECT_EQ(Active(), b);
+  EXPECT_EQ(GetFocus(), b);
+  chord({VK_CONTROL, VK_SHIFT}, VK_TAB);
+  EXPECT_EQ(Active(), c);  // the bottom one: Ctrl+Tab sent C there
+  // Tab alone is the document's.
+  chord({}, VK_TAB);
+  EXPECT_EQ(Active(), c);
 }
 
 }  // namespace
