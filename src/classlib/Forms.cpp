@@ -434,7 +434,8 @@ void TCustomForm::CreateWnd() {
     RECT r;
     GetClientRect(handle_, &r);
     clientHandle_ = CreateWindowExA(WS_EX_CLIENTEDGE, "MDIClient", nullptr,
-                                    WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, r.right, r.bottom,
+                                    WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_HSCROLL | WS_VSCROLL, 0,
+                                    0, r.right, r.bottom,
                                     handle_, nullptr, GetModuleHandleA(nullptr), &ccs);
     if (!clientHandle_) throw EOutOfResources("Error creating the MDI client window");
   }

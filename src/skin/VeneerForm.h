@@ -308,8 +308,6 @@ class TVeneerForm : public TComponent {
   LRESULT MDIClientProc(UINT Msg, WPARAM wParam, LPARAM lParam);
   void HookMDIClient();
   void GiveBackMDIClient();
-  // A class-library form found for a window attached before its form took it.
-  void AdoptForm(TCustomForm* Form);
   // The menu bar takes Menu (made when the window has none yet).
   void TakeMenu(HMENU Menu);
   // Sends a system command to the frame's active child.

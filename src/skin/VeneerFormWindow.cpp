@@ -247,23 +247,8 @@ void TVeneerForm::InitSkinWindow(TSkinData* Data) {
 
 LRESULT TVeneerForm::CallOld(UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (!oldProc_) return DefWindowProcA(hwnd_, Msg, wParam, lParam);
-  LRESULT r = unicode_ ? CallWindowProcW(oldProc_, hwnd_, Msg, wParam, lParam)
-                       : CallWindowProcA(oldProc_, hwnd_, Msg, wParam, lParam);
-  // An MDI child is attached while it is being made, before its first
-  // message: a class-library form takes its window on that message by
-  // installing its own procedure. Ours goes back on top of it.
-  if (windowKind_ == 2 && !frameStarted_ && link_ && link_->self == this && IsWindow(hwnd_)) {
-    auto now = WNDPROC(GetWindowLongPtrA(hwnd_, GWLP_WNDPROC));
-    if (now && now != stub_ && now != oldProc_) {
-      oldProc_ = now;
-      link_->old = now;
-      if (unicode_)
-        SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, LONG_PTR(stub_));
-      else
-        SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, LONG_PTR(stub_));
-    }
-  }
-  return r;
+  return unicode_ ? CallWindowProcW(oldProc_, hwnd_, Msg, wParam, lParam)
+                  : CallWindowProcA(oldProc_, hwnd_, Msg, wParam, lParam);
 }
 
 void TVeneerForm::RefreshPlacement() {
@@ -564,10 +549,6 @@ LRESULT TVeneerForm::HitTest(POINT Screen) {
 
 void TVeneerForm::StartSkinning() {
   frameStarted_ = true;
-  // An MDI child attached while it was made has its form by now.
-  if (!form_)
-    if (TSkinManage* m = SkinManager())
-      if (auto* f = dynamic_cast<TCustomForm*>(m->FindControl(hwnd_))) AdoptForm(f);
   SkinChildControls(this);
   if (state_ == vsAttached) {
     LONG style = GetWindowLongA(hwnd_, GWL_STYLE);
@@ -1427,18 +1408,6 @@ void TVeneerForm::MDIFrameShown(bool Shown) {
   DeleteObject(probe);
   if (hasRegion)
     SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-}
-
-void TVeneerForm::AdoptForm(TCustomForm* Form) {
-  form_ = Form;
-  if (!Owner()) Form->InsertComponent(this);
-  if (frameSkinned_ && !formProcHooked_) {
-    oldWindowProc_ = Form->WindowProc;
-    Form->WindowProc = TWndMethod::Bind<&TVeneerForm::FormWindowProc>(this);
-    formProcHooked_ = true;
-  }
-  savedColor_ = Form->Color();
-  Form->SetColor(TColor(data_->Colour(scButtonFace)));
 }
 
 void TVeneerForm::FormWindowProc(TMessage& Message) {

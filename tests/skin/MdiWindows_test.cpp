@@ -7,6 +7,7 @@
 // green and purple with a magenta key corner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -95,19 +96,27 @@ class MdiProgram : public ::testing::Test {
     frame->SetBounds(40, 30, 700, 520);
     frame->Show();
     support::Settle();
-    if (Skinned()) {
-      data = new TSkinData(frame);
-      std::string skin = SkinBytes();
-      data->SkinStream()->WriteBuffer(skin.data(), int64_t(skin.size()));
-      ASSERT_TRUE(data->LoadSkinFromStream());
-      data->SetActive(true);
-      data->Loaded();
-      skin_test::RunSkinCommand(data);
-      support::Settle();
-      SetForegroundWindow(frame->Handle());
-      support::Settle();
-    }
+    clientProc = WNDPROC(GetWindowLongPtrA(frame->ClientHandle(), GWLP_WNDPROC));
+    if (Skinned()) SwitchSkinOn();
     for (int i = 0; i < 3; ++i) docs[i] = frame->NewDocument();
+    support::Settle();
+  }
+  void SwitchSkinOn() {
+    data = new TSkinData(frame);
+    data->Options = data->Options + Options();
+    std::string skin = SkinBytes();
+    data->SkinStream()->WriteBuffer(skin.data(), int64_t(skin.size()));
+    ASSERT_TRUE(data->LoadSkinFromStream());
+    data->SetActive(true);
+    data->Loaded();
+    skin_test::RunSkinCommand(data);
+    support::Settle();
+    SetForegroundWindow(frame->Handle());
+    support::Settle();
+  }
+  void SwitchSkinOff() {
+    data->SetActive(false);
+    skin_test::RunSkinCommand(data);
     support::Settle();
   }
   void TearDown() override {
@@ -117,6 +126,7 @@ class MdiProgram : public ::testing::Test {
   }
   virtual bool Skinned() const { return true; }
   virtual std::string SkinBytes() { return SyntheticSkin(); }
+  virtual TSkinOptions Options() const { return {}; }
 
   TVeneerForm* Veneer(TCustomForm* f) {
     return SkinManager() && f->HandleAllocated() ? SkinManager()->FindSkinForm(f->Handle()) : nullptr;
@@ -194,14 +204,40 @@ class MdiProgram : public ::testing::Test {
   }
   TCustomForm* Active() { return frame->ActiveMDIChild(); }
 
+  // The shown top-level items of the frame's skinned menu bar.
+  std::vector<std::u16string> BarItems() {
+    std::vector<std::u16string> items;
+    if (TVeneerForm* f = Veneer(frame); f && f->MenuBar())
+      for (auto& b : f->MenuBar()->Buttons())
+        if (b->Shown) items.push_back(b->Caption);
+    return items;
+  }
+  // The middle of a top-level item of the frame's own (unskinned) menu bar.
+  POINT MenuItemPoint(int index) {
+    RECT r{};
+    GetMenuItemRect(frame->Handle(), GetMenu(frame->Handle()), UINT(index), &r);
+    return Middle(r);
+  }
+
   TFrameForm* frame = nullptr;
   TSkinData* data = nullptr;
   TDocumentForm* docs[3] = {};
+  WNDPROC clientProc = nullptr;
 };
 
 class UnskinnedMdiProgram : public MdiProgram {
  protected:
   bool Skinned() const override { return false; }
+};
+
+class MdiProgramWithSystemBorders : public MdiProgram {
+ protected:
+  TSkinOptions Options() const override { return {xoMDIChildBorder}; }
+};
+
+class MdiProgramWithScrollBars : public MdiProgram {
+ protected:
+  TSkinOptions Options() const override { return {xoMDIScrollbar}; }
 };
 
 class ProgramSkinnedMdi : public MdiProgram {
@@ -222,7 +258,7 @@ TEST_F(MdiProgram, TheFrameAndEveryDocumentAreSkinned) {
     TVeneerForm* v = Veneer(d);
     ASSERT_TRUE(v) << d->Caption();
     EXPECT_EQ(v->WindowKind(), 2);
-    EXPECT_EQ(v->Form(), d) << "the document's form is found once it has taken its window";
+    EXPECT_EQ(v->Form(), d) << "attached to the document's form";
     EXPECT_EQ(v->State(), vsRunning);
   }
   // The last document made is the active one: its caption is the active
@@ -303,10 +339,190 @@ TEST_P(MdiMaximize, TheChildButtonsShowInTheMenuBarAndAct) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, MdiMaximize,
-                         ::testing::Values(MaximizeCase{"button, then minimize", false, 0},
-                                           MaximizeCase{"button, then restore", false, 1},
-                                           MaximizeCase{"button, then close", false, 2},
-                                           MaximizeCase{"double click, then restore", true, 1}));
+                         ::testing::Values(MaximizeCase{"ButtonThenMinimize", false, 0},
+                                           MaximizeCase{"ButtonThenRestore", false, 1},
+                                           MaximizeCase{"ButtonThenClose", false, 2},
+                                           MaximizeCase{"DoubleClickThenRestore", true, 1}),
+                         [](const ::testing::TestParamInfo<MaximizeCase>& info) { return std::string(info.param.how); });
+
+TEST_F(MdiProgram, AltAndALetterInADocumentOpensTheFramesMenu) {
+  ASSERT_EQ(Active(), docs[2]);
+  // Alt+W opens the frame's window menu; its item 1 activates document 1.
+  win::InjectKey(VK_MENU, true);
+  support::InjectKeyStroke('W');
+  win::InjectKey(VK_MENU, false);
+  support::InjectKeyStroke('1');
+  support::Settle();
+  EXPECT_EQ(Active(), docs[0]);
+}
+
+TEST_F(MdiProgram, SwitchingTheSkinOffGivesTheFrameItsMenuAndTheDocumentsTheirFrames) {
+  docs[0]->SetWindowState(wsMinimized);
+  support::Settle();
+  POINT origins[3];
+  RECT clients[3];
+  for (int i = 0; i < 3; ++i) {
+    origins[i] = support::ScreenPoint(docs[i]->Handle(), 0, 0);
+    GetClientRect(docs[i]->Handle(), &clients[i]);
+  }
+  ASSERT_EQ(GetMenu(frame->Handle()), nullptr);
+  SwitchSkinOff();
+  EXPECT_FALSE(Veneer(frame));
+  EXPECT_EQ(GetMenu(frame->Handle()), frame->menu->Handle());
+  EXPECT_EQ(WNDPROC(GetWindowLongPtrA(frame->ClientHandle(), GWLP_WNDPROC)), clientProc);
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_FALSE(Veneer(docs[i]));
+    // A document's client area stays where it was, under the system frame.
+    POINT o = support::ScreenPoint(docs[i]->Handle(), 0, 0);
+    RECT c;
+    GetClientRect(docs[i]->Handle(), &c);
+    EXPECT_EQ(o.x, origins[i].x) << i;
+    EXPECT_EQ(o.y, origins[i].y) << i;
+    EXPECT_EQ(c.right, clients[i].right) << i;
+    EXPECT_EQ(c.bottom, clients[i].bottom) << i;
+    COLORREF caption = At(CaptionPoint(docs[i]));
+    EXPECT_NE(caption, CaptionA) << i;
+    EXPECT_NE(caption, CaptionI) << i;
+  }
+  EXPECT_TRUE(IsIconic(docs[0]->Handle()));
+}
+
+TEST_F(UnskinnedMdiProgram, ASkinSwitchedOnWhileADocumentIsMaximizedDrawsTheChildButtonsItself) {
+  docs[1]->SetWindowState(wsMaximized);
+  support::Settle();
+  ASSERT_EQ(GetMenuItemCount(GetMenu(frame->Handle())), 2 + 4);
+  SwitchSkinOn();
+  ASSERT_TRUE(Veneer(frame));
+  EXPECT_EQ(GetMenu(frame->Handle()), nullptr);
+  // The document's system menu and boxes the platform put into the menu
+  // are no items of the skinned bar: the skin draws its own buttons.
+  EXPECT_EQ(BarItems(), (std::vector<std::u16string>{u"&File", u"&Window"}));
+  EXPECT_TRUE(ChildButtonsShown());
+  Click(Middle(ChildButtonRect(1)));
+  EXPECT_FALSE(IsZoomed(docs[1]->Handle()));
+  EXPECT_TRUE(StripIsBare());
+}
+
+TEST_F(MdiProgram, ANewFrameMenuFromTheClientBecomesTheSkinnedBar) {
+  HMENU other = CreateMenu();
+  HMENU sub = CreatePopupMenu();
+  AppendMenuA(sub, MF_STRING, 100, "&Open");
+  AppendMenuA(other, MF_POPUP, UINT_PTR(sub), "&Project");
+  AppendMenuA(other, MF_STRING, 101, "&Help");
+  SendMessageA(frame->ClientHandle(), WM_MDISETMENU, WPARAM(other), 0);
+  support::Settle();
+  EXPECT_EQ(GetMenu(frame->Handle()), nullptr);
+  EXPECT_EQ(BarItems(), (std::vector<std::u16string>{u"&Project", u"&Help"}));
+  // Put back before the frame goes, so that its own menu is freed with it.
+  SendMessageA(frame->ClientHandle(), WM_MDISETMENU, WPARAM(frame->menu->Handle()), 0);
+  support::Settle();
+  EXPECT_EQ(BarItems(), (std::vector<std::u16string>{u"&File", u"&Window"}));
+  DestroyMenu(other);
+}
+
+TEST_F(MdiProgramWithSystemBorders, DocumentsKeepTheSystemFrameInTheSkinnedFrame) {
+  for (TDocumentForm* d : docs) {
+    TVeneerForm* v = Veneer(d);
+    ASSERT_TRUE(v);
+    EXPECT_FALSE(v->FrameSkinned());
+    COLORREF caption = At(CaptionPoint(d));
+    EXPECT_NE(caption, CaptionA);
+    EXPECT_NE(caption, CaptionI);
+  }
+  // The frame still shows the child buttons for a maximized document.
+  docs[2]->SetWindowState(wsMaximized);
+  support::Settle();
+  EXPECT_TRUE(ChildButtonsShown());
+}
+
+// A document moved past the client's right and bottom edges: the client
+// shows its scroll bars only when the skin keeps them.
+LONG ScrollBarsWithADocumentPastTheEdges(TCustomForm* frame, TCustomForm* document) {
+  RECT client;
+  GetClientRect(frame->ClientHandle(), &client);
+  document->SetBounds(client.right - 50, client.bottom - 50, 300, 180);
+  support::Settle();
+  return GetWindowLongA(frame->ClientHandle(), GWL_STYLE) & LONG(WS_HSCROLL | WS_VSCROLL);
+}
+
+TEST_F(UnskinnedMdiProgram, TheClientShowsScrollBarsForADocumentPastItsEdges) {
+  EXPECT_EQ(ScrollBarsWithADocumentPastTheEdges(frame, docs[0]), LONG(WS_HSCROLL | WS_VSCROLL));
+}
+
+TEST_F(MdiProgram, TheSkinnedClientHasNoScrollBars) {
+  EXPECT_EQ(ScrollBarsWithADocumentPastTheEdges(frame, docs[0]), 0);
+}
+
+TEST_F(MdiProgramWithScrollBars, TheSkinnedClientKeepsItsScrollBarsWhenTheSkinSaysSo) {
+  EXPECT_EQ(ScrollBarsWithADocumentPastTheEdges(frame, docs[0]), LONG(WS_HSCROLL | WS_VSCROLL));
+}
+
+TEST_F(UnskinnedMdiProgram, TheWindowMenuArrangesTheDocuments) {
+  // Window > Tile (the frame's tile mode is horizontal): the documents are
+  // stacked, each as wide as the client.
+  // Two clicks on the same item come from different points, so that they
+  // are not taken as a double click.
+  int shift = 0;
+  auto choose = [&](UINT key) {
+    POINT p = MenuItemPoint(1);
+    p.x += shift;
+    shift += 8;
+    support::InjectClick(p);
+    support::InjectKeyStroke(key);
+    support::Settle();
+  };
+  RECT client;
+  GetClientRect(frame->ClientHandle(), &client);
+  choose('T');
+  std::vector<RECT> placed;
+  for (TDocumentForm* d : docs) {
+    RECT r;
+    GetWindowRect(d->Handle(), &r);
+    placed.push_back(r);
+    EXPECT_EQ(r.right - r.left, client.right) << d->Caption();
+  }
+  std::vector<LONG> tops{placed[0].top, placed[1].top, placed[2].top};
+  std::sort(tops.begin(), tops.end());
+  EXPECT_LT(tops[0], tops[1]);
+  EXPECT_LT(tops[1], tops[2]);
+  for (int i = 0; i < 3; ++i)
+    for (int k = i + 1; k < 3; ++k) {
+      RECT both;
+      EXPECT_FALSE(IntersectRect(&both, &placed[size_t(i)], &placed[size_t(k)])) << i << " " << k;
+    }
+  // Window > Cascade: each document one step down and right of the one
+  // behind it.
+  choose('C');
+  std::vector<POINT> at;
+  for (int i = 0; i < frame->MDIChildCount(); ++i) {
+    RECT r;
+    GetWindowRect(frame->MDIChildren(i)->Handle(), &r);
+    at.push_back(POINT{r.left, r.top});
+  }
+  std::sort(at.begin(), at.end(), [](POINT a, POINT b) { return a.y < b.y; });
+  EXPECT_GT(at[1].x, at[0].x);
+  EXPECT_EQ(at[1].x - at[0].x, at[2].x - at[1].x);
+  EXPECT_EQ(at[1].y - at[0].y, at[2].y - at[1].y);
+  EXPECT_THROW(frame->MDIChildren(3), EListError);
+}
+
+TEST_F(UnskinnedMdiProgram, ADocumentWithoutACloseHandlerIsMinimizedByClosing) {
+  docs[2]->OnClose = nullptr;
+  ASSERT_EQ(Active(), docs[2]);
+  CtrlKey(VK_F4);
+  EXPECT_TRUE(IsIconic(docs[2]->Handle()));
+  EXPECT_EQ(frame->MDIChildCount(), 3);
+  // The next document is the active one; Next and Previous go round.
+  TCustomForm* now = Active();
+  ASSERT_TRUE(now);
+  EXPECT_NE(now, docs[2]);
+  frame->Next();
+  support::Settle();
+  EXPECT_NE(Active(), now);
+  frame->Previous();
+  support::Settle();
+  EXPECT_EQ(Active(), now);
+}
 
 TEST_F(MdiProgram, SwitchingDocumentsKeepsTheMaximizedLookAndClosingAllEndsIt) {
   TDocumentForm* d = docs[2];
