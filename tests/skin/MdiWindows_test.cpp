@@ -48,7 +48,7 @@ std::string Box(COLORREF c) {
   });
 }
 
-std::string SyntheticSkin(const char* options = "") {
+std::string SyntheticSkin(int captionHeight = 24) {
   std::string ini =
       "[TitlebarSkin]\r\nSkinName=Documents\r\n"
       "[Personality]\r\n"
@@ -62,7 +62,6 @@ std::string SyntheticSkin(const char* options = "") {
       "ButtonImage=max.bmp\r\n"
       "[BUTTONMIN]\r\nAction=2\r\nAlign=1\r\nXcoord=60\r\nYcoord=4\r\nVisibility=8\r\nframe=4\r\nButtonImage=min.bmp\r\n"
       "[MDICONTROLS]\r\nImage=mdi.bmp\r\n";
-  ini += options;
   // Twelve parts of 12 x 12: four frames of each child button, a magenta
   // 3 x 3 key in each part's top-left corner.
   const COLORREF childColours[3] = {MinColour, RestoreColour, CloseColour};
@@ -70,7 +69,7 @@ std::string SyntheticSkin(const char* options = "") {
       {"skin.ini", ini},
       {"left.bmp", BmpFile(8, 20, [](int x, int) { return x < 4 ? RGB(200, 0, 0) : RGB(100, 0, 0); })},
       {"right.bmp", BmpFile(8, 20, [](int x, int) { return x < 4 ? RGB(0, 200, 0) : RGB(0, 100, 0); })},
-      {"top.bmp", BmpFile(8, 48, [](int, int y) { return y < 24 ? CaptionA : CaptionI; })},
+      {"top.bmp", BmpFile(8, 2 * captionHeight, [=](int, int y) { return y < captionHeight ? CaptionA : CaptionI; })},
       {"bottom.bmp", BmpFile(8, 12, [](int, int y) { return y < 6 ? RGB(200, 200, 0) : RGB(100, 100, 0); })},
       {"bar.bmp", BmpFile(8, 20, [](int, int y) { return y < 10 ? Bar : RGB(0, 64, 64); })},
       {"close.bmp", Box(CloseBox)},
@@ -238,6 +237,11 @@ class MdiProgramWithSystemBorders : public MdiProgram {
 class MdiProgramWithScrollBars : public MdiProgram {
  protected:
   TSkinOptions Options() const override { return {xoMDIScrollbar}; }
+};
+
+class MdiProgramWithALowCaption : public MdiProgram {
+ protected:
+  std::string SkinBytes() override { return SyntheticSkin(16); }
 };
 
 class ProgramSkinnedMdi : public MdiProgram {
@@ -418,6 +422,40 @@ TEST_F(MdiProgram, ANewFrameMenuFromTheClientBecomesTheSkinnedBar) {
   support::Settle();
   EXPECT_EQ(BarItems(), (std::vector<std::u16string>{u"&File", u"&Window"}));
   DestroyMenu(other);
+}
+
+TEST_F(MdiProgram, TheRedrawMessageRepaintsTheFrameAndItsDocuments) {
+  // Black over the frame's menu bar and a document's caption, then the
+  // engine's redraw message to the client: the skin's pictures come back.
+  POINT onBar{Strip().right - 10, Middle(Strip()).y};
+  POINT onCaption = CaptionPoint(docs[2]);
+  HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+  for (HWND w : {frame->Handle(), docs[2]->Handle()}) {
+    HDC dc = GetWindowDC(w);
+    RECT all{0, 0, 2000, 2000};
+    FillRect(dc, &all, black);
+    ReleaseDC(w, dc);
+  }
+  DeleteObject(black);
+  ASSERT_EQ(support::ScreenColor(onBar), RGB(0, 0, 0));
+  ASSERT_EQ(support::ScreenColor(onCaption), RGB(0, 0, 0));
+  PostMessageA(frame->ClientHandle(), SM_MDIREDRAW, WPARAM(docs[2]->Handle()), 0);
+  support::Settle();
+  EXPECT_EQ(At(onBar), Bar);
+  EXPECT_EQ(At(onCaption), CaptionA);
+}
+
+TEST_F(MdiProgramWithALowCaption, ADocumentsCaptionIsAtLeastAsHighAsTheSystems) {
+  // A 16-pixel caption and, below it, a strip of the form colour up to the
+  // system's caption and frame height.
+  int system = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+  ASSERT_GT(system, 16);
+  TDocumentForm* d = docs[2];
+  RECT r = WindowRect(d);
+  POINT client = support::ScreenPoint(d->Handle(), 0, 0);
+  EXPECT_EQ(client.y - r.top, system);
+  EXPECT_EQ(At(POINT{r.left + 150, r.top + 8}), CaptionA);
+  EXPECT_EQ(At(POINT{r.left + 150, r.top + 16 + (system - 16) / 2}), RGB(240, 240, 240));
 }
 
 TEST_F(MdiProgramWithSystemBorders, DocumentsKeepTheSystemFrameInTheSkinnedFrame) {
