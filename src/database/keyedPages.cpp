@@ -590,6 +590,8 @@ TKeyedPages::Stamp TKeyedPages::StampOf(TADOConnection& connection, const Link& 
   s.changes = sqlite3_total_changes(db) - link.markWrites;
   s.dataVersion = PragmaValue(db, "PRAGMA data_version");
   s.schemaVersion = PragmaValue(db, "PRAGMA schema_version");
+  // A temporary table may hide a table of the file from the statement.
+  s.tempSchemaVersion = PragmaValue(db, "PRAGMA temp.schema_version");
   return s;
 }
 
@@ -732,7 +734,7 @@ bool TKeyedPages::Current(TADOConnection& connection, Link& link, Entry& e) {
   }
   const Stamp now = StampOf(connection, link);
   if (now.handle != e.stamp.handle || now.dataVersion != e.stamp.dataVersion ||
-      now.schemaVersion != e.stamp.schemaVersion)
+      now.schemaVersion != e.stamp.schemaVersion || now.tempSchemaVersion != e.stamp.tempSchemaVersion)
     return false;
   if (e.followed.empty()) {
     how_ = TLastCount::Kept;

@@ -103,7 +103,7 @@ class TKeyedPages {
   };
   struct Stamp {
     const void* handle = nullptr;
-    int64_t dataVersion = 0, changes = 0, schemaVersion = 0;
+    int64_t dataVersion = 0, changes = 0, schemaVersion = 0, tempSchemaVersion = 0;
     bool operator==(const Stamp&) const = default;
   };
   struct Entry {

@@ -373,6 +373,17 @@ TEST_F(Pages, ListsNotJoinedOnTheirKeyAreCountedAgainAfterAChange) {
   for (const auto& [statement, columns] : lists) ExpectPagesAreSlices(statement, columns, "after deletes");
 }
 
+// A temporary table of the same name hides the file's table from the list:
+// the list reads it from then on, changes and all.
+TEST_F(Pages, AListReadsATemporaryTableThatHidesItsTable) {
+  const WideString statement = u"select * from termcattoterm where catid=2 order by termid desc";
+  ExpectPagesAreSlices(statement, u"termid,catid", "as made");
+  Exec(u"create temp table termcattoterm as select * from main.termcattoterm where termid % 2 = 0");
+  ExpectPagesAreSlices(statement, u"termid,catid", "hidden by a temporary table");
+  Exec(u"delete from termcattoterm where termid < 300");
+  ExpectPagesAreSlices(statement, u"termid,catid", "after a delete from the temporary table");
+}
+
 // A table with a column no two rows may share: a row added with the same
 // value replaces the old row, whose key no trigger reports.
 TEST_F(Pages, ListsOfATableWithAnotherUniqueColumnAreCountedAgainAfterAChange) {
