@@ -342,7 +342,9 @@ std::optional<std::vector<FromItem>> FromItems(std::u16string_view from) {
       if (!alias) return std::nullopt;
       item.alias = alias->lower;
     } else if (i < w.size() && !keyword(w[i].lower)) {
-      item.alias = take(false)->lower;
+      const Word* alias = take(false);  // nothing when a comma or more stands between
+      if (!alias) return std::nullopt;
+      item.alias = alias->lower;
     }
     if (!items.empty()) {
       if (i >= w.size() || w[i].lower != u"on" || !take(true)) return std::nullopt;

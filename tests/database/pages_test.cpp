@@ -354,10 +354,13 @@ TEST_P(PagesAfterAChange, EveryPageIsThatSliceOfTheWholeList) {
 INSTANTIATE_TEST_SUITE_P(Changes, PagesAfterAChange, ::testing::ValuesIn(kChanges),
                          [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
-// Lists whose rows hang on more than the rows of their own key: every
-// change makes their count again (a followed count would miss these).
-TEST_F(Pages, ListsNotJoinedOnTheirKeyAreCountedAgainAfterAChange) {
+// Lists whose rows hang on more than the rows of their own key, or whose
+// from clause is not a chain of joins on it: every change makes their count
+// again (a followed count would miss these).
+TEST_F(Pages, ListsThatCannotBeFollowedAreCountedAgainAfterAChange) {
   const std::pair<WideString, WideString> lists[] = {
+      {u"select * from term, termcattoterm where termcattoterm.termid=term.id and catid=2 order by term.id desc",
+       u"term.id,termE"},
       {u"select * from term where id in (select termid from termcattoterm where catid=2) order by id desc", u"id,termE"},
       {u"select * from termcattoterm inner join term on term.id=termcattoterm.termid where catid=2 order by "
        u"termcattoterm.id desc",
