@@ -124,6 +124,17 @@ class PainterTest : public ::testing::Test {
   }
   // The colour at a client point of the control once the form has painted.
   COLORREF At(TControl* c, int x, int y) { return support::ColorAt(form, c, x, y); }
+  // A page control whose tabs are flat buttons, one page per name.
+  TPageControl* FlatButtonTabs(std::initializer_list<const char*> names) {
+    auto* pages = Make<TPageControl>(10, 10, 300, 160);
+    for (const char* name : names) {
+      auto* sheet = new TTabSheet(form);
+      sheet->SetCaption(name);
+      sheet->SetPageControl(pages);
+    }
+    pages->SetStyle(tsFlatButtons);
+    return pages;
+  }
   TForm* form = nullptr;
   std::unique_ptr<TSkinData> skin;
   std::unique_ptr<TSkinPainterList> list;
@@ -1308,13 +1319,7 @@ TEST_F(PainterTest, AnEditPrintsItsBorderIntoTheGivenDC) {
 // (the current one pressed), from its first row to its last; below the
 // buttons the parent's colour.
 TEST_F(PainterTest, FlatButtonTabsAreDrawnWholeFromTheButtonFrames) {
-  auto* pages = Make<TPageControl>(10, 10, 300, 160);
-  for (const char* name : {"One", "Two"}) {
-    auto* sheet = new TTabSheet(form);
-    sheet->SetCaption(name);
-    sheet->SetPageControl(pages);
-  }
-  pages->SetStyle(tsFlatButtons);
+  TPageControl* pages = FlatButtonTabs({"One", "Two"});
   Attach<TSkinTabBtn>(pages);
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
@@ -1342,16 +1347,7 @@ TEST_F(PainterTest, KeptPicturesFollowEveryChangeOfWhatTheyShow) {
       for (int x = r.left; x < r.right; ++x) out.push_back(screen.pixels[size_t(y) * size_t(screen.width) + size_t(x)]);
     return out;
   };
-  auto tabButtons = [&] {
-    auto* pages = Make<TPageControl>(10, 10, 300, 160);
-    for (const char* name : {"Tab 1", "Tab 2"}) {
-      auto* sheet = new TTabSheet(form);
-      sheet->SetCaption(name);
-      sheet->SetPageControl(pages);
-    }
-    pages->SetStyle(tsFlatButtons);
-    return static_cast<TWinControl*>(pages);
-  };
+  auto tabButtons = [&] { return static_cast<TWinControl*>(FlatButtonTabs({"Tab 1", "Tab 2"})); };
   auto groupBox = [&] {
     auto* box = Make<TGroupBox>(10, 10, 200, 120);
     box->SetCaption("Box 1");

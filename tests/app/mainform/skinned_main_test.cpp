@@ -320,6 +320,16 @@ TEST_F(SkinnedMainWindow, TheBottomRightCornerIsTheSkinsBorderPictures) {
     }
     EXPECT_EQ(0, wrong);
   };
+  // A click on the caption button that maximises or restores.
+  auto maximiseOrRestore = [&] {
+    RECT at;
+    GetWindowRect(f->Handle(), &at);
+    for (const auto& b : v->CaptionButtons())
+      if (b->Shown && b->Skin()->Action == 1)
+        user.Click(POINT{at.left + (b->BoundsRect.left + b->BoundsRect.right) / 2,
+                         at.top + (b->BoundsRect.top + b->BoundsRect.bottom) / 2});
+    user.Wait(300);
+  };
   {
     SCOPED_TRACE("as shown");
     check(true);
@@ -359,21 +369,13 @@ TEST_F(SkinnedMainWindow, TheBottomRightCornerIsTheSkinsBorderPictures) {
   }
   {
     SCOPED_TRACE("maximised");
-    GetWindowRect(f->Handle(), &wr);
-    for (const auto& b : v->CaptionButtons())
-      if (b->Shown && b->Skin()->Action == 1) user.Click(POINT{wr.left + (b->BoundsRect.left + b->BoundsRect.right) / 2,
-                                                             wr.top + (b->BoundsRect.top + b->BoundsRect.bottom) / 2});
-    user.Wait(300);
+    maximiseOrRestore();
     ASSERT_TRUE(IsZoomed(f->Handle()));
     check(true);
   }
   {
     SCOPED_TRACE("restored");
-    GetWindowRect(f->Handle(), &wr);
-    for (const auto& b : v->CaptionButtons())
-      if (b->Shown && b->Skin()->Action == 1) user.Click(POINT{wr.left + (b->BoundsRect.left + b->BoundsRect.right) / 2,
-                                                             wr.top + (b->BoundsRect.top + b->BoundsRect.bottom) / 2});
-    user.Wait(300);
+    maximiseOrRestore();
     ASSERT_FALSE(IsZoomed(f->Handle()));
     check(true);
     journey::Screenshot("skinned_corner_restored.png");
