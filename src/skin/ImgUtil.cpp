@@ -245,8 +245,20 @@ TPictureKey& TPictureKey::AddFont(HFONT Font) {
   return Add(std::u16string_view(face, std::find(face, face + LF_FACESIZE, u'\0') - face));
 }
 
+TBitmap* TKeptPicture::KeyMask(TColor Key) {
+  if (!mask_ || maskKey_ != Key) {
+    mask_ = std::make_unique<TBitmap>();
+    mask_->Assign(bitmap_.get());
+    mask_->SetPixelFormat(pf24bit);  // the mask is made from the colours alone
+    mask_->Mask(Key);
+    maskKey_ = Key;
+  }
+  return mask_.get();
+}
+
 TBitmap* TKeptPicture::Start(int Width, int Height) {
   valid_ = false;
+  mask_.reset();
   if (!bitmap_) {
     bitmap_ = std::make_unique<TBitmap>();
     bitmap_->SetPixelFormat(pf32bit);

@@ -79,9 +79,13 @@ class TKeptPicture {
   void Keep(const TPictureKey& Key);
   void Drop() { valid_ = false; }
   TBitmap* Bitmap() const { return bitmap_.get(); }
+  // A monochrome mask of the picture, 1 on Key: made once per picture.
+  TBitmap* KeyMask(TColor Key);
 
  private:
   std::unique_ptr<TBitmap> bitmap_;
+  std::unique_ptr<TBitmap> mask_;
+  TColor maskKey_ = clSkinKey;
   TPictureKey key_;
   bool valid_ = false;
 };

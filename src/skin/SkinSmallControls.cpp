@@ -699,13 +699,13 @@ void TSkinComBox::Paint(HDC DC, RECT Rect) {
     RECT editArea = left ? RECT{b + 4, 2, w - 2, h - 2} : RECT{2, 2, w - b - 4, h - 2};
     ExcludeClipRect(DC, editArea.left, editArea.top, editArea.right, editArea.bottom);
     TDataSkinObject* sunk = skinData_->Object("SunkEdge");
-    if (HasImage(sunk)) DrawSkinFrame(DC, Rect, FramesOf(sunk), state, sunk);
+    if (HasImage(sunk)) DrawKeptSkinFrame(DC, Rect, FramesOf(sunk), state, sunk, sunk->Trans == 1, edge_, skinData_);
     RECT br = left ? RECT{2, 2, 2 + b + 2, h - 2} : RECT{w - 2 - (b + 2), 2, w - 2, h - 2};
     if (button->Style == 2) {
       // The composed strip carries edge and button together: its own margins.
-      DrawSkinFrame(DC, Rect, FramesOf(button), state, button);
+      DrawKeptSkinFrame(DC, Rect, FramesOf(button), state, button, button->Trans == 1, button_, skinData_);
     } else {
-      DrawSkinFrameKeyed(DC, br, FramesOf(button), state, button);
+      DrawKeptSkinFrame(DC, br, FramesOf(button), state, button, true, button_, skinData_);
       TDataSkinObject* arrow = skinData_->Object("ExtraImages");
       if (HasImage(arrow)) DrawSkinFrameCentred(DC, br, arrow->Map, true, FramesOf(arrow), state);
     }

@@ -189,11 +189,25 @@ void DrawSkinFrameThreeSlice(HDC DC, const RECT& Rect, TBitmap* Image, bool Vert
 
 void DrawTransparent(HDC DC, const RECT& Rect, TBitmap* Bitmap, TColor Key) {
   if (!Bitmap || Bitmap->Empty()) return;
-  int w = Bitmap->Width(), h = Bitmap->Height();
   // The mask holds 1 on the key colour.
   TBitmap mask;
   mask.Assign(Bitmap);
   mask.Mask(Key);
+  DrawMasked(DC, Rect, Bitmap, &mask);
+}
+
+void DrawKeptPicture(HDC DC, const RECT& Rect, TKeptPicture& Picture, bool Keyed) {
+  TBitmap* b = Picture.Bitmap();
+  if (!b || b->Empty()) return;
+  if (Keyed)
+    DrawMasked(DC, Rect, b, Picture.KeyMask(clSkinKey));
+  else
+    BitBlt(DC, Rect.left, Rect.top, b->Width(), b->Height(), b->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+void DrawMasked(HDC DC, const RECT& Rect, TBitmap* Bitmap, TBitmap* Mask) {
+  TBitmap& mask = *Mask;
+  int w = Bitmap->Width(), h = Bitmap->Height();
   HDC src = Bitmap->Canvas()->Handle();
   if (!(GetVersion() & 0x80000000u)) {
     // MaskBlt applies the foreground operation where the mask bit is 1 and

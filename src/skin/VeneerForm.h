@@ -53,6 +53,11 @@ void DrawSkinFrameThreeSlice(HDC DC, const RECT& Rect, TBitmap* Image, bool Vert
 
 // The whole bitmap at Rect's top-left corner, pixels of Key left out.
 void DrawTransparent(HDC DC, const RECT& Rect, TBitmap* Bitmap, TColor Key);
+// The same with the mask given (1 where the destination stays).
+void DrawMasked(HDC DC, const RECT& Rect, TBitmap* Bitmap, TBitmap* Mask);
+// A kept picture at Rect's top-left corner, opaque or keyed (its mask made
+// once and kept with it).
+void DrawKeptPicture(HDC DC, const RECT& Rect, TKeptPicture& Picture, bool Keyed);
 
 // The region of every pixel whose colour lies outside Key .. Key + tolerance
 // on some channel, moved by (X, Y). The caller deletes it.

@@ -174,6 +174,20 @@ void DrawSkinFrameKeyed(HDC DC, const RECT& Rect, int FrameCount, int Frame, TDa
   DrawFrame(DC, Rect, FrameCount, Frame, Image, true);
 }
 
+void DrawKeptSkinFrame(HDC DC, const RECT& Rect, int FrameCount, int Frame, TDataSkinObject* Image, bool Keyed,
+                       TKeptPicture& Kept, const TSkinData* Data) {
+  const int w = Rect.right - Rect.left, h = Rect.bottom - Rect.top;
+  if (!HasImage(Image) || w <= 0 || h <= 0) return;
+  TPictureKey key;
+  key.Add(reinterpret_cast<intptr_t>(Data)).Add(Data ? Data->Generation() : 0);
+  key.Add(w).Add(h).Add(FrameCount).Add(Frame);
+  if (!Kept.Holds(key)) {
+    DrawFrame(Kept.Start(w, h)->Canvas()->Handle(), RECT{0, 0, w, h}, FrameCount, Frame, Image, false);
+    Kept.Keep(key);
+  }
+  DrawKeptPicture(DC, Rect, Kept, Keyed);
+}
+
 // ---------------------------------------------------------------- relays
 
 // What stands in the control's message chain for the painter. While the

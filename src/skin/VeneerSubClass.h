@@ -95,6 +95,11 @@ AnsiString LowerClassName(HWND Window);
 void DrawSkinFrame(HDC DC, const RECT& Rect, int FrameCount, int Frame, TDataSkinObject* Image);
 // The same with keying forced on.
 void DrawSkinFrameKeyed(HDC DC, const RECT& Rect, int FrameCount, int Frame, TDataSkinObject* Image);
+// DrawSkinFrame (keyed when Keyed) through a picture kept for the frame's
+// size and number and the skin Data last read: cut and masked once. Each
+// kept picture serves one skin object.
+void DrawKeptSkinFrame(HDC DC, const RECT& Rect, int FrameCount, int Frame, TDataSkinObject* Image, bool Keyed,
+                       TKeptPicture& Kept, const TSkinData* Data);
 // The frame count of an image object, at least 1.
 int FramesOf(const TDataSkinObject* Image);
 // True when the object exists and holds a picture.
@@ -507,6 +512,8 @@ class TSkinComBox : public TSkinControl {
   TSkinControl* listPainter_ = nullptr;
   bool droppedDown_ = false;
   bool setUp_ = false;
+  // The edge and the button as cut from the skin, kept between paints.
+  TKeptPicture edge_, button_;
 };
 
 // ---------------------------------------------------------------- scroll bars

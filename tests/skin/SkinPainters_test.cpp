@@ -60,12 +60,13 @@ std::string SkinIni() {
 
 // The probe skin; its buttons may be drawn in the colours of another
 // family (a second skin of the same sizes and colours otherwise).
-std::string PackedSkin(int buttons = fButtons, const std::string& ini = SkinIni()) {
+std::string PackedSkin(int buttons = fButtons, const std::string& ini = SkinIni(),
+                       const std::string& combo = Strip(fCombo, 4, 16, 16)) {
   std::vector<skinpack::ArchiveEntry> e = {
       {"buttons.bmp", Strip(buttons, 5, 20, 20)}, {"check.bmp", Strip(fCheck, 4, 13, 13)},
       {"radio.bmp", Strip(fRadio, 4, 13, 13)},     {"progress.bmp", Strip(fProgress, 2, 20, 10)},
       {"tabs.bmp", Strip(fTabs, 2, 20, 20)},       {"pane.bmp", Strip(fPane, 1, 20, 20)},
-      {"edges.bmp", Strip(fEdges, 3, 20, 20)},     {"combo.bmp", Strip(fCombo, 4, 16, 16)},
+      {"edges.bmp", Strip(fEdges, 3, 20, 20)},     {"combo.bmp", combo},
       {"scroll.bmp", Strip(fScroll, 23, 16, 16)},  {"vtrack.bmp", Strip(fVTrack, 4, 16, 16)},
       {"htrack.bmp", Strip(fHTrack, 4, 16, 16)},   {"vthumb.bmp", Strip(fVThumb, 3, 16, 16)},
       {"hthumb.bmp", Strip(fHThumb, 3, 16, 16)},   {"updown.bmp", Strip(fUpDown, 8, 16, 16)},
@@ -1360,8 +1361,8 @@ TEST_F(PainterTest, KeptPicturesFollowEveryChangeOfWhatTheyShow) {
   };
   // The probe skin read again into the same component, with other button
   // pictures or another shadow: only the skin read anew tells the painters.
-  auto load = [&](int buttons, const std::string& ini) {
-    std::string packed = PackedSkin(buttons, ini);
+  auto load = [&](int buttons, const std::string& ini, const std::string& combo = Strip(fCombo, 4, 16, 16)) {
+    std::string packed = PackedSkin(buttons, ini, combo);
     skin->SkinStream()->Clear();
     skin->SkinStream()->WriteBuffer(packed.data(), int64_t(packed.size()));
     ASSERT_TRUE(skin->LoadSkinFromStream());
@@ -1383,17 +1384,30 @@ TEST_F(PainterTest, KeptPicturesFollowEveryChangeOfWhatTheyShow) {
     return static_cast<TWinControl*>(b);
   };
   const Attacher buttonPainter = [&](TWinControl* c) { return Attach<TSkinButton>(c); };
-  // A default button after an edit that has the focus.
+  // A default button, or a combo box, after an edit that has the focus.
   TEdit* edit = nullptr;
-  auto defaultButton = [&] {
+  auto afterAnEdit = [&](TWinControl* c) {
     delete edit;
     edit = Make<TEdit>(10, 60, 100, 24);
+    edit->SetTabOrder(0);
+    edit->SetFocus();
+    return c;
+  };
+  auto defaultButton = [&] {
     auto* b = Make<TButton>(10, 10, 120, 32);
     b->SetCaption("Default");
     b->SetDefault(true);
-    edit->SetFocus();
-    return static_cast<TWinControl*>(b);
+    return afterAnEdit(b);
   };
+  // Combo boxes in a sunken edge.
+  const std::string sunken = SkinIni() + "[SunkEdge]\r\nImage=edges.bmp\r\nFrame=3\r\n";
+  auto comboBox = [&] {
+    load(fButtons, sunken);
+    auto* b = Make<TComboBox>(10, 10, 150, 24);
+    b->Items()->Add("one");
+    return afterAnEdit(b);
+  };
+  const Attacher comboPainter = [&](TWinControl* c) { return Attach<TSkinComBox>(c); };
   const Case cases[] = {
       {"a button's caption", button, buttonPainter,
        [&](TWinControl* c) { static_cast<TButton*>(c)->SetCaption("Button 2"); }},
@@ -1405,6 +1419,14 @@ TEST_F(PainterTest, KeptPicturesFollowEveryChangeOfWhatTheyShow) {
          ASSERT_EQ(c->Handle(), GetFocus());
        }},
       {"the skin under a button", button, buttonPainter, [&](TWinControl*) { load(fThumb + 1, SkinIni()); }},
+      {"the Tab key to a combo box", comboBox, comboPainter,
+       [&](TWinControl* c) {
+         support::Key(VK_TAB);
+         ASSERT_TRUE(GetFocus() == c->Handle() || IsChild(c->Handle(), GetFocus()));
+       }},
+      {"a combo box's width", comboBox, comboPainter, [&](TWinControl* c) { c->SetBounds(10, 10, 190, 24); }},
+      {"the skin under a combo box", comboBox, comboPainter,
+       [&](TWinControl*) { load(fButtons, sunken, Strip(fThumb + 2, 4, 16, 16)); }},
       {"a click on the other tab", tabButtons, tabPainter,
        [&](TWinControl* c) {
          RECT r = tab(c, 1);
