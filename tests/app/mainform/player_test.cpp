@@ -21,6 +21,7 @@
 #include "platform/rtl/files.h"
 #include "platform/web/web_fixture.h"
 #include "program_units.h"
+#include "support/files.h"
 
 namespace {
 
@@ -38,10 +39,7 @@ std::vector<std::string> Items(TWideStrings* s) {
 class Player : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tessivo-player-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
+    dir_ = support::FreshTestFolder("tessivo-player");
     std::filesystem::create_directories(dir_ / "videos");
     server_.Page("/start.html", "<html><body>start</body></html>");
     // An empty catalogue: the lists stay the folder's.

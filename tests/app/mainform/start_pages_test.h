@@ -17,6 +17,7 @@
 #include "app/frmMain.h"
 #include "platform/display/display.h"
 #include "platform/web/web_fixture.h"
+#include "support/files.h"
 
 namespace mainformtest {
 
@@ -30,11 +31,7 @@ inline const char* const kTranslatorPath = "/fanyi/index.html";
 class StartPagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    config_ = std::filesystem::temp_directory_path() /
-              ("tessivo-mainform-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(config_);
-    std::filesystem::create_directories(config_);
+    config_ = support::FreshTestFolder("tessivo-mainform");
     ::setenv("TESSIVO_CONFIG_DIR", config_.c_str(), 1);
     for (const char* p : kMakerPaths) server_.Page(p, std::string("<html><body>") + p + "</body></html>");
     server_.Page(kTranslatorPath, "<html><body><textarea id=inputOriginal></textarea></body></html>");

@@ -37,11 +37,7 @@ WideString Scrambled(const std::string& utf8) { return rtl::AnsiToWide(app::Enc(
 class Translation : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tessivo-trans-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = support::FreshTestFolder("tessivo-trans");
     for (auto [en, zh] : {std::pair{"hello", "你好"}, {"world", "世界"}, {"open", "打开"}, {"now", "现在"},
                           {"good", "好"}, {"line", "行"}, {"one", "一"}, {"two", "二"}, {"three", "三"}})
       dict_.Add(en, zh);

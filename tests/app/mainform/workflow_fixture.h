@@ -90,11 +90,7 @@ setInterval(function () {
 class Workflow : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tessivo-workflow-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = support::FreshTestFolder("tessivo-workflow");
     for (auto [en, zh] : {std::pair{"hello", "你好"}, {"world", "世界"}, {"open", "打开"}, {"now", "现在"},
                           {"good", "好"}, {"line", "行"}})
       dict_.Add(en, zh);
