@@ -4,7 +4,7 @@
 // menu; checked by what the screen shows. The synthetic skin paints every
 // part in its own colour: captions blue (dark blue while inactive), the
 // menu bar teal, and the three child buttons (minimize, restore, close) red,
-// green and purple with a magenta key corner.
+// green and purple (each frame darker) with a magenta key corner.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,7 +80,8 @@ std::string SyntheticSkin(int captionHeight = 24) {
                             int part = x / 12, px = x % 12;
                             if (px < 3 && y < 3) return Magenta;
                             COLORREF c = childColours[part / 4];
-                            return part % 4 == 0 ? c : RGB(GetRValue(c) / 2, GetGValue(c) / 2, GetBValue(c) / 2);
+                            int k = 4 - part % 4;  // frame 1 whole, frame 4 a quarter
+                            return RGB(GetRValue(c) * k / 4, GetGValue(c) * k / 4, GetBValue(c) * k / 4);
                           })},
   };
   return skinpack::PackSkinFile(skinpack::BuildArchive(70000, e, 69));
@@ -316,6 +317,11 @@ TEST_P(MdiMaximize, TheChildButtonsShowInTheMenuBarAndAct) {
   // The strip left of the buttons is the bar's.
   EXPECT_EQ(At(POINT{ChildButtonRect(0).left - 6, Middle(ChildButtonRect(0)).y}), Bar);
 
+  // The button under the mouse shows its fourth frame (a quarter of the
+  // colour).
+  const COLORREF hot[3] = {RGB(55, 0, 0), RGB(0, 45, 0), RGB(37, 0, 37)};
+  support::InjectMove(Middle(ChildButtonRect(c.button)));
+  EXPECT_EQ(At(Middle(ChildButtonRect(c.button))), hot[c.button]) << c.how;
   int before = frame->MDIChildCount();
   Click(Middle(ChildButtonRect(c.button)));
   switch (c.button) {
@@ -587,6 +593,9 @@ TEST_F(MdiProgram, SwitchingDocumentsKeepsTheMaximizedLookAndClosingAllEndsIt) {
   support::Settle();
   EXPECT_EQ(Active(), docs[1]);
   EXPECT_TRUE(ChildButtonsShown());
+  // While documents are open the frame's menu is not taken again on a
+  // menu change; once the last one goes it is.
+  EXPECT_FALSE(data->MenuUpdate);
   // Ctrl+F4 closes the documents one by one.
   for (int left = 2; left >= 0; --left) {
     CtrlKey(VK_F4);
@@ -595,6 +604,7 @@ TEST_F(MdiProgram, SwitchingDocumentsKeepsTheMaximizedLookAndClosingAllEndsIt) {
   EXPECT_EQ(Active(), nullptr);
   EXPECT_FALSE(SkinManager()->MDIChildMaximized);
   EXPECT_TRUE(StripIsBare());
+  EXPECT_TRUE(data->MenuUpdate);
 }
 
 TEST_F(UnskinnedMdiProgram, DocumentsAreMadeSwitchedMaximizedAndClosedWithoutASkin) {
