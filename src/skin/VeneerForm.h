@@ -15,6 +15,7 @@
 #include "classlib/Graphics.h"
 #include "platform/controls/controls.h"
 #include "skin/ImgUtil.h"
+#include "skin/SkinProcLink.h"
 
 class TControl;
 
@@ -302,15 +303,15 @@ class TVeneerForm : public TComponent {
   void FormWindowProc(TMessage& Message);
   LRESULT MenuChanged(UINT Msg, WPARAM wParam, LPARAM lParam);
   bool KeyMenu(WPARAM Key);
-  struct ProcLink;
   void InitSkinWindow(TSkinData* Data);
   LRESULT SkinWindowProc(UINT Msg, WPARAM wParam, LPARAM lParam);
+  using ProcLink = TSkinProcLink<TVeneerForm, &TVeneerForm::SkinWindowProc>;
   LRESULT Stage2(UINT Msg, WPARAM wParam, LPARAM lParam);
   LRESULT Stage3(UINT Msg, WPARAM wParam, LPARAM lParam);
   LRESULT CallOld(UINT Msg, WPARAM wParam, LPARAM lParam);
   // The MDI client's procedure while its frame is skinned.
-  struct ClientLink;
   LRESULT MDIClientProc(UINT Msg, WPARAM wParam, LPARAM lParam);
+  using ClientLink = TSkinProcLink<TVeneerForm, &TVeneerForm::MDIClientProc>;
   void HookMDIClient();
   void GiveBackMDIClient();
   // The menu bar takes Menu (made when the window has none yet).

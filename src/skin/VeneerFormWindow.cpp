@@ -28,26 +28,6 @@ bool ImageOk(TDataSkinObject* o) { return o && o->Map && !o->Map->Empty(); }
 
 }  // namespace
 
-// The window procedure's link to its object. When the procedure cannot be
-// given back because another was installed over ours, the link loses its
-// object and the stub only passes messages on.
-struct TVeneerForm::ProcLink {
-  TVeneerForm* self = nullptr;
-  WNDPROC old = nullptr;
-  bool unicode = false;
-  LRESULT Call(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (self) {
-      try {
-        return self->SkinWindowProc(msg, wParam, lParam);
-      } catch (...) {
-        return 0;
-      }
-    }
-    if (!old) return DefWindowProcA(hwnd, msg, wParam, lParam);
-    return unicode ? CallWindowProcW(old, hwnd, msg, wParam, lParam) : CallWindowProcA(old, hwnd, msg, wParam, lParam);
-  }
-};
-
 // ---------------------------------------------------------------- caption objects
 
 void TNCObject::MouseDown() {
@@ -219,11 +199,7 @@ void TVeneerForm::InitSkinWindow(TSkinData* Data) {
     menuUpdate_ = Data->MenuUpdate;
     HookMDIClient();
   }
-  link_ = std::make_shared<ProcLink>();
-  link_->self = this;
-  link_->unicode = unicode_;
-  auto link = link_;
-  stub_ = MakeObjectInstance([link](HWND h, UINT m, WPARAM w, LPARAM l) { return link->Call(h, m, w, l); }, unicode_);
+  link_ = ProcLink::Make(this, unicode_, stub_);
   oldProc_ = WNDPROC(unicode_ ? SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, LONG_PTR(stub_))
                               : SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, LONG_PTR(stub_)));
   link_->old = oldProc_;
@@ -1287,29 +1263,10 @@ void TVeneerForm::TakeMenu(HMENU Menu) {
 
 // ---------------------------------------------------------------- multiple-document windows
 
-// The MDI client's procedure's link to the frame's object (lost when the
-// procedure cannot be given back).
-struct TVeneerForm::ClientLink {
-  TVeneerForm* self = nullptr;
-  WNDPROC old = nullptr;
-  LRESULT Call(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (self) {
-      try {
-        return self->MDIClientProc(msg, wParam, lParam);
-      } catch (...) {
-        return 0;
-      }
-    }
-    return old ? CallWindowProcA(old, hwnd, msg, wParam, lParam) : DefWindowProcA(hwnd, msg, wParam, lParam);
-  }
-};
-
 void TVeneerForm::HookMDIClient() {
   if (!mdiClient_ || mdiLink_) return;
-  mdiLink_ = std::make_shared<ClientLink>();
-  mdiLink_->self = this;
-  auto link = mdiLink_;
-  mdiStub_ = MakeObjectInstance([link](HWND h, UINT m, WPARAM w, LPARAM l) { return link->Call(h, m, w, l); }, false);
+  // The frame's object stands for the client's procedure too.
+  mdiLink_ = ClientLink::Make(this, false, mdiStub_);
   mdiOldProc_ = WNDPROC(SetWindowLongPtrA(mdiClient_, GWLP_WNDPROC, LONG_PTR(mdiStub_)));
   mdiLink_->old = mdiOldProc_;
 }

@@ -40,24 +40,6 @@ TDataSkinObject* MenuBackgroundObject(TSkinData* d) {
 
 }  // namespace
 
-// The window procedure's link to its object: once the object has unhooked
-// (or is gone) while the stub is still called, messages pass straight on.
-struct TVeneerPopMenu::ProcLink {
-  TVeneerPopMenu* self = nullptr;
-  WNDPROC old = nullptr;
-  LRESULT Call(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (self) {
-      try {
-        return self->WndProc(msg, wParam, lParam);
-      } catch (...) {
-        return 0;
-      }
-    }
-    if (!old) return DefWindowProcA(hwnd, msg, wParam, lParam);
-    return CallWindowProcA(old, hwnd, msg, wParam, lParam);
-  }
-};
-
 TVeneerPopMenu::TVeneerPopMenu() : background_(new TBitmap) { background_->SetPixelFormat(pf24bit); }
 
 TVeneerPopMenu::~TVeneerPopMenu() {
@@ -71,10 +53,7 @@ void TVeneerPopMenu::Hook(HWND Wnd, TSkinData* Data, HMENU Menu) {
   hwnd_ = Wnd;
   data_ = Data;
   MenuHandle = Menu;
-  link_ = std::make_shared<ProcLink>();
-  link_->self = this;
-  auto link = link_;
-  stub_ = MakeObjectInstance([link](HWND h, UINT m, WPARAM w, LPARAM l) { return link->Call(h, m, w, l); }, false);
+  link_ = ProcLink::Make(this, false, stub_);
   oldProc_ = WNDPROC(GetWindowLongPtrA(Wnd, GWLP_WNDPROC));
   link_->old = oldProc_;
   SetWindowLongPtrA(Wnd, GWLP_WNDPROC, LONG_PTR(stub_));

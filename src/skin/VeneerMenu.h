@@ -12,6 +12,7 @@
 #include "classlib/Classes.h"
 #include "classlib/Graphics.h"
 #include "classlib/Menus.h"
+#include "skin/SkinProcLink.h"
 
 class TSkinData;
 
@@ -26,6 +27,7 @@ class TVeneerPopMenu : public TObject {
   // Puts the window procedure back; afterwards the object is inert.
   void Unhook();
   LRESULT WndProc(UINT Msg, WPARAM wParam, LPARAM lParam);
+  using ProcLink = TSkinProcLink<TVeneerPopMenu, &TVeneerPopMenu::WndProc>;
 
   HWND Handle() const { return hwnd_; }
   bool Hooked() const { return hooked_; }
@@ -40,7 +42,6 @@ class TVeneerPopMenu : public TObject {
   bool OwnerDrawn = false;
 
  private:
-  struct ProcLink;
   LRESULT CallOld(UINT Msg, WPARAM wParam, LPARAM lParam);
   // True when the skin has a menu background to paint with.
   bool CanPaint() const;

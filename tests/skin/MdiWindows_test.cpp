@@ -104,15 +104,7 @@ class MdiProgram : public ::testing::Test {
   void SwitchSkinOn() {
     data = new TSkinData(frame);
     data->Options = data->Options + Options();
-    std::string skin = SkinBytes();
-    data->SkinStream()->WriteBuffer(skin.data(), int64_t(skin.size()));
-    ASSERT_TRUE(data->LoadSkinFromStream());
-    data->SetActive(true);
-    data->Loaded();
-    skin_test::RunSkinCommand(data);
-    support::Settle();
-    SetForegroundWindow(frame->Handle());
-    support::Settle();
+    skin_test::StartSkin(data, SkinBytes(), frame->Handle());
   }
   void SwitchSkinOff() {
     data->SetActive(false);

@@ -116,16 +116,7 @@ class SkinnedMenuBar : public ::testing::Test {
     gScript = &script;
   }
   virtual std::string SkinBytes() { return SyntheticSkin(); }
-  void LoadSkin(const std::string& skin) {
-    data->SkinStream()->WriteBuffer(skin.data(), int64_t(skin.size()));
-    ASSERT_TRUE(data->LoadSkinFromStream());
-    data->SetActive(true);
-    data->Loaded();
-    skin_test::RunSkinCommand(data);
-    support::Settle();
-    SetForegroundWindow(form->Handle());
-    support::Settle();
-  }
+  void LoadSkin(const std::string& skin) { skin_test::StartSkin(data, skin, form->Handle()); }
   void TearDown() override {
     gScript = nullptr;
     if (script.hook) UnhookWindowsHookEx(script.hook);

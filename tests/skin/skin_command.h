@@ -7,6 +7,7 @@
 
 #include "skin/SkinManage.h"
 #include "skin/VeneerData.h"
+#include "support/ui_input.h"
 
 namespace skin_test {
 
@@ -19,6 +20,19 @@ inline void RunSkinCommand(TSkinData* data) {
     m->SetCommand(1, 1);
   }
   m->OnTimer(nullptr);
+}
+
+// A packed skin loaded into the component and switched on the way the
+// program does it; then Foreground is made the active window.
+inline void StartSkin(TSkinData* data, const std::string& skin, HWND foreground) {
+  data->SkinStream()->WriteBuffer(skin.data(), int64_t(skin.size()));
+  ASSERT_TRUE(data->LoadSkinFromStream());
+  data->SetActive(true);
+  data->Loaded();
+  RunSkinCommand(data);
+  support::Settle();
+  SetForegroundWindow(foreground);
+  support::Settle();
 }
 
 }  // namespace skin_test
