@@ -437,6 +437,19 @@ Json EngineImpl::Call(const std::string& method, const Json& params, const std::
   return CallRunning(method, params, sessionId, timeoutMs);
 }
 
+Json EngineImpl::Filed(const std::string& method, const Json& params, const std::string& sessionId,
+                       const std::shared_ptr<Pending>& answer, int& id) {
+  Json m = {{"method", method}, {"params", params}};
+  if (!sessionId.empty()) m["sessionId"] = sessionId;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    id = nextId_++;
+    pending_[id] = answer;
+  }
+  m["id"] = id;
+  return m;
+}
+
 Json EngineImpl::CallRunning(const std::string& method, const Json& params, const std::string& sessionId,
                              DWORD timeoutMs) {
   return CallRunningAll({{method, params}}, sessionId, timeoutMs).front();
@@ -453,16 +466,9 @@ std::vector<Json> EngineImpl::CallRunningAll(const std::vector<Command>& command
   };
   for (const auto& [method, params] : commands) {
     auto p = std::make_shared<Pending>();
-    Json m = {{"method", method}, {"params", params}};
-    if (!sessionId.empty()) m["sessionId"] = sessionId;
     int id;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      id = nextId_++;
-      pending_[id] = p;
-    }
+    Json m = Filed(method, params, sessionId, p, id);
     sent.emplace_back(id, p);
-    m["id"] = id;
     try {
       Write(m);
     } catch (...) {
@@ -494,15 +500,8 @@ void EngineImpl::CallAsync(const std::string& method, const Json& params, const 
   if (!running_) EnsureStarted();
   auto p = std::make_shared<Pending>();
   p->callback = callback ? std::move(callback) : Callback([](const Json&, const std::string&) {});
-  Json m = {{"method", method}, {"params", params}};
-  if (!sessionId.empty()) m["sessionId"] = sessionId;
   int id;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    id = nextId_++;
-    pending_[id] = p;
-  }
-  m["id"] = id;
+  Json m = Filed(method, params, sessionId, p, id);
   try {
     Write(m);
   } catch (const EBrowserError& e) {

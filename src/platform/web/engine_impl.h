@@ -112,6 +112,10 @@ class EngineImpl {
     Callback callback;  // asynchronous calls
   };
 
+  // The message of a command under an id of its own, its answer filed under
+  // that id.
+  Json Filed(const std::string& method, const Json& params, const std::string& sessionId,
+             const std::shared_ptr<Pending>& answer, int& id);
   void EnsureStartedImpl(const uint64_t* epoch);
   // Runs the fork of the engine process on the launcher thread. The engine
   // is bound to the life of the thread that made it (it is killed when that
