@@ -11,11 +11,13 @@
 // a page target created, attached and navigated to about:blank, until its
 // load event).
 //
-//   bench_startup [rounds] [--program PATH] [--settle MS]
+//   bench_startup [rounds] [--program PATH] [--settle MS] [--courses N]
 //
 // --program measures another build of the program; --settle is how long each
 // run of the program goes on after its first frame before it ends by itself
-// (the tree must stay drawn meanwhile; default 3000 ms). The program tells
+// (the tree must stay drawn meanwhile; default 3000 ms); --courses gives the
+// maker's catalogue N courses at its top level (the sample's settings,
+// members and pages kept) instead of the sample catalogue. The program tells
 // the moments on its error output under TESSIVO_FIRST_FRAME=1: its first
 // frame, its first activation (as the window's activation handler starts),
 // the catalogue timer's firing and each time the screen shown starts or
@@ -82,7 +84,7 @@ struct Service {
   int port = 0;
 };
 
-bool StartService(Service& s, const std::string& program) {
+bool StartService(Service& s, const std::string& program, const std::vector<std::string>& options = {}) {
   int out[2];
   if (pipe(out) != 0) return false;
   std::fflush(nullptr);
@@ -94,6 +96,7 @@ bool StartService(Service& s, const std::string& program) {
     dup2(null, 2);  // a log line a request: not wanted here
     close(out[0]);
     std::vector<std::string> args = {program, "--host", "127.0.0.1", "--port", "0"};
+    args.insert(args.end(), options.begin(), options.end());
     auto argv = Argv(args);
     execv(argv[0], argv.data());
     _exit(127);
@@ -113,6 +116,31 @@ void StopService(Service& s) {
   kill(s.pid, SIGTERM);
   waitpid(s.pid, nullptr, 0);
   s.pid = -1;
+}
+
+// A store of the sample data whose free catalogue is `courses` courses at
+// its top level; its path ("" when it could not be made).
+std::string LargeCatalogueStore(const std::string& dir, const std::string& bin, int courses) {
+  const std::string sample = std::string(TESS_SOURCE_DIR) + "/data/sample";
+  std::ifstream in(sample + "/catalogue.json");
+  Json root = Json::parse(in, nullptr, false);
+  if (!root.is_object()) return std::string();
+  Json free = Json::array();
+  for (int i = 1; i <= courses; ++i)
+    free.push_back({{"name", "Course " + std::to_string(i)}, {"note", "note " + std::to_string(i)},
+                    {"info", "what course " + std::to_string(i) + " teaches"}});
+  root["catalogues"]["free"] = free;
+  const std::string data = dir + "/catalogue-data";
+  std::error_code ec;
+  std::filesystem::create_directories(data, ec);
+  std::ofstream(data + "/catalogue.json") << root.dump();
+  const Json pages = root.value("pages", Json::object());
+  for (const auto& [key, page] : pages.items())
+    std::filesystem::copy_file(sample + "/" + page.get<std::string>(), data + "/" + page.get<std::string>(),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+  const std::string db = dir + "/maker.db";
+  if (bench::RunProcess({bin + "/maker-seed", "--data", data, "--db", db}).status != 0) return std::string();
+  return db;
 }
 
 // ------------------------------------------------------------------ the program
@@ -282,11 +310,13 @@ double RunEngineAlone() {
 int main(int argc, char** argv) {
   int rounds = 7;
   int settleMs = 3000;
+  int courses = 0;
   std::string program = bench::Beside("../bin/tessivo");
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--program" && i + 1 < argc) program = argv[++i];
     else if (a == "--settle" && i + 1 < argc) settleMs = std::atoi(argv[++i]);
+    else if (a == "--courses" && i + 1 < argc) courses = std::max(0, std::atoi(argv[++i]));
     else rounds = std::max(1, std::atoi(a.c_str()));
   }
   const std::string bin = bench::Beside("../bin");
@@ -294,14 +324,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_startup: no program at %s\n", program.c_str());
     return 2;
   }
+  const std::string dir = bench::ScratchDir("startup");
+  std::vector<std::string> makerOptions;
+  if (courses > 0) {
+    const std::string db = LargeCatalogueStore(dir, bin, courses);
+    if (db.empty()) {
+      std::fprintf(stderr, "bench_startup: the catalogue of %d courses could not be made\n", courses);
+      return 2;
+    }
+    makerOptions = {"--db", db};
+  }
   Service maker, translator;
-  if (!StartService(maker, bin + "/maker-server") || !StartService(translator, bin + "/translator-server")) {
+  if (!StartService(maker, bin + "/maker-server", makerOptions) ||
+      !StartService(translator, bin + "/translator-server")) {
     std::fprintf(stderr, "bench_startup: the services did not start (%s)\n", bin.c_str());
     StopService(maker);
     StopService(translator);
     return 2;
   }
-  const std::string dir = bench::ScratchDir("startup");
   const std::string script = dir + "/settle.txt";
   std::ofstream(script) << "wait " << settleMs << "\nquit\n";
 
@@ -334,7 +374,9 @@ int main(int argc, char** argv) {
   StopService(translator);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
-  std::printf("start-up, %d paired runs (medians); the program's services on loopback, headless display\n", rounds);
+  std::printf("start-up, %d paired runs (medians); the program's services on loopback, headless display; %s\n",
+              rounds, courses > 0 ? ("a catalogue of " + std::to_string(courses) + " courses").c_str()
+                                  : "the sample catalogue");
   const char* reference = "browser engine alone: started as the program starts it, one blank page loaded";
   bench::Report("launch to catalogue tree on screen", pair.project.wall, reference, pair.reference.wall, "s");
   bench::Report("launch to first main-window frame", bench::Median(firstFrames), reference, pair.reference.wall, "s");
