@@ -1,6 +1,8 @@
 // The course catalogue from the maker's server: catalogue pages read into
 // the course, sub-course and subtitle-entry tables, the course tree, tree
 // clicks, the keyword search and the two notice pages.
+#include <unordered_set>
+
 #include "app/frmMain.h"
 #include "platform/win/shell.h"
 #include "app/textparts.h"
@@ -133,6 +135,15 @@ void TMainform::createTreeviewFromArray(TUcTreeView* tree, bool reset) {
     nodes->AddObject(nullptr, root->Caption, root);
     rebuildTreeRoots = false;
   }
+  // Every node that gets a child here, and every new top-level node, ends
+  // expanded with all its descendants: expanded once each, after the fill,
+  // it ends the same as expanded after each row, without going over the
+  // whole branch again for every row.
+  std::vector<TTreeNode*> expand;
+  std::unordered_set<TTreeNode*> expanding;
+  auto expandAfterwards = [&](TTreeNode* n) {
+    if (expanding.insert(n).second) expand.push_back(n);
+  };
   int i = 0;
   for (const TWideRow& row : courseRecords) {
     ++i;
@@ -141,7 +152,7 @@ void TMainform::createTreeviewFromArray(TUcTreeView* tree, bool reset) {
     if (data.ParentId == u"-1") {
       auto* d = new TTreeViewData(data);
       treeData_.emplace_back(d);
-      nodes->AddObject(nullptr, d->Caption, d)->Expand(true);
+      expandAfterwards(nodes->AddObject(nullptr, d->Caption, d));
       continue;
     }
     // Every node there is now whose identifier is the row's parent gets it.
@@ -155,9 +166,10 @@ void TMainform::createTreeviewFromArray(TUcTreeView* tree, bool reset) {
       d->Level = static_cast<TTreeViewData*>(parent->Data())->Level + 1;
       treeData_.emplace_back(d);
       nodes->AddChildObject(parent, d->Caption, d);
-      parent->Expand(true);
+      expandAfterwards(parent);
     }
   }
+  for (TTreeNode* n : expand) n->Expand(true);
 }
 
 void TMainform::courseTreeviewClick(TObject*) {

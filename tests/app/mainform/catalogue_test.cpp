@@ -166,6 +166,33 @@ TEST_F(Catalogue, CourseRecordsBuildTheTree) {
   EXPECT_FALSE(Find(f_->courseTreeview, "[1] Office(两门)")->Expanded());
 }
 
+// Each row's parent is expanded with all its descendants, and so is each new
+// top-level node: after a fill, a branch the user had folded is open again
+// down to its leaves wherever the fill added to it, and folded elsewhere
+// (a node without children shows as not expanded).
+TEST_F(Catalogue, AFillLeavesEveryBranchItAddedToExpandedToItsLeaves) {
+  auto expanded = [&] {
+    std::vector<std::string> out;
+    for (TTreeNode* n = f_->courseTreeview->Items()->GetFirstNode(); n; n = n->GetNext())
+      out.push_back(U(Wide(n)->Text()) + (n->Expanded() ? " +" : " -"));
+    return out;
+  };
+  rebuildTreeRoots = true;
+  f_->filterCourse(Record({"Office", "http://m/cat1.asp?upid=1", "1", "0", "0", "", "", ""}) +
+                   Record({"Excel", "http://m/cat1.asp?upid=7", "7", "1", "0", "", "", ""}) +
+                   Record({"Charts", "http://m/course.asp?id=71", "71", "7", "1", "", "", ""}) +
+                   Record({"Photo", "http://m/cat1.asp?upid=2", "2", "0", "0", "", "", ""}) +
+                   Record({"Top", "http://m/cat1.asp?upid=9", "9", "-1", "0", "", "", ""}) +
+                   Record({"Under top", "http://m/course.asp?id=91", "91", "9", "1", "", "", ""}));
+  EXPECT_EQ(expanded(), (std::vector<std::string>{"在线字幕库 +", "[1] Office +", "[2] Excel +", "[3] Charts -",
+                                                  "[4] Photo -", "[5] Top +", "[6] Under top -"}));
+  // The user folds everything; a folder's page then adds under Office only.
+  f_->courseTreeview->FullCollapse();
+  f_->filterCourse(Record({"Word", "http://m/course.asp?id=11", "11", "1", "1", "", "", ""}));
+  EXPECT_EQ(expanded(), (std::vector<std::string>{"在线字幕库 -", "[1] Office +", "[2] Excel +", "[3] Charts -",
+                                                  "[1] Word -", "[4] Photo -", "[5] Top -", "[6] Under top -"}));
+}
+
 TEST_F(Catalogue, CourseNamesOutsideTheCodePageShowUnchangedInTheTree) {
   ASSERT_EQ(rtl::GetACP(), 936u);
   const std::string name = "B\u00F6cker \u201Cneu\u201D na\u00EFve \U0001F4DA";
