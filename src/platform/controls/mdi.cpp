@@ -661,6 +661,11 @@ LRESULT OnNcDestroy(HWND hwnd, Client*, UINT msg, WPARAM wParam, LPARAM lParam) 
 LRESULT OnMdiCreate(HWND hwnd, Client*, UINT, WPARAM, LPARAM lParam) {
   auto* m = reinterpret_cast<MDICREATESTRUCTW*>(lParam);
   if (!m) return 0;
+  // A request from the ANSI side makes the document from that side, with the
+  // caller's own request as the creation parameter.
+  if (const MDICREATESTRUCTA* a = win::AnsiMdiRequest(m))
+    return LRESULT(CreateWindowExA(WS_EX_MDICHILD, a->szClass, a->szTitle, a->style, a->x, a->y, a->cx, a->cy, hwnd,
+                                   nullptr, static_cast<HINSTANCE>(a->hOwner), const_cast<MDICREATESTRUCTA*>(a)));
   return LRESULT(CreateWindowExW(WS_EX_MDICHILD, m->szClass, m->szTitle, m->style, m->x, m->y, m->cx, m->cy, hwnd,
                                  nullptr, static_cast<HINSTANCE>(m->hOwner), m));
 }

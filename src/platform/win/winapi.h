@@ -164,6 +164,10 @@ struct MdiChildCreation {
   std::function<void(HWND parent, HWND child, DWORD styleAsked)> adopt;
 };
 void SetMdiChildCreation(MdiChildCreation hooks);
+// The caller's own request when a WM_MDICREATE being handled now came from
+// the ANSI side and was converted (the document is then made from the ANSI
+// side too, with that request as its creation parameter); else nullptr.
+const MDICREATESTRUCTA* AnsiMdiRequest(const MDICREATESTRUCTW* request);
 // Converts a message the window system does not convert itself between a
 // caller and a procedure of different sides; returns true with *result when
 // it took the message.

@@ -175,6 +175,13 @@ LRESULT ControlTextWtoA(WNDPROC p, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
   }
 }
 
+// WM_MDICREATE requests converted from the ANSI side and being handled now,
+// innermost last: the converted request and the caller's own.
+std::vector<std::pair<const MDICREATESTRUCTW*, const MDICREATESTRUCTA*>>& MdiRequestsFromAnsi() {
+  thread_local std::vector<std::pair<const MDICREATESTRUCTW*, const MDICREATESTRUCTA*>> v;
+  return v;
+}
+
 // A document's creation request in the other text form: the same place,
 // style and data with the converted class name and title.
 template <class To, class From, class Text>
@@ -238,7 +245,10 @@ LRESULT CallAtoW(WNDPROC p, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       MDICREATESTRUCTW w = WithMdiTexts<MDICREATESTRUCTW>(
           *a, IS_INTRESOURCE(a->szClass) ? reinterpret_cast<LPCWSTR>(a->szClass) : cls.c_str(),
           IS_INTRESOURCE(a->szTitle) ? reinterpret_cast<LPCWSTR>(a->szTitle) : name.c_str());
-      return Invoke(p, hwnd, msg, wParam, LPARAM(&w));
+      MdiRequestsFromAnsi().push_back({&w, a});
+      LRESULT r = Invoke(p, hwnd, msg, wParam, LPARAM(&w));
+      MdiRequestsFromAnsi().pop_back();
+      return r;
     }
     default:
       break;
@@ -398,6 +408,11 @@ LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unicode) {
 namespace win {
 void SetTextMessageConverter(TextMessageConverter converter) { gConverter = converter; }
 WNDPROC ProcFromFunctionW(WNDPROCFN fn) { return Intern(fn, true); }
+const MDICREATESTRUCTA* AnsiMdiRequest(const MDICREATESTRUCTW* request) {
+  for (auto& [w, a] : MdiRequestsFromAnsi())
+    if (w == request) return a;
+  return nullptr;
+}
 WNDPROC ProcFromFunctionA(WNDPROCFN fn) { return Intern(fn, false); }
 bool IsProcUnicode(WNDPROC proc) { return proc && proc->unicode; }
 }  // namespace win

@@ -1045,5 +1045,42 @@ TEST_F(MdiJourney, CtrlTabGoesToTheNextDocumentAndCtrlShiftTabBack) {
   EXPECT_EQ(Active(), c);
 }
 
+// What an ANSI document's procedure found in its creation parameter.
+std::string gAnsiTitleSeen;
+LPARAM gAnsiDataSeen = 0;
+LRESULT AnsiDocProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_CREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTA*>(l);
+    auto* request = static_cast<MDICREATESTRUCTA*>(cs->lpCreateParams);
+    gAnsiTitleSeen = request && request->szTitle ? request->szTitle : "";
+    gAnsiDataSeen = request ? request->lParam : 0;
+  }
+  return DefMDIChildProcA(h, m, w, l);
+}
+
+TEST_F(MdiTest, AnAnsiDocumentAskedForFromTheAnsiSideSeesTheRequestItWasAskedWith) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = win::ProcFromFunctionA(AnsiDocProc);
+  wc.lpszClassName = "AnsiDoc";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  gAnsiTitleSeen.clear();
+  MDICREATESTRUCTA m;
+  m.szClass = "AnsiDoc";
+  m.szTitle = "\xB1\xEA\xCC\xE2";  // "标题" in the ANSI code page
+  m.x = m.y = m.cx = m.cy = CW_USEDEFAULT;
+  m.lParam = 0x5150;
+  HWND h = reinterpret_cast<HWND>(SendMessageA(client, WM_MDICREATE, 0, LPARAM(&m)));
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(gAnsiTitleSeen, "\xB1\xEA\xCC\xE2");
+  EXPECT_EQ(gAnsiDataSeen, 0x5150);
+  EXPECT_FALSE(IsWindowUnicode(h));
+  EXPECT_EQ(TextW(h), u"标题");
+  EXPECT_EQ(Active(), h);
+  // Closed by its own WM_CLOSE, from the ANSI side.
+  SendMessageA(h, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_EQ(Active(), nullptr);
+}
+
 }  // namespace
 }  // namespace ctltest
