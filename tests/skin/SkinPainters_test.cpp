@@ -330,6 +330,25 @@ TEST_F(PainterTest, APressDraggedOffTheButtonEndsWithoutAClick) {
   EXPECT_EQ(FrameColour(fButtons, 5), At(button, 6, 17));
 }
 
+// A speed button is drawn in its parent's paint: each paint takes the frame
+// of the mouse's state, however many came before it.
+TEST_F(PainterTest, SpeedButtonFramesFollowTheMouse) {
+  auto* button = new TSpeedButton(form);
+  button->SetParent(form);
+  button->SetBounds(20, 20, 120, 34);
+  (new TSkinSpeedButton(button))->InitGraphicControl(list.get(), skin.get(), 0);
+  support::MouseTo(form, 5, 300);
+  const int x = 6, y = 17;
+  EXPECT_EQ(FrameColour(fButtons, 1), At(button, x, y)) << "normal";
+  support::MouseTo(button, 60, 17);
+  EXPECT_EQ(FrameColour(fButtons, 4), At(button, x, y)) << "hot";
+  support::Press(button, 60, 17);
+  EXPECT_EQ(FrameColour(fButtons, 2), At(button, x, y)) << "pressed";
+  support::Release();
+  support::MouseTo(form, 5, 300);
+  EXPECT_EQ(FrameColour(fButtons, 1), At(button, x, y)) << "the mouse gone";
+}
+
 // A handler that raises is the program's failure, not the painter's: the
 // application reports it as it would without the skin, for a click and for
 // a message that goes through the control's own handling.
