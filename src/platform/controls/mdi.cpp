@@ -59,21 +59,22 @@ class Placing {
   HWND client_;
 };
 
-Client* ClientOf(HWND child) { return IsWindow(child) ? gClients.Get(GetParent(child)) : nullptr; }
-
 bool Listed(const Client& c, HWND h) { return std::find(c.children.begin(), c.children.end(), h) != c.children.end(); }
 
+// A document leaves the list: the last one takes over its identifier.
+void Unlink(Client& c, size_t i) {
+  c.children[i] = c.children.back();
+  c.children.pop_back();
+  if (i < c.children.size()) SetWindowLongPtrW(c.children[i], GWLP_ID, LONG_PTR(c.idFirst + i));
+}
+
 void Prune(Client& c) {
-  // Children destroyed behind the client's back leave the list; the last one
-  // takes over a freed identifier.
+  // Children destroyed behind the client's back leave the list.
   for (size_t i = 0; i < c.children.size();) {
-    if (IsWindow(c.children[i])) {
+    if (IsWindow(c.children[i]))
       ++i;
-      continue;
-    }
-    c.children[i] = c.children.back();
-    c.children.pop_back();
-    if (i < c.children.size()) SetWindowLongPtrW(c.children[i], GWLP_ID, LONG_PTR(c.idFirst + i));
+    else
+      Unlink(c, i);
   }
   if (c.active && !IsWindow(c.active)) c.active = nullptr;
   if (c.maximized && !IsWindow(c.maximized)) c.maximized = nullptr;
@@ -382,12 +383,7 @@ void Leave(HWND client, HWND child) {
     ShowFrameText(*c);
   }
   auto it = std::find(c->children.begin(), c->children.end(), child);
-  if (it != c->children.end()) {
-    size_t i = size_t(it - c->children.begin());
-    c->children[i] = c->children.back();
-    c->children.pop_back();
-    if (i < c->children.size()) SetWindowLongPtrW(c->children[i], GWLP_ID, LONG_PTR(c->idFirst + i));
-  }
+  if (it != c->children.end()) Unlink(*c, size_t(it - c->children.begin()));
   List(*c);
   UpdateScrollBars(client);
 }
