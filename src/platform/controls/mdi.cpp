@@ -507,15 +507,23 @@ void ArrangeIcons(HWND client) {
   }
 }
 
-LRESULT Tile(HWND client, UINT how) {
+// Before tiling or cascading: no document maximised, the icons in their
+// row; the documents to arrange and the area above the icons.
+std::vector<HWND> ToArrange(HWND client, UINT how, RECT* area) {
   RestoreMaximized(client);
   std::vector<HWND> v = Arrangeable(client, how);
-  if (v.empty()) return FALSE;
-  RECT rc = ClientArea(client);
-  if (HasIcons(client)) {
+  *area = ClientArea(client);
+  if (!v.empty() && HasIcons(client)) {
     ArrangeIcons(client);
-    rc.bottom -= GetSystemMetrics(SM_CYMINIMIZED);
+    area->bottom -= GetSystemMetrics(SM_CYMINIMIZED);
   }
+  return v;
+}
+
+LRESULT Tile(HWND client, UINT how) {
+  RECT rc;
+  std::vector<HWND> v = ToArrange(client, how, &rc);
+  if (v.empty()) return FALSE;
   const int n = int(v.size());
   const bool horizontal = (how & MDITILE_HORIZONTAL) != 0;
   // Lines of windows: rows side by side for the vertical kind, columns of
@@ -546,14 +554,9 @@ LRESULT Tile(HWND client, UINT how) {
 }
 
 LRESULT Cascade(HWND client, UINT how) {
-  RestoreMaximized(client);
-  std::vector<HWND> v = Arrangeable(client, how);
+  RECT rc;
+  std::vector<HWND> v = ToArrange(client, how, &rc);
   if (v.empty()) return FALSE;
-  RECT rc = ClientArea(client);
-  if (HasIcons(client)) {
-    ArrangeIcons(client);
-    rc.bottom -= GetSystemMetrics(SM_CYMINIMIZED);
-  }
   const int step = CascadeStep();
   const int n = int(v.size());
   const int w = rc.right - rc.left, h = rc.bottom - rc.top;
