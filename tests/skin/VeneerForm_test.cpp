@@ -1161,3 +1161,39 @@ TEST_F(SkinnedWindowWithAppButton, TheKeptFrameFollowsEveryChangeOfWhatItShows) 
   }
 }
 
+
+// A program destroys the window's icon, makes another (which may get the
+// freed handle's value) and gives it to the window: the caption shows the
+// new one.
+TEST_F(SkinnedWindowWithSystemButton, ANewIconShowsWhateverItsHandle) {
+  ASSERT_TRUE(Veneer());
+  SetForegroundWindow(form->Handle());
+  support::Settle();
+  auto solid = [](COLORREF c) {
+    TBitmap colour;
+    colour.SetPixelFormat(pf24bit);
+    colour.SetSize(16, 16);
+    colour.Canvas()->Brush()->SetColor(TColor(c));
+    colour.Canvas()->FillRect(RECT{0, 0, 16, 16});
+    TBitmap mask;
+    mask.SetMonochrome(true);
+    mask.SetSize(16, 16);
+    mask.Canvas()->Brush()->SetColor(clBlack);
+    mask.Canvas()->FillRect(RECT{0, 0, 16, 16});
+    ICONINFO info{};
+    info.hbmColor = colour.Handle();
+    info.hbmMask = mask.Handle();
+    return CreateIconIndirect(&info);
+  };
+  HICON shown = nullptr;
+  for (COLORREF ink : {IconInk, RGB(20, 160, 60), RGB(200, 120, 10)}) {
+    SCOPED_TRACE(ink);
+    if (shown) DestroyIcon(shown);
+    shown = solid(ink);
+    SendMessageA(form->Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(shown));
+    const RECT& t = Veneer()->CaptionTextRect();
+    EXPECT_EQ(At(8 + 8, t.top + (t.bottom - t.top) / 2), ink);
+  }
+  SendMessageA(form->Handle(), WM_SETICON, ICON_SMALL, 0);
+  DestroyIcon(shown);
+}
