@@ -1008,6 +1008,22 @@ TEST_F(MdiTest, DefaultProceduresOfTheFrameAndTheDocuments) {
        },
        {"A:WM_CHILDACTIVATE", "B:WM_NCACTIVATE(0)", "B:WM_MDIACTIVATE(B>A)", "B:WM_SIZE(0)", "A:WM_NCACTIVATE(1)",
         "A:WM_MDIACTIVATE(B>A)", "B:WM_KILLFOCUS", "A:WM_SETFOCUS", "A:WM_SIZE(2)"}},
+      {"tiling restores the maximised document and leaves the icons' row free",
+       [&] { return SendMessageW(client, WM_MDITILE, MDITILE_VERTICAL, 0); },
+       [&](LRESULT r) {
+         EXPECT_EQ(r, TRUE);
+         EXPECT_FALSE(IsZoomed(a));
+         EXPECT_TRUE(IsIconic(c));
+         RECT area = ScreenClientRect(client), wa, wb;
+         GetWindowRect(a, &wa);
+         GetWindowRect(b, &wb);
+         EXPECT_EQ(wa.top, area.top);
+         EXPECT_EQ(wa.bottom, area.bottom - GetSystemMetrics(SM_CYMINIMIZED));
+         EXPECT_EQ(wa.right, wb.left);
+         EXPECT_EQ(wb.right, area.right);
+         EXPECT_EQ(GetMenuItemCount(bar), 2);
+       },
+       {"A:WM_SIZE(0)", "A:WM_SIZE(0)", "B:WM_SIZE(0)"}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
