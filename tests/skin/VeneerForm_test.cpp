@@ -582,8 +582,8 @@ class SkinnedWindowWithSystemButton : public SkinnedWindow {
   void AfterDoubleClickTime() { std::this_thread::sleep_for(std::chrono::milliseconds(GetDoubleClickTime() + 50)); }
 };
 
-// A 16 x 16 icon of one colour.
-void SolidIcon(TIcon& icon, COLORREF c) {
+// A 16 x 16 icon of one colour (the caller destroys it).
+HICON SolidIconHandle(COLORREF c) {
   TBitmap colour;
   colour.SetPixelFormat(pf24bit);
   colour.SetSize(16, 16);
@@ -597,8 +597,10 @@ void SolidIcon(TIcon& icon, COLORREF c) {
   ICONINFO info{};
   info.hbmColor = colour.Handle();
   info.hbmMask = mask.Handle();
-  icon.SetHandle(CreateIconIndirect(&info));
+  return CreateIconIndirect(&info);
 }
+
+void SolidIcon(TIcon& icon, COLORREF c) { icon.SetHandle(SolidIconHandle(c)); }
 
 }  // namespace
 
@@ -1169,27 +1171,11 @@ TEST_F(SkinnedWindowWithSystemButton, ANewIconShowsWhateverItsHandle) {
   ASSERT_TRUE(Veneer());
   SetForegroundWindow(form->Handle());
   support::Settle();
-  auto solid = [](COLORREF c) {
-    TBitmap colour;
-    colour.SetPixelFormat(pf24bit);
-    colour.SetSize(16, 16);
-    colour.Canvas()->Brush()->SetColor(TColor(c));
-    colour.Canvas()->FillRect(RECT{0, 0, 16, 16});
-    TBitmap mask;
-    mask.SetMonochrome(true);
-    mask.SetSize(16, 16);
-    mask.Canvas()->Brush()->SetColor(clBlack);
-    mask.Canvas()->FillRect(RECT{0, 0, 16, 16});
-    ICONINFO info{};
-    info.hbmColor = colour.Handle();
-    info.hbmMask = mask.Handle();
-    return CreateIconIndirect(&info);
-  };
   HICON shown = nullptr;
   for (COLORREF ink : {IconInk, RGB(20, 160, 60), RGB(200, 120, 10)}) {
     SCOPED_TRACE(ink);
     if (shown) DestroyIcon(shown);
-    shown = solid(ink);
+    shown = SolidIconHandle(ink);
     SendMessageA(form->Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(shown));
     const RECT& t = Veneer()->CaptionTextRect();
     EXPECT_EQ(At(8 + 8, t.top + (t.bottom - t.top) / 2), ink);
