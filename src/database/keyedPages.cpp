@@ -307,6 +307,7 @@ std::optional<std::pair<ColumnRef, ColumnRef>> Equality(std::u16string_view s) {
 // nothing for any other from clause.
 struct FromItem {
   WideString table, alias, on;
+  bool left = false;  // joined by a left join
 };
 std::optional<std::vector<FromItem>> FromItems(std::u16string_view from) {
   std::vector<Word> w;
@@ -326,6 +327,7 @@ std::optional<std::vector<FromItem>> FromItems(std::u16string_view from) {
   };
   std::vector<FromItem> items;
   size_t i = 0, done = 0;  // done: the text before it has been read
+  bool left = false;       // the join before the next table is a left join
   // One word at i, nothing but blanks before it.
   auto take = [&](bool allowKeyword) -> const Word* {
     if (i >= w.size() || !blank(done, w[i].begin) || (!allowKeyword && keyword(w[i].lower))) return nullptr;
@@ -335,7 +337,7 @@ std::optional<std::vector<FromItem>> FromItems(std::u16string_view from) {
   for (;;) {
     const Word* table = take(false);
     if (!table) return std::nullopt;
-    FromItem item{table->lower, table->lower, WideString()};
+    FromItem item{table->lower, table->lower, WideString(), left};
     if (i < w.size() && w[i].lower == u"as") {
       take(true);
       const Word* alias = take(false);
@@ -362,7 +364,8 @@ std::optional<std::vector<FromItem>> FromItems(std::u16string_view from) {
     }
     items.push_back(item);
     if (i >= w.size()) return blank(done, from.size()) ? std::optional(items) : std::nullopt;
-    if (w[i].lower == u"left") {
+    left = w[i].lower == u"left";
+    if (left) {
       take(true);
       if (i < w.size() && w[i].lower == u"outer") take(true);
     } else if (w[i].lower == u"inner") {
@@ -374,29 +377,57 @@ std::optional<std::vector<FromItem>> FromItems(std::u16string_view from) {
 
 }  // namespace
 
-std::optional<std::vector<TFollowedColumn>> FollowedColumnsOf(const TStatementPlan& plan) {
+namespace {
+
+// The tables of a from clause each with the column holding the select's key
+// (the key itself for the first), and the rest of its join condition.
+struct LinkedItem {
+  FromItem item;
+  WideString column;
+  std::vector<WideString> rest;
+};
+std::optional<std::vector<LinkedItem>> LinkedItems(const TStatementPlan& plan) {
   if (NamesWord(plan.where, u"select")) return std::nullopt;
   const std::optional<std::vector<FromItem>> items = FromItems(plan.from);
   const std::optional<ColumnRef> key = PlainColumn(plan.key);
   if (!items || !key) return std::nullopt;
   const FromItem& base = items->front();
   if (key->qualifier.empty() ? items->size() > 1 : key->qualifier != base.alias) return std::nullopt;
-  std::vector<TFollowedColumn> columns{{base.table, key->column}};
+  std::vector<LinkedItem> linked{{base, key->column, {}}};
   for (size_t j = 1; j < items->size(); ++j) {
     const FromItem& item = (*items)[j];
     if (NamesWord(item.on, u"select")) return std::nullopt;
     std::vector<WideString> parts;
     Conjuncts(item.on, parts);
-    std::optional<TFollowedColumn> linked;
-    for (const WideString& part : parts) {
+    // "alias.column = key" (either way round): the column.
+    auto linking = [&](const WideString& part) -> std::optional<WideString> {
       const auto eq = Equality(part);
-      if (!eq) continue;
+      if (!eq) return std::nullopt;
       for (const auto& [mine, other] : {*eq, std::make_pair(eq->second, eq->first)})
         if (mine.qualifier == item.alias && other.qualifier == key->qualifier && other.column == key->column)
-          linked = TFollowedColumn{item.table, mine.column};
-    }
-    if (!linked) return std::nullopt;
-    if (std::find(columns.begin(), columns.end(), *linked) == columns.end()) columns.push_back(*linked);
+          return mine.column;
+      return std::nullopt;
+    };
+    std::optional<LinkedItem> link;
+    for (const WideString& part : parts)
+      if (std::optional<WideString> column = linking(part); column && !link) link = LinkedItem{item, *column, {}};
+    if (!link) return std::nullopt;
+    for (const WideString& part : parts)
+      if (linking(part) != link->column) link->rest.push_back(part);
+    linked.push_back(*link);
+  }
+  return linked;
+}
+
+}  // namespace
+
+std::optional<std::vector<TFollowedColumn>> FollowedColumnsOf(const TStatementPlan& plan) {
+  const std::optional<std::vector<LinkedItem>> items = LinkedItems(plan);
+  if (!items) return std::nullopt;
+  std::vector<TFollowedColumn> columns;
+  for (const LinkedItem& l : *items) {
+    const TFollowedColumn c{l.item.table, l.column};
+    if (std::find(columns.begin(), columns.end(), c) == columns.end()) columns.push_back(c);
   }
   return columns;
 }
@@ -644,16 +675,90 @@ bool TKeyedPages::ReadRuns(TADOConnection& connection, const Entry& e, const std
       case SQLITE_INTEGER: k.value = sqlite3_column_int64(scan.get(), 0); break;
       default: numeric = false; continue;
     }
-    // A run ends after PageStride rows, never between rows of one key.
-    const bool same = count > 1 && k == last;
-    if (runs.empty() || (runs.back().count >= PageStride && !same)) runs.push_back(Run{k, 0, false, 0});
-    else if (same) runs.back().repeats = true;
-    ++runs.back().count;
-    if (k.null) ++runs.back().nulls;
+    Append(runs, k, count > 1 && k == last);
     last = k;
   }
   if (!numeric) runs.clear();
   return numeric;
+}
+
+// One more row of the key (`same`: the same key as the row before).
+void TKeyedPages::Append(std::vector<Run>& runs, const Key& k, bool same) {
+  // A run ends after PageStride rows, never between rows of one key.
+  if (runs.empty() || (runs.back().count >= PageStride && !same)) runs.push_back(Run{k, 0, false, 0});
+  else if (same) runs.back().repeats = true;
+  ++runs.back().count;
+  if (k.null) ++runs.back().nulls;
+}
+
+// The keys of a list of one table left-joined to others on its key, with no
+// condition on the whole, read without a look-up per row: the first table's
+// keys in order, each as many times as the rows each other table holds for
+// it (once when none), from one ordered pass over each table. False when
+// the list is not of that kind or a key is no whole number.
+bool TKeyedPages::MergedRuns(TADOConnection& connection, Entry& e) {
+  if (!e.plan.where.empty()) return false;
+  const std::optional<std::vector<LinkedItem>> items = LinkedItems(e.plan);
+  if (!items || items->size() < 2) return false;
+  for (size_t j = 1; j < items->size(); ++j)
+    if (!(*items)[j].item.left) return false;
+  const WideString order = e.plan.descending ? u" desc" : u"";
+  auto read = [&](const WideString& jetSql, std::vector<Key>& keys) {
+    Statement scan(connection.Handle(), jetSql);
+    while (scan.Row()) {
+      switch (sqlite3_column_type(scan.get(), 0)) {
+        case SQLITE_NULL: keys.push_back(Key{0, true}); break;
+        case SQLITE_INTEGER: keys.push_back(Key{sqlite3_column_int64(scan.get(), 0), false}); break;
+        default: return false;
+      }
+    }
+    return true;
+  };
+  const FromItem& base = items->front().item;
+  std::vector<Key> keys;
+  if (!read(u"select " + e.plan.key + u" from " + base.table + u" as " + base.alias + u" order by " + e.plan.key + order,
+            keys))
+    return false;
+  // The keys each other table holds, its own part of the join's condition
+  // met (a condition naming another table cannot be read so: no list).
+  std::vector<std::vector<Key>> joined(items->size() - 1);
+  for (size_t j = 1; j < items->size(); ++j) {
+    const LinkedItem& l = (*items)[j];
+    const WideString column = l.item.alias + u"." + l.column;
+    WideString where;
+    for (const WideString& part : l.rest) where += (where.empty() ? u" where (" : u" and (") + part + u")";
+    if (!read(u"select " + column + u" from " + l.item.table + u" as " + l.item.alias + where + u" order by " + column +
+                  order,
+              joined[j - 1]))
+      return false;
+  }
+  std::vector<Run> runs;
+  std::vector<size_t> at(joined.size(), 0);
+  std::vector<int64_t> matches(joined.size(), 0);
+  int64_t count = 0, nulls = 0;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const Key& k = keys[i];
+    const bool same = i > 0 && k == keys[i - 1];
+    int64_t times = 1;
+    for (size_t j = 0; j < joined.size(); ++j) {
+      // A Null key meets nothing; a key like the one before meets what it met.
+      if (!same) {
+        const std::vector<Key>& v = joined[j];
+        size_t& p = at[j];
+        while (p < v.size() && ListBefore(e, v[p], k)) ++p;
+        matches[j] = 0;
+        while (p < v.size() && v[p] == k) ++p, ++matches[j];
+      }
+      times *= std::max<int64_t>(1, k.null ? 0 : matches[j]);
+    }
+    for (int64_t t = 0; t < times; ++t) Append(runs, k, count++ > 0 && (t > 0 || same));
+    if (k.null) nulls += times;
+  }
+  e.runs = std::move(runs);
+  e.count = count;
+  e.nulls = nulls;
+  e.numeric = true;
+  return true;
 }
 
 TKeyedPages::Entry* TKeyedPages::Find(TADOConnection& connection, const WideString& jetSql) {
@@ -694,8 +799,14 @@ TKeyedPages::Entry* TKeyedPages::Make(TADOConnection& connection, Link& link, co
   // (two Nulls too) come in an order of the engine's choosing, which may
   // differ between the whole statement and one starting at a key: such a
   // statement is read by position.
+  bool merged = false;
   try {
-    e.numeric = ReadRuns(connection, e, {}, e.runs, e.count, e.nulls);
+    merged = MergedRuns(connection, e);
+  } catch (const EOleException&) {
+    merged = false;  // a part of the condition the table alone cannot read: the join itself below
+  }
+  try {
+    if (!merged) e.numeric = ReadRuns(connection, e, {}, e.runs, e.count, e.nulls);
   } catch (const EOleException&) {
     return nullptr;  // a rewritten join the engine reads differently (an ambiguous name): by position
   }

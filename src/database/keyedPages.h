@@ -148,6 +148,8 @@ class TKeyedPages {
   static WideString Before(const Entry& e, const Key& m, bool nulls);
   static bool ReadRuns(TADOConnection& connection, const Entry& e, const std::vector<WideString>& conditions,
                        std::vector<Run>& runs, int64_t& count, int64_t& nulls);
+  static void Append(std::vector<Run>& runs, const Key& k, bool same);
+  static bool MergedRuns(TADOConnection& connection, Entry& e);
   Link& LinkOf(TADOConnection& connection);
   bool Follow(TADOConnection& connection, Link& link, const std::vector<TFollowedColumn>& columns,
               std::vector<int>& ids);

@@ -67,6 +67,20 @@ class Pages : public DatabaseFile {
         {u"select * from term left join (select * from termcattoterm where catid=2 limit 5) as termcattoterm on "
          u"termcattoterm.termid=term.id order by term.id desc",
          sqlStatements::AllTermColumns},
+        // Links with their terms: Null keys, keys repeated by the first table.
+        {u"select * from termcattoterm left join term on term.id=termcattoterm.termid order by termcattoterm.termid",
+         u"termid,catid,termE"},
+        {u"select * from termcattoterm as l left join term as t on l.termid=t.id and t.termC<>'ci 3' order by l.termid "
+         u"desc",
+         u"termid,catid,termE"},
+        {u"select * from termcattoterm as a left join termcattoterm as b on b.termid=a.termid order by a.termid",
+         u"a.termid"},
+        {u"select * from term inner join termcattoterm on termcattoterm.termid=term.id order by term.id desc",
+         sqlStatements::AllTermColumns},
+        // A join condition naming the first table.
+        {u"select * from term left join termcattoterm on termcattoterm.termid=term.id and term.termC<>'ci 3' order by "
+         u"term.id desc",
+         sqlStatements::AllTermColumns},
         // A text key: read by position.
         {u"select * from term order by termC desc", u"termC"},
     };
