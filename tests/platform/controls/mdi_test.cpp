@@ -1024,6 +1024,23 @@ TEST_F(MdiTest, DefaultProceduresOfTheFrameAndTheDocuments) {
          EXPECT_EQ(GetMenuItemCount(bar), 2);
        },
        {"A:WM_SIZE(0)", "A:WM_SIZE(0)", "B:WM_SIZE(0)"}},
+      {"a new document while one is maximised comes maximised",
+       [&] {
+         SendMessageW(client, WM_MDIMAXIMIZE, WPARAM(b), 0);
+         Take();
+         return LRESULT(Doc("D", u"Delta"));
+       },
+       [&](LRESULT r) {
+         HWND d = HWND(r);
+         ASSERT_NE(d, nullptr);
+         BOOL max = FALSE;
+         EXPECT_EQ(Active(&max), d);
+         EXPECT_TRUE(max);
+         EXPECT_FALSE(IsZoomed(b));
+         EXPECT_EQ(TextW(frame), u"Editor - [Delta]");
+         Take();
+       },
+       {}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
