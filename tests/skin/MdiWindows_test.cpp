@@ -542,6 +542,57 @@ TEST_F(UnskinnedMdiProgram, TheWindowMenuArrangesTheDocuments) {
   EXPECT_THROW(frame->MDIChildren(3), EListError);
 }
 
+TEST_F(UnskinnedMdiProgram, TheFrameTilesSideBySideArrangesIconsAndMovesItsDocumentList) {
+  frame->SetTileMode(tbVertical);
+  frame->Tile();
+  support::Settle();
+  RECT client;
+  GetClientRect(frame->ClientHandle(), &client);
+  std::vector<LONG> lefts;
+  for (TDocumentForm* d : docs) {
+    RECT r = WindowRect(d);
+    POINT top{r.left, r.top};
+    ScreenToClient(frame->ClientHandle(), &top);
+    EXPECT_EQ(top.y, 0) << d->Caption();
+    EXPECT_EQ(r.bottom - r.top, client.bottom) << d->Caption();
+    lefts.push_back(top.x);
+  }
+  std::sort(lefts.begin(), lefts.end());
+  EXPECT_EQ(lefts[0], 0);
+  EXPECT_LT(lefts[1], lefts[2]);
+  // Two minimized documents moved away, then put in a row along the
+  // bottom of the client.
+  for (int i : {0, 1}) {
+    docs[i]->SetWindowState(wsMinimized);
+    support::Settle();
+    SetWindowPos(docs[i]->Handle(), nullptr, 100 + 40 * i, 60 * i, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  frame->ArrangeIcons();
+  support::Settle();
+  RECT a = WindowRect(docs[0]), b = WindowRect(docs[1]);
+  POINT pa{a.left, a.bottom}, pb{b.left, b.bottom};
+  ScreenToClient(frame->ClientHandle(), &pa);
+  ScreenToClient(frame->ClientHandle(), &pb);
+  EXPECT_EQ(pa.y, client.bottom);
+  EXPECT_EQ(pb.y, client.bottom);
+  EXPECT_NE(pa.x, pb.x);
+  // Another window menu: the list of documents moves there.
+  HMENU oldList = frame->window->Handle();
+  int withList = GetMenuItemCount(oldList);
+  auto* other = new TMenuItem(frame);
+  other->SetCaption("&Documents");
+  auto* placeholder = new TMenuItem(frame);
+  placeholder->SetCaption("&Close all");
+  other->Add(placeholder);
+  frame->menu->Items()->Add(other);
+  frame->SetWindowMenu(other);
+  support::Settle();
+  EXPECT_EQ(GetMenuItemCount(oldList), withList - 4) << "the separator and three documents left";
+  char text[80] = {};
+  GetMenuStringA(other->Handle(), UINT(GetMenuItemCount(other->Handle()) - 1), text, 80, MF_BYPOSITION);
+  EXPECT_STREQ(text, "&3 Document 3");
+}
+
 TEST_F(UnskinnedMdiProgram, ADocumentWithoutACloseHandlerIsMinimizedByClosing) {
   docs[2]->OnClose = nullptr;
   ASSERT_EQ(Active(), docs[2]);
