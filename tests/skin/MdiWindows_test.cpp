@@ -347,6 +347,29 @@ INSTANTIATE_TEST_SUITE_P(Ways, MdiMaximize,
                                            MaximizeCase{"DoubleClickThenRestore", true, 1}),
                          [](const ::testing::TestParamInfo<MaximizeCase>& info) { return std::string(info.param.how); });
 
+TEST_F(MdiProgram, ADocumentMadeWhileOneIsMaximizedComesMaximizedAndSkinned) {
+  Click(CaptionButton(docs[2], 40));
+  ASSERT_TRUE(IsZoomed(docs[2]->Handle()));
+  // File > New from the skinned menu bar.
+  win::InjectKey(VK_MENU, true);
+  support::InjectKeyStroke('F');
+  win::InjectKey(VK_MENU, false);
+  support::InjectKeyStroke('N');
+  support::Settle();
+  ASSERT_EQ(frame->MDIChildCount(), 4);
+  TCustomForm* made = Active();
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->Caption(), "Document 4");
+  EXPECT_TRUE(IsZoomed(made->Handle()));
+  ASSERT_TRUE(Veneer(made));
+  EXPECT_EQ(Veneer(made)->WindowKind(), 2);
+  EXPECT_TRUE(ChildButtonsShown());
+  // Restored, it has the skinned frame.
+  Click(Middle(ChildButtonRect(1)));
+  EXPECT_FALSE(IsZoomed(made->Handle()));
+  EXPECT_EQ(At(CaptionPoint(made)), CaptionA);
+}
+
 TEST_F(MdiProgram, AltAndALetterInADocumentOpensTheFramesMenu) {
   ASSERT_EQ(Active(), docs[2]);
   // Alt+W opens the frame's window menu; its item 1 activates document 1.
