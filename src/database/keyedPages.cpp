@@ -670,16 +670,25 @@ bool TKeyedPages::ReadRuns(TADOConnection& connection, const Entry& e, const std
     ++count;
     if (!numeric) continue;
     Key k;
-    switch (sqlite3_column_type(scan.get(), 0)) {
-      case SQLITE_NULL: k.null = true; ++nulls; break;
-      case SQLITE_INTEGER: k.value = sqlite3_column_int64(scan.get(), 0); break;
-      default: numeric = false; continue;
+    if (!KeyOf(scan.get(), k)) {
+      numeric = false;
+      continue;
     }
+    if (k.null) ++nulls;
     Append(runs, k, count > 1 && k == last);
     last = k;
   }
   if (!numeric) runs.clear();
   return numeric;
+}
+
+// The key of the statement's row; false when it is no whole number.
+bool TKeyedPages::KeyOf(sqlite3_stmt* row, Key& k) {
+  switch (sqlite3_column_type(row, 0)) {
+    case SQLITE_NULL: k = Key{0, true}; return true;
+    case SQLITE_INTEGER: k = Key{sqlite3_column_int64(row, 0), false}; return true;
+    default: return false;
+  }
 }
 
 // One more row of the key (`same`: the same key as the row before).
@@ -705,12 +714,10 @@ bool TKeyedPages::MergedRuns(TADOConnection& connection, Entry& e) {
   const WideString order = e.plan.descending ? u" desc" : u"";
   auto read = [&](const WideString& jetSql, std::vector<Key>& keys) {
     Statement scan(connection.Handle(), jetSql);
+    Key k;
     while (scan.Row()) {
-      switch (sqlite3_column_type(scan.get(), 0)) {
-        case SQLITE_NULL: keys.push_back(Key{0, true}); break;
-        case SQLITE_INTEGER: keys.push_back(Key{sqlite3_column_int64(scan.get(), 0), false}); break;
-        default: return false;
-      }
+      if (!KeyOf(scan.get(), k)) return false;
+      keys.push_back(k);
     }
     return true;
   };

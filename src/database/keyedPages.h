@@ -29,6 +29,8 @@
 
 #include "platform/ado/adodb.h"
 
+struct sqlite3_stmt;
+
 namespace keyedPages {
 
 inline constexpr int PageStride = 16;
@@ -148,6 +150,7 @@ class TKeyedPages {
   static WideString Before(const Entry& e, const Key& m, bool nulls);
   static bool ReadRuns(TADOConnection& connection, const Entry& e, const std::vector<WideString>& conditions,
                        std::vector<Run>& runs, int64_t& count, int64_t& nulls);
+  static bool KeyOf(sqlite3_stmt* row, Key& k);
   static void Append(std::vector<Run>& runs, const Key& k, bool same);
   static bool MergedRuns(TADOConnection& connection, Entry& e);
   Link& LinkOf(TADOConnection& connection);
