@@ -535,6 +535,7 @@ void TCustomForm::WndProc(TMessage& m) {
         ::SetFocus(activeControl_->WindowHandle());
         return;
       }
+      if (formStyle_ == fsMDIChild) return;
       break;
     case WM_CLOSE:
       Close();
