@@ -278,6 +278,20 @@ TEST_F(MdiProgram, AClickOnADocumentActivatesIt) {
   }
 }
 
+TEST_F(MdiProgram, TypingGoesToTheDocumentLastClicked) {
+  // The activated document is the screen's active form and its notes get
+  // the focus, their text selected.
+  const std::pair<int, const char16_t*> steps[] = {{0, u"first"}, {1, u"second"}, {0, u"third"}};
+  for (auto [i, text] : steps) {
+    Click(CaptionPoint(docs[i]));
+    EXPECT_EQ(Screen->ActiveForm(), docs[i]);
+    support::Type(text);
+  }
+  EXPECT_EQ(docs[0]->notes->Text(), "third");
+  EXPECT_EQ(docs[1]->notes->Text(), "second");
+  EXPECT_EQ(docs[2]->notes->Text(), "");
+}
+
 // Maximizing a document, by its caption button or by a double click on
 // its caption; the child buttons show in the frame's menu bar and act on it.
 struct MaximizeCase {

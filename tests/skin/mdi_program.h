@@ -1,6 +1,7 @@
 // A small multiple-document program: a frame whose menu has "&File" (New,
 // Exit) and "&Window" (Cascade, Tile and the list of documents), and
-// documents that each show a line of text; closing a document frees it.
+// documents that each show a line of text and an edit for notes; closing a
+// document frees it.
 #pragma once
 
 #include <string>
@@ -20,9 +21,14 @@ class TDocumentForm : public TForm {
     text->SetParent(this);
     text->SetCaption("Notes of document " + std::to_string(Number));
     text->SetBounds(12, 12, 200, 20);
+    notes = new TEdit(this);
+    notes->SetParent(this);
+    notes->SetBounds(12, 40, 200, 24);
+    SetActiveControl(notes);
     OnClose = TCloseEvent::Func([](TObject*, TCloseAction& action) { action = caFree; });
   }
   TLabel* text;
+  TEdit* notes;  // has the focus while the document is the active one
 };
 
 class TFrameForm : public TForm {
