@@ -125,6 +125,17 @@ class PainterTest : public ::testing::Test {
   }
   // The colour at a client point of the control once the form has painted.
   COLORREF At(TControl* c, int x, int y) { return support::ColorAt(form, c, x, y); }
+  // A button's frame at (x, y) as the mouse comes from elsewhere, goes over
+  // it, presses and lets go: normal, hot, pressed.
+  void ExpectFramesOfAClick(TControl* button, int x, int y) {
+    support::MouseTo(form, 5, 300);
+    EXPECT_EQ(FrameColour(fButtons, 1), At(button, x, y)) << "normal";
+    support::MouseTo(button, 60, 17);
+    EXPECT_EQ(FrameColour(fButtons, 4), At(button, x, y)) << "hot";
+    support::Press(button, 60, 17);
+    EXPECT_EQ(FrameColour(fButtons, 2), At(button, x, y)) << "pressed";
+    support::Release();
+  }
   // A page control whose tabs are flat buttons, one page per name.
   TPageControl* FlatButtonTabs(std::initializer_list<const char*> names) {
     auto* pages = Make<TPageControl>(10, 10, 300, 160);
@@ -289,14 +300,8 @@ TEST_F(PainterTest, ButtonFramesFollowTheMouseKeyboardAndState) {
   button->OnClick = TNotifyEvent::Func([&](TObject*) { ++clicks; });
   Attach<TSkinButton>(button);
   other->SetFocus();
-  support::MouseTo(form, 5, 300);
   const int x = 6, y = 17;
-  EXPECT_EQ(FrameColour(fButtons, 1), At(button, x, y)) << "normal";
-  support::MouseTo(button, 60, 17);
-  EXPECT_EQ(FrameColour(fButtons, 4), At(button, x, y)) << "hot";
-  support::Press(button, 60, 17);
-  EXPECT_EQ(FrameColour(fButtons, 2), At(button, x, y)) << "pressed";
-  support::Release();
+  ExpectFramesOfAClick(button, x, y);
   EXPECT_EQ(1, clicks);
   support::MouseTo(form, 5, 300);
   EXPECT_EQ(FrameColour(fButtons, 5), At(button, x, y)) << "focused after the click";
@@ -337,14 +342,8 @@ TEST_F(PainterTest, SpeedButtonFramesFollowTheMouse) {
   button->SetParent(form);
   button->SetBounds(20, 20, 120, 34);
   (new TSkinSpeedButton(button))->InitGraphicControl(list.get(), skin.get(), 0);
-  support::MouseTo(form, 5, 300);
   const int x = 6, y = 17;
-  EXPECT_EQ(FrameColour(fButtons, 1), At(button, x, y)) << "normal";
-  support::MouseTo(button, 60, 17);
-  EXPECT_EQ(FrameColour(fButtons, 4), At(button, x, y)) << "hot";
-  support::Press(button, 60, 17);
-  EXPECT_EQ(FrameColour(fButtons, 2), At(button, x, y)) << "pressed";
-  support::Release();
+  ExpectFramesOfAClick(button, x, y);
   support::MouseTo(form, 5, 300);
   EXPECT_EQ(FrameColour(fButtons, 1), At(button, x, y)) << "the mouse gone";
 }
