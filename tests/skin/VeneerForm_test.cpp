@@ -189,12 +189,7 @@ TEST_F(SkinnedWindow, FrameKeepsTheClientAreaAndPaintsEachBorderActiveAndInactiv
   SetForegroundWindow(form->Handle());
   for (const Case& c : cases) EXPECT_EQ(At(c.x, c.y), c.active) << c.where << " active";
   // Another window takes the activation.
-  TForm* other = nullptr;
-  Application->CreateForm(other);
-  other->SetBounds(600, 500, 100, 80);
-  other->Show();
-  SetForegroundWindow(other->Handle());
-  support::Settle();
+  support::ActivateAnotherForm();
   EXPECT_FALSE(Veneer()->Active());
   for (const Case& c : cases) EXPECT_EQ(At(c.x, c.y), c.inactive) << c.where << " inactive";
 }

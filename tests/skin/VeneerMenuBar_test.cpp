@@ -185,12 +185,7 @@ TEST_F(SkinnedMenuBar, TheWindowLosesItsMenuAndTheStripShowsTheItems) {
   RECT edit = Button(1)->BoundsRect;
   EXPECT_EQ(ScreenPixel(wr.left + edit.left + 1, wr.top + edit.top + 1), Hot);
   // Inactive, the strip takes the second frame.
-  TForm* other = nullptr;
-  Application->CreateForm(other);
-  other->SetBounds(600, 500, 100, 80);
-  other->Show();
-  SetForegroundWindow(other->Handle());
-  support::Settle();
+  support::ActivateAnotherForm();
   EXPECT_EQ(ScreenPixel(empty.x, empty.y), BarI);
 }
 

@@ -20,6 +20,17 @@ inline void Settle() {
   for (int i = 0; i < 3; ++i) Pump();
 }
 
+// Another form of the program is shown and takes the activation.
+inline TForm* ActivateAnotherForm() {
+  TForm* other = nullptr;
+  Application->CreateForm(other);
+  other->SetBounds(600, 500, 100, 80);
+  other->Show();
+  SetForegroundWindow(other->Handle());
+  Settle();
+  return other;
+}
+
 // The mouse to a client point of the control.
 inline void MouseTo(TControl* c, int x, int y) {
   const POINT p = c->ClientToScreen(POINT{x, y});
