@@ -131,26 +131,43 @@ void Unlist(const Client& c, HMENU m) {
   }
 }
 
+bool Shown(HWND h) { return IsWindow(h) && (StyleOf(h) & WS_VISIBLE); }
+
+size_t ShownCount(const Client& c) { return size_t(std::count_if(c.children.begin(), c.children.end(), Shown)); }
+
+// The shown documents hold the first identifiers, in the order they came;
+// the hidden ones follow. The list in the window menu then runs from the
+// first identifier on without a gap, and no listed document shares the
+// identifier of the item after the ninth.
+void Renumber(Client& c) {
+  std::stable_partition(c.children.begin(), c.children.end(), Shown);
+  for (size_t i = 0; i < c.children.size(); ++i) {
+    const LONG_PTR id = LONG_PTR(c.idFirst + i);
+    if (IsWindow(c.children[i]) && GetWindowLongPtrW(c.children[i], GWLP_ID) != id)
+      SetWindowLongPtrW(c.children[i], GWLP_ID, id);
+  }
+}
+
 void List(Client& c) {
   HMENU m = c.windowMenu;
+  Renumber(c);
   if (!IsMenu(m)) return;
   Unlist(c, m);
-  std::vector<size_t> shown;
-  for (size_t i = 0; i < c.children.size(); ++i)
-    if (IsWindow(c.children[i]) && (StyleOf(c.children[i]) & WS_VISIBLE)) shown.push_back(i);
-  if (shown.empty()) return;
+  const size_t shown = ShownCount(c);
+  if (!shown) return;
   if (GetMenuItemCount(m) > 0) AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
-  for (size_t k = 0; k < shown.size() && int(k) < kListed; ++k) {
-    HWND h = c.children[shown[k]];
+  for (size_t k = 0; k < shown && int(k) < kListed; ++k) {
+    HWND h = c.children[k];
     std::u16string text = u"&" + std::u16string(1, char16_t(u'1' + k)) + u" " + WindowText(h);
-    AppendMenuW(m, MF_STRING | (h == c.active ? MF_CHECKED : MF_UNCHECKED), c.idFirst + UINT(shown[k]), text.c_str());
+    AppendMenuW(m, MF_STRING | (h == c.active ? MF_CHECKED : MF_UNCHECKED), c.idFirst + UINT(k), text.c_str());
   }
-  if (int(shown.size()) > kListed) AppendMenuW(m, MF_STRING, c.idFirst + UINT(kListed), kMoreWindows);
+  if (shown > size_t(kListed)) AppendMenuW(m, MF_STRING, c.idFirst + UINT(kListed), kMoreWindows);
 }
 
 // The active document always has a place among the nine listed: one further
 // down the list changes identifiers with the ninth.
 void KeepListed(Client& c) {
+  Renumber(c);
   auto at = std::find(c.children.begin(), c.children.end(), c.active);
   if (at == c.children.end() || at - c.children.begin() < kListed) return;
   std::iter_swap(at, c.children.begin() + (kListed - 1));
@@ -201,7 +218,7 @@ HWND ChooseFromAll(HWND client) {
   if (!c) return nullptr;
   MoreWindows more;
   for (HWND h : c->children)
-    if (IsWindow(h) && (StyleOf(h) & WS_VISIBLE)) more.docs.push_back(h);
+    if (Shown(h)) more.docs.push_back(h);
   more.chosen = c->active;
   DialogTemplate t;
   t.title = u"选择窗口";
@@ -820,7 +837,7 @@ LRESULT FrameProc(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM lPara
       UINT id = LOWORD(wParam);
       if (HIWORD(wParam) == 0 && IsListItem(*c, id) && id - c->idFirst < c->children.size()) {
         HWND child = c->children[id - c->idFirst];
-        if (id == c->idFirst + UINT(kListed) && c->children.size() > size_t(kListed)) {
+        if (id == c->idFirst + UINT(kListed) && ShownCount(*c) > size_t(kListed)) {
           // "More windows" shares its identifier with the tenth document.
           child = ChooseFromAll(client);
           if (!child) return 0;

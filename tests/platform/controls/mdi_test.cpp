@@ -3,6 +3,7 @@
 // document procedures, and a user's journey through injected input.
 #include <functional>
 #include <map>
+#include <set>
 
 #include "ctltest.h"
 #include "platform/controls/dialogs.h"
@@ -1113,6 +1114,150 @@ TEST_F(MdiTest, AnAnsiDocumentAskedForFromTheAnsiSideSeesTheRequestItWasAskedWit
   SendMessageA(h, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(h));
   EXPECT_EQ(Active(), nullptr);
+}
+
+// Hidden documents among the first ones: the window menu still lists every
+// shown one under an identifier of its own, and each listed item chosen with
+// the mouse activates the document it names.
+TEST_F(MdiJourney, EachListedDocumentIsChosenWhateverDocumentsAreHidden) {
+  struct Case {
+    const char* mix;  // one letter a document, in the order made: S shown, H hidden
+  };
+  const Case cases[] = {
+      {"SHSHSHSH"},      {"HSSSSSSSSS"},   {"SSSHSSSSSSS"}, {"HHSSSSSSSSSS"},
+      {"SSSSSSSSSSSH"},  {"HSHSSSSSSSSS"}, {"SSSSSSSSH"},   {"SHHSSSSSSSSS"},
+  };
+  int windowPos = -1;
+  for (int i = 0; i < GetMenuItemCount(bar); ++i)
+    if (GetSubMenu(bar, i) == windowMenu) windowPos = i;
+  ASSERT_GE(windowPos, 0);
+  bool moreOpened = false;
+  ctl::SetDialogAnswerHook([&](const ctl::ModalDialog&) -> std::optional<INT_PTR> {
+    moreOpened = true;
+    return IDCANCEL;
+  });
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.mix);
+    std::vector<HWND> docs;
+    std::map<std::u16string, HWND> byTitle;
+    size_t shown = 0;
+    for (size_t i = 0; k.mix[i]; ++i) {
+      std::u16string title = u"Doc " + std::u16string(1, char16_t(u'A' + i));
+      HWND d = Doc("D" + std::to_string(i), title.c_str());
+      ASSERT_NE(d, nullptr);
+      docs.push_back(d);
+      byTitle[title] = d;
+    }
+    for (size_t i = 0; k.mix[i]; ++i) {
+      if (k.mix[i] == 'H') {
+        ShowWindow(docs[i], SW_HIDE);
+      } else {
+        ++shown;
+      }
+    }
+    PumpMdi();
+
+    // After the separator: the shown documents, at most nine, then the item
+    // that opens the list of all when there are more.
+    std::vector<UINT> ids;
+    std::vector<std::u16string> titles;
+    int first = GetMenuItemCount(windowMenu);
+    for (int i = 0; i < GetMenuItemCount(windowMenu); ++i)
+      if (GetMenuState(windowMenu, UINT(i), MF_BYPOSITION) & MF_SEPARATOR) first = i + 1;
+    for (int i = first; i < GetMenuItemCount(windowMenu); ++i) {
+      char16_t buf[64] = {};
+      GetMenuStringW(windowMenu, UINT(i), buf, 64, MF_BYPOSITION);
+      ids.push_back(GetMenuItemID(windowMenu, i));
+      titles.push_back(buf);
+    }
+    const size_t listed = std::min<size_t>(shown, 9);
+    ASSERT_EQ(ids.size(), listed + (shown > 9 ? 1 : 0));
+    if (shown > 9) {
+      EXPECT_EQ(titles.back(), u"其他窗口(&M)...");
+    }
+    EXPECT_EQ(std::set<UINT>(ids.begin(), ids.end()).size(), ids.size()) << "an identifier used twice";
+
+    for (size_t i = 0; i < ids.size(); ++i) {
+      SCOPED_TRACE(std::string(titles[i].begin(), titles[i].end()));
+      bool clicked = false;
+      moreOpened = false;
+      mdi.idleSteps.push_back([&] {
+        clicked = ClickOpenItem(windowMenu, ids[i]);
+        if (!clicked) EndMenu();
+      });
+      RECT wr;
+      ASSERT_TRUE(GetMenuItemRect(frame, bar, UINT(windowPos), &wr));
+      ClickScreen(POINT{(wr.left + wr.right) / 2, (wr.top + wr.bottom) / 2});
+      EXPECT_TRUE(clicked);
+      if (i == listed) {
+        EXPECT_TRUE(moreOpened);
+        continue;
+      }
+      EXPECT_FALSE(moreOpened);
+      // "&n Doc X": the document named is the active one now.
+      ASSERT_GT(titles[i].size(), size_t(3));
+      auto named = byTitle.find(titles[i].substr(3));
+      ASSERT_NE(named, byTitle.end());
+      EXPECT_TRUE(IsWindowVisible(named->second)) << "a hidden document listed";
+      EXPECT_EQ(Active(), named->second);
+    }
+    for (HWND d : docs) SendMessageW(client, WM_MDIDESTROY, WPARAM(d), 0);
+    PumpMdi();
+  }
+  ctl::SetDialogAnswerHook(nullptr);
+}
+
+// Tiling leaves the disabled documents where they are when asked to skip
+// them, and tiles them with the others otherwise.
+TEST_F(MdiTest, TilingSkipsDisabledDocumentsOnlyWhenAsked) {
+  struct Case {
+    const char* name;
+    UINT how;
+    bool skipped;
+  };
+  const Case cases[] = {
+      {"side by side", MDITILE_VERTICAL, false},
+      {"side by side, disabled ones skipped", MDITILE_VERTICAL | MDITILE_SKIPDISABLED, true},
+      {"one under another", MDITILE_HORIZONTAL, false},
+      {"one under another, disabled ones skipped", MDITILE_HORIZONTAL | MDITILE_SKIPDISABLED, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    HWND a = Doc("A", u"A", 0, RGB(255, 255, 255), 10, 10, 150, 100);
+    HWND off = Doc("X", u"Off", 0, RGB(255, 255, 255), 30, 40, 150, 100);
+    HWND b = Doc("B", u"B", 0, RGB(255, 255, 255), 50, 70, 150, 100);
+    ASSERT_TRUE(a && off && b);
+    EnableWindow(off, FALSE);
+    RECT before;
+    GetWindowRect(off, &before);
+    EXPECT_EQ(SendMessageW(client, WM_MDITILE, k.how, 0), TRUE);
+    RECT area, ra, rb, ro;
+    GetClientRect(client, &area);
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    GetWindowRect(off, &ro);
+    const int tiled = k.skipped ? 2 : 3;
+    if (k.how & MDITILE_HORIZONTAL) {
+      EXPECT_EQ(ra.right - ra.left, area.right);
+      EXPECT_NEAR(ra.bottom - ra.top, area.bottom / tiled, 1);
+      EXPECT_NEAR(rb.bottom - rb.top, area.bottom / tiled, 1);
+    } else {
+      EXPECT_EQ(ra.bottom - ra.top, area.bottom);
+      EXPECT_NEAR(ra.right - ra.left, area.right / tiled, 1);
+      EXPECT_NEAR(rb.right - rb.left, area.right / tiled, 1);
+    }
+    if (k.skipped) {
+      EXPECT_EQ(ro.left, before.left);
+      EXPECT_EQ(ro.top, before.top);
+      EXPECT_EQ(ro.right, before.right);
+      EXPECT_EQ(ro.bottom, before.bottom);
+    } else {
+      EXPECT_NEAR(ro.right - ro.left, ra.right - ra.left, 1);
+      EXPECT_NEAR(ro.bottom - ro.top, ra.bottom - ra.top, 1);
+    }
+    for (HWND d : {a, off, b}) SendMessageW(client, WM_MDIDESTROY, WPARAM(d), 0);
+    Pump();
+  }
 }
 
 }  // namespace
