@@ -517,6 +517,16 @@ class MdiJourney : public MdiTest {
     GetWindowRect(h, &r);
     return POINT{r.left + 60, r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
   }
+  // The Window menu's title in the frame's menu bar, where a click opens it.
+  POINT WindowMenuTitle() {
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+      RECT r{};
+      if (GetSubMenu(bar, i) == windowMenu && GetMenuItemRect(frame, bar, UINT(i), &r))
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    ADD_FAILURE() << "no Window menu in the bar";
+    return POINT{0, 0};
+  }
   POINT BarItemCentre(HMENU menu, UINT command) {
     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
       if (GetMenuItemID(menu, i) != command) continue;
@@ -634,18 +644,12 @@ TEST_F(MdiJourney, ThreeDocumentsClickedMaximisedRestoredClosedAndSwitched) {
   // one with the mouse activates it.
   EXPECT_EQ(WindowMenuTexts(windowMenu),
             (std::vector<std::u16string>{u"&Cascade", u"-", u"&1 Gamma", u"&2 Beta *"}));
-  int windowPos = -1;
-  for (int i = 0; i < GetMenuItemCount(bar); ++i)
-    if (GetSubMenu(bar, i) == windowMenu) windowPos = i;
-  ASSERT_GE(windowPos, 0);
-  RECT wr;
-  ASSERT_TRUE(GetMenuItemRect(frame, bar, UINT(windowPos), &wr));
   bool itemFound = false;
   mdi.idleSteps.push_back([&] {
     itemFound = ClickOpenItem(windowMenu, kFirstChild);
     if (!itemFound) EndMenu();
   });
-  ClickScreen(POINT{(wr.left + wr.right) / 2, (wr.top + wr.bottom) / 2});
+  ClickScreen(WindowMenuTitle());
   EXPECT_TRUE(itemFound);
   EXPECT_EQ(Active(&max), c);
   EXPECT_TRUE(max);
@@ -686,7 +690,7 @@ TEST_F(MdiJourney, ThreeDocumentsClickedMaximisedRestoredClosedAndSwitched) {
   mdi.idleSteps.push_back([&] {
     if (!ClickOpenItem(windowMenu, kFirstChild)) EndMenu();
   });
-  ClickScreen(POINT{(wr.left + wr.right) / 2, (wr.top + wr.bottom) / 2});
+  ClickScreen(WindowMenuTitle());
   EXPECT_EQ(Active(&max), c);
   EXPECT_TRUE(max);
   ExpectClientFilledWith(blue, "C back from its icon");
@@ -902,15 +906,10 @@ TEST_F(MdiJourney, MoreThanNineDocumentsAreChosenFromTheListOfAll) {
     support::InjectClick(support::Centre(GetDlgItem(d.hwnd, 1)));
     return std::nullopt;
   });
-  int windowPos = -1;
-  for (int i = 0; i < GetMenuItemCount(bar); ++i)
-    if (GetSubMenu(bar, i) == windowMenu) windowPos = i;
-  RECT wr;
-  ASSERT_TRUE(GetMenuItemRect(frame, bar, UINT(windowPos), &wr));
   mdi.idleSteps.push_back([&] {
     if (!ClickOpenItem(windowMenu, kFirstChild + 9)) EndMenu();
   });
-  ClickScreen(POINT{(wr.left + wr.right) / 2, (wr.top + wr.bottom) / 2});
+  ClickScreen(WindowMenuTitle());
   ctl::SetDialogAnswerHook(nullptr);
   ASSERT_EQ(listed.size(), size_t(11));
   EXPECT_EQ(listed[0], u"Doc A");
@@ -1127,10 +1126,6 @@ TEST_F(MdiJourney, EachListedDocumentIsChosenWhateverDocumentsAreHidden) {
       {"SHSHSHSH"},      {"HSSSSSSSSS"},   {"SSSHSSSSSSS"}, {"HHSSSSSSSSSS"},
       {"SSSSSSSSSSSH"},  {"HSHSSSSSSSSS"}, {"SSSSSSSSH"},   {"SHHSSSSSSSSS"},
   };
-  int windowPos = -1;
-  for (int i = 0; i < GetMenuItemCount(bar); ++i)
-    if (GetSubMenu(bar, i) == windowMenu) windowPos = i;
-  ASSERT_GE(windowPos, 0);
   bool moreOpened = false;
   ctl::SetDialogAnswerHook([&](const ctl::ModalDialog&) -> std::optional<INT_PTR> {
     moreOpened = true;
@@ -1185,9 +1180,7 @@ TEST_F(MdiJourney, EachListedDocumentIsChosenWhateverDocumentsAreHidden) {
         clicked = ClickOpenItem(windowMenu, ids[i]);
         if (!clicked) EndMenu();
       });
-      RECT wr;
-      ASSERT_TRUE(GetMenuItemRect(frame, bar, UINT(windowPos), &wr));
-      ClickScreen(POINT{(wr.left + wr.right) / 2, (wr.top + wr.bottom) / 2});
+      ClickScreen(WindowMenuTitle());
       EXPECT_TRUE(clicked);
       if (i == listed) {
         EXPECT_TRUE(moreOpened);
