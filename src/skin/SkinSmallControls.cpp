@@ -698,12 +698,16 @@ void TSkinComBox::Paint(HDC DC, RECT Rect) {
   if (!Extended) {
     RECT editArea = left ? RECT{b + 4, 2, w - 2, h - 2} : RECT{2, 2, w - b - 4, h - 2};
     ExcludeClipRect(DC, editArea.left, editArea.top, editArea.right, editArea.bottom);
+    // Edge and button always leave the key colour out, whatever the skin's
+    // Trans says: the composed strip (which both take when the skin has
+    // both) is laid on magenta, and a picture's own key pixels would show
+    // as magenta on screen.
     TDataSkinObject* sunk = skinData_->Object("SunkEdge");
-    if (HasImage(sunk)) DrawKeptSkinFrame(DC, Rect, FramesOf(sunk), state, sunk, sunk->Trans == 1, edge_, skinData_);
+    if (HasImage(sunk)) DrawKeptSkinFrame(DC, Rect, FramesOf(sunk), state, sunk, true, edge_, skinData_);
     RECT br = left ? RECT{2, 2, 2 + b + 2, h - 2} : RECT{w - 2 - (b + 2), 2, w - 2, h - 2};
     if (button->Style == 2) {
       // The composed strip carries edge and button together: its own margins.
-      DrawKeptSkinFrame(DC, Rect, FramesOf(button), state, button, button->Trans == 1, button_, skinData_);
+      DrawKeptSkinFrame(DC, Rect, FramesOf(button), state, button, true, button_, skinData_);
     } else {
       DrawKeptSkinFrame(DC, br, FramesOf(button), state, button, true, button_, skinData_);
       TDataSkinObject* arrow = skinData_->Object("ExtraImages");

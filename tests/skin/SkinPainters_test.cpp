@@ -1249,6 +1249,104 @@ TEST_F(PainterTest, TheComposedComboFrameIsClosedOnEverySide) {
   EXPECT_EQ(FrameColour(fCombo, 1), AtWindow(combo, w - 6, h / 2 - 4)) << "the button inside the frame";
 }
 
+// Skins whose combo pictures hold key-colour pixels: whatever the combo box
+// shows, in any state, no key colour reaches the screen.
+TEST_F(PainterTest, TheComboBoxNeverShowsTheKeyColour) {
+  // Frames of one colour each with a key-colour top row and key corners.
+  auto keyed = [](int family, int frames, int fw, int fh) {
+    TBitmap b;
+    b.SetPixelFormat(pf24bit);
+    b.SetSize(fw * frames, fh);
+    for (int k = 0; k < frames; ++k) {
+      b.Canvas()->Brush()->SetColor(TColor(FrameColour(family, k + 1)));
+      b.Canvas()->FillRect(RECT{k * fw, 0, (k + 1) * fw, fh});
+      b.Canvas()->Brush()->SetColor(clSkinKey);
+      b.Canvas()->FillRect(RECT{k * fw, 0, (k + 1) * fw, 1});
+      b.Canvas()->FillRect(RECT{k * fw, fh - 2, k * fw + 2, fh});
+      b.Canvas()->FillRect(RECT{(k + 1) * fw - 2, fh - 2, (k + 1) * fw, fh});
+    }
+    TMemoryStream m;
+    b.SaveToStream(&m);
+    return m.Bytes();
+  };
+  const COLORREF key = ColorToRGB(clSkinKey);
+  struct Skin {
+    const char* what;
+    std::string ini;
+  };
+  const std::string margins = "LeftWidth=2\r\nRightWidth=2\r\nTopHeight=2\r\nBottomHeight=2\r\n";
+  const Skin skins[] = {
+      {"button and edge keyed",
+       "[SunkEdge]\r\nImage=sunk.bmp\r\nFrame=4\r\nTrans=1\r\n" + margins +
+           "[ComboButton]\r\nImage=combo.bmp\r\nFrame=4\r\nTrans=1\r\n" + margins},
+      {"button and edge opaque",
+       "[SunkEdge]\r\nImage=sunk.bmp\r\nFrame=4\r\n" + margins + "[ComboButton]\r\nImage=combo.bmp\r\nFrame=4\r\n"},
+      {"no margins", "[SunkEdge]\r\nImage=sunk.bmp\r\nFrame=4\r\n[ComboButton]\r\nImage=combo.bmp\r\nFrame=4\r\n"},
+      {"button alone", "[ComboButton]\r\nImage=combo.bmp\r\nFrame=4\r\n" + margins},
+  };
+  struct State {
+    const char* what;
+    TComboBoxStyle style;
+    // Brings the combo box into the state, as the user does.
+    std::function<void(TComboBox*, TEdit*)> reach;
+  };
+  auto button = [](TComboBox* c) {
+    COMBOBOXINFO info;
+    GetComboBoxInfo(c->Handle(), &info);
+    return POINT{(info.rcButton.left + info.rcButton.right) / 2, (info.rcButton.top + info.rcButton.bottom) / 2};
+  };
+  const State states[] = {
+      {"drop-down", csDropDown, [](TComboBox*, TEdit*) {}},
+      {"drop-down list", csDropDownList, [](TComboBox*, TEdit*) {}},
+      {"focused by the Tab key", csDropDownList, [](TComboBox*, TEdit*) { support::Key(VK_TAB); }},
+      {"hot under the mouse", csDropDownList,
+       [&](TComboBox* c, TEdit*) {
+         POINT p = button(c);
+         support::MouseTo(c, p.x, p.y);
+       }},
+      {"pressed", csDropDownList,
+       [&](TComboBox* c, TEdit*) {
+         POINT p = button(c);
+         support::Press(c, p.x, p.y);
+       }},
+      {"drop-down pressed", csDropDown,
+       [&](TComboBox* c, TEdit*) {
+         POINT p = button(c);
+         support::Press(c, p.x, p.y);
+       }},
+  };
+  for (const Skin& sk : skins) {
+    UseSkin(sk.ini, {{"sunk.bmp", keyed(fEdges, 4, 20, 20)}, {"combo.bmp", keyed(fCombo, 4, 16, 16)}});
+    for (const State& st : states) {
+      SCOPED_TRACE(std::string(sk.what) + ", " + st.what);
+      auto* edit = Make<TEdit>(300, 10, 100, 24);
+      auto* combo = Make<TComboBox>(20, 20, 160, 24);
+      combo->SetStyle(st.style);
+      combo->Items()->Add("one");
+      combo->Items()->Add("two");
+      support::MouseTo(form, 5, 300);
+      edit->SetFocus();
+      Attach<TSkinComBox>(combo);
+      st.reach(combo, edit);
+      support::Pump();
+      form->Update();
+      const gdi::Surface& screen = win::ComposeScreen();
+      RECT wr;
+      GetWindowRect(combo->Handle(), &wr);
+      int magenta = 0;
+      for (int y = wr.top; y < wr.bottom; ++y)
+        for (int x = wr.left; x < wr.right; ++x)
+          if (support::ColorOf(screen, x, y) == key) ++magenta;
+      EXPECT_EQ(0, magenta);
+      support::Release();
+      combo->SetDroppedDown(false);
+      delete combo;
+      delete edit;
+      support::Pump();
+    }
+  }
+}
+
 // A channel image with key-colour corners: the key never reaches the screen.
 TEST_F(PainterTest, TheTrackChannelLeavesOutTheKeyColour) {
   auto track = [] {
