@@ -1288,7 +1288,7 @@ TEST_F(PainterTest, TheComboBoxNeverShowsTheKeyColour) {
     const char* what;
     TComboBoxStyle style;
     // Brings the combo box into the state, as the user does.
-    std::function<void(TComboBox*, TEdit*)> reach;
+    std::function<void(TComboBox*)> reach;
   };
   auto button = [](TComboBox* c) {
     COMBOBOXINFO info;
@@ -1296,21 +1296,24 @@ TEST_F(PainterTest, TheComboBoxNeverShowsTheKeyColour) {
     return POINT{(info.rcButton.left + info.rcButton.right) / 2, (info.rcButton.top + info.rcButton.bottom) / 2};
   };
   const State states[] = {
-      {"drop-down", csDropDown, [](TComboBox*, TEdit*) {}},
-      {"drop-down list", csDropDownList, [](TComboBox*, TEdit*) {}},
-      {"focused by the Tab key", csDropDownList, [](TComboBox*, TEdit*) { support::Key(VK_TAB); }},
+      {"drop-down", csDropDown, [](TComboBox*) {}},
+      {"drop-down list", csDropDownList, [](TComboBox*) {}},
+      {"focused by the Tab key", csDropDownList, [](TComboBox* c) {
+         support::Key(VK_TAB);
+         ASSERT_TRUE(GetFocus() == c->Handle() || IsChild(c->Handle(), GetFocus()));
+       }},
       {"hot under the mouse", csDropDownList,
-       [&](TComboBox* c, TEdit*) {
+       [&](TComboBox* c) {
          POINT p = button(c);
          support::MouseTo(c, p.x, p.y);
        }},
       {"pressed", csDropDownList,
-       [&](TComboBox* c, TEdit*) {
+       [&](TComboBox* c) {
          POINT p = button(c);
          support::Press(c, p.x, p.y);
        }},
       {"drop-down pressed", csDropDown,
-       [&](TComboBox* c, TEdit*) {
+       [&](TComboBox* c) {
          POINT p = button(c);
          support::Press(c, p.x, p.y);
        }},
@@ -1327,7 +1330,7 @@ TEST_F(PainterTest, TheComboBoxNeverShowsTheKeyColour) {
       support::MouseTo(form, 5, 300);
       edit->SetFocus();
       Attach<TSkinComBox>(combo);
-      st.reach(combo, edit);
+      st.reach(combo);
       support::Pump();
       form->Update();
       const gdi::Surface& screen = win::ComposeScreen();
