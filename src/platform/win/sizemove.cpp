@@ -73,7 +73,15 @@ void SysCommandMoveSize(HWND hwnd, WPARAM cmd, POINT start) {
       break;
     }
     if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
-      int dx = m.pt.x - start.x, dy = m.pt.y - start.y;
+      // A child window follows the mouse only while it is over the parent's
+      // client area: the point held stays inside it, so a caption dragged
+      // never leaves the parent's reach.
+      POINT pt = m.pt;
+      if ((w->style & WS_CHILD) && parent) {
+        pt.x = std::clamp<LONG>(pt.x, parent->rcClient.left, std::max(parent->rcClient.left, parent->rcClient.right - 1));
+        pt.y = std::clamp<LONG>(pt.y, parent->rcClient.top, std::max(parent->rcClient.top, parent->rcClient.bottom - 1));
+      }
+      int dx = pt.x - start.x, dy = pt.y - start.y;
       RECT r = orig;
       if (!sizing) {
         r = RectOffset(orig, dx, dy);

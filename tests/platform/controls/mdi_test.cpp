@@ -1253,5 +1253,55 @@ TEST_F(MdiTest, TilingSkipsDisabledDocumentsOnlyWhenAsked) {
   }
 }
 
+// A document's caption dragged past the edge of the client window stops at
+// it: the point held stays inside the client, so the caption stays in reach.
+TEST_F(MdiJourney, ADocumentDraggedByItsCaptionStaysWithinReach) {
+  struct Case {
+    const char* name;
+    int dx, dy;  // where the mouse is let go, from the client's corner (negative: the far corner)
+  };
+  const int cxScreen = GetSystemMetrics(SM_CXSCREEN), cyScreen = GetSystemMetrics(SM_CYSCREEN);
+  const Case cases[] = {
+      {"past the top-left", -1000, -1000},
+      {"past the bottom-right", 1000, 1000},
+      {"past the right only", 1000, 0},
+      {"above the top only", 0, -1000},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    HWND d = Doc("D", u"Dragged", 0, RGB(255, 255, 255), 40, 40, 200, 150);
+    ASSERT_NE(d, nullptr);
+    PumpMdi();
+    const RECT area = ScreenClientRect(client);
+    RECT before;
+    GetWindowRect(d, &before);
+    const POINT grab = CaptionPoint(d);
+    POINT to{std::clamp<LONG>(grab.x + k.dx, 0, cxScreen - 1), std::clamp<LONG>(grab.y + k.dy, 0, cyScreen - 1)};
+    // The hand moves while the move loop runs, each step once the loop has
+    // caught up: halfway, all the way, then the button let go.
+    const POINT steps[] = {{(grab.x + to.x) / 2, (grab.y + to.y) / 2}, to};
+    size_t step = 0;
+    win::SetModalFrameCallback([&] {
+      if (step < std::size(steps)) {
+        MoveTo(steps[step++]);
+      } else if (step++ == std::size(steps)) {
+        win::InjectMouseButton(0, false);
+      }
+    });
+    Down(grab);
+    PumpMdi();
+    win::SetModalFrameCallback(nullptr);
+    RECT after;
+    GetWindowRect(d, &after);
+    // Moved as far as the mouse went while over the client.
+    const POINT held{grab.x + (after.left - before.left), grab.y + (after.top - before.top)};
+    EXPECT_EQ(held.x, std::clamp<LONG>(to.x, area.left, area.right - 1));
+    EXPECT_EQ(held.y, std::clamp<LONG>(to.y, area.top, area.bottom - 1));
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    SendMessageW(client, WM_MDIDESTROY, WPARAM(d), 0);
+    PumpMdi();
+  }
+}
+
 }  // namespace
 }  // namespace ctltest
