@@ -224,14 +224,14 @@ void TSkinButton::Paint(HDC DC, RECT Rect) {
   const bool focused = GetFocus() == window_;
   const WideString caption = CaptionText();
   const TColor colour = TextColour(state);
-  HFONT windowFont = control_ ? nullptr : reinterpret_cast<HFONT>(SendMessageW(window_, WM_GETFONT, 0, 0));
+  const HFONT font = ControlFont(control_, window_);
   // Over the face the picture is known whole and kept between paints; over
   // the parent's background it is composed each time.
   TPictureKey key;
   if (!transparent_) {
     key.Add(reinterpret_cast<intptr_t>(skinData_)).Add(skinData_->Generation()).Add(w).Add(h).Add(state);
     key.Add(focused).Add(caption).Add(ColorToRGB(colour));
-    key.AddFont(control_ ? control_->Font()->Handle() : windowFont);
+    key.AddFont(font);
     if (picture_.Holds(key)) {
       BitBlt(DC, Rect.left, Rect.top, w, h, picture_.Bitmap()->Canvas()->Handle(), 0, 0, SRCCOPY);
       return;
@@ -244,18 +244,12 @@ void TSkinButton::Paint(HDC DC, RECT Rect) {
   RECT r{0, 0, w, h};
   FillBackground(mdc, r);
   DrawSkinFrame(mdc, r, FramesOf(b), state, b);
-  HFONT oldFont = nullptr;
-  if (control_) {
-    cv->SetFont(control_->Font());
-  } else if (windowFont) {
-    oldFont = static_cast<HFONT>(SelectObject(mdc, windowFont));
+  {
+    TSelectedFont withFont(mdc, font);
+    SetTextColor(mdc, ColorToRGB(colour));
+    DrawButtonCaption(cv, r, DT_CENTER, caption, focused);
   }
-  cv->Font()->SetColor(colour);
-  mdc = cv->Handle();
-  SetTextColor(mdc, ColorToRGB(colour));
-  DrawButtonCaption(cv, r, DT_CENTER, caption, focused);
   BitBlt(DC, Rect.left, Rect.top, w, h, mdc, 0, 0, SRCCOPY);
-  if (oldFont) SelectObject(mdc, oldFont);
   if (!transparent_) picture_.Keep(key);
 }
 

@@ -241,8 +241,7 @@ void TSkinGroupBox::Paint(HDC DC, RECT Rect) {
     TPictureKey key;
     // (The face and shadow colours are the skin's: its count stands for them.)
     key.Add(reinterpret_cast<intptr_t>(skinData_)).Add(skinData_->Generation()).Add(Rect).Add(mode_);
-    // The caption is written in the font of the DC painted on.
-    HFONT font = HFONT(GetCurrentObject(DC, OBJ_FONT));
+    HFONT font = control_->Font()->Handle();
     key.Add(ColorToRGB(control_->Font()->Color())).AddFont(font);
     key.Add(right).Add(RightToLeft()).Add(caption);
     if (!picture_.Holds(key)) {
@@ -574,7 +573,7 @@ void TSkinTab31::Paint(HDC DC, RECT Rect) {
   bm.SetSize(w, h);
   TCanvas* cv = bm.Canvas();
   FillFace(cv->Handle(), client);
-  if (control_) cv->SetFont(control_->Font());
+  TSelectedFont withFont(cv->Handle(), ControlFont(control_, nullptr));
   auto* tabs = dynamic_cast<TStrings*>(GetObjectPropByName(control_, "Tabs"));
   int first = std::max<int64_t>(0, GetOrdPropByName(control_, "FirstIndex"));
   int selected = int(GetOrdPropByName(control_, "TabIndex"));
@@ -651,13 +650,14 @@ void TSkinTabBtn::Paint(HDC DC, RECT Rect) {
   TPictureKey key;
   key.Add(reinterpret_cast<intptr_t>(skinData_)).Add(skinData_->Generation()).Add(w).Add(bh).Add(top);
   key.Add(ColorToRGB(parent)).Add(ColorToRGB(clBtnText)).Add(current);
-  key.AddFont(control_ ? control_->Font()->Handle() : nullptr);
+  const HFONT font = ControlFont(control_, window_);
+  key.AddFont(font);
   for (int i = 0; i < count; ++i) key.Add(items[size_t(i)]).Add(texts[size_t(i)]);
   if (!band_.Holds(key)) {
     TCanvas* cv = band_.Start(w, bh)->Canvas();
     FillColour(cv->Handle(), RECT{0, 0, w, bh}, parent);
-    if (control_) cv->SetFont(control_->Font());
     HDC mdc = cv->Handle();
+    TSelectedFont withFont(mdc, font);
     for (int i = 0; i < count; ++i) {
       RECT r = items[size_t(i)];
       if (IsRectEmpty(&r)) continue;

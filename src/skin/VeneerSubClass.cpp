@@ -131,6 +131,11 @@ void SetPropByName(TObject* Obj, const char* Name, const AnsiString& Text) {
   }
 }
 
+HFONT ControlFont(TControl* Control, HWND Window) {
+  if (Control) return Control->Font()->Handle();
+  return Window ? reinterpret_cast<HFONT>(SendMessageW(Window, WM_GETFONT, 0, 0)) : nullptr;
+}
+
 WideString ReadWindowText(HWND Window) {
   int n = GetWindowTextLengthW(Window);
   if (n <= 0) return WideString();

@@ -74,6 +74,26 @@ void PaintWithDC(HWND window, WPARAM wParam, const std::function<void(HDC)>& pai
 // Text through the wide text drawing of the platform.
 int SkinDrawText(HDC DC, const WideString& Text, RECT& Rect, UINT Flags);
 
+// The font a control's text is written in: a class-library control's Font,
+// a plain window's WM_GETFONT font (nil when it was given none).
+HFONT ControlFont(TControl* Control, HWND Window);
+
+// Keeps Font selected into DC while it lives and then puts the earlier font
+// back; a nil font leaves the DC as it is.
+class TSelectedFont {
+ public:
+  TSelectedFont(HDC DC, HFONT Font) : dc_(DC), old_(Font ? SelectObject(DC, Font) : nullptr) {}
+  ~TSelectedFont() {
+    if (old_) SelectObject(dc_, old_);
+  }
+  TSelectedFont(const TSelectedFont&) = delete;
+  TSelectedFont& operator=(const TSelectedFont&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
 // Published properties by name; a nil object or a missing property answers
 // the default (-1, empty, nil) and a write to it does nothing.
 int64_t GetOrdPropByName(const TObject* Obj, const char* Name);

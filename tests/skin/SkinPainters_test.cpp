@@ -2,6 +2,7 @@
 // frame is one distinct solid colour: a pixel tells which frame was drawn.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -1586,3 +1587,110 @@ TEST_F(PainterTest, KeptPicturesFollowEveryChangeOfWhatTheyShow) {
   }
 }
 
+
+// Captions are written in the control's own font: a bold, larger font given
+// to a push button, a group box or the pages of flat-button tabs shows on
+// the screen in the size the same text takes in that font.
+TEST_F(PainterTest, CaptionsAreWrittenInTheControlsFont) {
+  auto dark = [](COLORREF p) { return GetRValue(p) + GetGValue(p) + GetBValue(p) < 150; };
+  // Width and height of the dark pixels inside a window rectangle (window
+  // coordinates of the control) on the composed screen.
+  auto inkOnScreen = [&](TWinControl* c, RECT area) {
+    support::Pump();
+    form->Update();
+    const gdi::Surface& screen = win::ComposeScreen();
+    RECT w;
+    GetWindowRect(c->Handle(), &w);
+    OffsetRect(&area, w.left, w.top);
+    RECT ink{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x)
+        if (dark(gdi::ColorFromPixel(screen.pixels[size_t(y) * size_t(screen.width) + size_t(x)]))) {
+          ink = RECT{std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y), std::max<LONG>(ink.right, x + 1),
+                     std::max<LONG>(ink.bottom, y + 1)};
+        }
+    return ink.left > ink.right ? SIZE{0, 0} : SIZE{ink.right - ink.left, ink.bottom - ink.top};
+  };
+  // The same measure of the text written in Font on the face colour.
+  auto inkOfText = [&](TFont* font, const WideString& text) {
+    TBitmap b;
+    b.SetPixelFormat(pf24bit);
+    b.SetSize(400, 120);
+    HDC dc = b.Canvas()->Handle();
+    HBRUSH face = CreateSolidBrush(kFace);
+    RECT all{0, 0, 400, 120};
+    FillRect(dc, &all, face);
+    DeleteObject(face);
+    HGDIOBJ old = SelectObject(dc, font->Handle());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    RECT at{10, 10, 390, 110};
+    DrawTextW(dc, text.c_str(), int(text.size()), &at, DT_SINGLELINE | DT_NOCLIP);
+    SelectObject(dc, old);
+    RECT ink{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 400; ++x)
+        if (dark(GetPixel(dc, x, y))) {
+          ink = RECT{std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y), std::max<LONG>(ink.right, x + 1),
+                     std::max<LONG>(ink.bottom, y + 1)};
+        }
+    return ink.left > ink.right ? SIZE{0, 0} : SIZE{ink.right - ink.left, ink.bottom - ink.top};
+  };
+  // The focus stays in an edit, so no focus rectangle joins the ink.
+  auto* edit = Make<TEdit>(10, 380, 100, 24);
+  edit->SetFocus();
+  struct Case {
+    const char* what;
+    std::function<TWinControl*()> make;
+    std::function<TSkinControl*(TWinControl*)> attach;
+    std::function<RECT(TWinControl*)> captionArea;  // window coordinates
+    // The tabs grow with the font, but the page under them keeps its place
+    // (and covers the lower part of the text) until the control is resized.
+    bool wholeHeight;
+  };
+  const Case cases[] = {
+      {"push button",
+       [&] {
+         auto* b = Make<TButton>(10, 10, 260, 70);
+         b->SetCaption("Wide");
+         return b;
+       },
+       [&](TWinControl* c) { return Attach<TSkinButton>(c); },
+       [](TWinControl* c) { return RECT{3, 3, c->Width() - 3, c->Height() - 3}; }, true},
+      {"group box",
+       [&] {
+         auto* g = Make<TGroupBox>(10, 10, 300, 140);
+         g->SetCaption("Wide");
+         return g;
+       },
+       [&](TWinControl* c) { return Attach<TSkinGroupBox>(c); },
+       [](TWinControl* c) { return RECT{2, 0, c->Width() - 2, 60}; }, true},
+      {"flat-button tabs",
+       [&] { return static_cast<TWinControl*>(FlatButtonTabs({"Wide", "Two"})); },
+       [&](TWinControl* c) { return Attach<TSkinTabBtn>(c); },
+       [](TWinControl* c) {
+         RECT r{};
+         SendMessageA(c->Handle(), TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+         return r;
+       },
+       false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TWinControl* c = k.make();
+    TSkinControl* painter = k.attach(c);
+    const SIZE plain = inkOnScreen(c, k.captionArea(c));
+    ASSERT_GT(plain.cx, 0) << "the caption shows";
+    c->Font()->SetHeight(-26);
+    c->Font()->SetStyle(TFontStyles().Include(fsBold));
+    c->Invalidate();
+    const SIZE shown = inkOnScreen(c, k.captionArea(c));
+    const SIZE expected = inkOfText(c->Font(), u"Wide");
+    EXPECT_GT(shown.cx, plain.cx + 10) << "the larger font shows";
+    EXPECT_NEAR(expected.cx, shown.cx, 1);
+    if (k.wholeHeight) EXPECT_NEAR(expected.cy, shown.cy, 1);
+    painter->Unskin();
+    delete painter;
+    delete c;
+  }
+}
