@@ -1592,9 +1592,20 @@ TEST_F(PainterTest, KeptPicturesFollowEveryChangeOfWhatTheyShow) {
 // to a push button, a group box or the pages of flat-button tabs shows on
 // the screen in the size the same text takes in that font.
 TEST_F(PainterTest, CaptionsAreWrittenInTheControlsFont) {
-  auto dark = [](COLORREF p) { return GetRValue(p) + GetGValue(p) + GetBValue(p) < 150; };
-  // Width and height of the dark pixels inside a window rectangle (window
-  // coordinates of the control) on the composed screen.
+  // Width and height of the box holding the dark pixels of an area.
+  auto inkSize = [](RECT area, const std::function<COLORREF(int, int)>& colourAt) {
+    RECT ink{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x) {
+        COLORREF p = colourAt(x, y);
+        if (GetRValue(p) + GetGValue(p) + GetBValue(p) < 150)
+          ink = RECT{std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y), std::max<LONG>(ink.right, x + 1),
+                     std::max<LONG>(ink.bottom, y + 1)};
+      }
+    return ink.left > ink.right ? SIZE{0, 0} : SIZE{ink.right - ink.left, ink.bottom - ink.top};
+  };
+  // The ink inside a window rectangle (window coordinates of the control)
+  // on the composed screen.
   auto inkOnScreen = [&](TWinControl* c, RECT area) {
     support::Pump();
     form->Update();
@@ -1602,16 +1613,11 @@ TEST_F(PainterTest, CaptionsAreWrittenInTheControlsFont) {
     RECT w;
     GetWindowRect(c->Handle(), &w);
     OffsetRect(&area, w.left, w.top);
-    RECT ink{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    for (int y = area.top; y < area.bottom; ++y)
-      for (int x = area.left; x < area.right; ++x)
-        if (dark(gdi::ColorFromPixel(screen.pixels[size_t(y) * size_t(screen.width) + size_t(x)]))) {
-          ink = RECT{std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y), std::max<LONG>(ink.right, x + 1),
-                     std::max<LONG>(ink.bottom, y + 1)};
-        }
-    return ink.left > ink.right ? SIZE{0, 0} : SIZE{ink.right - ink.left, ink.bottom - ink.top};
+    return inkSize(area, [&](int x, int y) {
+      return gdi::ColorFromPixel(screen.pixels[size_t(y) * size_t(screen.width) + size_t(x)]);
+    });
   };
-  // The same measure of the text written in Font on the face colour.
+  // The ink of the text written in Font on the face colour.
   auto inkOfText = [&](TFont* font, const WideString& text) {
     TBitmap b;
     b.SetPixelFormat(pf24bit);
@@ -1627,18 +1633,15 @@ TEST_F(PainterTest, CaptionsAreWrittenInTheControlsFont) {
     RECT at{10, 10, 390, 110};
     DrawTextW(dc, text.c_str(), int(text.size()), &at, DT_SINGLELINE | DT_NOCLIP);
     SelectObject(dc, old);
-    RECT ink{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    for (int y = 0; y < 120; ++y)
-      for (int x = 0; x < 400; ++x)
-        if (dark(GetPixel(dc, x, y))) {
-          ink = RECT{std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y), std::max<LONG>(ink.right, x + 1),
-                     std::max<LONG>(ink.bottom, y + 1)};
-        }
-    return ink.left > ink.right ? SIZE{0, 0} : SIZE{ink.right - ink.left, ink.bottom - ink.top};
+    return inkSize(all, [&](int x, int y) { return GetPixel(dc, x, y); });
   };
   // The focus stays in an edit, so no focus rectangle joins the ink.
   auto* edit = Make<TEdit>(10, 380, 100, 24);
   edit->SetFocus();
+  auto captioned = [](auto* c) {
+    c->SetCaption("Wide");
+    return static_cast<TWinControl*>(c);
+  };
   struct Case {
     const char* what;
     std::function<TWinControl*()> make;
@@ -1649,20 +1652,10 @@ TEST_F(PainterTest, CaptionsAreWrittenInTheControlsFont) {
     bool wholeHeight;
   };
   const Case cases[] = {
-      {"push button",
-       [&] {
-         auto* b = Make<TButton>(10, 10, 260, 70);
-         b->SetCaption("Wide");
-         return b;
-       },
+      {"push button", [&] { return captioned(Make<TButton>(10, 10, 260, 70)); },
        [&](TWinControl* c) { return Attach<TSkinButton>(c); },
        [](TWinControl* c) { return RECT{3, 3, c->Width() - 3, c->Height() - 3}; }, true},
-      {"group box",
-       [&] {
-         auto* g = Make<TGroupBox>(10, 10, 300, 140);
-         g->SetCaption("Wide");
-         return g;
-       },
+      {"group box", [&] { return captioned(Make<TGroupBox>(10, 10, 300, 140)); },
        [&](TWinControl* c) { return Attach<TSkinGroupBox>(c); },
        [](TWinControl* c) { return RECT{2, 0, c->Width() - 2, 60}; }, true},
       {"flat-button tabs",
