@@ -145,11 +145,7 @@ int main(int argc, char** argv) {
   setenv("TESSIVO_TRANSLATOR_URL", "http://127.0.0.1:9/", 1);
   setenv("TESS_CHROMIUM", "/bin/false", 1);
   gPresenter = display::CreateHeadlessPresenter();
-  InitForms();
-  UcFormsInitialize();
-  UcMenusInitialize();
-  InstallPlaybackWindowSupport();
-  frmMain_Initialize();
+  StartProgramUnits();
   Application->Initialize();
   Application->SetTitle("Tessivo V1.0");
   TApplication::SetMessageBoxFunction([](HWND, const AnsiString&, const AnsiString&, UINT) { return IDOK; });

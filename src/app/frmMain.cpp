@@ -10,6 +10,7 @@
 #include "platform/win/registry.h"
 #include "skin/VeneerData.h"
 #include "skin/ProgramSkin.h"
+#include "unicode/UcForms.h"
 #include "platform/win/winapi.h"
 
 TMainform* Mainform = nullptr;
@@ -139,6 +140,14 @@ TServiceAddresses TServiceAddresses::FromEnvironment() {
 void frmMain_Initialize() {
   OleInitialize();
   TrustCourseSiteKey();
+}
+
+void StartProgramUnits() {
+  InitForms();
+  UcFormsInitialize();
+  UcMenusInitialize();
+  InstallPlaybackWindowSupport();
+  frmMain_Initialize();
 }
 
 void frmMain_Finalize() {

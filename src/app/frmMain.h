@@ -581,6 +581,11 @@ AnsiString GetClipboardAnsiText();
 void frmMain_Initialize();
 void frmMain_Finalize();
 
+// The program's units start in order: the forms unit, the wide application
+// and its message hook, the wide popup list, the playback components, then
+// the main window's unit.
+void StartProgramUnits();
+
 // Lets the browser engine accept the course site's certificate: the hash of
 // its public key comes from TESSIVO_COURSE_SITE_SPKI, else from the file
 // "course-site.spki" beside the program. Takes effect at the engine's next start.

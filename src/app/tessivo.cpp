@@ -175,14 +175,7 @@ int main() {
     pump.scripted = true;
   }
 
-  // Units start in order: the forms unit, the wide application and its
-  // message hook, the wide popup list, the playback components, then the
-  // main window's unit.
-  InitForms();
-  UcFormsInitialize();
-  UcMenusInitialize();
-  InstallPlaybackWindowSupport();
-  frmMain_Initialize();
+  StartProgramUnits();
   int result = 0;
   {
     Application->Initialize();

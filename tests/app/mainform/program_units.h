@@ -27,11 +27,7 @@ class ProgramUnits {
     ::setenv("TESSIVO_MAKER_URL", makerUrl.c_str(), 1);
     ::setenv("TESSIVO_TRANSLATOR_URL", translatorUrl.c_str(), 1);
     presenter_ = display::CreateHeadlessPresenter();
-    InitForms();
-    UcFormsInitialize();
-    UcMenusInitialize();
-    InstallPlaybackWindowSupport();
-    frmMain_Initialize();
+    StartProgramUnits();
     Application->Initialize();
     TApplication::SetMessageBoxFunction([this](HWND, const AnsiString& text, const AnsiString&, UINT) {
       messages.push_back(rtl::WideToUtf8(rtl::AnsiToWide(text)));
